@@ -1,0 +1,5 @@
+find_program(VTR_CCACHE ccache)
+if(VTR_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VTR_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VTR_CCACHE})
+endif()
