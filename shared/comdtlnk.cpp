@@ -18,6 +18,7 @@ constexpr unsigned kSeqShift = 5;
 constexpr unsigned kChannelShift = 10;
 constexpr unsigned kCompressed = 0x8000;
 constexpr unsigned kCompressThreshold = 128;
+constexpr unsigned kMaxPayload = 1029; // a message header and a 1024-byte fragment
 
 unsigned short MakeControl(unsigned uiAck, unsigned uiSeq, unsigned uiChannel)
 {
@@ -182,9 +183,14 @@ void CCommDataLink::Reset(bool fResetChannels)
     m_fFailed = false;
     m_fAckSent = true;
     if (fResetChannels)
-        for (CCommDataLinkChannel* pChannel : m_apChannels)
-            if (pChannel)
-                pChannel->ResetChannel();
+        ResetChannels();
+}
+
+void CCommDataLink::ResetChannels()
+{
+    for (CCommDataLinkChannel* pChannel : m_apChannels)
+        if (pChannel)
+            pChannel->ResetChannel();
 }
 
 void CCommDataLink::Init()
@@ -194,8 +200,11 @@ void CCommDataLink::Init()
         m_fDoInit = true;
         return;
     }
-    Reset(true);
+    // The channels are reset only once the link is initializing: a hook that queues again
+    // must not get a data packet out ahead of the reset request.
+    Reset(false);
     m_fInitializing = true;
+    ResetChannels();
     m_fDoInit = false;
     SendSpecial(eResetRequest);
     m_pPhysical->Reconnect();
@@ -233,7 +242,8 @@ void CCommDataLink::SendPacket(unsigned short uiSlot)
     char const* p2 = slot.m_p2;
     int n2 = slot.m_n2;
 
-    if (!m_pPhysical->IsFast() && n2 > static_cast<int>(kCompressThreshold))
+    if (!m_pPhysical->IsFast() && n2 > static_cast<int>(kCompressThreshold) &&
+        n1 + n2 <= static_cast<int>(kMaxPayload))
     {
         // Behind one spare byte, which takes the pass count in front of the result.
         unsigned char* pWork1 = m_aubSendWork[0] + 1;
@@ -550,9 +560,8 @@ void CCommDataLink::Connected()
 
 void CCommDataLink::Disconnected()
 {
-    for (CCommDataLinkChannel* pChannel : m_apChannels)
-        if (pChannel)
-            pChannel->ResetChannel();
+    // The window goes with the channels' messages: its slots point into them.
+    Reset(true);
     m_fSocketCom = false;
 }
 

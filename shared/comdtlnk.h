@@ -170,6 +170,7 @@ private:
     void NotifyWork();
     void CompleteOldestSlot();
     bool AskMonitor();
+    void ResetChannels();
 
     static unsigned short Next(unsigned short ui) { return ui + 1 == eNumSeq ? 0 : ui + 1; }
     static bool Between(unsigned a, unsigned b, unsigned c);

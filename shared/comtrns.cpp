@@ -122,7 +122,10 @@ void CCommTransport::GetDataToSend(char const** pp1, int* pn1, char const** pp2,
         char const* pFragment = GetNextPacket(item.m_ubID, uiLength);
         item.m_apFragments[item.m_uiFragmentIndex] = pFragment;
         item.m_uiFragmentIndex = (item.m_uiFragmentIndex + 1) % eFragmentRing;
-        *pp2 = pFragment;
+        // A fragment its producer cannot supply goes as zeros, so that the message keeps
+        // the length its header announced.
+        static char const s_acZeros[eFragment] = {};
+        *pp2 = pFragment ? pFragment : s_acZeros;
     }
     else
         *pp2 = item.m_pData ? item.m_pData + uiSent : nullptr;

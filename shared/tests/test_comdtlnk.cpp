@@ -392,3 +392,38 @@ TEST(DataLink, GoBackNSkipsSlotsConfirmedWhileItResends)
     EXPECT_EQ(SeqOf(link.m_Phys.m_aSent[7]), 4);
     EXPECT_EQ(channel.m_aSent.size(), 3u);
 }
+
+TEST(DataLink, InitSendsTheResetRequestBeforeAnythingRequeuedByAHook)
+{
+    SScripted link(true, true);
+    CRecordingChannel& channel = link.m_Stack.Channel(1);
+    channel.Send(1, Bytes("queued before"));
+    link.m_Phys.m_aSent.clear();
+    link.m_Phys.m_fOutstanding = false;
+    channel.m_fnOnReset = [&](unsigned char) { channel.Send(2, Bytes("queued again")); };
+    link.m_Stack.m_Link.Init();
+    ASSERT_EQ(link.m_Phys.m_aSent.size(), 1u);
+    EXPECT_EQ(ControlWord(link.m_Phys.m_aSent[0]), 0x03E0);
+    link.CompleteAll();
+    link.m_Phys.Inject(MakePacket(0x03FF, {}, false));
+    link.CompleteAll();
+    ASSERT_EQ(link.m_Phys.m_aSent.size(), 2u);
+    EXPECT_EQ(link.m_Phys.m_aSent[1][4], 2); // the requeued message, after the link is up
+}
+
+TEST(DataLink, DisconnectGivesBackTheWindowWithTheMessages)
+{
+    SScripted link(false, false);
+    CRecordingChannel& channel = link.m_Stack.Channel(1);
+    for (int i = 0; i < 3; ++i)
+        channel.Send(static_cast<unsigned char>(i), TBytes(200, static_cast<unsigned char>(i)));
+    link.CompleteAll();
+    link.m_Stack.m_Link.Disconnected();
+    EXPECT_EQ(channel.m_aReset.size(), 3u);
+    EXPECT_EQ(link.m_Stack.m_Link.GetNumBuffered(), 0u);
+    std::size_t const uiSent = link.m_Phys.m_aSent.size();
+    CFakeClock::Advance(5000);
+    CTimeOneShot::Tick(); // no slot timer left to resend given-back data
+    for (std::size_t ui = uiSent; ui < link.m_Phys.m_aSent.size(); ++ui)
+        EXPECT_TRUE(IsControlPacket(link.m_Phys.m_aSent[ui]));
+}

@@ -373,3 +373,24 @@ TEST(TransportTerminal, WithoutTheConnectFlagTheTerminalWaitsForTheLink)
     link.Connected();
     EXPECT_EQ(term.m_iConnects, 1);
 }
+
+TEST(Transport, FragmentItsProducerCannotSupplyGoesAsZeros)
+{
+    struct SPlain : CCommTransport
+    {
+        using CCommTransport::CCommTransport;
+        void MessageSent(unsigned char, char const*, unsigned long ul) override { m_ulSent = ul; }
+        unsigned long m_ulSent = 0;
+    };
+    CFakeClock clock;
+    CScriptedPhysical phys(true, true);
+    CCommDataLink link(&phys);
+    SPlain channel(&link, 2, true);
+    channel.SendMessage(3, nullptr, 10); // produced on demand; the default gives nothing
+    while (phys.Complete())
+    {
+    }
+    ASSERT_EQ(phys.m_aSent.size(), 1u);
+    EXPECT_EQ(phys.m_aSent[0], (TBytes{0, 0, 0x1E, 0x08, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(channel.m_ulSent, 10u);
+}
