@@ -130,5 +130,3 @@ void BM_Uncompress(benchmark::State& state)
 }
 BENCHMARK(BM_Uncompress)->Arg(0)->Arg(1)->Arg(2);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -17,3 +17,20 @@ function(vtr_add_test name)
   vtr_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Reference values from an independent source: a Python script under tests/fixtures/ (with
+# Debian's numpy and scipy) writes a C++ include file at build time, which the test target
+# includes by name.
+find_program(VTR_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+function(vtr_python_fixture target script output)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/fixtures/${output})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/fixtures
+    COMMAND ${VTR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/fixtures/${script} ${out}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/${script}
+    COMMENT "Reference values: ${script}")
+  target_sources(${target} PRIVATE ${out})
+  set_source_files_properties(${out} PROPERTIES HEADER_FILE_ONLY ON)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+endfunction()

@@ -19,8 +19,20 @@ using TTimeSource = std::uint32_t (*)();
 // Replaces the process-wide time source; null restores the monotonic clock.
 void SetTimeSource(TTimeSource pfnSource);
 
-// The monotonic clock in milliseconds modulo 2^32.
+// The monotonic clock in milliseconds modulo 2^32, running TimeScale() times as fast as the
+// wall clock.
 std::uint32_t MonotonicNowMs();
+
+// Simulations and tests run time faster (a scale of 60 makes a minute pass in a second).
+// Set once at start-up, before any timer runs.
+void SetTimeScale(double dScale);
+double TimeScale();
+
+// Sleeps are waits on the same time base: with a replaced time source the replacement's
+// sleeper moves it on; otherwise the thread sleeps for the scaled time.
+using TSleeper = void (*)(std::uint64_t ullMicroseconds);
+void SetSleeper(TSleeper pfnSleeper);
+void SleepMicroseconds(std::uint64_t ullMicroseconds);
 
 // Signed difference a - b of two instants; valid while they lie less than 2^31 ms apart.
 inline std::int32_t TimeDiff(std::uint32_t a, std::uint32_t b)

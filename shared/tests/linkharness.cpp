@@ -7,16 +7,27 @@
 namespace NLinkTest
 {
 std::uint32_t CFakeClock::ms_ulNow = 0;
+std::uint64_t CFakeClock::ms_ullMicros = 0;
 
 CFakeClock::CFakeClock(std::uint32_t ulStart)
 {
     ms_ulNow = ulStart;
+    ms_ullMicros = 0;
     SetTimeSource(&CFakeClock::Now);
+    SetSleeper(&CFakeClock::Sleep);
 }
 
 CFakeClock::~CFakeClock()
 {
     SetTimeSource(nullptr);
+    SetSleeper(nullptr);
+}
+
+void CFakeClock::Sleep(std::uint64_t ullMicroseconds)
+{
+    ms_ullMicros += ullMicroseconds;
+    ms_ulNow += static_cast<std::uint32_t>(ms_ullMicros / 1000);
+    ms_ullMicros %= 1000;
 }
 
 std::uint32_t CFakeClock::Now()

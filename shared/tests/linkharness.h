@@ -32,7 +32,9 @@ public:
     static void Advance(std::uint32_t ul);
 
 private:
+    static void Sleep(std::uint64_t ullMicroseconds);
     static std::uint32_t ms_ulNow;
+    static std::uint64_t ms_ullMicros; // sleeps shorter than a millisecond add up
 };
 
 std::uint16_t ControlWord(TBytes const& packet);

@@ -1,0 +1,139 @@
+// Little-endian reading and writing of wire and stored forms. Every reader is told how
+// many bytes are there and never reads past them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class CWireWriter
+{
+public:
+    explicit CWireWriter(unsigned char* p) : m_p(p) {}
+    void U8(std::uint8_t ub) { *m_p++ = ub; }
+    void S8(std::int8_t sb) { *m_p++ = static_cast<unsigned char>(sb); }
+    void U16(std::uint16_t ui)
+    {
+        U8(static_cast<std::uint8_t>(ui));
+        U8(static_cast<std::uint8_t>(ui >> 8));
+    }
+    void U32(std::uint32_t ul)
+    {
+        for (int i = 0; i < 4; ++i)
+            U8(static_cast<std::uint8_t>(ul >> (8 * i)));
+    }
+    void F32(float f)
+    {
+        std::uint32_t ul;
+        std::memcpy(&ul, &f, 4);
+        U32(ul);
+    }
+    void Bytes(void const* p, std::size_t n)
+    {
+        if (n)
+            std::memcpy(m_p, p, n);
+        m_p += n;
+    }
+    unsigned char* Pos() const { return m_p; }
+
+private:
+    unsigned char* m_p;
+};
+
+class CWireReader
+{
+public:
+    CWireReader(unsigned char const* p, std::size_t n) : m_p(p), m_uiLeft(p ? n : 0) {}
+    bool U8(std::uint8_t& ub)
+    {
+        if (!Need(1))
+            return false;
+        ub = *m_p++;
+        --m_uiLeft;
+        return true;
+    }
+    bool S8(std::int8_t& sb)
+    {
+        std::uint8_t ub = 0;
+        if (!U8(ub))
+            return false;
+        sb = static_cast<std::int8_t>(ub);
+        return true;
+    }
+    bool U16(std::uint16_t& ui)
+    {
+        if (!Need(2))
+            return false;
+        ui = static_cast<std::uint16_t>(m_p[0] | (m_p[1] << 8));
+        Skip(2);
+        return true;
+    }
+    bool U32(std::uint32_t& ul)
+    {
+        if (!Need(4))
+            return false;
+        ul = m_p[0] | (m_p[1] << 8) | (m_p[2] << 16) | (static_cast<std::uint32_t>(m_p[3]) << 24);
+        Skip(4);
+        return true;
+    }
+    bool F32(float& f)
+    {
+        std::uint32_t ul = 0;
+        if (!U32(ul))
+            return false;
+        std::memcpy(&f, &ul, 4);
+        return true;
+    }
+    bool Bytes(void* p, std::size_t n)
+    {
+        if (!Need(n))
+            return false;
+        if (n)
+            std::memcpy(p, m_p, n);
+        Skip(n);
+        return true;
+    }
+    bool Skip(std::size_t n)
+    {
+        if (!Need(n))
+            return false;
+        m_p += n;
+        m_uiLeft -= n;
+        return true;
+    }
+    std::size_t Left() const { return m_uiLeft; }
+
+private:
+    bool Need(std::size_t n) const { return m_uiLeft >= n; }
+
+    unsigned char const* m_p;
+    std::size_t m_uiLeft;
+};
+
+// A record carried as its exact bytes until its fields are laid out.
+template <std::size_t N> struct TWireRecord
+{
+    static constexpr std::size_t eSize = N;
+    unsigned char m_aubBytes[N] = {};
+
+    void Encode(CWireWriter& w) const { w.Bytes(m_aubBytes, N); }
+    bool Decode(CWireReader& r) { return r.Bytes(m_aubBytes, N); }
+    bool operator==(TWireRecord const& other) const
+    {
+        return std::memcmp(m_aubBytes, other.m_aubBytes, N) == 0;
+    }
+};
+
+// An enumeration that travels as a 32-bit value.
+template <class E> class CFixedEnum32
+{
+public:
+    CFixedEnum32(E e = E{}) : m_ulValue(static_cast<std::uint32_t>(e)) {}
+    explicit CFixedEnum32(std::uint32_t ul) : m_ulValue(ul) {}
+    E Get() const { return static_cast<E>(m_ulValue); }
+    std::uint32_t Raw() const { return m_ulValue; }
+    operator E() const { return Get(); }
+
+private:
+    std::uint32_t m_ulValue;
+};
