@@ -135,10 +135,7 @@ void CComInitBaseBE::MessageRecieved(unsigned char ubID, char* p, unsigned long 
 
 bool CComInitBaseBE::RcvInstConfig(SInstConfig const& config)
 {
-    unsigned char* pBuffer = NewBuffer(SInstConfig::eSize);
-    CWireWriter w(pBuffer);
-    config.Encode(w);
-    return Queue(eRcvInstConfig, pBuffer, SInstConfig::eSize);
+    return QueueRecord(eRcvInstConfig, config);
 }
 
 // ---- channel 2 ----
@@ -189,10 +186,7 @@ void CComManualBaseBE::MessageRecieved(unsigned char ubID, char* p, unsigned lon
 
 bool CComManualBaseBE::FullStatus(SFullHardwareState const& state)
 {
-    unsigned char* pBuffer = NewBuffer(SFullHardwareState::eSize);
-    CWireWriter w(pBuffer);
-    state.Encode(w);
-    return Queue(eFullStatus, pBuffer, SFullHardwareState::eSize);
+    return QueueRecord(eFullStatus, state);
 }
 
 // ---- channel 3 ----
@@ -327,10 +321,7 @@ void CComOperBaseBE::MessageRecieved(unsigned char ubID, char* p, unsigned long 
 
 bool CComOperBaseBE::RcvOperState(SOperationState const& state)
 {
-    unsigned char* pBuffer = NewBuffer(SOperationState::eSize);
-    CWireWriter w(pBuffer);
-    state.Encode(w);
-    return Queue(eRcvOperState, pBuffer, SOperationState::eSize);
+    return QueueRecord(eRcvOperState, state);
 }
 
 bool CComOperBaseBE::RcvLogData(unsigned long ulSize, char const* p)
@@ -343,10 +334,7 @@ bool CComOperBaseBE::RcvLogData(unsigned long ulSize, char const* p)
 
 bool CComOperBaseBE::RcvCalibration(SCalibration const& calibration)
 {
-    unsigned char* pBuffer = NewBuffer(SCalibration::eSize);
-    CWireWriter w(pBuffer);
-    calibration.Encode(w);
-    return Queue(eRcvCalibration, pBuffer, SCalibration::eSize);
+    return QueueRecord(eRcvCalibration, calibration);
 }
 
 bool CComOperBaseBE::SendVectors(unsigned char ubID, TFloats const& f1, TFloats const& f2,

@@ -185,6 +185,14 @@ public:
 protected:
     // Queues a reply whose buffer this side made; a full queue frees it. False then.
     bool Queue(unsigned char ubID, unsigned char* pBuffer, std::uint32_t ulSize);
+    // A record reply: a copy of the record's bytes.
+    template <class TRecord> bool QueueRecord(unsigned char ubID, TRecord const& record)
+    {
+        unsigned char* pBuffer = reinterpret_cast<unsigned char*>(new char[TRecord::eSize]);
+        CWireWriter w(pBuffer);
+        record.Encode(w);
+        return Queue(ubID, pBuffer, TRecord::eSize);
+    }
     void Dropped() { ++m_ulDropped; }
 
 private:
