@@ -1,0 +1,85 @@
+// Cost of a number's text: one million formatter texts and bound-value stores, beside the
+// C runtime's snprintf and std::to_chars writing the same numbers.
+#include "formattednumeric.h"
+#include "formatter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+namespace
+{
+constexpr int s_iCalls = 1000000;
+
+std::array<double, 1024> const& Numbers()
+{
+    static std::array<double, 1024> s_adNumbers = []
+    {
+        std::array<double, 1024> a{};
+        for (std::size_t i = 0; i < a.size(); ++i)
+            a[i] = (static_cast<double>(i) * 7.919 - 2000.0) * (i % 3 == 0 ? 10.0 : 0.1);
+        return a;
+    }();
+    return s_adNumbers;
+}
+
+TFormatter<double> const& Formatter()
+{
+    static TFormatter<double> const s_formatter(-1e6, 1e6, 0.0, {10, 3, 0, 0.0, 0.0, 0},
+                                                {0, 3, 0, 0.0, 0.0, 0}, CQuantity());
+    return s_formatter;
+}
+
+void BM_FormatterFormat(benchmark::State& state)
+{
+    auto const& ad = Numbers();
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        CStr const s = Formatter().Format(ad[i++ & 1023]);
+        benchmark::DoNotOptimize(s.GetStringPtr());
+    }
+}
+
+void BM_FormattedNumericSetValue(benchmark::State& state)
+{
+    auto const& ad = Numbers();
+    TFormattedNumeric<double> value(Formatter());
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(value.SetValue(ad[i++ & 1023]));
+}
+
+void BM_Snprintf(benchmark::State& state)
+{
+    auto const& ad = Numbers();
+    char sz[64];
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(std::snprintf(sz, sizeof sz, "%'10.3f", ad[i++ & 1023]));
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ToChars(benchmark::State& state)
+{
+    auto const& ad = Numbers();
+    char sz[64];
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        auto const r =
+            std::to_chars(sz, sz + sizeof sz, ad[i++ & 1023], std::chars_format::fixed, 3);
+        benchmark::DoNotOptimize(r.ptr);
+        benchmark::ClobberMemory();
+    }
+}
+} // namespace
+
+BENCHMARK(BM_FormatterFormat)->Iterations(s_iCalls);
+BENCHMARK(BM_FormattedNumericSetValue)->Iterations(s_iCalls);
+BENCHMARK(BM_Snprintf)->Iterations(s_iCalls);
+BENCHMARK(BM_ToChars)->Iterations(s_iCalls);

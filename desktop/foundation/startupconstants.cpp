@@ -1,0 +1,3 @@
+#include "startupconstants.h"
+
+CStr const g_sEmptyString;
