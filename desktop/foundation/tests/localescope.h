@@ -5,6 +5,9 @@
 #pragma once
 
 #include "formatter.h"
+#include "units.h"
+
+#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdarg>
@@ -89,3 +92,14 @@ inline std::wstring PrintfText(char const* pszFormat, ...)
     s.resize(n == static_cast<std::size_t>(-1) ? 0 : n);
     return s;
 }
+
+// Units are program-wide and the C runtime locale is the thread's: every test of a formatted
+// number starts from the default units in the classic locale and leaves them so.
+class CDefaultUnitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { UnitDefaultsSetup(); }
+    void TearDown() override { UnitDefaultsSetup(); }
+
+    CLocaleScope m_classic{"C"};
+};

@@ -15,14 +15,7 @@ SFormatSpec Spec(int iWidth, int iPrecision)
     return {iWidth, iPrecision, SFormatSpec::eFixed, 0.0, 0.0, 0};
 }
 
-class FormattedNumericTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { UnitDefaultsSetup(); }
-    void TearDown() override { UnitDefaultsSetup(); }
-
-    CLocaleScope m_classic{"C"};
-};
+using FormattedNumericTest = CDefaultUnitsTest;
 
 using FormattedNumericSetValue = FormattedNumericTest;
 using FormattedNumericText = FormattedNumericTest;

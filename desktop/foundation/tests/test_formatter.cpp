@@ -43,16 +43,7 @@ char ConversionOf(int iNotation)
                                                    : 'g';
 }
 
-// Units are program-wide and the C runtime locale is the thread's: every test starts from the
-// default units in the classic locale and leaves them so.
-class FormatterTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { UnitDefaultsSetup(); }
-    void TearDown() override { UnitDefaultsSetup(); }
-
-    CLocaleScope m_classic{"C"};
-};
+using FormatterTest = CDefaultUnitsTest;
 
 using FormatterSpec = FormatterTest;
 using FormatterText = FormatterTest;
