@@ -72,8 +72,11 @@ TBytes FloatBytes(float f)
 
 TBytes ScriptCommand(std::string const& sCommand)
 {
-    TBytes bytes{eKeyScriptCommand, static_cast<unsigned char>(sCommand.size())};
-    bytes.insert(bytes.end(), sCommand.begin(), sCommand.end());
+    // Sized first: GCC 12 sees a false overflow in an insert behind an initializer list.
+    TBytes bytes(2 + sCommand.size());
+    bytes[0] = eKeyScriptCommand;
+    bytes[1] = static_cast<unsigned char>(sCommand.size());
+    std::copy(sCommand.begin(), sCommand.end(), bytes.begin() + 2);
     return bytes;
 }
 
