@@ -1,5 +1,6 @@
 #include "comtrns.h"
 
+#include "comwire.h"
 #include "debug.h"
 
 #include <algorithm>
@@ -9,12 +10,6 @@
 namespace
 {
 constexpr unsigned kMaxGiveBack = 260;
-
-std::uint32_t GetU32(unsigned char const* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 } // namespace
 
 CCommTransport::CCommTransport(CCommDataLink* pLink, int iChannel, bool fConnect)
@@ -169,7 +164,7 @@ void CCommTransport::DataRecieved(char const* p, int n)
             m_RcvHeader.uiSize = uiLength - 1;
         else
         {
-            m_RcvHeader.uiSize = GetU32(pub + 1);
+            m_RcvHeader.uiSize = LoadU32(pub + 1);
             uiHeader = eLongHeader;
         }
         pub += uiHeader;
@@ -349,7 +344,7 @@ void CCommTransport::OnData(char const* p, unsigned long n)
                 continue;
             m_uiTermHeader = 0;
             m_RcvHeader.ubID = m_aubTermHeader[0];
-            m_RcvHeader.uiSize = GetU32(m_aubTermHeader + 1);
+            m_RcvHeader.uiSize = LoadU32(m_aubTermHeader + 1);
             m_uiRecieved = 0;
             if (m_RcvHeader.uiSize == 0)
             {

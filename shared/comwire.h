@@ -5,6 +5,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <istream>
+#include <ostream>
+
+inline std::uint32_t LoadU32(void const* pv)
+{
+    unsigned char const* p = static_cast<unsigned char const*>(pv);
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline void StoreU32(void* pv, std::uint32_t ul)
+{
+    unsigned char* p = static_cast<unsigned char*>(pv);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(ul >> (8 * i));
+}
+
+inline bool ReadU32(std::istream& is, std::uint32_t& ul)
+{
+    unsigned char aub[4];
+    if (!is.read(reinterpret_cast<char*>(aub), 4))
+        return false;
+    ul = LoadU32(aub);
+    return true;
+}
+
+inline void WriteU32(std::ostream& os, std::uint32_t ul)
+{
+    char ac[4];
+    StoreU32(ac, ul);
+    os.write(ac, 4);
+}
 
 class CWireWriter
 {

@@ -1,5 +1,6 @@
 #include "numintrp.h"
 
+#include "comwire.h"
 #include "debug.h"
 
 #include <cmath>
@@ -340,18 +341,6 @@ double CNumInterpolate::NextExtreme(double dX) const
         return m_X[0];
     return m_eType == eAkima ? AkimaNextExtreme(dX) : m_X[n - 1];
 }
-
-namespace
-{
-bool ReadU32(std::istream& is, std::uint32_t& ui)
-{
-    unsigned char aub[4];
-    if (!is.read(reinterpret_cast<char*>(aub), 4))
-        return false;
-    ui = aub[0] | (aub[1] << 8) | (aub[2] << 16) | (static_cast<std::uint32_t>(aub[3]) << 24);
-    return true;
-}
-} // namespace
 
 void CNumInterpolate::Read(std::istream& is)
 {

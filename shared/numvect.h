@@ -8,6 +8,8 @@
 // stored and sent forms are the same on every machine.
 #pragma once
 
+#include "comwire.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -101,7 +103,7 @@ public:
 
     void Write(std::ostream& os) const
     {
-        PutU32(os, m_uiSize);
+        WriteU32(os, m_uiSize);
         unsigned char aub[sizeof(T)];
         for (std::uint32_t ui = 0; ui < m_uiSize; ++ui)
         {
@@ -115,7 +117,7 @@ public:
     void Read(std::istream& is)
     {
         std::uint32_t uiCount = 0;
-        if (!GetU32(is, uiCount))
+        if (!ReadU32(is, uiCount))
             return;
         if (uiCount > eMaxStoredCount)
         {
@@ -166,21 +168,6 @@ private:
         if constexpr (std::is_same_v<T, bool>)
             t = *pub != 0; // any byte but 0 is true, never an invalid bool
         return t;
-    }
-    static void PutU32(std::ostream& os, std::uint32_t ui)
-    {
-        unsigned char const aub[4] = {
-            static_cast<unsigned char>(ui), static_cast<unsigned char>(ui >> 8),
-            static_cast<unsigned char>(ui >> 16), static_cast<unsigned char>(ui >> 24)};
-        os.write(reinterpret_cast<char const*>(aub), 4);
-    }
-    static bool GetU32(std::istream& is, std::uint32_t& ui)
-    {
-        unsigned char aub[4];
-        if (!is.read(reinterpret_cast<char*>(aub), 4))
-            return false;
-        ui = aub[0] | (aub[1] << 8) | (aub[2] << 16) | (static_cast<std::uint32_t>(aub[3]) << 24);
-        return true;
     }
 
     std::uint32_t m_uiSize = 0;

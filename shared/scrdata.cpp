@@ -1,22 +1,12 @@
 #include "scrdata.h"
 
+#include "comwire.h"
+
 #include <cstring>
 #include <new>
 
 namespace
 {
-std::uint32_t GetU32(char const* p)
-{
-    unsigned char const* pub = reinterpret_cast<unsigned char const*>(p);
-    return pub[0] | (pub[1] << 8) | (pub[2] << 16) | (static_cast<std::uint32_t>(pub[3]) << 24);
-}
-
-void PutU32(char* p, std::uint32_t ui)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>((ui >> (8 * i)) & 0xFF);
-}
-
 CTimeInterval const s_EmptyInterval;
 } // namespace
 
@@ -24,14 +14,14 @@ CTimeInterval const s_EmptyInterval;
 
 CTimeInterval CScrRecPoint::GetTime() const
 {
-    return m_p ? CTimeInterval(GetU32(m_p)) : s_EmptyInterval;
+    return m_p ? CTimeInterval(LoadU32(m_p)) : s_EmptyInterval;
 }
 
 float CScrRecPoint::Get(unsigned short uiIndex) const
 {
     if (!m_p)
         return 0;
-    std::uint32_t const ui = GetU32(m_p + 4 + 4 * uiIndex);
+    std::uint32_t const ui = LoadU32(m_p + 4 + 4 * uiIndex);
     float f;
     std::memcpy(&f, &ui, 4);
     return f;
@@ -40,7 +30,7 @@ float CScrRecPoint::Get(unsigned short uiIndex) const
 void CScrRecPoint::SetTime(CTimeInterval const& time)
 {
     if (m_p)
-        PutU32(m_p, time.m_ulMs);
+        StoreU32(m_p, time.m_ulMs);
 }
 
 void CScrRecPoint::Set(unsigned short uiIndex, float f)
@@ -49,7 +39,7 @@ void CScrRecPoint::Set(unsigned short uiIndex, float f)
         return;
     std::uint32_t ui;
     std::memcpy(&ui, &f, 4);
-    PutU32(m_p + 4 + 4 * uiIndex, ui);
+    StoreU32(m_p + 4 + 4 * uiIndex, ui);
 }
 
 // ---- block ----
