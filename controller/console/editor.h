@@ -10,6 +10,8 @@
 
 #include "formattedvalue.h"
 
+#include <string>
+
 class CControllerConsole;
 
 class CEditor
@@ -33,4 +35,30 @@ protected:
     CEditor(CEditor const&) = default;
     CEditor& operator=(CEditor const&) = default;
     ~CEditor() = default;
+};
+
+// CQualityTestEditor: the same walk for the quality tests of the service menu; a test is
+// addressed by the named-value code of its label.
+class CQualityTestEditor
+{
+public:
+    using TOption = TFormattedValue<NNamedValues::EValue>;
+
+    virtual NNamedValues::EValue GetFirstOption() const = 0;
+    virtual NNamedValues::EValue GetLastOption() const = 0;
+    virtual void IncrementOption(TOption& option)
+    {
+        option.SetValue(option.GetValue() >= option.GetMaximum()
+                            ? option.GetMinimum()
+                            : NNamedValues::EValue(option.GetValue() + 1));
+    }
+    // Runs or edits the test the choice holds; returns the key that ended it.
+    virtual int EditOption(TOption& option, CControllerConsole& console) = 0;
+    virtual std::string Title() const = 0;
+
+protected:
+    CQualityTestEditor() = default;
+    CQualityTestEditor(CQualityTestEditor const&) = default;
+    CQualityTestEditor& operator=(CQualityTestEditor const&) = default;
+    ~CQualityTestEditor() = default;
 };
