@@ -1,7 +1,9 @@
 #include "dirattrcache.h"
 
 #include "attrcachefiles.h"
+#include "directory.h"
 #include "documentlog.h"
+#include "filemanager.h"
 #include "subsetfile.h"
 #include "utf8.h"
 
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -73,14 +77,27 @@ std::wstring ColumnText(sqlite3_stmt* p, int iColumn)
 class CStatement
 {
 public:
+    // Preparing reads the schema, which another process's exclusive lock keeps busy
+    // like any statement: it is retried the same way.
     CStatement(sqlite3* pDb, char const* pszSql)
     {
-        if (!pDb || sqlite3_prepare_v2(pDb, pszSql, -1, &m_p, nullptr) != SQLITE_OK)
+        if (!pDb)
+            return;
+        m_iResult = sqlite3_prepare_v2(pDb, pszSql, -1, &m_p, nullptr);
+        for (int i = 0; m_iResult == SQLITE_BUSY && i < CDirAttrCache::eBusyTries; ++i)
+        {
+            sqlite3_finalize(m_p);
+            m_p = nullptr;
+            WaitWhileBusy(CDirAttrCache::eBusyWaitMs);
+            m_iResult = sqlite3_prepare_v2(pDb, pszSql, -1, &m_p, nullptr);
+        }
+        if (m_iResult != SQLITE_OK)
         {
             sqlite3_finalize(m_p);
             m_p = nullptr;
         }
     }
+    int Result() const { return m_iResult; }
     ~CStatement() { sqlite3_finalize(m_p); }
     CStatement(CStatement const&) = delete;
     CStatement& operator=(CStatement const&) = delete;
@@ -88,6 +105,7 @@ public:
 
 private:
     sqlite3_stmt* m_p = nullptr;
+    int m_iResult = SQLITE_ERROR;
 };
 
 // A message box shows a failure to open a folder's database once per text.
@@ -159,8 +177,10 @@ CDirAttrCache::CDirAttrCache(CFileManager* pOwner, CFileSpec const& path,
     if (!fOpen)
     {
         // A damaged database is only a cache: the next cache of the folder starts afresh.
+        // One that another process still holds busy is not damaged and stays.
         m_fValid = false;
-        m_DatabasePath.RemoveFile();
+        if (m_iLastFailure != SQLITE_BUSY && m_iLastFailure != SQLITE_LOCKED)
+            m_DatabasePath.RemoveFile();
         return;
     }
     if (LoadAll() != eOk)
@@ -193,6 +213,7 @@ bool CDirAttrCache::Check(int iResult, bool fReport)
 {
     if (iResult == SQLITE_OK || iResult == SQLITE_ROW || iResult == SQLITE_DONE)
         return true;
+    m_iLastFailure = iResult;
     if (fReport)
         LogToApplication(DatabaseErrorText(m_DatabasePath, m_pConnection
                                                                ? sqlite3_errmsg(m_pConnection)
@@ -218,14 +239,16 @@ bool CDirAttrCache::Exec(char const* pszSql)
 {
     CStatement statement(m_pConnection, pszSql);
     if (!statement.Get())
-        return Check(SQLITE_ERROR, true);
+        return Check(statement.Result(), true);
     return Check(Step(statement.Get()), true);
 }
 
 bool CDirAttrCache::ExecNamed(char const* pszSql, CStr const& sStoredName)
 {
     CStatement statement(m_pConnection, pszSql);
-    if (!statement.Get() || !BindText(statement.Get(), 1, sStoredName))
+    if (!statement.Get())
+        return Check(statement.Result(), true);
+    if (!BindText(statement.Get(), 1, sStoredName))
         return Check(SQLITE_ERROR, true);
     return Check(Step(statement.Get()), true);
 }
@@ -237,6 +260,8 @@ bool CDirAttrCache::OpenDatabase()
     int const iResult = sqlite3_open_v2(sPath.c_str(), &m_pConnection,
                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool fOpen = iResult == SQLITE_OK;
+    if (!fOpen)
+        m_iLastFailure = iResult;
     // A file that is no database shows itself only at the first statement.
     if (fOpen)
         fOpen = Exec("PRAGMA journal_mode = TRUNCATE") && Exec("PRAGMA synchronous = OFF");
@@ -363,31 +388,43 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         std::error_code ec;
         std::filesystem::directory_iterator it(m_DatabasePath.GetNativeFolder(), ec);
         bool fAsked = false;
+        bool fWalked = !ec;
+        std::set<CStr> seen;
         for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         {
-            if (it->is_directory(ec))
+            // One look at each entry. Only regular files: a pipe or a device of the
+            // folder is never opened, as reading it could block the listing.
+            struct stat st = {};
+            if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
                 continue;
+            TTime64 const tNow = static_cast<TTime64>(st.st_mtim.tv_sec);
             CStr const sName(FromUtf8(it->path().filename().string()));
+            seen.insert(sName);
             if (!IsStorableName(sName))
             {
-                // Not a path the container file opens: listed by name and time only.
-                struct stat st = {};
-                if (it->is_regular_file(ec) && ::stat(it->path().c_str(), &st) == 0)
-                {
-                    SEntry entry;
-                    entry.m_sFileName = sName;
-                    entry.m_tWriteTime = static_cast<TTime64>(st.st_mtim.tv_sec);
-                    entry.m_lExists = 1;
-                    m_Entries[sName] = entry;
-                }
+                // Not a path the container file opens: its attributes are read straight
+                // from the bytes and kept in memory only, so that filters see them.
+                auto const found = m_Entries.find(sName);
+                if (found != m_Entries.end() && found->second.m_tWriteTime == tNow)
+                    continue;
+                SEntry entry;
+                entry.m_sFileName = sName;
+                entry.m_tWriteTime = tNow;
+                entry.m_lExists = 1;
+                std::ifstream is(it->path(), std::ios::binary);
+                SContainerStreamInfo const info = ReadContainerStream(is);
+                if (info.m_fValid)
+                    entry.m_Attributes = info.m_Attributes;
+                m_Entries[sName] = entry;
                 continue;
             }
-            CFileSpec const path = FileIn(sName);
-            if (!path.FileExists() || IsAttrCacheFileName(sName))
-                continue;
-            TTime64 const tNow = path.GetWriteTime();
             auto const found = m_Entries.find(sName);
             if (found != m_Entries.end() && found->second.m_tWriteTime == tNow)
+                continue;
+            CFileSpec const path = FileIn(sName);
+            // What an existing file needs besides the look above: a name and an extension.
+            if (path.GetName().IsEmpty() || path.GetExtension().IsEmpty() ||
+                IsAttrCacheFileName(sName))
                 continue;
             if (m_ulFilesRead > eFilesPerPump && !fAsked)
             {
@@ -395,10 +432,24 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
                 if (g_pfnAskYesNo &&
                     !g_pfnAskYesNo(CStr(L"Many files of this folder have changed. Reading "
                                         L"them may take a while. Read them now?")))
+                {
+                    fWalked = false;
                     break;
+                }
             }
-            CSubsetFile file(m_pOwner, path, GetEmptySubsetKey(), 3);
-            if (!file.IsValid() || file.GetLastError() == 13)
+            // Through the owner a file that a part holds open is shared, not opened twice.
+            CSubsetFile* pFile = nullptr;
+            std::unique_ptr<CSubsetFile> pOwnFile;
+            if (m_pOwner)
+                pFile = m_pOwner->OpenFile(nullptr, path, CFileManager::eModeLook, 0,
+                                           CFileManager::eKindReadOnly);
+            else
+            {
+                pOwnFile = std::make_unique<CSubsetFile>(nullptr, path, GetEmptySubsetKey(), 3);
+                if (pOwnFile->IsValid() && pOwnFile->GetLastError() != 13)
+                    pFile = pOwnFile.get();
+            }
+            if (!pFile)
                 continue;
             ++m_ulFilesRead;
             if (m_ulFilesRead % eFilesPerPump == 0 && g_pfnPumpMessages)
@@ -406,11 +457,17 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
             SEntry entry;
             entry.m_sFileName = sName;
             entry.m_tWriteTime = tNow;
-            entry.m_Attributes = file.GetAttributes();
+            entry.m_Attributes = pFile->GetAttributes();
             entry.m_lExists = 1;
+            if (m_pOwner)
+                m_pOwner->CloseFileFor(nullptr, pFile);
             m_Entries[sName] = entry;
             StoreAttributes(entry);
         }
+        // The folder's time has whole seconds: a file deleted in the second of the last
+        // rescan leaves it unchanged, so the walk itself drops what it no longer finds.
+        if (fWalked && !ec)
+            DropUnseen(seen);
     }
     m_tFolderTime = FolderWriteTime(m_DatabasePath);
     BuildList(list, inclusion, exclusion);
@@ -570,6 +627,27 @@ bool CDirAttrCache::StoreTimeStamp(CStr const& sStoredName, CFileSpec const& pat
     return insert.Get() && BindText(insert.Get(), 1, sStoredName) &&
            sqlite3_bind_int64(insert.Get(), 2, path.GetWriteTime()) == SQLITE_OK &&
            Check(Step(insert.Get()), true);
+}
+
+void CDirAttrCache::DropUnseen(std::set<CStr> const& seen)
+{
+    std::vector<SEntry> gone;
+    for (auto it = m_Entries.begin(); it != m_Entries.end();)
+    {
+        if (seen.count(it->first))
+        {
+            ++it;
+            continue;
+        }
+        gone.push_back(it->second);
+        it = m_Entries.erase(it);
+    }
+    for (SEntry const& entry : gone)
+    {
+        m_iStale = 3;
+        if (IsStorableName(entry.m_sFileName))
+            DeleteFileRows(entry);
+    }
 }
 
 // Runs on the connection of the load that found the file gone.

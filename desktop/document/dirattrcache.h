@@ -20,6 +20,7 @@
 #include "filespec.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 class CFileManager;
@@ -105,6 +106,8 @@ private:
     bool StoreAttributes(SEntry const& entry);
     bool StoreTimeStamp(CStr const& sStoredName, CFileSpec const& path);
     void DeleteFileRows(SEntry const& entry);
+    // Forgets the entries of files a complete walk of the folder did not find.
+    void DropUnseen(std::set<CStr> const& seen);
     int Step(sqlite3_stmt* pStatement);
     bool Check(int iResult, bool fReport);
     bool Exec(char const* pszSql);
@@ -122,4 +125,5 @@ private:
     sqlite3* m_pConnection = nullptr;
     std::vector<SFileAttribute> m_Filter;
     std::uint32_t m_ulFilesRead = 0;
+    int m_iLastFailure = 0; // the SQLite result of the latest failed statement
 };

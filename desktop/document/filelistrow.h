@@ -1,5 +1,5 @@
-// SFileListRow: one row of a folder's file list, as the attribute cache builds it and the
-// file selector shows it.
+// SFileListRow: one row of a folder's file list, as the attribute cache builds it, the
+// open-file manager gives it its folder and the file selector shows it.
 #pragma once
 
 #include "cstr.h"
@@ -9,13 +9,15 @@
 
 struct SFileListRow
 {
-    CStr m_sFileName;
-    CStr m_sFolder;
-    CStr m_sDisplayName; // attribute 4
-    CStr m_sCreator;     // attribute 0
-    CStr m_sText9;       // attribute 9
+    CStr m_sFileName;      // name with extension
+    CStr m_sFolder;        // the file's folder; empty until the manager sets it
+    CStr m_sDisplayName;   // attribute 4, the description column
+    CStr m_sCreator;       // attribute 0, the application that wrote the file
+    CStr m_sText9;         // attribute 9
+    bool m_fFlag1 = false; // copied with the row; the list itself never reads them
+    bool m_fFlag2 = false;
     TTime64 m_tWriteTime = 0;
-    std::uint16_t m_uwNumber = 0; // attribute 3 as a number
-    std::uint16_t m_uwWord = 0;
-    CStr m_sLast;
+    std::uint16_t m_uwNumber = 0; // attribute 3, the status, as a number
+    bool m_fSelected = false;     // the row was selected when the list was filled
+    CStr m_sStatusText;           // the text of the status entry of the same value
 };

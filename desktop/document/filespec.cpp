@@ -467,7 +467,9 @@ bool CFileSpec::IsWritable(bool fProbe) const
     struct stat st = {};
     if (::stat(sNative.c_str(), &st) != 0)
         return IsAbsence(errno);
-    if (::access(sNative.c_str(), W_OK) != 0)
+    // A file without any write permission is read-only for everyone, the superuser too,
+    // whom access() would let write it.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(sNative.c_str(), W_OK) != 0)
         return false;
     if (!fProbe)
         return true;

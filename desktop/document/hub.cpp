@@ -5,7 +5,7 @@
 
 bool operator==(SSubsetKey const& a, SSubsetKey const& b)
 {
-    return a.m_iId == b.m_iId && a.m_sPath.CompareNoCase(b.m_sPath) == 0;
+    return a.m_iId == b.m_iId && a.m_sPath.Text() == b.m_sPath.Text();
 }
 
 bool operator!=(SSubsetKey const& a, SSubsetKey const& b)

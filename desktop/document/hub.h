@@ -21,7 +21,8 @@
 
 class Hub;
 
-// Paths of one key compare without regard to case.
+// Paths of one key compare case-sensitively, as paths do: two files whose names differ
+// only in case are two documents.
 bool operator==(SSubsetKey const& a, SSubsetKey const& b);
 bool operator!=(SSubsetKey const& a, SSubsetKey const& b);
 

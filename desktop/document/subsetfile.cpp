@@ -585,6 +585,15 @@ std::uint16_t CSubsetFile::Release()
     return m_uwUseCount;
 }
 
+void CSubsetFile::AdoptKey(SSubsetKey const& key)
+{
+    if (!m_Key.IsEmpty() || key.IsEmpty())
+        return;
+    m_Key = key;
+    if (m_pHub)
+        m_pHub->Connect(this, m_Key.m_iId, m_Key.m_sPath, Hub::eModePassive);
+}
+
 bool CSubsetFile::Reopen()
 {
     if (!m_pStream)

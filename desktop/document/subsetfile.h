@@ -84,6 +84,13 @@ public:
     std::uint16_t Release();
     std::uint16_t ReleaseOpen() { return Release(); }
     std::uint16_t GetUseCount() const { return m_uwUseCount; }
+    // Set while a part holds the file exclusively; the manager then lets only sharing
+    // modes in.
+    void SetExclusive(bool fExclusive) { m_uwExclusive = fExclusive ? 1 : 0; }
+    bool IsExclusive() const { return m_uwExclusive != 0; }
+    // A file opened by the program itself gets the key of its first requester, so that
+    // the watchers of that requester count as connected.
+    void AdoptKey(SSubsetKey const& key);
     bool Reopen();
     bool FlushAndRewind();
     bool SetMode(CBaseVXI* pClient, std::int32_t lMode);
@@ -194,6 +201,7 @@ private:
 
     std::uint16_t m_uwReadOnly = 0;
     std::uint16_t m_uwUseCount = 0;
+    std::uint16_t m_uwExclusive = 0;
     CFileSpec m_Path;
     SSubsetKey m_Key;
     std::unique_ptr<CContainerStream> m_pStream;

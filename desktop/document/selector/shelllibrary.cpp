@@ -1,5 +1,6 @@
 #include "shelllibrary.h"
 
+#include "filemanager.h"
 #include "msgbox.h"
 #include "utf8.h"
 
@@ -250,6 +251,8 @@ void SetUpShellLibraries(std::vector<int> const& groups, bool fListedAreEnabled)
     if (!registry.m_fSetUpPending)
         return;
     registry.m_fSetUpPending = false;
+    // The manager's listings sit below this library; they learn of libraries through these.
+    CFileManager::SetShellLibraryHooks(IsShellLibrarySpec, GetLibraryFolders);
 
     CFileSelectorInfo const base =
         CSelectorInfoTable::Instance().GetSelectorInfo(CSelectorInfoTable::eLibraryFolderType);

@@ -1,12 +1,11 @@
 // The folder attribute cache over real container files and its SQLite database.
 #include "containertest.h"
+#include "dblockholder.h"
 #include "dirattrcache.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -315,63 +314,6 @@ TEST_F(AttrCacheTest, DamagedDatabaseFailsCleanlyAndIsStartedAfresh)
         EXPECT_EQ(Names(List(fresh)), (std::vector<std::wstring>{L"a.smp"}));
     }
 }
-
-// A second process holds the database's write lock until the cache has waited a few times.
-class CLockHolder
-{
-public:
-    explicit CLockHolder(std::string const& sDb)
-    {
-        int aiReady[2], aiRelease[2];
-        if (::pipe(aiReady) != 0 || ::pipe(aiRelease) != 0)
-            return;
-        m_Pid = ::fork();
-        if (m_Pid == 0)
-        {
-            ::close(aiReady[0]);
-            ::close(aiRelease[1]);
-            sqlite3* pDb = nullptr;
-            int iExit = 1;
-            if (sqlite3_open(sDb.c_str(), &pDb) == SQLITE_OK &&
-                sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
-            {
-                char c = 'r';
-                if (::write(aiReady[1], &c, 1) == 1 && ::read(aiRelease[0], &c, 1) >= 0)
-                    iExit =
-                        sqlite3_exec(pDb, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 2;
-            }
-            sqlite3_close(pDb);
-            ::_exit(iExit);
-        }
-        ::close(aiReady[1]);
-        ::close(aiRelease[0]);
-        m_iRelease = aiRelease[1];
-        char c = 0;
-        m_fHeld = m_Pid > 0 && ::read(aiReady[0], &c, 1) == 1;
-        ::close(aiReady[0]);
-    }
-    ~CLockHolder() { Release(); }
-    bool IsHeld() const { return m_fHeld; }
-    void Release()
-    {
-        if (m_iRelease >= 0)
-            ::close(m_iRelease);
-        m_iRelease = -1;
-        if (m_Pid > 0)
-        {
-            int iStatus = 0;
-            ::waitpid(m_Pid, &iStatus, 0);
-            m_iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-        }
-        m_Pid = -1;
-    }
-    int m_iExit = -1;
-
-private:
-    pid_t m_Pid = -1;
-    int m_iRelease = -1;
-    bool m_fHeld = false;
-};
 
 CLockHolder* g_pHolder = nullptr;
 int g_iWaits = 0;

@@ -87,11 +87,18 @@ TEST(Hub, FirstClientOfAKeyConnectsAndPassiveClientsAreNeverAsked)
     // b connects passively: nobody refuses it, and it never refuses others.
     EXPECT_FALSE(hub.Connect(&b, 0, L"/d/F.SMP", 2).IsEmpty());
     CTestClient c(&hub);
-    EXPECT_FALSE(hub.Connect(&c, 0, L"/D/f.smp", 4).IsEmpty()) << "keys differ only in case";
+    EXPECT_FALSE(hub.Connect(&c, 0, L"/d/F.SMP", 4).IsEmpty());
     EXPECT_EQ(hub.Request(&c, ka, request), CBaseRequest::eNotConcerned);
     hub.SetMode(&b, ka, 1);
     EXPECT_TRUE(hub.Connect(&c, 0, L"/d/F.SMP", 8).IsEmpty()) << "b now refuses";
     EXPECT_EQ(hub.GetMode(&c, ka), 4) << "a refused reconnection keeps the old mode";
+    // Paths are case-sensitive: a name that differs only in case is another file, whose
+    // clients b is not asked about.
+    CTestClient d(&hub);
+    SSubsetKey const kd = hub.Connect(&d, 0, L"/D/f.smp", 4);
+    EXPECT_FALSE(kd.IsEmpty());
+    EXPECT_FALSE(kd == ka);
+    EXPECT_EQ(hub.Request(&d, ka, request), CBaseRequest::eRefuse) << "d is not connected to ka";
 }
 
 TEST(Hub, ReconnectKeepsOneConnectionAndDestructionDisconnects)
@@ -103,7 +110,8 @@ TEST(Hub, ReconnectKeepsOneConnectionAndDestructionDisconnects)
     EXPECT_EQ(hub.GetConnectionCount(), 1u);
     EXPECT_EQ(hub.GetMode(a.get(), k), 4);
     EXPECT_TRUE(hub.Connect(a.get(), 1401, L"/d/F.SMP", 0).IsEmpty());
-    EXPECT_EQ(hub.FindKey(1401, L"/d/f.smp").m_iId, 1401);
+    EXPECT_EQ(hub.FindKey(1401, L"/d/F.SMP").m_iId, 1401);
+    EXPECT_TRUE(hub.FindKey(1401, L"/d/f.smp").IsEmpty()) << "another file";
     a.reset();
     EXPECT_EQ(hub.GetConnectionCount(), 0u);
     EXPECT_TRUE(hub.FindKey(1401, L"/d/F.SMP").IsEmpty());
