@@ -151,6 +151,8 @@ inline constexpr std::uint32_t eBsTypeMask = 0x000F;
 inline constexpr std::uint32_t eBsPushButton = 0x0000;
 inline constexpr std::uint32_t eBsDefPushButton = 0x0001;
 
+inline constexpr std::uint32_t eSsCenter = 0x0001;
+inline constexpr std::uint32_t eSsRight = 0x0002;
 inline constexpr std::uint32_t eSsNoPrefix = 0x0080;
 
 // Answers of eWmGetDlgCode.

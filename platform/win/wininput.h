@@ -15,11 +15,12 @@ struct SInputEvent
     enum EKind : int
     {
         eChar,    // a typed character: eWmChar to the focus
-        eKey,     // a key pressed and released: eWmKeyDown, eWmKeyUp (Shift/Ctrl held as given)
+        eKey,     // a key pressed and released: eWmKeyDown, eWmKeyUp (Shift/Ctrl held as given);
+                  // Backspace, Tab, Enter, Escape and Space give their eWmChar between
         eAltChar, // Alt with a character: eWmSysKeyDown, eWmSysChar, eWmSysKeyUp
         ePaste,   // the clipboard takes the text and the focus gets eWmPaste
-        eClick,   // the mouse clicks the control with the id in the active window
-        eClose,   // the active window's close box: eWmClose
+        eClick,   // the mouse clicks m_hWnd, or else the control with the id in the active window
+        eClose,   // the close box of m_hWnd, or else of the active window: eWmClose
         eCall     // the script calls back (checks, the clock moved on, program actions)
     };
     EKind m_eKind = eChar;
@@ -28,6 +29,8 @@ struct SInputEvent
     bool m_fControl = false;
     std::wstring m_sText;
     std::function<void()> m_fnCall;
+    // A person's clicks and closes name the window they hit; a script's give 0.
+    TWndHandle m_hWnd = 0;
 };
 
 class IInputSource

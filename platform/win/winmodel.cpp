@@ -573,6 +573,23 @@ bool CWinModel::RunIdle()
     return fRan;
 }
 
+bool CWinModel::NextTimerDue(std::uint32_t& uMs) const
+{
+    bool fAny = false;
+    std::uint32_t const uNow = Now();
+    for (STimer const& t : m_timers)
+    {
+        if (t.m_fPending)
+            continue;
+        auto const iLeft = static_cast<std::int32_t>(t.m_uDue - uNow);
+        std::uint32_t const uLeft = iLeft > 0 ? static_cast<std::uint32_t>(iLeft) : 0;
+        if (!fAny || uLeft < uMs)
+            uMs = uLeft;
+        fAny = true;
+    }
+    return fAny;
+}
+
 bool CWinModel::PostDueTimer()
 {
     std::uint32_t const uNow = Now();
@@ -690,7 +707,7 @@ void CWinModel::ApplyInput(SInputEvent const& input)
         PostMessage(hTarget, eWmKeyDown, input.m_uCode, 1);
         // The keys that make characters, as the message loop's translation gives them.
         if (input.m_uCode == eVkBack || input.m_uCode == eVkReturn || input.m_uCode == eVkEscape ||
-            input.m_uCode == eVkTab)
+            input.m_uCode == eVkTab || input.m_uCode == eVkSpace)
             PostMessage(hTarget, eWmChar, input.m_uCode, 1);
         // Handle the press now, so that the keys read as held.
         while (!m_queue.empty())
@@ -723,7 +740,12 @@ void CWinModel::ApplyInput(SInputEvent const& input)
         PostMessage(hTarget, eWmPaste);
         break;
     case SInputEvent::eClick:
-        if (CWnd* pActive = FromHandle(m_hActive))
+        if (CWnd* pHit = FromHandle(input.m_hWnd))
+        {
+            PostMessage(pHit->m_hWnd, eWmLButtonDown, 1, 0);
+            PostMessage(pHit->m_hWnd, eWmLButtonUp, 0, 0);
+        }
+        else if (CWnd* pActive = FromHandle(m_hActive))
         {
             // The control may lie in a group inside the window: search the whole tree.
             std::vector<CWnd*> stack{pActive};
@@ -744,7 +766,7 @@ void CWinModel::ApplyInput(SInputEvent const& input)
         }
         break;
     case SInputEvent::eClose:
-        PostMessage(m_hActive, eWmClose);
+        PostMessage(FromHandle(input.m_hWnd) ? input.m_hWnd : m_hActive, eWmClose);
         break;
     case SInputEvent::eCall:
         if (input.m_fnCall)

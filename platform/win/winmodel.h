@@ -138,6 +138,8 @@ public:
     int GetSelStart() const { return m_iSelStart; }
     int GetSelEnd() const { return m_iSelEnd; }
     int GetLimitText() const { return m_iLimitText; }
+    // Push buttons: held down by the mouse, not yet released.
+    bool IsPressed() const { return m_fPressed; }
 
 private:
     friend class CWinModel;
@@ -270,6 +272,9 @@ public:
     // Timers on the model's clock: eWmTimer (id) is posted when due and the queue is empty.
     bool SetTimer(TWndHandle hWnd, unsigned int uId, std::uint32_t uElapseMs);
     bool KillTimer(TWndHandle hWnd, unsigned int uId);
+    // Milliseconds until the next timer is due (0: due now); false when none is waiting. An
+    // input source that waits for a person wakes up then, so that timers tick meanwhile.
+    bool NextTimerDue(std::uint32_t& uMs) const;
     // Idle work runs whenever the loops find the queue empty.
     int AddIdleHandler(TIdleHandler handler);
     void RemoveIdleHandler(int iToken);

@@ -46,6 +46,8 @@ CMessageSequence::CMessageSequence(CWinModel& model)
                 return;
             if (!m_only.empty() && m_only.count(rec.m_msg.m_uMsg) == 0)
                 return;
+            if (m_except.count(rec.m_msg.m_uMsg) != 0)
+                return;
             CWnd* pWnd = m_model.FromHandle(rec.m_msg.m_hWnd);
             SSeqEntry e;
             e.m_iWindow = pWnd ? pWnd->GetDlgCtrlId() : 0;

@@ -41,6 +41,8 @@ public:
 
     // Records only these messages (the default: all of them).
     void Only(std::set<unsigned int> messages) { m_only = std::move(messages); }
+    // Records all but these (painting asks for colours as often as the screen needs).
+    void Except(std::set<unsigned int> messages) { m_except = std::move(messages); }
     void Note(std::string const& sWhat, TWParam wParam = 0, TLParam lParam = 0);
     void Clear() { m_entries.clear(); }
     void Pause(bool fPause) { m_fPaused = fPause; }
@@ -52,6 +54,7 @@ public:
 private:
     CWinModel& m_model;
     std::set<unsigned int> m_only;
+    std::set<unsigned int> m_except;
     std::vector<SSeqEntry> m_entries;
     bool m_fPaused = false;
     std::shared_ptr<bool> m_pAlive;

@@ -411,3 +411,65 @@ TEST_F(CWinTest, AMenuThatGoesLeavesNoMenuBehind)
     EXPECT_EQ(m_model.GetMenu(pTop->GetHandle()), nullptr);
 }
 } // namespace
+
+TEST_F(CWinTest, NextTimerDueTellsAWaitingSourceWhenToWake)
+{
+    s_uTestNow = 0xFFFFFFF0u;
+    m_model.SetClock(&TestNow);
+    CWnd* pTop = Create(EWndKind::eGeneric, 1, 0);
+    std::uint32_t uMs = 12345;
+    EXPECT_FALSE(m_model.NextTimerDue(uMs));
+    ASSERT_TRUE(m_model.SetTimer(pTop->GetHandle(), 1, 300));
+    ASSERT_TRUE(m_model.SetTimer(pTop->GetHandle(), 2, 40));
+    ASSERT_TRUE(m_model.NextTimerDue(uMs));
+    EXPECT_EQ(uMs, 40u);
+    s_uTestNow += 100; // overdue (across the wrap): due now
+    ASSERT_TRUE(m_model.NextTimerDue(uMs));
+    EXPECT_EQ(uMs, 0u);
+    // Its tick is queued and not yet handled: only the other timer is waited for.
+    m_model.RunUntil([&] { return m_model.GetQueueLength() > 0; });
+    ASSERT_TRUE(m_model.NextTimerDue(uMs));
+    EXPECT_EQ(uMs, 200u);
+}
+
+TEST_F(CWinTest, AClickOrCloseOnAWindowReachesThatWindow)
+{
+    CWnd* pTop = Create(EWndKind::eGeneric, 1, 0);
+    CWnd* pOther = Create(EWndKind::eGeneric, 2, 0);
+    CWnd* pButton = Create(EWndKind::eButton, 5, pOther->GetHandle(), L"B");
+    m_model.SetFocus(pTop->GetHandle()); // the button's window is not the active one
+    CMessageSequence seq(m_model);
+    seq.Only({eWmLButtonDown, eWmLButtonUp, eWmClose});
+    SInputEvent click;
+    click.m_eKind = SInputEvent::eClick;
+    click.m_uCode = 5;
+    m_model.ApplyInput(click); // by id: in the active window there is no control 5
+    click.m_hWnd = pButton->GetHandle();
+    m_model.ApplyInput(click);
+    SInputEvent close;
+    close.m_eKind = SInputEvent::eClose;
+    close.m_hWnd = pOther->GetHandle();
+    m_model.ApplyInput(close);
+    m_model.PumpMessages();
+    EXPECT_SEQUENCE(seq, {Posted(5, eWmLButtonDown), Posted(5, eWmLButtonUp), Posted(2, eWmClose)});
+    EXPECT_NE(m_model.FromHandle(pTop->GetHandle()), nullptr);
+}
+
+TEST_F(CWinTest, SpaceTypesASpaceAndClicksAButton)
+{
+    CWnd* pTop = Create(EWndKind::eGeneric, 1, 0);
+    CWnd* pEdit = Create(EWndKind::eEdit, 2, pTop->GetHandle());
+    CWnd* pButton = Create(EWndKind::eButton, 3, pTop->GetHandle(), L"B");
+    CMessageSequence seq(m_model);
+    seq.Only({eWmCommand});
+    m_input.Call([&] { m_model.SetFocus(pEdit->GetHandle()); }).Type(L"a").Key(eVkSpace).Type(L"b");
+    m_input.Call([&] { m_model.SetFocus(pButton->GetHandle()); }).Key(eVkSpace);
+    m_model.RunUntil([] { return false; });
+    EXPECT_EQ(pEdit->GetText(), L"a b");
+    EXPECT_SEQUENCE(seq, {
+                             SentW(1, eWmCommand, MakeWParam(2, eEnChange)),
+                             SentW(1, eWmCommand, MakeWParam(2, eEnChange)),
+                             SentW(1, eWmCommand, MakeWParam(2, eEnChange)),
+                             SentW(1, eWmCommand, MakeWParam(3, eBnClicked)),
+                         });
+}

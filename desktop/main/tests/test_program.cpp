@@ -1,0 +1,169 @@
+// The program 4175 started as a person would start it: on Qt's offscreen platform, and on a
+// virtual X display when Xvfb is installed. It must show its window (a screenshot of it
+// is written) and end cleanly when the window is closed. Waits are bounded; a program that
+// does not end is killed and the test fails.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+class CProgramTest : public testing::Test
+{
+protected:
+    CProgramTest()
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("vtr_4175_" + std::to_string(::getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    ~CProgramTest() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    // Runs the argument vector with the extra environment; the exit status, or -1 when it
+    // had to be killed.
+    int Run(std::vector<std::string> args, std::vector<std::string> const& env)
+    {
+        std::vector<std::string> envStrings;
+        for (char** p = environ; *p; ++p)
+        {
+            std::string const s = *p;
+            bool fReplaced = false;
+            for (std::string const& e : env)
+                fReplaced = fReplaced || s.compare(0, e.find('=') + 1, e, 0, e.find('=') + 1) == 0;
+            if (!fReplaced)
+                envStrings.push_back(s);
+        }
+        envStrings.insert(envStrings.end(), env.begin(), env.end());
+        std::vector<char*> argv;
+        for (std::string& s : args)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& s : envStrings)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return -2;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;)
+        {
+            int iStatus = 0;
+            pid_t const r = ::waitpid(pid, &iStatus, WNOHANG);
+            if (r == pid)
+                return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &iStatus, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // Width and height from a PNG's header, or 0 x 0.
+    static std::pair<std::uint32_t, std::uint32_t> PngSize(std::filesystem::path const& path)
+    {
+        std::ifstream is(path, std::ios::binary);
+        unsigned char header[24] = {};
+        if (!is.read(reinterpret_cast<char*>(header), sizeof header))
+            return {0, 0};
+        static unsigned char const s_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (!std::equal(std::begin(s_signature), std::end(s_signature), header) ||
+            std::string(reinterpret_cast<char*>(header) + 12, 4) != "IHDR")
+            return {0, 0};
+        auto const be32 = [&](int i)
+        {
+            return (std::uint32_t(header[i]) << 24) | (std::uint32_t(header[i + 1]) << 16) |
+                   (std::uint32_t(header[i + 2]) << 8) | std::uint32_t(header[i + 3]);
+        };
+        return {be32(16), be32(20)};
+    }
+
+    std::filesystem::path m_dir;
+};
+
+// The compact message form: 220 x 82 dialog units (330 x 133 pixels) under a caption bar of
+// 22 pixels.
+constexpr std::uint32_t s_uWidth = 330;
+constexpr std::uint32_t s_uHeight = 22 + 133;
+
+TEST_F(CProgramTest, ShowsItsWindowOffscreenAndEndsWhenItIsClosed)
+{
+    std::filesystem::path const shot = m_dir / "4175.png";
+    int const iStatus =
+        Run({VTR_PROGRAM_4175, "--screenshot", shot.string(), "--close-after", "200"},
+            {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(iStatus, 0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(s_uWidth, s_uHeight));
+}
+
+TEST_F(CProgramTest, ShowsItsWindowOnAVirtualDisplay)
+{
+    char const* const pszXvfb = "/usr/bin/Xvfb";
+    if (::access(pszXvfb, X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    // -displayfd: the server takes a free display itself and tells its number, so parallel
+    // runs never race for one (as a number chosen beforehand can); no TCP listener.
+    int aiPipe[2] = {-1, -1};
+    ASSERT_EQ(::pipe(aiPipe), 0);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addclose(&actions, aiPipe[0]);
+    std::string sFd = std::to_string(aiPipe[1]);
+    std::vector<std::string> args = {pszXvfb, "-displayfd", sFd, "-nolisten", "tcp",
+                                     "-screen", "0", "640x480x24"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pidServer = 0;
+    int const iSpawn =
+        ::posix_spawn(&pidServer, pszXvfb, &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(aiPipe[1]);
+    ASSERT_EQ(iSpawn, 0);
+    std::string sDisplay;
+    char c = 0;
+    // The server writes the number and a newline once it accepts clients; bounded by its
+    // own exit (the pipe then ends).
+    while (::read(aiPipe[0], &c, 1) == 1 && c != '\n')
+        sDisplay += c;
+    ::close(aiPipe[0]);
+    std::filesystem::path const shot = m_dir / "4175.png";
+    int iStatus = -3;
+    if (!sDisplay.empty())
+        iStatus = Run({VTR_PROGRAM_4175, "--screenshot", shot.string(), "--close-after", "500"},
+                      {"QT_QPA_PLATFORM=xcb", "DISPLAY=:" + sDisplay});
+    ::kill(pidServer, SIGTERM);
+    int iServer = 0;
+    ::waitpid(pidServer, &iServer, 0);
+    ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
+    EXPECT_EQ(iStatus, 0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(s_uWidth, s_uHeight));
+}
+
+TEST_F(CProgramTest, RefusesUnknownOptions)
+{
+    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--close-after", "soon"}, {"QT_QPA_PLATFORM=offscreen"}), 2);
+    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--frobnicate"}, {"QT_QPA_PLATFORM=offscreen"}), 2);
+}
+} // namespace

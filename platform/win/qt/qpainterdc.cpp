@@ -1,0 +1,169 @@
+#include "qpainterdc.h"
+
+#include <QFontMetrics>
+#include <QString>
+
+#include <algorithm>
+
+namespace
+{
+QRect ToQRect(SRect const& r)
+{
+    return QRect(r.m_left, r.m_top, r.Width(), r.Height());
+}
+
+bool IsDialogFace(std::wstring const& sFace)
+{
+    static wchar_t const* const s_apszFaces[] = {L"MS Shell Dlg",  L"MS Shell Dlg 2", L"System",
+                                                 L"MS Sans Serif", L"Tahoma",         L"Segoe UI"};
+    return sFace.empty() || std::any_of(std::begin(s_apszFaces), std::end(s_apszFaces),
+                                        [&](wchar_t const* p) { return sFace == p; });
+}
+} // namespace
+
+QColor ToQColor(TColorRef cr)
+{
+    return QColor(static_cast<int>(cr & 0xFF), static_cast<int>((cr >> 8) & 0xFF),
+                  static_cast<int>((cr >> 16) & 0xFF));
+}
+
+QFont ToQFont(SFontDesc const& font)
+{
+    QFont f(IsDialogFace(font.m_sFace) ? QStringLiteral("DejaVu Sans")
+                                       : QString::fromStdWString(font.m_sFace));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(std::max(1, FontPixelHeight(font)));
+    f.setWeight(font.m_iWeight >= 600 ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+int QtTextWidth(SFontDesc const& font, std::wstring const& sText)
+{
+    return QFontMetrics(ToQFont(font)).horizontalAdvance(QString::fromStdWString(sText));
+}
+
+int QtLineHeight(SFontDesc const& font)
+{
+    return QFontMetrics(ToQFont(font)).height();
+}
+
+CQPainterDC::CQPainterDC(QPainter& painter) : m_painter(painter)
+{
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_font = ToQFont(SFontDesc{});
+}
+
+void CQPainterDC::SelectFont(SFontDesc const& font)
+{
+    m_font = ToQFont(font);
+}
+
+void CQPainterDC::SetClipRect(SRect const* pRect)
+{
+    if (pRect)
+        m_painter.setClipRect(ToQRect(*pRect));
+    else
+        m_painter.setClipping(false);
+}
+
+void CQPainterDC::FillRect(SRect const& rect, TColorRef cr)
+{
+    if (!rect.IsEmpty())
+        m_painter.fillRect(ToQRect(rect), ToQColor(cr));
+}
+
+void CQPainterDC::FrameRect(SRect const& rect, TColorRef cr)
+{
+    if (rect.IsEmpty())
+        return;
+    QColor const c = ToQColor(cr);
+    int const w = rect.Width();
+    int const h = rect.Height();
+    m_painter.fillRect(QRect(rect.m_left, rect.m_top, w, 1), c);
+    m_painter.fillRect(QRect(rect.m_left, rect.m_bottom - 1, w, 1), c);
+    m_painter.fillRect(QRect(rect.m_left, rect.m_top, 1, h), c);
+    m_painter.fillRect(QRect(rect.m_right - 1, rect.m_top, 1, h), c);
+}
+
+void CQPainterDC::DrawLine(SPoint from, SPoint to, TColorRef cr)
+{
+    QColor const c = ToQColor(cr);
+    if (from.m_y == to.m_y)
+    {
+        int const x0 = std::min(from.m_x, to.m_x);
+        int const x1 = std::max(from.m_x, to.m_x);
+        // The end point is left out: from a line going right, the last pixel on the right.
+        int const xStart = from.m_x <= to.m_x ? x0 : x0 + 1;
+        if (x1 > x0)
+            m_painter.fillRect(QRect(xStart, from.m_y, x1 - x0, 1), c);
+    }
+    else if (from.m_x == to.m_x)
+    {
+        int const y0 = std::min(from.m_y, to.m_y);
+        int const y1 = std::max(from.m_y, to.m_y);
+        int const yStart = from.m_y <= to.m_y ? y0 : y0 + 1;
+        m_painter.fillRect(QRect(from.m_x, yStart, 1, y1 - y0), c);
+    }
+    else
+    {
+        m_painter.setPen(c);
+        m_painter.drawLine(from.m_x, from.m_y, to.m_x, to.m_y);
+    }
+}
+
+void CQPainterDC::DrawFocusRect(SRect const& rect)
+{
+    if (rect.IsEmpty())
+        return;
+    QColor const c = ToQColor(m_crText);
+    for (int x = rect.m_left; x < rect.m_right; x += 2)
+    {
+        m_painter.fillRect(QRect(x, rect.m_top, 1, 1), c);
+        m_painter.fillRect(QRect(x, rect.m_bottom - 1, 1, 1), c);
+    }
+    for (int y = rect.m_top; y < rect.m_bottom; y += 2)
+    {
+        m_painter.fillRect(QRect(rect.m_left, y, 1, 1), c);
+        m_painter.fillRect(QRect(rect.m_right - 1, y, 1, 1), c);
+    }
+}
+
+void CQPainterDC::DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat)
+{
+    if (sText.empty() || rect.IsEmpty())
+        return;
+    int iFlags = 0;
+    if (uFormat & eDtRight)
+        iFlags |= Qt::AlignRight;
+    else if (uFormat & eDtCenter)
+        iFlags |= Qt::AlignHCenter;
+    else
+        iFlags |= Qt::AlignLeft;
+    if ((uFormat & eDtSingleLine) && (uFormat & eDtVCenter))
+        iFlags |= Qt::AlignVCenter;
+    else if ((uFormat & eDtSingleLine) && (uFormat & eDtBottom))
+        iFlags |= Qt::AlignBottom;
+    else
+        iFlags |= Qt::AlignTop;
+    if (uFormat & eDtSingleLine)
+        iFlags |= Qt::TextSingleLine;
+    else if (uFormat & eDtWordBreak)
+        iFlags |= Qt::TextWordWrap;
+    if (uFormat & eDtHidePrefix)
+        iFlags |= Qt::TextHideMnemonic;
+    else if ((uFormat & eDtNoPrefix) == 0)
+        iFlags |= Qt::TextShowMnemonic;
+    m_painter.setFont(m_font);
+    m_painter.setPen(ToQColor(m_crText));
+    m_painter.drawText(ToQRect(rect), iFlags, QString::fromStdWString(sText));
+}
+
+int CQPainterDC::TextWidth(std::wstring const& sText)
+{
+    return QFontMetrics(m_font).horizontalAdvance(QString::fromStdWString(sText));
+}
+
+int CQPainterDC::LineHeight()
+{
+    return QFontMetrics(m_font).height();
+}

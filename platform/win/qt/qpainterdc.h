@@ -1,0 +1,40 @@
+// CQPainterDC: the device context on a QPainter, for the screen (a widget's paint), images
+// and, later, printers and PDF. Colours arrive as 0x00BBGGRR and are turned into Qt's here;
+// fills, frames and lines are whole pixels without anti-aliasing, so that what the recording
+// backend lists is exactly what lands on the surface.
+#pragma once
+
+#include "windc.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+
+QColor ToQColor(TColorRef cr);
+// The Qt font for a font of the model; the faces of the system the program was written for
+// become the sans face installed here.
+QFont ToQFont(SFontDesc const& font);
+int QtTextWidth(SFontDesc const& font, std::wstring const& sText);
+int QtLineHeight(SFontDesc const& font);
+
+class CQPainterDC : public IDeviceContext
+{
+public:
+    explicit CQPainterDC(QPainter& painter);
+
+    void SelectFont(SFontDesc const& font) override;
+    void SetTextColor(TColorRef cr) override { m_crText = cr; }
+    void SetClipRect(SRect const* pRect) override;
+    void FillRect(SRect const& rect, TColorRef cr) override;
+    void FrameRect(SRect const& rect, TColorRef cr) override;
+    void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
+    void DrawFocusRect(SRect const& rect) override;
+    void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) override;
+    int TextWidth(std::wstring const& sText) override;
+    int LineHeight() override;
+
+private:
+    QPainter& m_painter;
+    QFont m_font;
+    TColorRef m_crText = 0;
+};

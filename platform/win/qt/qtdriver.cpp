@@ -1,0 +1,626 @@
+#include "qtdriver.h"
+
+#include "qpainterdc.h"
+#include "qtwindowsystem.h"
+#include "winpaint.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QWindow>
+
+#include <climits>
+
+namespace
+{
+constexpr int s_iCaptionHeight = 22; // the caption bar of screenshots
+
+// Brings a top-level widget forward; the offscreen platform has no stacking and complains
+// about every request.
+void Raise(QWidget* p)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        p->raise();
+}
+
+unsigned int VirtualKey(int iKey)
+{
+    switch (iKey)
+    {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return eVkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return eVkReturn;
+    case Qt::Key_Escape:
+        return eVkEscape;
+    case Qt::Key_Backspace:
+        return eVkBack;
+    case Qt::Key_Delete:
+        return eVkDelete;
+    case Qt::Key_Left:
+        return eVkLeft;
+    case Qt::Key_Right:
+        return eVkRight;
+    case Qt::Key_Home:
+        return eVkHome;
+    case Qt::Key_End:
+        return eVkEnd;
+    case Qt::Key_Space:
+        return eVkSpace;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+std::vector<SInputEvent> TranslateKey(int iKey, Qt::KeyboardModifiers modifiers,
+                                      QString const& sText, QString const& sClipboard)
+{
+    std::vector<SInputEvent> events;
+    bool const fShift = modifiers & Qt::ShiftModifier;
+    bool const fControl = modifiers & Qt::ControlModifier;
+    bool const fAlt = modifiers & Qt::AltModifier;
+    if ((fControl && iKey == Qt::Key_V) || (fShift && iKey == Qt::Key_Insert))
+    {
+        SInputEvent e;
+        e.m_eKind = SInputEvent::ePaste;
+        e.m_sText = sClipboard.toStdWString();
+        events.push_back(e);
+        return events;
+    }
+    if (fAlt && !fControl)
+    {
+        // Alt with a letter or digit: the dialog's mnemonics. The key, not the text, since
+        // keyboards make other characters of Alt combinations.
+        wchar_t c = 0;
+        if (iKey >= Qt::Key_A && iKey <= Qt::Key_Z)
+            c = static_cast<wchar_t>(L'a' + (iKey - Qt::Key_A));
+        else if (iKey >= Qt::Key_0 && iKey <= Qt::Key_9)
+            c = static_cast<wchar_t>(L'0' + (iKey - Qt::Key_0));
+        if (c)
+        {
+            SInputEvent e;
+            e.m_eKind = SInputEvent::eAltChar;
+            e.m_uCode = static_cast<unsigned>(c);
+            events.push_back(e);
+        }
+        return events;
+    }
+    if (unsigned int const uVk = VirtualKey(iKey))
+    {
+        SInputEvent e;
+        e.m_eKind = SInputEvent::eKey;
+        e.m_uCode = uVk;
+        e.m_fShift = fShift || iKey == Qt::Key_Backtab;
+        e.m_fControl = fControl;
+        events.push_back(e);
+        return events;
+    }
+    if (fControl)
+        return events;
+    for (wchar_t c : sText.toStdWString())
+        if (c >= 0x20 && c != 0x7F)
+        {
+            SInputEvent e;
+            e.m_eKind = SInputEvent::eChar;
+            e.m_uCode = static_cast<unsigned>(c);
+            events.push_back(e);
+        }
+    return events;
+}
+
+// ---------------------------------------------------------------------------------------
+// CQtWndWidget
+
+CQtWndWidget::CQtWndWidget(CQtDriver& driver, TWndHandle hWnd, QWidget* pParent,
+                           Qt::WindowFlags flags)
+    : QWidget(pParent, flags), m_driver(driver), m_hWnd(hWnd)
+{
+    // The model owns the focus: Qt never moves it by itself, by Tab or by a click.
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool CQtWndWidget::event(QEvent* pEvent)
+{
+    switch (pEvent->type())
+    {
+    case QEvent::ShortcutOverride:
+        // Every key is the model's; no Qt shortcut takes one.
+        pEvent->accept();
+        return true;
+    case QEvent::KeyPress:
+    {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        bool const fPaste =
+            ((pKey->modifiers() & Qt::ControlModifier) && pKey->key() == Qt::Key_V) ||
+            ((pKey->modifiers() & Qt::ShiftModifier) && pKey->key() == Qt::Key_Insert);
+        QString const sClipboard = fPaste ? QGuiApplication::clipboard()->text() : QString();
+        for (SInputEvent const& e :
+             TranslateKey(pKey->key(), pKey->modifiers(), pKey->text(), sClipboard))
+            m_driver.QueueInput(e);
+        pKey->accept();
+        return true;
+    }
+    case QEvent::KeyRelease:
+        // The model's key events hold press and release.
+        pEvent->accept();
+        return true;
+    default:
+        return QWidget::event(pEvent);
+    }
+}
+
+void CQtWndWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    CQPainterDC dc(painter);
+    CWinModel* pModel = m_driver.GetModel();
+    if (CWnd* pWnd = pModel ? pModel->FromHandle(m_hWnd) : nullptr)
+        PaintWindow(*pWnd, dc);
+    else
+        painter.fillRect(rect(), ToQColor(s_crButtonFace));
+}
+
+void CQtWndWidget::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton)
+        m_fPressed = true;
+    pEvent->accept();
+}
+
+void CQtWndWidget::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    // A click is a press and a release on the same window, as a button takes it.
+    if (pEvent->button() == Qt::LeftButton && m_fPressed)
+    {
+        m_fPressed = false;
+        if (rect().contains(pEvent->position().toPoint()))
+        {
+            CWinModel* pModel = m_driver.GetModel();
+            CWnd* pWnd = pModel ? pModel->FromHandle(m_hWnd) : nullptr;
+            SInputEvent e;
+            e.m_eKind = SInputEvent::eClick;
+            e.m_hWnd = m_hWnd;
+            e.m_uCode = pWnd ? static_cast<unsigned>(pWnd->GetDlgCtrlId()) : 0;
+            m_driver.QueueInput(e);
+        }
+    }
+    pEvent->accept();
+}
+
+void CQtWndWidget::closeEvent(QCloseEvent* pEvent)
+{
+    // The model decides whether the window goes (a dialog turns it into Cancel).
+    pEvent->ignore();
+    if (pEvent->spontaneous())
+    {
+        SInputEvent e;
+        e.m_eKind = SInputEvent::eClose;
+        e.m_hWnd = m_hWnd;
+        m_driver.QueueInput(e);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// CQtDriver
+
+CQtDriver::CQtDriver(int& argc, char** argv)
+{
+    if (!QCoreApplication::instance())
+        m_pApplication = std::make_unique<QApplication>(argc, argv);
+    // Windows go when the model destroys them; the last one going ends nothing by itself.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_wake.setSingleShot(true);
+}
+
+CQtDriver::~CQtDriver()
+{
+    Detach();
+    m_pApplication.reset();
+}
+
+void CQtDriver::Attach(CWinModel& model)
+{
+    Detach();
+    m_pModel = &model;
+    SWinDriver driver;
+    driver.m_fnCreated = [this](CWnd const& wnd) { OnCreated(wnd); };
+    driver.m_fnDestroying = [this](CWnd const& wnd) { OnDestroying(wnd); };
+    driver.m_fnTextChanged = [this](CWnd const& wnd)
+    {
+        if (CQtWndWidget* p = Widget(wnd.GetHandle()); p && p->isWindow())
+            p->setWindowTitle(QString::fromStdWString(wnd.GetText()));
+        Update(wnd.GetHandle());
+    };
+    driver.m_fnStyleChanged = [this](CWnd const& wnd) { OnStyleChanged(wnd); };
+    driver.m_fnRectChanged = [this](CWnd const& wnd) { OnRectChanged(wnd); };
+    driver.m_fnZOrderChanged = [this](CWnd const& wnd) { OnZOrderChanged(wnd); };
+    driver.m_fnFocusChanged = [this](TWndHandle hOld, TWndHandle hNew)
+    { OnFocusChanged(hOld, hNew); };
+    driver.m_fnInvalidate = [this](CWnd const& wnd) { Update(wnd.GetHandle()); };
+    driver.m_fnMeasureText = [](SFontDesc const& font, std::wstring const& sText)
+    { return QtTextWidth(font, sText); };
+    driver.m_fnMessageBox = [this](SMessageBoxRequest const& request)
+    { return OnMessageBox(request); };
+    model.SetDriver(driver);
+    model.SetInputSource(this);
+    // Windows made before the attachment are shown too, parents first.
+    std::vector<TWndHandle> pending(model.GetTopLevelWindows().rbegin(),
+                                    model.GetTopLevelWindows().rend());
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        if (CWnd* p = model.FromHandle(pending[i]))
+        {
+            OnCreated(*p);
+            pending.insert(pending.end(), p->GetChildren().begin(), p->GetChildren().end());
+        }
+    if (model.GetFocus())
+        OnFocusChanged(0, model.GetFocus());
+}
+
+void CQtDriver::Detach()
+{
+    if (m_pModel)
+    {
+        m_pModel->SetDriver(SWinDriver{});
+        m_pModel->SetInputSource(nullptr);
+        m_pModel = nullptr;
+    }
+    for (auto& [h, p] : m_widgets)
+        if (p && !p->parentWidget())
+            m_dead.push_back(p);
+    m_widgets.clear();
+    ReleaseDeadWidgets();
+    m_input.clear();
+    m_actions.clear();
+    m_pLaterInputs = std::make_unique<QObject>();
+    m_iLaterInputs = 0;
+}
+
+CQtWndWidget* CQtDriver::Widget(TWndHandle hWnd) const
+{
+    auto const it = m_widgets.find(hWnd);
+    return it == m_widgets.end() ? nullptr : it->second.data();
+}
+
+void CQtDriver::OnCreated(CWnd const& wnd)
+{
+    std::uint32_t const uStyle = wnd.GetStyle();
+    QWidget* pParent = nullptr;
+    Qt::WindowFlags flags = Qt::Widget;
+    if (uStyle & eWsChild)
+    {
+        pParent = Widget(wnd.GetParent() ? wnd.GetParent()->GetHandle() : 0);
+        if (!pParent)
+            return; // its parent is not shown either
+    }
+    else
+    {
+        flags = wnd.GetKind() == EWndKind::eDialog ? Qt::Dialog : Qt::Window;
+        if ((uStyle & eWsCaption) != eWsCaption)
+            flags |= Qt::FramelessWindowHint;
+    }
+    auto* pWidget = new CQtWndWidget(*this, wnd.GetHandle(), pParent, flags);
+    m_widgets[wnd.GetHandle()] = pWidget;
+    SRect const& r = wnd.GetRect();
+    pWidget->setGeometry(r.m_left, r.m_top, r.Width(), r.Height());
+    if (!pParent)
+        pWidget->setWindowTitle(QString::fromStdWString(wnd.GetText()));
+    pWidget->setEnabled(wnd.IsEnabled());
+    // Template controls go to the bottom of the z-order, as the model puts them.
+    if (pParent)
+        pWidget->lower();
+    if (uStyle & eWsVisible)
+        pWidget->show();
+}
+
+void CQtDriver::OnDestroying(CWnd const& wnd)
+{
+    auto const it = m_widgets.find(wnd.GetHandle());
+    if (it == m_widgets.end())
+        return;
+    QPointer<CQtWndWidget> p = it->second;
+    m_widgets.erase(it);
+    if (!p)
+        return;
+    // Deleted later: the model may destroy a window while Qt still delivers to its widget.
+    p->hide();
+    m_dead.push_back(p);
+}
+
+void CQtDriver::ReleaseDeadWidgets()
+{
+    std::vector<QPointer<CQtWndWidget>> dead;
+    dead.swap(m_dead);
+    for (QPointer<CQtWndWidget> const& p : dead)
+        delete p.data(); // a parent deleted before took its children along
+}
+
+void CQtDriver::OnStyleChanged(CWnd const& wnd)
+{
+    CQtWndWidget* p = Widget(wnd.GetHandle());
+    if (!p)
+        return;
+    p->setEnabled(wnd.IsEnabled());
+    bool const fVisible = (wnd.GetStyle() & eWsVisible) != 0;
+    if (fVisible == p->isHidden())
+    {
+        p->setVisible(fVisible);
+        if (fVisible && p->isWindow() && m_pModel)
+        {
+            CWnd* pFocus = m_pModel->FromHandle(m_pModel->GetFocus());
+            if (pFocus && pFocus->GetTopLevel()->GetHandle() == wnd.GetHandle())
+            {
+                p->activateWindow();
+                Raise(p);
+            }
+        }
+    }
+    p->update();
+}
+
+void CQtDriver::OnRectChanged(CWnd const& wnd)
+{
+    if (CQtWndWidget* p = Widget(wnd.GetHandle()))
+    {
+        SRect const& r = wnd.GetRect();
+        p->setGeometry(r.m_left, r.m_top, r.Width(), r.Height());
+    }
+}
+
+void CQtDriver::OnZOrderChanged(CWnd const& wnd)
+{
+    CWnd* pParent = wnd.GetParent();
+    if (!pParent)
+    {
+        if (CQtWndWidget* p = Widget(wnd.GetHandle());
+            p && m_pModel && !m_pModel->GetTopLevelWindows().empty() &&
+            m_pModel->GetTopLevelWindows().front() == wnd.GetHandle())
+            Raise(p);
+        return;
+    }
+    // The first child is the top: raise them from the bottom up.
+    std::vector<TWndHandle> const& children = pParent->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (CQtWndWidget* p = Widget(*it))
+            p->raise();
+}
+
+void CQtDriver::OnFocusChanged(TWndHandle hOld, TWndHandle hNew)
+{
+    Update(hOld);
+    CQtWndWidget* pNew = Widget(hNew);
+    if (!pNew)
+    {
+        if (CQtWndWidget* pOld = Widget(hOld))
+            pOld->clearFocus();
+        return;
+    }
+    QWidget* pTop = pNew->window();
+    if (pTop->isVisible() && !pTop->isActiveWindow())
+    {
+        pTop->activateWindow();
+        Raise(pTop);
+    }
+    pNew->setFocus(Qt::OtherFocusReason);
+    pNew->update();
+}
+
+void CQtDriver::Update(TWndHandle hWnd)
+{
+    if (CQtWndWidget* p = Widget(hWnd))
+        p->update();
+}
+
+int CQtDriver::OnMessageBox(SMessageBoxRequest const& request)
+{
+    QMessageBox box;
+    box.setWindowTitle(QString::fromStdWString(request.m_sCaption));
+    box.setText(QString::fromStdWString(request.m_sText));
+    switch (request.m_uType & 0xF0)
+    {
+    case eMbIconError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case eMbIconQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case eMbIconWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case eMbIconInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    struct SButton
+    {
+        QMessageBox::StandardButton m_button;
+        int m_iAnswer;
+    };
+    std::vector<SButton> buttons;
+    switch (request.m_uType & eMbTypeMask)
+    {
+    case eMbOkCancel:
+        buttons = {{QMessageBox::Ok, eIdOk}, {QMessageBox::Cancel, eIdCancel}};
+        break;
+    case eMbYesNoCancel:
+        buttons = {
+            {QMessageBox::Yes, eIdYes}, {QMessageBox::No, eIdNo}, {QMessageBox::Cancel, eIdCancel}};
+        break;
+    case eMbYesNo:
+        buttons = {{QMessageBox::Yes, eIdYes}, {QMessageBox::No, eIdNo}};
+        break;
+    default:
+        buttons = {{QMessageBox::Ok, eIdOk}};
+        break;
+    }
+    QMessageBox::StandardButtons set;
+    for (SButton const& b : buttons)
+        set |= b.m_button;
+    box.setStandardButtons(set);
+    int const iClicked = box.exec();
+    for (SButton const& b : buttons)
+        if (iClicked == b.m_button)
+            return b.m_iAnswer;
+    return 0; // closed otherwise: the model's own careful answer
+}
+
+void CQtDriver::QueueInput(SInputEvent const& input)
+{
+    m_input.push_back(input);
+}
+
+void CQtDriver::WhenWaiting(std::function<void()> fnAction)
+{
+    m_actions.push_back(std::move(fnAction));
+}
+
+void CQtDriver::PostInputAfter(int iDelayMs, SInputEvent const& input)
+{
+    ++m_iLaterInputs;
+    QTimer::singleShot(iDelayMs, m_pLaterInputs.get(),
+                       [this, input]
+                       {
+                           --m_iLaterInputs;
+                           QueueInput(input);
+                       });
+}
+
+bool CQtDriver::NextInput(SInputEvent& input)
+{
+    for (;;)
+    {
+        ReleaseDeadWidgets();
+        if (!m_input.empty())
+        {
+            input = std::move(m_input.front());
+            m_input.pop_front();
+            return true;
+        }
+        if (!m_actions.empty())
+        {
+            std::function<void()> const fn = std::move(m_actions.front());
+            m_actions.pop_front();
+            fn();
+            continue;
+        }
+        std::uint32_t uMs = 0;
+        bool const fTimer = m_pModel && m_pModel->NextTimerDue(uMs);
+        if (fTimer && uMs == 0)
+        {
+            // Nothing to hand over: the model's loop comes round and posts its timer.
+            input = SInputEvent{};
+            input.m_eKind = SInputEvent::eCall;
+            return true;
+        }
+        // With no window to be seen and nothing on its way, no input can ever come.
+        bool fShown = false;
+        if (m_pModel)
+            for (TWndHandle h : m_pModel->GetTopLevelWindows())
+                if (CWnd* p = m_pModel->FromHandle(h); p && p->IsWindowVisible())
+                    fShown = true;
+        if (!fShown && !fTimer && m_iLaterInputs == 0)
+            return false;
+        if (fTimer)
+            m_wake.start(static_cast<int>(std::min<std::uint32_t>(uMs, INT_MAX)));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        m_wake.stop();
+    }
+}
+
+QImage CQtDriver::Screenshot(TWndHandle hWnd)
+{
+    CQtWndWidget* p = Widget(hWnd);
+    CWnd* pWnd = m_pModel ? m_pModel->FromHandle(hWnd) : nullptr;
+    if (!p || !pWnd)
+        return QImage();
+    QImage const client = p->grab().toImage();
+    if (!p->isWindow() || (pWnd->GetStyle() & eWsCaption) != eWsCaption)
+        return client;
+    QImage image(client.width(), client.height() + s_iCaptionHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    CQPainterDC dc(painter);
+    PaintCaption(*pWnd, dc, SRect{0, 0, client.width(), s_iCaptionHeight});
+    painter.drawImage(0, s_iCaptionHeight, client);
+    painter.end();
+    return image;
+}
+
+bool CQtDriver::WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;)
+    {
+        CQtWndWidget* p = Widget(hWnd);
+        if (!p)
+            return false;
+        QWindow* pWindow = p->window()->windowHandle();
+        if (pWindow && pWindow->isExposed())
+            return true;
+        if (timer.elapsed() >= iTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// CQtWindowSystem
+
+#if defined(__SANITIZE_ADDRESS__)
+// On X, Qt's platform integration opens the D-Bus library, which keeps one buffer until the
+// process ends (no frames of ours or Qt's are on its stack). Only that library's leaks are
+// let pass; every program and test that shows windows links this file.
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
+CQtWindowSystem::CQtWindowSystem(int& argc, char** argv)
+    : m_pDriver(std::make_unique<CQtDriver>(argc, argv))
+{
+}
+
+CQtWindowSystem::~CQtWindowSystem() = default;
+
+void CQtWindowSystem::Attach(CWinModel& model)
+{
+    m_pDriver->Attach(model);
+}
+
+void CQtWindowSystem::Detach()
+{
+    m_pDriver->Detach();
+}
+
+void CQtWindowSystem::WhenWaiting(std::function<void()> fnAction)
+{
+    m_pDriver->WhenWaiting(std::move(fnAction));
+}
+
+void CQtWindowSystem::PostInputAfter(int iDelayMs, SInputEvent const& input)
+{
+    m_pDriver->PostInputAfter(iDelayMs, input);
+}
+
+bool CQtWindowSystem::SaveScreenshot(TWndHandle hWnd, std::string const& sPath)
+{
+    QImage const image = m_pDriver->Screenshot(hWnd);
+    return !image.isNull() && image.save(QString::fromStdString(sPath), "PNG");
+}
+
+bool CQtWindowSystem::WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs)
+{
+    return m_pDriver->WaitUntilExposed(hWnd, iTimeoutMs);
+}

@@ -1,0 +1,46 @@
+// CQtWindowSystem: the window layer shown on a real screen. It attaches the Qt 6 driver to a
+// window model: every window of the model gets a Qt widget that follows its creation, text,
+// state, focus, z-order and place and paints through the window layer's own drawing; what a
+// person types and clicks comes back as the model's input events, so the same code runs for
+// a person and for a test. This header is free of Qt, so the program's start-up can use it.
+//
+// One per process (it owns the Qt application unless the process made one before); attach
+// one model at a time. The model must not outlive the attachment: Detach, or destroy the
+// model first.
+#pragma once
+
+#include "winmodel.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CQtDriver;
+
+class CQtWindowSystem
+{
+public:
+    // argc and argv are handed to the Qt application and must outlive this object.
+    CQtWindowSystem(int& argc, char** argv);
+    ~CQtWindowSystem();
+    CQtWindowSystem(CQtWindowSystem const&) = delete;
+    CQtWindowSystem& operator=(CQtWindowSystem const&) = delete;
+
+    // The model's windows are shown from now on, and the model takes its input from here.
+    void Attach(CWinModel& model);
+    void Detach();
+
+    // Runs once, when the model next waits for input and none has come (oldest first).
+    void WhenWaiting(std::function<void()> fnAction);
+    // Input that arrives after the delay as if a person gave it (the close box, a key).
+    void PostInputAfter(int iDelayMs, SInputEvent const& input);
+    // A PNG of the window with its children, under a caption bar when it has a caption.
+    bool SaveScreenshot(TWndHandle hWnd, std::string const& sPath);
+    // Waits, at most the time given, until the window system shows the window.
+    bool WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs);
+
+    CQtDriver& GetDriver() { return *m_pDriver; }
+
+private:
+    std::unique_ptr<CQtDriver> m_pDriver;
+};

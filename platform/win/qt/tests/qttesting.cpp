@@ -1,0 +1,34 @@
+#include "qttesting.h"
+
+#include <cstdlib>
+
+namespace
+{
+int s_argc = 1;
+char s_szName[] = "win_qt_tests";
+char* s_argv[] = {s_szName, nullptr};
+CQtWindowSystem* s_pSystem = nullptr;
+
+class CQtEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        // Tests never draw on a real display, whatever the environment says.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        s_pSystem = new CQtWindowSystem(s_argc, s_argv);
+    }
+    void TearDown() override
+    {
+        delete s_pSystem;
+        s_pSystem = nullptr;
+    }
+};
+
+testing::Environment* const s_pEnvironment = testing::AddGlobalTestEnvironment(new CQtEnvironment);
+} // namespace
+
+CQtWindowSystem& QtSystem()
+{
+    return *s_pSystem;
+}

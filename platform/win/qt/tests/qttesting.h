@@ -1,0 +1,27 @@
+// What the Qt driver's tests share: one Qt application for the test program, on the
+// offscreen platform (no display is ever used), and a model attached for one scope.
+#pragma once
+
+#include "qtdriver.h"
+#include "qtwindowsystem.h"
+#include "winmodel.h"
+
+#include <gtest/gtest.h>
+
+// The window system of the test program, made before the first test.
+CQtWindowSystem& QtSystem();
+
+// Attaches the model to the Qt driver for the scope; the model must outlive it.
+class CQtAttachment
+{
+public:
+    explicit CQtAttachment(CWinModel& model) { QtSystem().Attach(model); }
+    ~CQtAttachment() { QtSystem().Detach(); }
+    CQtAttachment(CQtAttachment const&) = delete;
+    CQtAttachment& operator=(CQtAttachment const&) = delete;
+};
+
+inline CQtDriver& QtDriver()
+{
+    return QtSystem().GetDriver();
+}

@@ -1,0 +1,310 @@
+// The Qt driver on its own: widgets follow the model, a person's keys become the model's
+// input events, and the wait for input lets timers tick and never hangs.
+#include "qttesting.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class CQtDriverTest : public testing::Test
+{
+protected:
+    CQtDriverTest() : m_attachment(m_model) {}
+
+    CWnd* Create(EWndKind eKind, int iId, TWndHandle hParent, std::wstring const& sText,
+                 SRect const& rect, std::uint32_t uStyle)
+    {
+        SCreateParams p;
+        p.m_eKind = eKind;
+        p.m_iId = iId;
+        p.m_uStyle = uStyle;
+        p.m_sText = sText;
+        p.m_rect = rect;
+        p.m_hParent = hParent;
+        return m_model.CreateWindow(p);
+    }
+    QWidget* WidgetOf(CWnd* p) { return p ? QtDriver().Widget(p->GetHandle()) : nullptr; }
+
+    CWinModel m_model;
+    CQtAttachment m_attachment;
+};
+
+TEST_F(CQtDriverTest, WidgetsFollowTheModel)
+{
+    CWnd* pTop = Create(EWndKind::eDialog, 0, 0, L"Top", SRect{10, 20, 210, 120},
+                        eWsPopup | eWsCaption | eWsVisible);
+    ASSERT_NE(pTop, nullptr);
+    TWndHandle const hTop = pTop->GetHandle();
+    CWnd* pA = Create(EWndKind::eEdit, 1, hTop, L"a", SRect{5, 5, 105, 25},
+                      eWsChild | eWsVisible | eWsTabStop);
+    CWnd* pB = Create(EWndKind::eButton, 2, hTop, L"B", SRect{5, 30, 105, 50},
+                      eWsChild | eWsVisible | eWsTabStop);
+    QWidget* pwTop = WidgetOf(pTop);
+    QWidget* pwA = WidgetOf(pA);
+    QWidget* pwB = WidgetOf(pB);
+    ASSERT_TRUE(pwTop && pwA && pwB);
+    EXPECT_TRUE(pwTop->isWindow());
+    EXPECT_EQ(pwTop->windowTitle(), QString("Top"));
+    EXPECT_EQ(pwTop->geometry(), QRect(10, 20, 200, 100));
+    EXPECT_EQ(pwA->parentWidget(), pwTop);
+    EXPECT_EQ(pwB->geometry(), QRect(5, 30, 100, 20));
+    // The template order is the z-order: the first child on top.
+    EXPECT_EQ(pwTop->children().indexOf(pwA) > pwTop->children().indexOf(pwB), true);
+
+    pTop->SetWindowText(L"Renamed");
+    pB->EnableWindow(false);
+    pA->MoveWindow(SRect{0, 0, 50, 10});
+    m_model.PlaceInZOrder(pB->GetHandle(), true);
+    m_model.SetFocus(pA->GetHandle());
+    EXPECT_EQ(pwTop->windowTitle(), QString("Renamed"));
+    EXPECT_FALSE(pwB->isEnabled());
+    EXPECT_EQ(pwA->geometry(), QRect(0, 0, 50, 10));
+    // Raised last is on top, last in Qt's list of children.
+    EXPECT_GT(pwTop->children().indexOf(pwB), pwTop->children().indexOf(pwA));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pwTop, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), pwA);
+
+    pA->ShowWindow(false);
+    EXPECT_TRUE(pwA->isHidden());
+    EXPECT_NE(QApplication::focusWidget(), pwA); // the model gave the focus to the parent
+
+    TWndHandle const hB = pB->GetHandle();
+    m_model.DestroyWindow(hB);
+    EXPECT_EQ(QtDriver().Widget(hB), nullptr);
+    m_model.DestroyWindow(hTop);
+    EXPECT_EQ(QtDriver().Widget(hTop), nullptr);
+}
+
+TEST_F(CQtDriverTest, APressAndReleaseOnOneButtonIsAClick)
+{
+    CWnd* pTop = Create(EWndKind::eDialog, 0, 0, L"", SRect{0, 0, 200, 100},
+                        eWsPopup | eWsCaption | eWsVisible);
+    CWnd* pB = Create(EWndKind::eButton, 7, pTop->GetHandle(), L"B", SRect{5, 5, 105, 25},
+                      eWsChild | eWsVisible | eWsTabStop);
+    QWidget* pwB = WidgetOf(pB);
+    ASSERT_NE(pwB, nullptr);
+    int iClicks = 0;
+    m_model.AddMessageHook(
+        [&](SMessageRecord const& r)
+        {
+            if (r.m_msg.m_uMsg == eWmCommand && r.m_msg.m_wParam == MakeWParam(7, eBnClicked))
+                ++iClicks;
+        });
+    // Released off the button: no click; pressed and released on it: one.
+    QtSystem().WhenWaiting(
+        [&]
+        {
+            QTest::mousePress(pwB, Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mouseRelease(pwB, Qt::LeftButton, {}, QPoint(150, 3));
+            QTest::mouseClick(pwB, Qt::LeftButton, {}, QPoint(3, 3));
+        });
+    // Once all of it is handled, the next wait ends the run.
+    bool fDone = false;
+    QtSystem().WhenWaiting(
+        [&]
+        {
+            fDone = true;
+            SInputEvent e;
+            e.m_eKind = SInputEvent::eCall;
+            QtDriver().QueueInput(e);
+        });
+    EXPECT_TRUE(m_model.RunUntil([&] { return fDone; }));
+    EXPECT_EQ(iClicks, 1);
+    EXPECT_EQ(m_model.GetFocus(), pB->GetHandle()); // the press took the focus first
+}
+
+TEST_F(CQtDriverTest, WindowsMadeBeforeTheAttachmentAreShownToo)
+{
+    CWinModel model;
+    SCreateParams p;
+    p.m_uStyle = eWsPopup | eWsVisible;
+    p.m_rect = SRect{0, 0, 80, 40};
+    CWnd* pTop = model.CreateWindow(p);
+    p.m_uStyle = eWsChild | eWsVisible;
+    p.m_hParent = pTop->GetHandle();
+    p.m_rect = SRect{1, 2, 11, 12};
+    CWnd* pChild = model.CreateWindow(p);
+    CQtAttachment attachment(model);
+    QWidget* pw = QtDriver().Widget(pChild->GetHandle());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(pw->parentWidget(), QtDriver().Widget(pTop->GetHandle()));
+    EXPECT_EQ(pw->geometry(), QRect(1, 2, 10, 10));
+}
+
+struct SKeyCase
+{
+    char const* m_pszName;
+    int m_iKey;
+    Qt::KeyboardModifiers m_modifiers;
+    char const* m_pszText;
+    // What the model is given: kinds and codes, and Shift held with a key.
+    std::vector<SInputEvent::EKind> m_kinds;
+    std::vector<unsigned int> m_codes;
+    bool m_fShift = false;
+};
+
+void PrintTo(SKeyCase const& c, std::ostream* pOs)
+{
+    *pOs << c.m_pszName;
+}
+
+class CTranslateKeyTest : public testing::TestWithParam<SKeyCase>
+{
+};
+
+TEST_P(CTranslateKeyTest, KeysBecomeTheModelsInput)
+{
+    SKeyCase const& c = GetParam();
+    std::vector<SInputEvent> const events =
+        TranslateKey(c.m_iKey, c.m_modifiers, QString(c.m_pszText), QString("clip"));
+    ASSERT_EQ(events.size(), c.m_kinds.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_EQ(events[i].m_eKind, c.m_kinds[i]) << i;
+        if (c.m_kinds[i] != SInputEvent::ePaste)
+        {
+            EXPECT_EQ(events[i].m_uCode, c.m_codes[i]) << i;
+        }
+        EXPECT_EQ(events[i].m_fShift, c.m_fShift) << i;
+    }
+    if (!events.empty() && events[0].m_eKind == SInputEvent::ePaste)
+    {
+        EXPECT_EQ(events[0].m_sText, std::wstring(L"clip"));
+    }
+}
+
+using K = SInputEvent;
+INSTANTIATE_TEST_SUITE_P(
+    QtDriver, CTranslateKeyTest,
+    testing::Values(
+        SKeyCase{"Letter", Qt::Key_A, Qt::NoModifier, "a", {K::eChar}, {L'a'}},
+        SKeyCase{"ShiftedLetter", Qt::Key_A, Qt::ShiftModifier, "A", {K::eChar}, {L'A'}},
+        SKeyCase{"Umlaut", 0x00C4, Qt::NoModifier, "\xc3\xa4", {K::eChar}, {0xE4}},
+        SKeyCase{"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", {K::eKey}, {eVkTab}},
+        SKeyCase{"ShiftTab", Qt::Key_Backtab, Qt::ShiftModifier, "", {K::eKey}, {eVkTab}, true},
+        SKeyCase{"Enter", Qt::Key_Return, Qt::NoModifier, "\r", {K::eKey}, {eVkReturn}},
+        SKeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, "\r", {K::eKey}, {eVkReturn}},
+        SKeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", {K::eKey}, {eVkEscape}},
+        SKeyCase{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", {K::eKey}, {eVkBack}},
+        SKeyCase{"Delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", {K::eKey}, {eVkDelete}},
+        SKeyCase{"Space", Qt::Key_Space, Qt::NoModifier, " ", {K::eKey}, {eVkSpace}},
+        SKeyCase{"End", Qt::Key_End, Qt::NoModifier, "", {K::eKey}, {eVkEnd}},
+        SKeyCase{"AltMnemonic", Qt::Key_N, Qt::AltModifier, "n", {K::eAltChar}, {L'n'}},
+        SKeyCase{"AltShiftMnemonic",
+                 Qt::Key_N,
+                 Qt::AltModifier | Qt::ShiftModifier,
+                 "N",
+                 {K::eAltChar},
+                 {L'n'}},
+        SKeyCase{"Paste", Qt::Key_V, Qt::ControlModifier, "\x16", {K::ePaste}, {0}},
+        SKeyCase{"ShiftInsert", Qt::Key_Insert, Qt::ShiftModifier, "", {K::ePaste}, {0}},
+        SKeyCase{"OtherControlKey", Qt::Key_C, Qt::ControlModifier, "\x03", {}, {}},
+        SKeyCase{"BareShift", Qt::Key_Shift, Qt::ShiftModifier, "", {}, {}},
+        SKeyCase{"ControlCharacterText", Qt::Key_unknown, Qt::NoModifier, "\x01", {}, {}}),
+    [](auto const& info) { return std::string(info.param.m_pszName); });
+
+TEST_F(CQtDriverTest, MessageBoxesAskThePerson)
+{
+    struct SCase
+    {
+        unsigned int m_uType;
+        QMessageBox::StandardButton m_button; // what the person presses
+        int m_iAnswer;
+    };
+    for (SCase const& c : {SCase{eMbYesNo | eMbIconQuestion, QMessageBox::Yes, eIdYes},
+                           SCase{eMbYesNoCancel, QMessageBox::Cancel, eIdCancel},
+                           SCase{eMbOkCancel | eMbIconWarning, QMessageBox::Ok, eIdOk}})
+    {
+        QString sShown;
+        // The box runs its own loop; a timer presses the button once the box is there.
+        QTimer timer;
+        int iTries = 0;
+        QObject::connect(&timer, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* pBox =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (pBox && pBox->button(c.m_button))
+                             {
+                                 sShown = pBox->windowTitle() + "|" + pBox->text();
+                                 pBox->button(c.m_button)->click();
+                             }
+                             else if (++iTries > 500 && pBox)
+                                 pBox->reject(); // the test fails below, but ends
+                         });
+        timer.start(10);
+        EXPECT_EQ(m_model.MessageBox(0, L"Go on?", L"4175", c.m_uType), c.m_iAnswer);
+        EXPECT_EQ(sShown, QString("4175|Go on?"));
+    }
+    ASSERT_EQ(m_model.GetMessageBoxes().size(), 3u);
+    EXPECT_EQ(m_model.GetMessageBoxes()[0].m_iAnswer, eIdYes);
+}
+
+TEST_F(CQtDriverTest, TimersTickWhileThePersonIsAwaited)
+{
+    CWnd* pTop = Create(EWndKind::eGeneric, 0, 0, L"", SRect{0, 0, 50, 50}, eWsPopup | eWsVisible);
+    ASSERT_TRUE(m_model.SetTimer(pTop->GetHandle(), 5, 1));
+    int iTicks = 0;
+    m_model.AddMessageHook(
+        [&](SMessageRecord const& r)
+        {
+            if (r.m_msg.m_uMsg == eWmTimer)
+                ++iTicks;
+        });
+    // Nothing is typed: only the timer can end the run.
+    EXPECT_TRUE(m_model.RunUntil([&] { return iTicks >= 2; }));
+}
+
+TEST_F(CQtDriverTest, NoInputIsAwaitedWhenNothingIsShown)
+{
+    Create(EWndKind::eGeneric, 0, 0, L"", SRect{0, 0, 50, 50}, eWsPopup); // hidden
+    EXPECT_FALSE(m_model.RunUntil([] { return false; }));
+}
+
+TEST_F(CQtDriverTest, InputPostedForLaterArrivesThroughTheLoop)
+{
+    CWnd* pTop = Create(EWndKind::eGeneric, 0, 0, L"", SRect{0, 0, 50, 50}, eWsPopup | eWsVisible);
+    TWndHandle const hTop = pTop->GetHandle();
+    SInputEvent close;
+    close.m_eKind = SInputEvent::eClose;
+    close.m_hWnd = hTop;
+    QtSystem().PostInputAfter(1, close);
+    // The close box of a plain window destroys it.
+    EXPECT_TRUE(m_model.RunUntil([&] { return m_model.FromHandle(hTop) == nullptr; }));
+}
+} // namespace
+
+namespace
+{
+TEST(QtDriverAttachment, InputPostedForLaterGoesWithItsAttachment)
+{
+    {
+        CWinModel model;
+        CQtAttachment attachment(model);
+        SInputEvent e;
+        e.m_eKind = SInputEvent::eChar;
+        e.m_uCode = L'x';
+        QtSystem().PostInputAfter(1, e);
+    }
+    CWinModel model;
+    CQtAttachment attachment(model);
+    QTest::qWait(30); // long past the delay
+    QtSystem().WhenWaiting(
+        []
+        {
+            SInputEvent e;
+            e.m_eKind = SInputEvent::eCall;
+            QtDriver().QueueInput(e);
+        });
+    SInputEvent first;
+    ASSERT_TRUE(QtDriver().NextInput(first));
+    EXPECT_EQ(first.m_eKind, SInputEvent::eCall);
+}
+} // namespace

@@ -1,0 +1,97 @@
+#include "windc.h"
+
+#include <cstdio>
+
+int FontPixelHeight(SFontDesc const& font)
+{
+    // Points are 1/72 inch; the dialog layout assumes 96 dots per inch.
+    return (font.m_iPointHeight10 * 96 + 360) / 720;
+}
+
+void CRecordingDC::SetClipRect(SRect const* pRect)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eClip;
+    if (pRect)
+        op.m_rect = *pRect;
+    m_ops.push_back(op);
+}
+
+void CRecordingDC::FillRect(SRect const& rect, TColorRef cr)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eFill;
+    op.m_rect = rect;
+    op.m_cr = cr;
+    m_ops.push_back(op);
+}
+
+void CRecordingDC::FrameRect(SRect const& rect, TColorRef cr)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eFrame;
+    op.m_rect = rect;
+    op.m_cr = cr;
+    m_ops.push_back(op);
+}
+
+void CRecordingDC::DrawLine(SPoint from, SPoint to, TColorRef cr)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eLine;
+    op.m_rect = SRect{from.m_x, from.m_y, to.m_x, to.m_y};
+    op.m_cr = cr;
+    m_ops.push_back(op);
+}
+
+void CRecordingDC::DrawFocusRect(SRect const& rect)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eFocus;
+    op.m_rect = rect;
+    op.m_cr = m_crText;
+    m_ops.push_back(op);
+}
+
+void CRecordingDC::DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eText;
+    op.m_rect = rect;
+    op.m_cr = m_crText;
+    op.m_sText = sText;
+    op.m_uFormat = uFormat;
+    op.m_sFace = m_font.m_sFace;
+    op.m_iPixelHeight = FontPixelHeight(m_font);
+    m_ops.push_back(op);
+}
+
+int CRecordingDC::TextWidth(std::wstring const& sText)
+{
+    if (m_measure)
+        return m_measure(m_font, sText);
+    return static_cast<int>(sText.size()) * m_font.m_iAveCharWidth;
+}
+
+std::string CRecordingDC::Listing() const
+{
+    static char const* const s_apszKind[] = {"fill", "frame", "line", "focus", "text", "clip"};
+    std::string s;
+    for (SDrawOp const& op : m_ops)
+    {
+        char sz[160];
+        std::snprintf(sz, sizeof sz, "%-5s (%d,%d)-(%d,%d) cr=%06X fmt=%X", s_apszKind[op.m_eKind],
+                      op.m_rect.m_left, op.m_rect.m_top, op.m_rect.m_right, op.m_rect.m_bottom,
+                      static_cast<unsigned>(op.m_cr), op.m_uFormat);
+        s += sz;
+        if (op.m_eKind == SDrawOp::eText)
+        {
+            s += " \"";
+            for (wchar_t c : op.m_sText)
+                s += c < 0x80 ? static_cast<char>(c) : '?';
+            s += "\"";
+        }
+        s += "\n";
+    }
+    return s;
+}

@@ -1,0 +1,116 @@
+// IDeviceContext: the one drawing surface of the window layer. Controls, and later views,
+// reports and graphs, draw through it; a backend turns the calls into pixels (the Qt
+// driver's QPainter one: screen, image, printer) or into a list of primitives (the
+// recording one, for tests). Colours stay in the stored 0x00BBGGRR form up to the backend.
+// Coordinates are pixels of the surface; a rectangle covers left..right-1 and top..bottom-1.
+//
+// Whoever draws owns the context for the duration of one paint; it keeps no window.
+#pragma once
+
+#include "winbase.h"
+#include "winmodel.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Text layout of DrawText; the values are those the program's drawing code was written with.
+enum EDrawTextFlags : unsigned int
+{
+    eDtLeft = 0x0,
+    eDtCenter = 0x1,
+    eDtRight = 0x2,
+    eDtVCenter = 0x4, // with eDtSingleLine
+    eDtBottom = 0x8,  // with eDtSingleLine
+    eDtWordBreak = 0x10,
+    eDtSingleLine = 0x20,
+    eDtNoPrefix = 0x800,     // "&" is a plain character
+    eDtHidePrefix = 0x100000 // "&" marks nothing and is not shown
+};
+
+class IDeviceContext
+{
+public:
+    virtual ~IDeviceContext() = default;
+
+    // State for the texts drawn after.
+    virtual void SelectFont(SFontDesc const& font) = 0;
+    virtual void SetTextColor(TColorRef cr) = 0;
+    // Drawing stops at the rectangle; null: the whole surface again.
+    virtual void SetClipRect(SRect const* pRect) = 0;
+
+    virtual void FillRect(SRect const& rect, TColorRef cr) = 0;
+    // One pixel wide, inside the rectangle.
+    virtual void FrameRect(SRect const& rect, TColorRef cr) = 0;
+    // Horizontal or vertical, one pixel wide; the end point is not drawn.
+    virtual void DrawLine(SPoint from, SPoint to, TColorRef cr) = 0;
+    // Every other pixel of the rectangle's edge in the text colour.
+    virtual void DrawFocusRect(SRect const& rect) = 0;
+    // Text laid out in the rectangle with the selected font and text colour, without a
+    // background of its own; "&x" underlines x unless eDtNoPrefix or eDtHidePrefix.
+    virtual void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) = 0;
+    // Width of a plain text (no prefix handling) and the line height, in the selected font.
+    virtual int TextWidth(std::wstring const& sText) = 0;
+    virtual int LineHeight() = 0;
+};
+
+// One primitive as the recording backend keeps it, with the state it was drawn in.
+struct SDrawOp
+{
+    enum EKind : int
+    {
+        eFill,
+        eFrame,
+        eLine,
+        eFocus,
+        eText,
+        eClip
+    };
+    EKind m_eKind = eFill;
+    SRect m_rect;       // eLine: from (left, top) to (right, bottom); eClip: empty = none
+    TColorRef m_cr = 0; // eText, eFocus: the text colour
+    std::wstring m_sText;
+    unsigned int m_uFormat = 0;
+    std::wstring m_sFace; // eText: the font
+    int m_iPixelHeight = 0;
+
+    bool operator==(SDrawOp const&) const = default;
+};
+
+// Records every primitive with its coordinates. Texts are measured by the measures given
+// (the Qt backend's, for instance), else with the font's average character width and height.
+class CRecordingDC : public IDeviceContext
+{
+public:
+    using TMeasure = std::function<int(SFontDesc const&, std::wstring const&)>;
+    using TLineHeight = std::function<int(SFontDesc const&)>;
+    explicit CRecordingDC(TMeasure measure = {}, TLineHeight lineHeight = {})
+        : m_measure(std::move(measure)), m_lineHeight(std::move(lineHeight))
+    {
+    }
+
+    void SelectFont(SFontDesc const& font) override { m_font = font; }
+    void SetTextColor(TColorRef cr) override { m_crText = cr; }
+    void SetClipRect(SRect const* pRect) override;
+    void FillRect(SRect const& rect, TColorRef cr) override;
+    void FrameRect(SRect const& rect, TColorRef cr) override;
+    void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
+    void DrawFocusRect(SRect const& rect) override;
+    void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) override;
+    int TextWidth(std::wstring const& sText) override;
+    int LineHeight() override { return m_lineHeight ? m_lineHeight(m_font) : m_font.m_iHeight; }
+
+    std::vector<SDrawOp> const& Ops() const { return m_ops; }
+    // One line a primitive, for failure messages.
+    std::string Listing() const;
+
+private:
+    TMeasure m_measure;
+    TLineHeight m_lineHeight;
+    SFontDesc m_font;
+    TColorRef m_crText = 0;
+    std::vector<SDrawOp> m_ops;
+};
+
+// The pixel height of a font of the model at 96 dots per inch.
+int FontPixelHeight(SFontDesc const& font);

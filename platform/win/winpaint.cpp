@@ -1,0 +1,189 @@
+#include "winpaint.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr TColorRef s_crEditBorder = MakeRgb(122, 122, 122);
+
+SRect Inset(SRect const& r, int dx, int dy)
+{
+    return SRect{r.m_left + dx, r.m_top + dy, r.m_right - dx, r.m_bottom - dy};
+}
+
+void SelectWindowFont(CWnd& wnd, IDeviceContext& dc)
+{
+    dc.SelectFont(*wnd.GetModel().GetFontDesc(wnd.GetFont()));
+}
+
+// Light top and left, dark bottom and right: a raised edge; swapped: sunken.
+void Edge(IDeviceContext& dc, SRect const& r, TColorRef crTopLeft, TColorRef crBottomRight)
+{
+    dc.DrawLine({r.m_left, r.m_top}, {r.m_right - 1, r.m_top}, crTopLeft);
+    dc.DrawLine({r.m_left, r.m_top}, {r.m_left, r.m_bottom - 1}, crTopLeft);
+    dc.DrawLine({r.m_left, r.m_bottom - 1}, {r.m_right, r.m_bottom - 1}, crBottomRight);
+    dc.DrawLine({r.m_right - 1, r.m_top}, {r.m_right - 1, r.m_bottom - 1}, crBottomRight);
+}
+
+void PaintStatic(CWnd& wnd, IDeviceContext& dc, SRect const& rc)
+{
+    SCtlColor const colours = wnd.GetModel().GetCtlColor(wnd.GetHandle());
+    if (!colours.m_fTransparentText)
+        dc.FillRect(rc, colours.m_crBackground);
+    std::uint32_t const uStyle = wnd.GetStyle();
+    unsigned int uFormat = eDtWordBreak;
+    if (uStyle & eSsRight)
+        uFormat |= eDtRight;
+    else if (uStyle & eSsCenter)
+        uFormat |= eDtCenter;
+    if (uStyle & eSsNoPrefix)
+        uFormat |= eDtNoPrefix;
+    SelectWindowFont(wnd, dc);
+    dc.SetTextColor(wnd.IsEnabled() ? colours.m_crText : s_crGrayText);
+    dc.DrawText(rc, wnd.GetText(), uFormat);
+}
+
+void PaintButton(CWnd& wnd, IDeviceContext& dc, SRect const& rc)
+{
+    dc.FillRect(rc, s_crButtonFace);
+    SRect r = rc;
+    if ((wnd.GetStyle() & eBsTypeMask) == eBsDefPushButton)
+    {
+        dc.FrameRect(r, s_crFrame);
+        r = Inset(r, 1, 1);
+    }
+    bool const fPressed = wnd.IsPressed();
+    if (fPressed)
+    {
+        dc.FrameRect(r, s_crDarkShadow);
+        dc.FrameRect(Inset(r, 1, 1), s_crShadow);
+    }
+    else
+    {
+        Edge(dc, r, s_crLight, s_crDarkShadow);
+        Edge(dc, Inset(r, 1, 1), s_crButtonFace, s_crShadow);
+    }
+    SelectWindowFont(wnd, dc);
+    dc.SetTextColor(wnd.IsEnabled() ? s_crFrame : s_crGrayText);
+    SRect rText = Inset(r, 2, 2);
+    if (fPressed)
+        rText = SRect{rText.m_left + 1, rText.m_top + 1, rText.m_right + 1, rText.m_bottom + 1};
+    dc.DrawText(rText, wnd.GetText(), eDtCenter | eDtVCenter | eDtSingleLine);
+    if (wnd.GetModel().GetFocus() == wnd.GetHandle())
+    {
+        dc.SetTextColor(s_crFrame);
+        dc.DrawFocusRect(Inset(r, 3, 3));
+    }
+}
+
+void PaintEdit(CWnd& wnd, IDeviceContext& dc, SRect const& rc)
+{
+    CWinModel& model = wnd.GetModel();
+    SCtlColor const colours = model.GetCtlColor(wnd.GetHandle());
+    SRect rInner = rc;
+    if (wnd.GetExStyle() & eWsExClientEdge)
+    {
+        Edge(dc, rInner, s_crShadow, s_crLight);
+        Edge(dc, Inset(rInner, 1, 1), s_crDarkShadow, s_crButtonFace);
+        rInner = Inset(rInner, 2, 2);
+    }
+    else if (wnd.GetStyle() & eWsBorder)
+    {
+        dc.FrameRect(rInner, s_crEditBorder);
+        rInner = Inset(rInner, 1, 1);
+    }
+    dc.FillRect(rInner, colours.m_crBackground);
+
+    SRect const rText =
+        SRect{rInner.m_left + 2, rInner.m_top + 1, rInner.m_right - 2, rInner.m_bottom - 1};
+    if (rText.IsEmpty())
+        return;
+    SelectWindowFont(wnd, dc);
+    TColorRef const crText = wnd.IsEnabled() ? colours.m_crText : s_crGrayText;
+    dc.SetTextColor(crText);
+    std::wstring const& sText = wnd.GetText();
+    dc.SetClipRect(&rText);
+    if (wnd.GetStyle() & eEsMultiline)
+    {
+        // Caret and selection of multi-line edits are not drawn yet.
+        dc.DrawText(rText, sText, eDtLeft | eDtWordBreak | eDtNoPrefix);
+        dc.SetClipRect(nullptr);
+        return;
+    }
+    int const iLength = static_cast<int>(sText.size());
+    int const iStart = std::clamp(std::min(wnd.GetSelStart(), wnd.GetSelEnd()), 0, iLength);
+    int const iEnd = std::clamp(std::max(wnd.GetSelStart(), wnd.GetSelEnd()), 0, iLength);
+    int const iCaret = std::clamp(wnd.GetSelEnd(), 0, iLength);
+    auto const widthTo = [&](int i)
+    { return dc.TextWidth(sText.substr(0, static_cast<std::size_t>(i))); };
+    // The text scrolls left so that the caret stays in view.
+    int const xCaret = widthTo(iCaret);
+    int const iScroll = std::max(0, xCaret - rText.Width() + 1);
+    int const x0 = rText.m_left - iScroll;
+    int const iLine = dc.LineHeight();
+    int const xRight = std::max(rText.m_right, x0 + widthTo(iLength) + 1);
+    unsigned int const uFormat = eDtLeft | eDtSingleLine | eDtNoPrefix;
+    dc.DrawText(SRect{x0, rText.m_top, xRight, rText.m_top + iLine}, sText, uFormat);
+    bool const fFocused = model.GetFocus() == wnd.GetHandle();
+    if (fFocused && iStart < iEnd)
+    {
+        int const xs = x0 + widthTo(iStart);
+        int const xe = x0 + widthTo(iEnd);
+        dc.FillRect(SRect{xs, rText.m_top, xe, rText.m_top + iLine}, s_crHighlight);
+        dc.SetTextColor(s_crLight);
+        dc.DrawText(
+            SRect{xs, rText.m_top, xe + 1, rText.m_top + iLine},
+            sText.substr(static_cast<std::size_t>(iStart), static_cast<std::size_t>(iEnd - iStart)),
+            uFormat);
+        dc.SetTextColor(crText);
+    }
+    else if (fFocused)
+        dc.DrawLine({x0 + xCaret, rText.m_top}, {x0 + xCaret, rText.m_top + iLine}, s_crFrame);
+    dc.SetClipRect(nullptr);
+}
+
+void PaintStatusBar(CWnd& wnd, IDeviceContext& dc, SRect const& rc)
+{
+    dc.FillRect(rc, s_crButtonFace);
+    dc.DrawLine({rc.m_left, rc.m_top}, {rc.m_right, rc.m_top}, s_crShadow);
+    SelectWindowFont(wnd, dc);
+    dc.SetTextColor(s_crFrame);
+    dc.DrawText(SRect{rc.m_left + 4, rc.m_top + 1, rc.m_right - 4, rc.m_bottom}, wnd.GetText(),
+                eDtLeft | eDtVCenter | eDtSingleLine | eDtNoPrefix);
+}
+} // namespace
+
+void PaintWindow(CWnd& wnd, IDeviceContext& dc)
+{
+    SRect const rc = wnd.GetClientRect();
+    if (rc.IsEmpty())
+        return;
+    switch (wnd.GetKind())
+    {
+    case EWndKind::eStatic:
+        PaintStatic(wnd, dc, rc);
+        break;
+    case EWndKind::eButton:
+        PaintButton(wnd, dc, rc);
+        break;
+    case EWndKind::eEdit:
+        PaintEdit(wnd, dc, rc);
+        break;
+    case EWndKind::eStatusBar:
+        PaintStatusBar(wnd, dc, rc);
+        break;
+    case EWndKind::eDialog:
+    case EWndKind::eGeneric:
+        dc.FillRect(rc, s_crButtonFace);
+        break;
+    }
+}
+
+void PaintCaption(CWnd& wnd, IDeviceContext& dc, SRect const& rect)
+{
+    dc.FillRect(rect, s_crCaption);
+    SelectWindowFont(wnd, dc);
+    dc.SetTextColor(s_crFrame);
+    dc.DrawText(SRect{rect.m_left + 6, rect.m_top, rect.m_right - 6, rect.m_bottom}, wnd.GetText(),
+                eDtLeft | eDtVCenter | eDtSingleLine | eDtNoPrefix);
+}
