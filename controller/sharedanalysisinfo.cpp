@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-// Byte offsets in the operation-state image.
-constexpr std::size_t cuiEquilibrationStatus = 44;
-constexpr std::size_t cuiWaitCounter = 80;
-} // namespace
-
 SSharedCollectedData::SSharedCollectedData()
     : m_eOperation(NOperation::eNone), m_uiCycles(0), m_uiReportCycles(0)
 {
-    unsigned char* const pub = m_sState.m_aubBytes;
-    pub[cuiEquilibrationStatus] = 2; // idle
-    std::memset(pub + cuiEquilibrationStatus + 1, 0, 3);
-    std::memset(pub + cuiWaitCounter, 0, 8);
+    using S = CComOperTypes::SOperationAMState;
+    m_sState.Set(S::culEquilibrationMode, std::uint32_t{S::eEquilibrationNone});
+    m_sState.Set(S::culPromptCounter, 0u);
+    m_sState.Set(S::culWaitingForRecut, 0u);
 }
 
 void SSharedCollectedData::AddDataPoint(int iCycle, float fP1, float fP2, float fTemperature,

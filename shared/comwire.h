@@ -2,11 +2,15 @@
 // many bytes are there and never reads past them.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <type_traits>
 
 inline std::uint32_t LoadU32(void const* pv)
 {
@@ -152,6 +156,88 @@ template <std::size_t N> struct TWireRecord
     bool operator==(TWireRecord const& other) const
     {
         return std::memcmp(m_aubBytes, other.m_aubBytes, N) == 0;
+    }
+};
+
+// One field of a wire record: its type and byte offset. Records with repeated parts (one per
+// module, one per sample cup) name the field within the part and add the part's base.
+template <class T> struct TWireField
+{
+    static_assert(std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::int32_t> ||
+                  std::is_same_v<T, float>);
+    std::size_t m_uiOffset;
+};
+
+// A wire record with named fields, read and written little-endian at their offsets, whatever
+// the compiler would make of a struct. Every field starts on a 4-byte boundary of an aligned
+// image, so on the board and on a PC a field is one aligned load or store: a record kept in
+// shared memory is never seen with half a field written. Offsets beyond the record read 0
+// and write nothing.
+template <std::size_t N> struct alignas(4) TWireFields : TWireRecord<N>
+{
+    template <class T> T Get(TWireField<T> field, std::size_t uiBase = 0) const
+    {
+        std::size_t const uiOffset = uiBase + field.m_uiOffset;
+        if (N < 4 || uiOffset > N - 4)
+            return T{};
+        std::uint32_t ul;
+        std::memcpy(&ul, this->m_aubBytes + uiOffset, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            ul = Swap(ul);
+        return std::bit_cast<T>(ul);
+    }
+    template <class T> void Set(TWireField<T> field, T value, std::size_t uiBase = 0)
+    {
+        std::size_t const uiOffset = uiBase + field.m_uiOffset;
+        if (N < 4 || uiOffset > N - 4)
+            return;
+        std::uint32_t ul = std::bit_cast<std::uint32_t>(value);
+        if constexpr (std::endian::native == std::endian::big)
+            ul = Swap(ul);
+        std::memcpy(this->m_aubBytes + uiOffset, &ul, 4);
+    }
+
+    // A text field of uiSize bytes: up to the first NUL, or all of it when it is full.
+    std::string GetText(std::size_t uiOffset, std::size_t uiSize) const
+    {
+        if (uiOffset >= N)
+            return {};
+        uiSize = std::min(uiSize, N - uiOffset);
+        char const* p = reinterpret_cast<char const*>(this->m_aubBytes + uiOffset);
+        std::size_t uiLength = 0;
+        while (uiLength < uiSize && p[uiLength])
+            ++uiLength;
+        return std::string(p, uiLength);
+    }
+    // Copies at most uiSize bytes of the text and fills the rest of the field with NULs.
+    void SetText(std::size_t uiOffset, std::size_t uiSize, std::string const& s)
+    {
+        if (uiOffset >= N)
+            return;
+        uiSize = std::min(uiSize, N - uiOffset);
+        std::size_t const uiCopy = std::min(uiSize, s.size());
+        std::memset(this->m_aubBytes + uiOffset, 0, uiSize);
+        std::memcpy(this->m_aubBytes + uiOffset, s.data(), uiCopy);
+    }
+
+    // A part of the record (one module's record, say) as a record of its own.
+    template <class TPart> TPart GetPart(std::size_t uiOffset) const
+    {
+        TPart part;
+        if (uiOffset <= N && TPart::eSize <= N - uiOffset)
+            std::memcpy(part.m_aubBytes, this->m_aubBytes + uiOffset, TPart::eSize);
+        return part;
+    }
+    template <class TPart> void SetPart(std::size_t uiOffset, TPart const& part)
+    {
+        if (uiOffset <= N && TPart::eSize <= N - uiOffset)
+            std::memcpy(this->m_aubBytes + uiOffset, part.m_aubBytes, TPart::eSize);
+    }
+
+private:
+    static std::uint32_t Swap(std::uint32_t ul)
+    {
+        return (ul >> 24) | ((ul >> 8) & 0xFF00u) | ((ul << 8) & 0xFF0000u) | (ul << 24);
     }
 };
 

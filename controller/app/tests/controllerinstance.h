@@ -13,8 +13,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -110,8 +112,11 @@ class CControllerInstance
 {
 public:
     // With simulator arguments the chain is the module simulator, else a fake of iModules.
+    // fnBeforeStart is called with the instance's folder just before the controller starts
+    // (to put devices of the test where the settings name them).
     explicit CControllerInstance(int iModules = 6,
-                                 std::vector<std::string> const* pvsSimulator = nullptr)
+                                 std::vector<std::string> const* pvsSimulator = nullptr,
+                                 std::function<void(std::string const&)> const& fnBeforeStart = {})
         : m_chain(m_folder / "dev/ttyAM1", pvsSimulator ? -1 : iModules)
     {
         if (pvsSimulator && !StartSimulator(*pvsSimulator))
@@ -126,9 +131,19 @@ public:
         NPcTest::WriteFile(sSettings, sText);
         if (!pvsSimulator && !m_chain.IsRunning())
             return;
+        if (fnBeforeStart)
+            fnBeforeStart(m_folder.Path().string());
         m_pid = ::fork();
         if (m_pid == 0)
         {
+            // The console process makes a terminal on its standard input raw; the test's
+            // own terminal is none of its business.
+            int const iNull = ::open("/dev/null", O_RDONLY);
+            if (iNull > 0)
+            {
+                ::dup2(iNull, 0);
+                ::close(iNull);
+            }
             char szProgram[] = "vtr_app";
             char szOption[] = "--settings";
             std::vector<char> vPath(sSettings.begin(), sSettings.end());

@@ -53,10 +53,18 @@ TEST(ControllerMain, BuildsTheBlocksAndStartsEveryProcess)
         EXPECT_EQ(p->m_sCalibration.m_afExpansionVolume[2], 4.0f);
     }
     EXPECT_EQ(ssSerials, (std::set<std::string>{"S000", "S001", "S002", "S003", "S004", "S005"}));
+    // The console process numbers each claimed top line once the chain is up (the lines
+    // below are the control processes' own).
+    auto const fnNumbered = [&]
+    {
+        std::set<std::string> ss;
+        for (STaskUIShared const* p : instance.m_vpShared)
+            ss.insert(std::string(p->m_sScreenData.m_aszTopLine).substr(0, 5));
+        return ss == std::set<std::string>{"Unit1", "Unit2", "Unit3", "Unit4", "Unit5", "Unit6"};
+    };
+    EXPECT_TRUE(WaitFor(fnNumbered));
     for (STaskUIShared const* p : instance.m_vpShared)
     {
-        EXPECT_EQ(std::string(p->m_sScreenData.m_aszTopLine), "Unit                ");
-        EXPECT_EQ(std::string(p->m_sScreenData.m_aachLines[0], 60), std::string(60, ' '));
         EXPECT_EQ(semctl(p->m_TaskSemaphore.GetId(), 0, GETVAL), 1);
         // The control process's start record: controller start, from the controller.
         EXPECT_EQ(p->m_ControllerLog.GetNumLogs(), 1);

@@ -4,9 +4,11 @@
 // does not end is killed and the test fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -150,9 +152,25 @@ TEST_F(CProgramTest, ShowsItsWindowOnAVirtualDisplay)
     ::close(aiPipe[0]);
     std::filesystem::path const shot = m_dir / "4175.png";
     int iStatus = -3;
+    // The X keyboard library calls strndup on buffers without a terminator, which is valid
+    // but trips AddressSanitizer's strict string checks: those are off for this one run.
+    std::string sAsan = "ASAN_OPTIONS=";
+    if (char const* psz = std::getenv("ASAN_OPTIONS"))
+    {
+        std::string const sAll = psz;
+        std::size_t uiAt = 0;
+        while (uiAt <= sAll.size())
+        {
+            std::size_t const uiEnd = std::min(sAll.find(':', uiAt), sAll.size());
+            std::string const sOption = sAll.substr(uiAt, uiEnd - uiAt);
+            if (!sOption.empty() && sOption.rfind("strict_string_checks", 0) != 0)
+                sAsan += sOption + ":";
+            uiAt = uiEnd + 1;
+        }
+    }
     if (!sDisplay.empty())
         iStatus = Run({VTR_PROGRAM_4175, "--screenshot", shot.string(), "--close-after", "500"},
-                      {"QT_QPA_PLATFORM=xcb", "DISPLAY=:" + sDisplay});
+                      {"QT_QPA_PLATFORM=xcb", "DISPLAY=:" + sDisplay, sAsan});
     ::kill(pidServer, SIGTERM);
     int iServer = 0;
     ::waitpid(pidServer, &iServer, 0);

@@ -1,0 +1,134 @@
+// The view with the controller's screen and keypad on the other side of its
+// pseudo-terminals: what the controller shows arrives as the same four rows, and keys typed
+// at the view reach the module's pipe.
+#include "boardview.h"
+#include "pctestsupport.h"
+#include "physicalkeypad.h"
+#include "physicalscreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Reads the LCD until the decoder has seen every byte written so far (bounded).
+void Drain(CBoardView& view)
+{
+    for (int i = 0; i < 50; ++i)
+    {
+        pollfd s{view.LcdDescriptor(), POLLIN, 0};
+        if (::poll(&s, 1, i == 0 ? 200 : 20) <= 0)
+            return;
+        view.ReadLcd();
+    }
+}
+
+std::string Line20(std::string s)
+{
+    s.resize(20, ' ');
+    return s;
+}
+
+// Blank-filled to the line's 20 characters, copied without a temporary string (GCC at -O3
+// misreads a copy out of a short string's buffer).
+void PutLine(char* pDest, std::string const& s)
+{
+    for (std::size_t i = 0; i < 20; ++i)
+        pDest[i] = i < s.size() ? s[i] : ' ';
+}
+
+TEST(BoardView, ShowsTheControllersScreenAndSendsItsKeys)
+{
+    NPcTest::CTempFolder folder;
+    CBoardView view;
+    std::string sError;
+    ASSERT_TRUE(view.Open(folder / "lcd", folder / "kpd", sError)) << sError;
+
+    CPhysicalScreen screen(6, folder / "lcd");
+    CPhysicalKeyPad keypad(screen, 6, folder / "kpd");
+    Drain(view);
+    EXPECT_EQ(view.Lcd().Initialisations(), 1u);
+    EXPECT_EQ(view.Lcd().Row(3), Line20("Initialization"));
+
+    STaskUIScreenData record;
+    std::strcpy(record.m_aszTopLine, "Unit1 SN4711  10cm3");
+    PutLine(record.m_aachLines[0], "Density");
+    PutLine(record.m_aachLines[2], "Press ANALYZE");
+    screen.AddClient(0, record.m_aszTopLine, &record);
+    Drain(view);
+    EXPECT_EQ(view.Lcd().Row(0), Line20("Unit1 SN4711  10cm3"));
+    EXPECT_EQ(view.Lcd().Row(1), Line20("Density"));
+    EXPECT_EQ(view.Lcd().Row(3), Line20("Press ANALYZE"));
+
+    record.m_ubCursorVisible = 1;
+    record.m_ulCursorPosition = 1 * 256 + 7;
+    PutLine(record.m_aachLines[1], "Mass: 1.2345 g");
+    screen.CheckUpdateScreen();
+    Drain(view);
+    EXPECT_EQ(view.Lcd().Row(2), Line20("Mass: 1.2345 g"));
+    EXPECT_TRUE(view.Lcd().CursorVisible());
+    EXPECT_EQ(view.Lcd().CursorRow(), 2);
+    EXPECT_EQ(view.Lcd().CursorColumn(), 7);
+
+    screen.SetRemoteMode(true);
+    Drain(view);
+    EXPECT_EQ(view.Lcd().Row(1), Line20("  Remote Operation"));
+    EXPECT_EQ(view.Lcd().Row(0), Line20(""));
+    EXPECT_FALSE(view.Lcd().CursorVisible());
+    screen.SetRemoteMode(false);
+
+    int aiPipe[2];
+    ASSERT_EQ(::pipe2(aiPipe, O_CLOEXEC | O_NONBLOCK), 0);
+    keypad.SetOutputPipe(0, aiPipe[1]);
+    ASSERT_TRUE(view.SendKeys("A4E7"));
+    std::string sPiped;
+    for (int i = 0; i < 50 && sPiped.size() < 3; ++i)
+    {
+        fd_set set;
+        FD_ZERO(&set);
+        keypad.InitFDSet(&set);
+        timeval tv{0, 20000};
+        if (::select(keypad.MaxFD(-1) + 1, &set, nullptr, nullptr, &tv) > 0)
+            keypad.ProcessChars(&set, false);
+        char ach[16];
+        ssize_t const n = ::read(aiPipe[0], ach, sizeof(ach));
+        if (n > 0)
+            sPiped.append(ach, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(sPiped, std::string("\x01\x0d"
+                                  "7"));
+    ::close(aiPipe[0]);
+    ::close(aiPipe[1]);
+}
+
+TEST(BoardView, LinksOnlyWhereNoOtherFileIs)
+{
+    NPcTest::CTempFolder folder;
+    {
+        std::ofstream(folder / "lcd") << "a file";
+        CBoardView view;
+        std::string sError;
+        EXPECT_FALSE(view.Open(folder / "lcd", folder / "kpd", sError));
+        EXPECT_NE(sError.find("not a link"), std::string::npos) << sError;
+    }
+    {
+        CBoardView view;
+        std::string sError;
+        ASSERT_TRUE(view.Open(folder / "lcd2", folder / "kpd", sError)) << sError;
+        struct stat st
+        {
+        };
+        EXPECT_EQ(::lstat((folder / "kpd").c_str(), &st), 0);
+    }
+    struct stat st
+    {
+    };
+    EXPECT_NE(::lstat((folder / "kpd").c_str(), &st), 0) << "the view removes its links";
+}
+} // namespace
