@@ -69,4 +69,19 @@ public:
     virtual ~CAMControlBase() = default;
     virtual bool IsOperationQueued() const = 0;
     virtual int GetPressureOffsetTime() const = 0;
+    // The name the module's files (calibration, options, data folder) go by: its serial
+    // number, unless another module of the chain took that number's files first; and what
+    // there is to tell the operator about it (empty when nothing).
+    virtual std::string GetStorageName() const
+    {
+        std::string s = GetSerialNumber(false);
+        std::size_t const uiFirst = s.find_first_not_of(' ');
+        if (uiFirst == std::string::npos)
+            return std::string();
+        return s.substr(uiFirst, s.find_last_not_of(' ') - uiFirst + 1);
+    }
+    virtual std::string GetStorageNotice() const { return std::string(); }
+    // False once the module's state has not been refreshed for longer than any real
+    // exchange takes: the values it shows are not to be trusted.
+    virtual bool IsAnswering() const { return true; }
 };

@@ -612,6 +612,29 @@ std::string CAMControl::CalibrationFileName()
     return cszSharedSerial;
 }
 
+std::string CAMControl::GetStorageName() const
+{
+    return m_sFileName.empty() ? CAMControlBase::GetStorageName() : m_sFileName;
+}
+
+bool CAMControl::IsAnswering() const
+{
+    std::uint8_t ubCount;
+    {
+        CStatusAccess const access(*m_pStatus);
+        ubCount = m_pStatus->m_ubRefreshCount;
+    }
+    std::uint32_t const ulNow = CTimeTimer::Unsafe_Now();
+    if (!m_fRefreshSeen || ubCount != m_ubLastRefresh)
+    {
+        m_fRefreshSeen = true;
+        m_ubLastRefresh = ubCount;
+        m_ulLastRefreshMs = ulNow;
+        return true;
+    }
+    return TimeDiff(ulNow, m_ulLastRefreshMs) <= 10 * m_iStaleWaits;
+}
+
 std::string CAMControl::GetCalibrationFilePath() const
 {
     return m_sFileName.empty() ? std::string() : m_Directory.PathTo(m_sFileName);

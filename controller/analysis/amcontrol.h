@@ -115,6 +115,13 @@ public:
     void ResetTemperatureCalibration() override;
     bool IsOperationQueued() const override;
     int GetPressureOffsetTime() const override { return m_sCalibration.m_lPressureOffsetTime; }
+    // The calibration file's name (see the header on "0000"); the options file and the data
+    // folder go by the same name.
+    std::string GetStorageName() const override;
+    std::string GetStorageNotice() const override { return m_sNotice; }
+    // Watches the status block's refresh count between calls; silent for longer than the
+    // stale waits allow means not answering.
+    bool IsAnswering() const override;
 
     int GetPressureScaleTime() const { return m_sCalibration.m_lPressureScaleTime; }
     int GetTemperatureOffset() const { return m_sCalibration.m_lTemperatureOffset; }
@@ -180,4 +187,7 @@ private:
     std::string m_sNotice;
     bool m_fNotAnswering = false;
     int m_iStaleWaits = eStaleWaits;
+    mutable std::uint8_t m_ubLastRefresh = 0;
+    mutable std::uint32_t m_ulLastRefreshMs = 0;
+    mutable bool m_fRefreshSeen = false;
 };

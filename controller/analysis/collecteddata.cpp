@@ -533,8 +533,8 @@ template <class T> bool FitVector(CNumVector<T>& v, std::uint32_t n)
 CDataDirectory CCollectedData::DataDirectory() const
 {
     if (m_Root)
-        return CDataDirectory(m_sModel, m_sSerialNumber, *m_Root);
-    return CDataDirectory(m_sModel, m_sSerialNumber);
+        return CDataDirectory(m_sModel, FolderName(), *m_Root);
+    return CDataDirectory(m_sModel, FolderName());
 }
 
 std::string CCollectedData::FormatDataFile(int iVersion) const
@@ -768,7 +768,7 @@ bool CCollectedData::ReadDataFile(std::istream& in, std::size_t uiSize)
 
 bool CCollectedData::LoadDataFile(int iIndex)
 {
-    if (m_sSerialNumber.empty() || iIndex < 0)
+    if (FolderName().empty() || iIndex < 0)
         return false;
     CDataDirectory const dir = DataDirectory();
     std::vector<std::string> const vNames = OrderedFiles(dir);

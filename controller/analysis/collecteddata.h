@@ -88,6 +88,13 @@ public:
     std::string const& GetDataFilePath() const { return m_sDataFilePath; }
     // The root of the file tree for the data folder (the settings' root unless given).
     void SetRoot(CSysRoot root) { m_Root = std::move(root); }
+    // The data folder's name when it is not the serial number: a second module that reports
+    // the shared serial number "0000" keeps its runs in a folder of its own.
+    void SetFolderName(std::string sName) { m_sFolderName = std::move(sName); }
+    std::string const& FolderName() const
+    {
+        return m_sFolderName.empty() ? m_sSerialNumber : m_sFolderName;
+    }
     // The file's text at that version.
     std::string FormatDataFile(int iVersion) const;
 
@@ -118,4 +125,5 @@ private:
     mutable CCalcDensora m_Calculator;
     mutable std::string m_sDataFilePath;
     std::optional<CSysRoot> m_Root;
+    std::string m_sFolderName;
 };

@@ -1,11 +1,12 @@
 #include "tasks.h"
 
 #include "amcontrol.h"
+#include "controlprocess.h"
 #include "logmessage.h"
 #include "setupoptions.h"
 #include "virtualconsole.h"
 
-void TaskControl(STaskControlData const& sSlot, int /*iConsolePid*/)
+void TaskControl(STaskControlData const& sSlot, int iConsolePid)
 {
     // The set-up options of this process read and write the block every slot shares.
     SSetupOptions::Instance()->Bind(sSlot.m_pSetup);
@@ -16,13 +17,14 @@ void TaskControl(STaskControlData const& sSlot, int /*iConsolePid*/)
     record.SetSource(eLogSourceControllerStart);
     sShared.m_ControllerLog.StoreNextLog();
 
-    // The module as the analyzer and the dispatcher will see it; until they exist the
-    // process only keeps the proxy and reads its key pipe.
-    CAMControl control(sSlot.m_iModule, sSlot.m_iCommandPipe, *sSlot.m_pStatus);
+    if (CAMControl(sSlot.m_iModule, sSlot.m_iCommandPipe, *sSlot.m_pStatus).IsPresent())
+        RunModuleControl(sSlot.m_iModule, sSlot.m_iKeyPipe, sSlot.m_iCommandPipe, sShared,
+                         *sSlot.m_pStatus, iConsolePid);
 
+    // A slot without a module has nothing to measure and no serial number to name its files
+    // by: it only keeps its key pipe drained, so that no writer ever blocks on it.
     CVirtualConsole console(sSlot.m_iKeyPipe, &sShared.m_sScreenData, sShared.m_ScrSystem);
     sShared.m_EventGroup.SetHandler(&console);
-
     for (;;)
         console.GetKey(1000);
 }

@@ -10,6 +10,7 @@
 #include "comchannels.h"
 #include "keycode.h"
 
+#include <cstdint>
 #include <string>
 
 class CConsoleBase
@@ -31,7 +32,8 @@ public:
     virtual void HideCursor() = 0;
     virtual void Beep(int iCount) = 0;
     virtual SStartAnalysis const& GetFrontEndAnalysisParameters() const = 0;
-    virtual bool GetFrontEndInsert() const = 0;
+    // The chamber insert that came with the last zero-volume or scale start (0, 1 or 2).
+    virtual std::uint8_t GetFrontEndInsert() const = 0;
     virtual float GetFrontEndReferenceVolume() const = 0;
     virtual float GetFrontEndTemperature() const = 0;
     virtual float GetFrontEndPressure() const = 0;

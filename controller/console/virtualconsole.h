@@ -42,7 +42,7 @@ public:
     {
         return m_sAnalysisParameters;
     }
-    bool GetFrontEndInsert() const override { return m_ubInsert != 0; }
+    std::uint8_t GetFrontEndInsert() const override { return m_ubInsert; }
     float GetFrontEndReferenceVolume() const override { return m_fReferenceVolume; }
     float GetFrontEndTemperature() const override { return m_fTemperature; }
     float GetFrontEndPressure() const override { return m_fPressure; }
