@@ -2,6 +2,7 @@
 
 #include "filemanager.h"
 #include "msgbox.h"
+#include "shellopen.h"
 #include "utf8.h"
 
 #include <pugixml.hpp>
@@ -371,6 +372,11 @@ void RefreshLibraryFolders(CFileSpec const& library)
 {
     std::vector<CFileSpec> discarded;
     GetLibraryFolders(library, discarded);
+}
+
+bool ManageLibrary(CFileSpec const& library)
+{
+    return IsShellLibrarySpec(library) && ShellOpen(library.GetNativePath());
 }
 
 CFileSpec GetLibraryDefaultSaveFolder(int iGroup)

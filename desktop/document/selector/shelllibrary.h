@@ -104,6 +104,9 @@ int LoadShellLibrary(CFileSpec const& library, CShellLibrary& out);
 // The reachable folders, in the library's order.
 int GetLibraryFolders(CFileSpec const& library, std::vector<CFileSpec>& out);
 void RefreshLibraryFolders(CFileSpec const& library);
+// Opens the library file in the desktop's handler for it, where its folders are managed;
+// false when the file is not a library or no handler could be started.
+bool ManageLibrary(CFileSpec const& library);
 CFileSpec GetLibraryDefaultSaveFolder(int iGroup);
 // Empties the registry and lets SetUpShellLibraries run again (a new start).
 void ResetShellLibraries();

@@ -131,15 +131,14 @@ TEST_F(CProgramTest, ShowsItsWindowOnAVirtualDisplay)
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addclose(&actions, aiPipe[0]);
     std::string sFd = std::to_string(aiPipe[1]);
-    std::vector<std::string> args = {pszXvfb, "-displayfd", sFd, "-nolisten", "tcp",
-                                     "-screen", "0", "640x480x24"};
+    std::vector<std::string> args = {pszXvfb, "-displayfd", sFd, "-nolisten",
+                                     "tcp",   "-screen",    "0", "640x480x24"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pidServer = 0;
-    int const iSpawn =
-        ::posix_spawn(&pidServer, pszXvfb, &actions, nullptr, argv.data(), environ);
+    int const iSpawn = ::posix_spawn(&pidServer, pszXvfb, &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(aiPipe[1]);
     ASSERT_EQ(iSpawn, 0);

@@ -1,13 +1,16 @@
 #include "shelllibrary.h"
 
 #include "selectortestenv.h"
+#include "shellopen.h"
 
 #include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -323,3 +326,33 @@ TEST_F(ShellLibraryTest, DefaultSaveFolder)
         EXPECT_EQ(folder.GetFileName(), L"");
     }
 }
+
+namespace
+{
+// The opener gets the library's path as one argument, however odd its name; something that
+// is not a library is never handed over.
+TEST_F(ShellLibraryTest, ManageLibraryOpensTheFileAndOnlyALibrary)
+{
+    std::filesystem::path const opener = Path("opener.sh");
+    std::filesystem::path const seen = Path("opened.txt");
+    WriteFile("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + seen.string() + ".tmp'\nmv '" +
+                               seen.string() + ".tmp' '" + seen.string() + "'\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    std::string const sOldProgram = GetShellOpenProgram();
+    SetShellOpenProgram(opener.string());
+
+    std::string const sName = "libs/it's \"; touch x.library-ms";
+    WriteFile(sName, "<library/>");
+    WriteFile("libs/Methods.xml", "<library/>");
+    EXPECT_FALSE(ManageLibrary(Spec("libs/Methods.xml")));
+    EXPECT_FALSE(ManageLibrary(Spec("libs/Missing.library-ms")));
+    ASSERT_TRUE(ManageLibrary(Spec(sName)));
+    for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadFile(seen), Path(sName).string());
+
+    SetShellOpenProgram(Path("no-such-opener").string());
+    EXPECT_FALSE(ManageLibrary(Spec(sName)));
+    SetShellOpenProgram(sOldProgram);
+}
+} // namespace

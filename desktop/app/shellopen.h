@@ -1,0 +1,13 @@
+// ShellOpen: hands a file to the desktop's own handler for its kind, as a person's double
+// click would (on this system `xdg-open`). The program is an argument vector, never a
+// shell line, so a file name cannot become a command. Tests point it at a stand-in.
+#pragma once
+
+#include <string>
+
+// Starts the opener on the path and returns at once; false when it could not be started.
+bool ShellOpen(std::string const& sPath);
+
+// The opener program (a name looked up in PATH, or a full path); "xdg-open" by default.
+void SetShellOpenProgram(std::string sProgram);
+std::string const& GetShellOpenProgram();
