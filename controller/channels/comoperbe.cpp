@@ -206,6 +206,8 @@ CComOperBE::SMark CComOperBE::Mark(unsigned uiModule, NOperation::EOperation con
 
 void CComOperBE::Undo(SMark const& mark)
 {
+    if (mark.m_uiModule >= SAMLink::eMaxModules)
+        return;
     m_aulDone[mark.m_uiModule] = mark.m_ulDone;
     if (!mark.m_fOperation)
         return;
