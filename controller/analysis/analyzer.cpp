@@ -142,6 +142,9 @@ void CAnalyzer::LoadDataSetsFromDisk()
         std::fprintf(stderr, "Unit %d: options file: %s\n", m_pModule->GetUnitNumber(),
                      sProblem.c_str());
     SCalibrationDataSetup& group = CalibrationSetup();
+    // The module's own volume calibration stands over what the options file held; only
+    // volumes it leaves at 0 take the nominal ones.
+    LoadVolumeCalibration(group);
     int const iChamber = m_pModule->GetChamberVolume();
     group.ResetNominalVolumes(iChamber, false);
     int const iReversed = m_pModule->IsReversePlumbed();

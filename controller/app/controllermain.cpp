@@ -168,6 +168,10 @@ int ControllerMain(int iArgc, char** ppszArgv)
         }
     }
     CPcSettings::Instance().Apply();
+    // The network record as the system's files and the live interface have it now. Read
+    // before SIGCHLD is watched: the ifconfig child it runs is no task, and its end must not
+    // count as one of the children ending.
+    CNetworkInterface const network(CPcSettings::Instance());
 
     g_fIPCInitDoneFlag = 0;
     g_fChildEnded = 0;
@@ -228,8 +232,7 @@ int ControllerMain(int iArgc, char** ppszArgv)
         return 1;
     }
     pSetup = new (pvSetup) SSharedSetup;
-    // The network record as the system's files and the live interface have it now.
-    pSetup->m_NetworkInterface = CNetworkInterface(CPcSettings::Instance());
+    pSetup->m_NetworkInterface = network;
     SUnitSelections::Instance()->m_pSharedSetup = pSetup;
 
     for (int i = 0; i < g_iModuleSlots; ++i)

@@ -1,0 +1,657 @@
+// The whole controller on the module simulator, operated from the desktop side over
+// loopback: the stand-in peer announces itself with the discovery datagram, connects to the
+// console process's TCP server and talks to channels 1-3 as the desktop program would. The
+// control processes run the real dispatcher and analyzer, so a valve or an analysis asked
+// for on the link reaches the simulated modules and comes back as state and cycle data.
+#include "bootcontrol.h"
+#include "calcdensora.h"
+#include "comchannels.h"
+#include "controllerinstance.h"
+#include "linkpeer.h"
+#include "linktestsupport.h"
+#include "pcsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "linkserver_ref.inc"
+
+using namespace NControllerTest;
+using NLinkPeer::CLinkPeer;
+using NLinkTest::CRecordingChannel;
+using NLinkTest::TBytes;
+using SModuleState = CComOperTypes::SOperationAMState;
+
+namespace
+{
+// Simulated time runs this many times as fast in the controller and in the simulator, so
+// that an analysis of a few cycles lasts seconds.
+constexpr int ciTimeScale = 50;
+
+template <class TRecord> bool FromBytes(TBytes const& v, TRecord& record)
+{
+    if (v.size() != TRecord::eSize)
+        return false;
+    std::copy(v.begin(), v.end(), record.m_aubBytes);
+    return true;
+}
+
+template <class TRecord> TBytes ToBytes(TRecord const& record)
+{
+    return TBytes(record.m_aubBytes, record.m_aubBytes + TRecord::eSize);
+}
+
+std::string Replaced(std::string sText, std::string const& sKey, std::string const& sValue)
+{
+    std::size_t const nAt = sText.find("\n" + sKey + " = ");
+    if (nAt == std::string::npos)
+        return sText + sKey + " = " + sValue + "\n";
+    std::size_t const nEnd = sText.find('\n', nAt + 1);
+    return sText.replace(nAt + 1, nEnd - nAt - 1, sKey + " = " + sValue);
+}
+
+// A standard analysis with fixed equilibration intervals: the module's own cell, no cup.
+CComOperTypes::SStartAnalysis StartRecord(int iCycles, float fSampleMass)
+{
+    using S = CComOperTypes::SStartAnalysis;
+    S start;
+    start.Set(S::culSampleCup, 0u);
+    start.Set(S::cfSampleMass, fSampleMass);
+    start.Set(S::cfCupMass, 0.0f);
+    start.Set(S::cfCupDensity, 1.0f);
+    start.Set(S::clNumberOfPurges, 1);
+    start.Set(S::cfPurgeFillPressure, 19.0f);
+    start.Set(S::clNumberOfCycles, iCycles);
+    start.Set(S::cfCycleFillPressure, 19.0f);
+    start.Set(S::culEndByInterval, 1u);
+    start.Set(S::cfEquilibrationRate, 0.005f);
+    start.Set(S::cfIntervalTime, 10.0f);
+    start.Set(S::culUseRunPrecision, 0u);
+    start.Set(S::culRecordP1, 0u);
+    start.Set(S::culRecordP2, 0u);
+    start.Set(S::culMethod, 0u);
+    return start;
+}
+
+class RemoteOperation : public ::testing::Test
+{
+protected:
+    // The controller on iModules simulated modules, its settings with free loopback ports,
+    // an instrument identity that the fixture's datagram names, and the link's system
+    // commands as the recording stand-in (its ifconfig gives eth0 the datagram's address).
+    void Start(int iModules, std::vector<std::string> vsSimulator = {})
+    {
+        vsSimulator.insert(vsSimulator.begin(), {"--modules", std::to_string(iModules),
+                                                 "--time-scale", std::to_string(ciTimeScale)});
+        bool fPrepared = false;
+        m_pInstance = std::make_unique<CControllerInstance>(
+            0, &vsSimulator, [&](std::string const& sFolder) { fPrepared = Prepare(sFolder); });
+        ASSERT_TRUE(fPrepared);
+        ASSERT_GT(m_pInstance->Pid(), 0);
+        ASSERT_TRUE(m_pInstance->Attach());
+    }
+
+    bool Prepare(std::string const& sFolder)
+    {
+        std::string const sSettings = sFolder + "/pc.settings";
+        std::string sText = NLinkServerTest::ReadText(sSettings);
+        sText = Replaced(sText, "time.scale", std::to_string(ciTimeScale));
+        sText = Replaced(sText, "net.udp_port", std::to_string(NLinkPeer::FreePort(true)));
+        sText = Replaced(sText, "net.tcp_port", std::to_string(NLinkPeer::FreePort(false)));
+        NPcTest::WriteFile(sSettings, sText);
+        std::string sError;
+        if (!m_Settings.Load(sSettings, &sError))
+        {
+            ADD_FAILURE() << sError;
+            return false;
+        }
+        std::filesystem::create_directories(sFolder + "/bin");
+        for (std::size_t i = 0; i < g_nCommands; ++i)
+            std::filesystem::create_symlink(
+                VTR_RECORDING_COMMAND,
+                sFolder + "/bin/" +
+                    std::string(CPcSettings::CommandName(static_cast<ECommand>(i))));
+        m_pLog = std::make_unique<NPcTest::CScopedEnv>("VTR_RECORDING_LOG", sFolder + "/calls.log");
+        m_pOutput = std::make_unique<NPcTest::CScopedEnv>(
+            "VTR_RECORDING_OUTPUT",
+            NLinkServerTest::IfconfigOutput("127.0.0.5", "255.0.0.0", "127.255.255.255"));
+        std::filesystem::create_directories(sFolder + "/root/etc/network");
+        NPcTest::WriteFile(sFolder + "/root/etc/network/interfaces",
+                           "auto eth0\niface eth0 inet static\n");
+        return CBootControl::SetBroadcastID("4175", "S123", m_Settings);
+    }
+
+    // Datagram, connection and link reset, tried again until the console process serves.
+    void Link()
+    {
+        auto const tEnd = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < tEnd)
+        {
+            m_Loop = NLinkPeer::CLinkLoop();
+            m_pPeer = std::make_unique<CLinkPeer>(m_Settings);
+            m_Loop.Add(&m_pPeer->m_Physical);
+            if (m_pPeer->SendDatagramBytes(NLinkServerRef::kDatagramMatch))
+            {
+                std::this_thread::sleep_for(50ms);
+                if (m_pPeer->Connect())
+                {
+                    m_pPeer->Reset();
+                    if (PumpUntil([&] { return m_pPeer->IsUp(); }, 2s))
+                        return;
+                }
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        m_pPeer.reset();
+        FAIL() << "the controller never took the link";
+    }
+
+    // Drives the peer's side until the condition holds; bounded by wall-clock time.
+    template <class F> bool PumpUntil(F fnDone, std::chrono::milliseconds timeout = 10s)
+    {
+        auto const tEnd = std::chrono::steady_clock::now() + timeout;
+        while (!fnDone())
+        {
+            if (std::chrono::steady_clock::now() > tEnd)
+                return false;
+            m_Loop.Step(5);
+        }
+        return true;
+    }
+
+    void Send(int iChannel, unsigned char ubID, TBytes const& data)
+    {
+        m_pPeer->Channel(iChannel).Send(ubID, data);
+    }
+
+    // A request and the first reply of that id that follows it.
+    bool Request(int iChannel, unsigned char ubID, TBytes const& data, unsigned char ubReply,
+                 TBytes& reply)
+    {
+        CRecordingChannel& channel = m_pPeer->Channel(iChannel);
+        std::size_t uiSeen = channel.m_aReceived.size();
+        channel.Send(ubID, data);
+        return PumpUntil(
+            [&]
+            {
+                for (; uiSeen < channel.m_aReceived.size(); ++uiSeen)
+                    if (channel.m_aReceived[uiSeen].m_ubID == ubReply)
+                    {
+                        reply = channel.m_aReceived[uiSeen].m_Data;
+                        return true;
+                    }
+                return false;
+            });
+    }
+
+    bool InstConfig(CComInitTypes::SInstConfig& config)
+    {
+        TBytes reply;
+        return Request(1, CComInitTypes::eReqInstConfig, {}, CComInitTypes::eRcvInstConfig,
+                       reply) &&
+               FromBytes(reply, config);
+    }
+    bool FullStatus(CComManualTypes::SFullHardwareState& state)
+    {
+        TBytes reply;
+        return Request(2, CComManualTypes::eReqFullStatus, {}, CComManualTypes::eFullStatus,
+                       reply) &&
+               FromBytes(reply, state);
+    }
+    bool OperState(CComOperTypes::SOperationState& state)
+    {
+        TBytes reply;
+        return Request(3, CComOperTypes::eReqOperState, {}, CComOperTypes::eRcvOperState, reply) &&
+               FromBytes(reply, state);
+    }
+    bool AnalysisData(int iModule, SVectorReply& data)
+    {
+        TBytes reply;
+        return Request(3, CComOperTypes::eReqAnalysisData, {static_cast<unsigned char>(iModule)},
+                       CComOperTypes::eRcvAnalysisData, reply) &&
+               data.Decode(reply.data(), reply.size());
+    }
+    bool Calibration(int iModule, CComOperTypes::SCalibration& calibration)
+    {
+        TBytes reply;
+        return Request(3, CComOperTypes::eReqCalibration, {static_cast<unsigned char>(iModule)},
+                       CComOperTypes::eRcvCalibration, reply) &&
+               FromBytes(reply, calibration);
+    }
+    void StartAnalysis(int iModule, CComOperTypes::SStartAnalysis const& start)
+    {
+        TBytes request = ToBytes(start);
+        request.push_back(static_cast<unsigned char>(iModule));
+        Send(3, CComOperTypes::eStartAnalysis, request);
+    }
+    void DoneToIdle(int iModule)
+    {
+        Send(3, CComOperTypes::eDoneToIdle, {static_cast<unsigned char>(iModule)});
+    }
+    // Polls the operation state until fnDone accepts it (answers go through the link).
+    template <class F>
+    bool WaitForState(F fnDone, CComOperTypes::SOperationState& state,
+                      std::chrono::milliseconds timeout)
+    {
+        auto const tEnd = std::chrono::steady_clock::now() + timeout;
+        for (;;)
+        {
+            if (!OperState(state))
+                return false;
+            if (fnDone(state))
+                return true;
+            if (std::chrono::steady_clock::now() > tEnd)
+                return false;
+            PumpUntil([] { return false; }, 200ms);
+        }
+    }
+
+    // The results the controller's calculation gives for the cycles the reply carried:
+    // density of the last cycle, and the deviation of the included cycles' densities.
+    static void ExpectResultsOfCycles(SModuleState const& module, SVectorReply const& data,
+                                      CComOperTypes::SCalibration const& calibration,
+                                      float fSampleMass, bool fReversed)
+    {
+        using C = CComOperTypes::SCalibration;
+        std::size_t const uiCup = C::CupBase(0);
+        CCalcDensoraCore const core(calibration.Get(C::cfCellVolume, uiCup),
+                                    calibration.Get(C::cfExpansionVolume, uiCup), fReversed,
+                                    fSampleMass, 0.0);
+        std::uint32_t const n = data.m_F1.Size();
+        ASSERT_GT(n, 0u);
+        CCalcDensoraCore::TVector p1(n), p2(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            p1[i] = data.m_F1[i];
+            p2[i] = data.m_F2[i];
+        }
+        double const dDensity = core.Density(p1[n - 1], p2[n - 1]);
+        double const dDeviation =
+            CCalcDensoraCore::Statistics(core.Density(p1, p2), data.m_B).StdDev();
+        std::string sCalibration;
+        for (std::size_t c = 0; c < 3; ++c)
+            sCalibration += " cup " + std::to_string(c) + ": " +
+                            std::to_string(calibration.Get(C::cfCellVolume, C::CupBase(c))) + "/" +
+                            std::to_string(calibration.Get(C::cfExpansionVolume, C::CupBase(c)));
+        for (std::uint32_t i = 0; i < n; ++i)
+            sCalibration += " P1 " + std::to_string(p1[i]) + " P2 " + std::to_string(p2[i]) +
+                            " V " + std::to_string(core.Volume(p1[i], p2[i]));
+        SCOPED_TRACE(sCalibration);
+        EXPECT_NEAR(module.Get(SModuleState::cfDensity), dDensity, 1e-4 * dDensity);
+        EXPECT_NEAR(module.Get(SModuleState::cfDensityDeviation), dDeviation, 1e-4 * dDensity);
+    }
+
+    // Every control process reads its key pipe (a key for a slot that the console process
+    // has not yet seen is dropped), and each module's start-up venting is over.
+    void WaitUntilModulesReady(int iModules)
+    {
+        // Start() has attached the blocks already.
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                for (STaskUIShared const* p : m_pInstance->m_vpShared)
+                    if (p->m_sScreenData.m_aszTopLine[0] == 0 ||
+                        p->m_ControllerLog.GetNumLogs() == 0)
+                        return false;
+                return ChildrenOf(m_pInstance->Pid()).size() == g_vsChildNames.size();
+            },
+            60s))
+            << "the control processes never all ran";
+        for (int i = 0; i < iModules; ++i)
+        {
+            std::string const sModule = std::to_string(i);
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    return m_pInstance->ChainLog().find(sModule + "STVE;") != std::string::npos &&
+                           m_pInstance->Simulator("get " + sModule + " valves") == "ok 0";
+                },
+                60s))
+                << "module " << i << " never vented at start-up";
+        }
+        // The status blocks follow the modules' valves with the next reading.
+        CComManualTypes::SFullHardwareState state;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                if (!FullStatus(state))
+                    return false;
+                for (int i = 0; i < iModules; ++i)
+                    for (std::size_t v = 0; v < 4; ++v)
+                        if (state.GetModule(std::size_t(i)).IsValveOpen(v))
+                            return false;
+                return true;
+            },
+            20s))
+            << "the full status never showed every valve closed";
+    }
+
+    // The four lines that module iModule's control process shows, for failure messages.
+    std::string Screen(int iModule) const
+    {
+        std::string const sUnit = "Unit" + std::to_string(iModule + 1);
+        for (STaskUIShared const* p : m_pInstance->m_vpShared)
+        {
+            STaskUIScreenData const& r = p->m_sScreenData;
+            if (std::string(r.m_aszTopLine, ::strnlen(r.m_aszTopLine, 5)) != sUnit)
+                continue;
+            std::string s = "\n|" + std::string(r.m_aszTopLine, ::strnlen(r.m_aszTopLine, 20));
+            for (int i = 0; i < 3; ++i)
+                s += "|\n|" + std::string(r.m_aachLines[i], 20);
+            return s + "|";
+        }
+        return "\nno screen of " + sUnit;
+    }
+    static std::string Describe(SModuleState const& m)
+    {
+        std::string s;
+        for (std::size_t ui = 0; ui < SModuleState::eSize; ui += 4)
+        {
+            std::uint32_t const ul = m.Get(TWireField<std::uint32_t>{ui});
+            s += " " + std::to_string(ui) + ":" + std::to_string(ul);
+            if (ui == 24 || ui == 28 || ui == 48 || ui == 52)
+                s += "(" + std::to_string(m.Get(TWireField<float>{ui})) + ")";
+        }
+        return s;
+    }
+
+    std::unique_ptr<NPcTest::CScopedEnv> m_pLog;
+    std::unique_ptr<NPcTest::CScopedEnv> m_pOutput;
+    CPcSettings m_Settings;
+    std::unique_ptr<CControllerInstance> m_pInstance;
+    NLinkPeer::CLinkLoop m_Loop;
+    std::unique_ptr<CLinkPeer> m_pPeer;
+};
+} // namespace
+
+// The configuration is not ready while the chain is still being walked (module 1 needs new
+// firmware first), then names the modules; the full hardware state follows.
+TEST_F(RemoteOperation, ConfigurationIsNotReadyUntilTheModulesAreKnownThenTheFullStatus)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(3, {"--module", "1:version=1.0"}));
+    ASSERT_NO_FATAL_FAILURE(Link());
+
+    std::vector<std::uint32_t> vulStatus;
+    CComInitTypes::SInstConfig config;
+    auto const tEnd = std::chrono::steady_clock::now() + 120s;
+    do
+    {
+        ASSERT_TRUE(InstConfig(config));
+        vulStatus.push_back(config.Get(CComInitTypes::SInstConfig::culStatus));
+        if (vulStatus.back() != 1)
+            PumpUntil([] { return false; }, 100ms);
+    } while (vulStatus.back() != 1 && std::chrono::steady_clock::now() < tEnd);
+    ASSERT_EQ(vulStatus.back(), 1u) << "the modules never became known";
+    EXPECT_EQ(vulStatus.front(), 0u) << "asked while the chain was being walked";
+    for (std::uint32_t ul : vulStatus)
+        EXPECT_LE(ul, 1u);
+
+    using M = CComInitTypes::SInstModule;
+    ASSERT_EQ(config.Get(CComInitTypes::SInstConfig::culModuleCount), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        M const module = config.GetModule(i);
+        EXPECT_EQ(module.GetSerialNumber(), std::to_string(1001 + i)) << i;
+        EXPECT_EQ(module.GetVersion(), "1.1") << i;
+        EXPECT_EQ(module.Get(M::culChamberVolume), 10u) << i;
+        EXPECT_EQ(module.Get(M::culTemperatureControl), 0u) << i;
+        EXPECT_EQ(module.Get(M::culReversedPlumbing), 0u) << i;
+        EXPECT_EQ(module.Get(M::culHighPressure), 0u) << i;
+    }
+
+    // The control processes convert pressure and temperature once they run.
+    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(3));
+    using H = CComManualTypes::SHardwareModule;
+    CComManualTypes::SFullHardwareState state;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (!FullStatus(state))
+                return false;
+            for (std::size_t i = 0; i < 3; ++i)
+                if (std::fabs(state.GetModule(i).Get(H::cfTemperature) - 25.0f) > 0.5f)
+                    return false;
+            return true;
+        },
+        60s))
+        << "module 0 reads " << state.GetModule(0).Get(H::cfTemperature) << " C";
+    EXPECT_EQ(state.Get(CComManualTypes::SFullHardwareState::culModuleCount), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        H const module = state.GetModule(i);
+        for (std::size_t v = 0; v < 4; ++v)
+            EXPECT_FALSE(module.IsValveOpen(v)) << i << " valve " << v;
+        EXPECT_NEAR(module.Get(H::cfPressure), 0.0f, 0.1f) << i << " vented";
+        EXPECT_EQ(module.Get(H::culQuestionAsked), 0u) << i;
+    }
+}
+
+// A valve opened on the manual channel is open in the module, and shows in the full status.
+TEST_F(RemoteOperation, AValveOpenedFromTheLinkOpensInTheModuleAndClosesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(2));
+    ASSERT_NO_FATAL_FAILURE(Link());
+    CComInitTypes::SInstConfig config;
+    ASSERT_TRUE(
+        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(int(config.Get(config.culModuleCount))));
+
+    struct SCase
+    {
+        int iModule;
+        std::uint32_t ulValve;
+        char const* pszOpen; // the simulator's valve digit: fill 1, expansion 2, vent 4, bypass 8
+    };
+    for (SCase const& c : {SCase{0, CComManualTypes::eExpansion, "ok 2"},
+                           SCase{1, CComManualTypes::eBypass, "ok 8"}})
+    {
+        std::string const sModule = std::to_string(c.iModule);
+        std::string const sOther = std::to_string(1 - c.iModule);
+        SCOPED_TRACE("module " + sModule + ", valve " + std::to_string(c.ulValve));
+        TBytes const request = {static_cast<unsigned char>(c.ulValve), 0, 0, 0,
+                                static_cast<unsigned char>(c.iModule)};
+        Send(2, CComManualTypes::eReqOpenValve, request);
+        EXPECT_TRUE(WaitFor(
+            [&] { return m_pInstance->Simulator("get " + sModule + " valves") == c.pszOpen; }, 20s))
+            << m_pInstance->Simulator("get " + sModule + " valves") << Screen(c.iModule);
+        EXPECT_EQ(m_pInstance->Simulator("get " + sOther + " valves"), "ok 0");
+        CComManualTypes::SFullHardwareState state;
+        EXPECT_TRUE(WaitFor(
+            [&] { return FullStatus(state) && state.GetModule(c.iModule).IsValveOpen(c.ulValve); },
+            20s));
+        EXPECT_FALSE(state.GetModule(1 - c.iModule).IsValveOpen(c.ulValve));
+
+        Send(2, CComManualTypes::eReqCloseValve, request);
+        EXPECT_TRUE(WaitFor(
+            [&] { return m_pInstance->Simulator("get " + sModule + " valves") == "ok 0"; }, 20s))
+            << m_pInstance->Simulator("get " + sModule + " valves");
+        EXPECT_TRUE(WaitFor(
+            [&] { return FullStatus(state) && !state.GetModule(c.iModule).IsValveOpen(c.ulValve); },
+            20s));
+    }
+}
+
+// A start record runs the module through an analysis; the cycle data and the results come
+// back, the results are those of the cycles, and done-to-idle makes the module idle again.
+TEST_F(RemoteOperation, AnAnalysisStartedFromTheLinkRunsAndReportsItsCycles)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    ASSERT_EQ(m_pInstance->Simulator("set 0 sample 4.2"), "ok");
+    ASSERT_NO_FATAL_FAILURE(Link());
+    CComInitTypes::SInstConfig config;
+    ASSERT_TRUE(
+        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(int(config.Get(config.culModuleCount))));
+
+    CComOperTypes::SOperationState state;
+    ASSERT_TRUE(WaitForState(
+        [](auto const& s) {
+            return s.GetModule(0).Get(SModuleState::culOperationStatus) ==
+                   SModuleState::eStatusIdle;
+        },
+        state, 30s));
+    EXPECT_EQ(state.Get(state.culModuleCount), 1u);
+    EXPECT_EQ(state.GetModule(0).Get(SModuleState::culOperationKind), SModuleState::eKindIdle);
+
+    constexpr int ciCycles = 3;
+    constexpr float cfMass = 5.0f;
+    StartAnalysis(0, StartRecord(ciCycles, cfMass));
+    ASSERT_TRUE(OperState(state));
+    EXPECT_EQ(state.GetModule(0).Get(SModuleState::culOperationStatus),
+              SModuleState::eStatusRunning)
+        << "running from the moment the request is handled";
+
+    // Cycle data arrive while the analysis runs; the state says finished at the end.
+    std::uint32_t ulMostPoints = 0;
+    bool fSawCycles = false;
+    ASSERT_TRUE(WaitForState(
+        [&](auto const& s)
+        {
+            SModuleState const m = s.GetModule(0);
+            ulMostPoints = std::max(ulMostPoints, m.Get(SModuleState::culDataPoints));
+            fSawCycles |= m.Get(SModuleState::culStage) == SModuleState::eStageCycles;
+            return m.Get(SModuleState::culOperationStatus) == SModuleState::eStatusFinished;
+        },
+        state, 180s))
+        << "status " << state.GetModule(0).Get(SModuleState::culOperationStatus) << ", stage "
+        << state.GetModule(0).Get(SModuleState::culStage) << ", "
+        << state.GetModule(0).Get(SModuleState::culDataPoints) << " points";
+    EXPECT_TRUE(fSawCycles);
+    SModuleState const finished = state.GetModule(0);
+    SCOPED_TRACE("finished:" + Describe(finished) + Screen(0));
+    EXPECT_EQ(finished.Get(SModuleState::culOperationKind), SModuleState::eKindIdle);
+    EXPECT_EQ(finished.Get(SModuleState::culDataPoints), std::uint32_t(ciCycles));
+    EXPECT_EQ(finished.Get(SModuleState::culCurrentDataPoints), std::uint32_t(ciCycles));
+
+    SVectorReply data;
+    ASSERT_TRUE(AnalysisData(0, data));
+    ASSERT_EQ(data.m_F1.Size(), std::uint32_t(ciCycles));
+    for (std::uint32_t i = 0; i < data.m_F1.Size(); ++i)
+    {
+        EXPECT_GT(data.m_F1[i], 15.0f) << i << ": filled towards 19 psig";
+        EXPECT_LT(data.m_F2[i], data.m_F1[i]) << i << ": expanded";
+        EXPECT_NEAR(data.m_F3[i], 25.0f, 0.5f) << i;
+        EXPECT_EQ(data.m_B[i], 0) << i;
+        if (i > 0)
+        {
+            EXPECT_GT(data.m_U[i], data.m_U[i - 1]) << i;
+        }
+    }
+    CComOperTypes::SCalibration calibration;
+    ASSERT_TRUE(Calibration(0, calibration));
+    ASSERT_NO_FATAL_FAILURE(ExpectResultsOfCycles(finished, data, calibration, cfMass, false));
+    // The simulated module holds 4.2 cm3 of sample; short fixed intervals under a fast clock
+    // leave the gas a little short of settled, so this is only a sanity bound.
+    EXPECT_NEAR(finished.Get(SModuleState::cfDensity), cfMass / 4.2, 0.1 * cfMass / 4.2);
+
+    DoneToIdle(0);
+    ASSERT_TRUE(WaitForState(
+        [](auto const& s) {
+            return s.GetModule(0).Get(SModuleState::culOperationStatus) ==
+                   SModuleState::eStatusIdle;
+        },
+        state, 10s));
+    EXPECT_EQ(state.GetModule(0).Get(SModuleState::culOperationKind), SModuleState::eKindIdle);
+    EXPECT_EQ(m_pInstance->Simulator("get 0 operation"), "ok none");
+}
+
+// Six modules at once: three run analyses of their own lengths on samples of their own (one
+// of them a larger module), three stay idle, and each reports only its own state.
+TEST_F(RemoteOperation, SixModulesRunAtOnceEachWithItsOwnState)
+{
+    // Module 5 is a 100 cm3 module: a calibration of its own as well.
+    ASSERT_NO_FATAL_FAILURE(Start(6, {"--module", "5:chamber=100"}));
+    struct SRun
+    {
+        int iModule;
+        int iCycles;
+        double dSample;
+    };
+    std::vector<SRun> const vRuns = {{0, 2, 3.0}, {2, 3, 5.0}, {5, 4, 60.0}};
+    for (SRun const& r : vRuns)
+        ASSERT_EQ(m_pInstance->Simulator("set " + std::to_string(r.iModule) + " sample " +
+                                         std::to_string(r.dSample)),
+                  "ok");
+    ASSERT_NO_FATAL_FAILURE(Link());
+    CComInitTypes::SInstConfig config;
+    ASSERT_TRUE(
+        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(int(config.Get(config.culModuleCount))));
+    ASSERT_EQ(config.Get(config.culModuleCount), 6u);
+
+    constexpr float cfMass = 5.0f;
+    CComOperTypes::SOperationState state;
+    auto const fnStatus = [&](int i)
+    { return state.GetModule(i).Get(SModuleState::culOperationStatus); };
+    ASSERT_TRUE(WaitForState(
+        [&](auto const&)
+        {
+            for (int i = 0; i < 6; ++i)
+                if (fnStatus(i) != SModuleState::eStatusIdle)
+                    return false;
+            return true;
+        },
+        state, 30s));
+    for (SRun const& r : vRuns)
+        StartAnalysis(r.iModule, StartRecord(r.iCycles, cfMass));
+    ASSERT_TRUE(OperState(state));
+    for (int i = 0; i < 6; ++i)
+    {
+        bool const fRuns = i == 0 || i == 2 || i == 5;
+        EXPECT_EQ(fnStatus(i), fRuns ? SModuleState::eStatusRunning : SModuleState::eStatusIdle)
+            << i;
+    }
+
+    // All three run at the same time: each is seen measuring before any has finished.
+    bool afMeasuring[6] = {};
+    ASSERT_TRUE(WaitForState(
+        [&](auto const&)
+        {
+            bool fAll = true;
+            for (SRun const& r : vRuns)
+            {
+                SModuleState const m = state.GetModule(r.iModule);
+                if (m.Get(SModuleState::culOperationStatus) == SModuleState::eStatusRunning &&
+                    m.Get(SModuleState::culStage) == SModuleState::eStageCycles)
+                    afMeasuring[r.iModule] = true;
+                fAll &= m.Get(SModuleState::culOperationStatus) == SModuleState::eStatusFinished;
+            }
+            return fAll;
+        },
+        state, 240s))
+        << fnStatus(0) << fnStatus(2) << fnStatus(5);
+    for (SRun const& r : vRuns)
+        EXPECT_TRUE(afMeasuring[r.iModule]) << r.iModule;
+    for (int i : {1, 3, 4})
+        EXPECT_EQ(fnStatus(i), SModuleState::eStatusIdle) << i;
+
+    for (SRun const& r : vRuns)
+    {
+        SModuleState const m = state.GetModule(r.iModule);
+        EXPECT_EQ(m.Get(SModuleState::culDataPoints), std::uint32_t(r.iCycles)) << r.iModule;
+        SVectorReply data;
+        ASSERT_TRUE(AnalysisData(r.iModule, data));
+        EXPECT_EQ(data.m_F1.Size(), std::uint32_t(r.iCycles)) << r.iModule;
+        CComOperTypes::SCalibration calibration;
+        ASSERT_TRUE(Calibration(r.iModule, calibration));
+        SCOPED_TRACE("module " + std::to_string(r.iModule));
+        ExpectResultsOfCycles(m, data, calibration, cfMass, false);
+        // Its own sample: the three densities lie far further apart than this.
+        EXPECT_NEAR(m.Get(SModuleState::cfDensity), cfMass / r.dSample, 0.15 * cfMass / r.dSample);
+    }
+
+    // Done-to-idle for one module leaves the others' results waiting.
+    DoneToIdle(2);
+    ASSERT_TRUE(WaitForState([&](auto const&) { return fnStatus(2) == SModuleState::eStatusIdle; },
+                             state, 10s));
+    EXPECT_EQ(fnStatus(0), SModuleState::eStatusFinished);
+    EXPECT_EQ(fnStatus(5), SModuleState::eStatusFinished);
+}
