@@ -6,6 +6,7 @@
 #include "linktestsupport.h"
 #include "physicalkeypad.h"
 #include "physicalscreen.h"
+#include "screenlines.h"
 #include "tasksignals.h"
 #include "taskui.h"
 
@@ -27,20 +28,6 @@
 namespace
 {
 constexpr int ciSlots = 6;
-
-std::string Line20(std::string s)
-{
-    s.resize(20, ' ');
-    return s;
-}
-
-// Blank-filled to the line's 20 characters, copied without a temporary string (GCC at -O3
-// misreads a copy out of a short string's buffer).
-void PutLine(char* pDest, std::string const& s)
-{
-    for (std::size_t i = 0; i < 20; ++i)
-        pDest[i] = i < s.size() ? s[i] : ' ';
-}
 
 std::string ReadAll(int fd)
 {

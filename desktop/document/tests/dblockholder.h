@@ -1,12 +1,38 @@
-// A second process that holds a transaction on an SQLite database until the test lets it
-// go: the lock that another instance of the program holds on a folder's cache.
+// A folder's cache database as the tests see it from outside: its rows read straight from
+// SQLite, and a second process that holds a transaction on it until the test lets it go
+// (the lock that another instance of the program holds).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
+
+// Rows of one query, each as its columns joined by '|' ("name|id|value", "name|time").
+inline std::multiset<std::string> DatabaseRows(std::string const& sDb, char const* pszSql)
+{
+    std::multiset<std::string> out;
+    sqlite3* pDb = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(sDb.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* p = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(pDb, pszSql, -1, &p, nullptr), SQLITE_OK);
+    while (p && sqlite3_step(p) == SQLITE_ROW)
+    {
+        std::string s;
+        for (int i = 0; i < sqlite3_column_count(p); ++i)
+        {
+            unsigned char const* psz = sqlite3_column_text(p, i);
+            s += (i ? "|" : "") + std::string(psz ? reinterpret_cast<char const*>(psz) : "");
+        }
+        out.insert(s);
+    }
+    sqlite3_finalize(p);
+    sqlite3_close(pDb);
+    return out;
+}
 
 class CLockHolder
 {

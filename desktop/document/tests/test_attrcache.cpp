@@ -68,24 +68,7 @@ protected:
     // Rows of one table straight from the database: "name|id|value" or "name|time".
     std::multiset<std::string> Rows(char const* pszSql)
     {
-        std::multiset<std::string> out;
-        sqlite3* pDb = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(Db().c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* p = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(pDb, pszSql, -1, &p, nullptr), SQLITE_OK);
-        while (p && sqlite3_step(p) == SQLITE_ROW)
-        {
-            std::string s;
-            for (int i = 0; i < sqlite3_column_count(p); ++i)
-            {
-                unsigned char const* psz = sqlite3_column_text(p, i);
-                s += (i ? "|" : "") + std::string(psz ? reinterpret_cast<char const*>(psz) : "");
-            }
-            out.insert(s);
-        }
-        sqlite3_finalize(p);
-        sqlite3_close(pDb);
-        return out;
+        return DatabaseRows(Db(), pszSql);
     }
     void ExecSql(char const* pszSql)
     {

@@ -94,24 +94,7 @@ protected:
     }
     std::multiset<std::string> Rows(char const* pszSql) const
     {
-        std::multiset<std::string> out;
-        sqlite3* pDb = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(Db().c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* p = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(pDb, pszSql, -1, &p, nullptr), SQLITE_OK);
-        while (p && sqlite3_step(p) == SQLITE_ROW)
-        {
-            std::string s;
-            for (int i = 0; i < sqlite3_column_count(p); ++i)
-            {
-                unsigned char const* psz = sqlite3_column_text(p, i);
-                s += (i ? "|" : "") + std::string(psz ? reinterpret_cast<char const*>(psz) : "");
-            }
-            out.insert(s);
-        }
-        sqlite3_finalize(p);
-        sqlite3_close(pDb);
-        return out;
+        return DatabaseRows(Db(), pszSql);
     }
 
     CTempDir m_Dir;

@@ -5,6 +5,7 @@
 #include "pctestsupport.h"
 #include "physicalkeypad.h"
 #include "physicalscreen.h"
+#include "screenlines.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,6 @@ void Drain(CBoardView& view)
             return;
         view.ReadLcd();
     }
-}
-
-std::string Line20(std::string s)
-{
-    s.resize(20, ' ');
-    return s;
-}
-
-// Blank-filled to the line's 20 characters, copied without a temporary string (GCC at -O3
-// misreads a copy out of a short string's buffer).
-void PutLine(char* pDest, std::string const& s)
-{
-    for (std::size_t i = 0; i < 20; ++i)
-        pDest[i] = i < s.size() ? s[i] : ' ';
 }
 
 TEST(BoardView, ShowsTheControllersScreenAndSendsItsKeys)
