@@ -203,7 +203,7 @@ void CLogger::Write(CStr const& sText)
         m_pLogUI->AddLine(sLine);
     if (!m_bOpen)
         return;
-    off_t const size = ::lseek(m_iFd, 0, SEEK_END);
+    off_t size = ::lseek(m_iFd, 0, SEEK_END);
     if (size >= 0 && static_cast<unsigned long long>(size) >=
                          static_cast<unsigned long long>(m_pLogUI->GetMaxLogSize()) + eCutMargin)
     {
@@ -211,8 +211,21 @@ void CLogger::Write(CStr const& sText)
         OpenFile();
         if (!m_bOpen)
             return;
+        size = ::lseek(m_iFd, 0, SEEK_END);
     }
     std::string bytes;
+    if (size >= 2)
+    {
+        // A log cut by a crash or a copy goes on from its last whole unit, and on a line
+        // of its own, so that neither the new entry nor the ones after it are lost.
+        off_t const whole = size & ~static_cast<off_t>(1);
+        char acLast[2] = {};
+        if (whole > 2 &&
+            (ReadAt(m_iFd, acLast, 2, whole - 2) != 2 || acLast[0] != '\n' || acLast[1] != '\0'))
+            AppendUtf16LE(bytes, L"\n");
+        if (whole != size)
+            ::lseek(m_iFd, whole, SEEK_SET);
+    }
     AppendUtf16LE(bytes, FileForm(sLine.Text()) + L'\n');
     WriteAll(m_iFd, bytes); // unchecked: a full disk loses the line
 }
@@ -273,8 +286,11 @@ int CLogger::OpenFile()
                     fGood = n == 0;
                     break;
                 }
+                // Each byte is the unit of the same value: no byte is lost or guessed at.
                 std::string units;
-                AppendUtf16LE(units, FromAnsi(acBuffer, static_cast<std::size_t>(n)));
+                units.reserve(2 * static_cast<std::size_t>(n));
+                for (ssize_t i = 0; i < n; ++i)
+                    units += {acBuffer[i], '\0'};
                 fGood = WriteAll(iCopy, units);
                 pos += n;
             }

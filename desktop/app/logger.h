@@ -12,7 +12,10 @@
 //     so that no continuation line can look like an entry of its own;
 //   - when the file reaches the maximum size plus 50,000 bytes it is cut back to about the
 //     maximum, at a line boundary;
-//   - an older log in single-byte text (no byte-order mark) is converted on opening.
+//   - a log cut inside a code unit (a crash, a copy) is written on from its last whole
+//     unit, and a new entry always starts a line of its own;
+//   - an older log in single-byte text (no byte-order mark) is converted on opening, each
+//     byte to the code unit of the same value (0x80 gives U+0080).
 #pragma once
 
 #include "cstr.h"

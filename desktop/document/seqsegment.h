@@ -6,8 +6,10 @@
 // writer at a time.
 //
 // Failure codes: 0 file gone, 1 client not connected, 2 another writer open, 3 no such
-// segment or no file, 4 end of data, 5 stream error or not a writer, 6 no free id or not
-// the next free one, 8 data reached 40,100,001 bytes, 9 file read-only or not made.
+// segment or no file (also an entry that points at bytes without the segment's header;
+// the file then reports its header error), 4 end of data, 5 stream error or not a writer,
+// 6 no free id or not the next free one, 8 data reached 40,100,001 bytes, 9 file
+// read-only or not made.
 //
 // Each completed Write is a commit of its own: the appended bytes and the grown
 // directory reach the disk before it answers.

@@ -619,6 +619,35 @@ bool CSubsetFile::SetMode(CBaseVXI* pClient, std::int32_t lMode)
     return m_pHub && m_pHub->SetMode(pClient, m_Key, lMode);
 }
 
+std::int32_t CSubsetFile::CheckSegmentHeader(std::int16_t iId, std::uint64_t ulOffset,
+                                             std::uint64_t ulLength, bool fRecord)
+{
+    std::int64_t const iSize = m_pStream ? m_pStream->Size() : 0;
+    std::uint64_t const ulSize = iSize > 0 ? static_cast<std::uint64_t>(iSize) : 0;
+    if (ulOffset < eHeaderBytes || ulOffset + eSegmentHeaderBytes > ulSize)
+        return eErrSeek;
+    std::uint64_t const ulBody = fRecord ? ulLength : (ulLength >= 18 ? ulLength - 18 : 0);
+    unsigned char aub[eSegmentHeaderBytes];
+    SSegmentHeader h;
+    if ((!fRecord && ulLength < 18) || ulOffset + eSegmentHeaderBytes + ulBody > ulSize ||
+        !m_pStream->ReadAt(ulOffset, aub, eSegmentHeaderBytes) || !h.FromBytes(aub) || h.m_fFree ||
+        h.m_iId != iId || h.m_lLength != static_cast<std::int32_t>(fRecord ? ulLength : 0))
+        return eErrHeader;
+    return 0;
+}
+
+bool CSubsetFile::IsSegmentAt(SDirEntry const& entry)
+{
+    if (!m_pStream || !IsSound(entry))
+        return false;
+    std::int32_t const lCode = CheckSegmentHeader(entry.m_iId, entry.m_ulOffset, entry.m_ulLength,
+                                                  m_pDirectory->IsRecordId(entry.m_iId));
+    if (lCode == 0)
+        return true;
+    OnError(lCode);
+    return false;
+}
+
 std::int16_t CSubsetFile::ReadSegmentById(std::int16_t iId, SDirEntry const& entry,
                                           CDataContainer* pRecord, std::int32_t& lError,
                                           CSubsetFileErrorNotifyInterface* pSink)
@@ -648,17 +677,8 @@ std::int16_t CSubsetFile::ReadSegmentById(std::int16_t iId, SDirEntry const& ent
     std::string body;
     if (lCode == 0)
     {
-        std::int64_t const iSize = m_pStream->Size();
-        std::uint64_t const ulSize = iSize > 0 ? static_cast<std::uint64_t>(iSize) : 0;
-        unsigned char aub[eSegmentHeaderBytes];
-        SSegmentHeader h;
-        if (ulOffset < eHeaderBytes || ulOffset + eSegmentHeaderBytes > ulSize)
-            lCode = eErrSeek;
-        else if ((!fRecord && ulLength < 18) || ulOffset + eSegmentHeaderBytes + ulBody > ulSize ||
-                 !m_pStream->ReadAt(ulOffset, aub, eSegmentHeaderBytes) || !h.FromBytes(aub) ||
-                 h.m_fFree || h.m_iId != iId ||
-                 h.m_lLength != static_cast<std::int32_t>(fRecord ? ulLength : 0))
-            lCode = eErrHeader;
+        if (std::int32_t const lHeader = CheckSegmentHeader(iId, ulOffset, ulLength, fRecord))
+            lCode = lHeader;
         else if (!pRecord)
             lCode = eErrNoSegment;
         else
@@ -950,7 +970,7 @@ std::shared_ptr<CReadSegment> CSubsetFile::OpenReader(CBaseVXI* pClient, std::in
         return p;
     }
     SDirEntry const entry = m_pDirectory ? m_pDirectory->FindEntry(iId) : SDirEntry{};
-    if (!m_pStream || !IsSound(entry))
+    if (!IsSegmentAt(entry))
     {
         p->Close(CSeqFileSegment::eNoSegment);
         return p;
@@ -968,7 +988,7 @@ std::shared_ptr<CWriteSegment> CSubsetFile::MakeWriter(CBaseVXI* pClient, std::i
     p->m_pClient = pClient;
     p->m_uwId = static_cast<std::uint16_t>(iId);
     SDirEntry const entry = m_pDirectory->FindEntry(iId);
-    if (!IsSound(entry))
+    if (!IsSegmentAt(entry))
     {
         p->Close(CSeqFileSegment::eNoSegment);
         return p;
@@ -1120,6 +1140,9 @@ std::shared_ptr<CWriteSegment> CSubsetFile::OpenWriterFor(CBaseVXI* pClient, std
         return FailedWriter(pClient, iId, CSeqFileSegment::eNoSegment);
     if (!m_pHub || !m_pHub->IsConnected(pClient, m_Key))
         return FailedWriter(pClient, iId, CSeqFileSegment::eNotConnected);
+    // Checked before the move copies the bytes the entry points at.
+    if (!IsSegmentAt(entry))
+        return FailedWriter(pClient, iId, CSeqFileSegment::eNoSegment);
     if (!MoveToEnd(iId))
         return FailedWriter(pClient, iId, CSeqFileSegment::eStreamError);
     return MakeWriter(pClient, iId);

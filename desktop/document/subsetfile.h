@@ -173,6 +173,13 @@ private:
     void RepairFreeList();
     // An entry whose segment lies within the first ulSize bytes (0: the file's size).
     bool IsSound(SDirEntry const& entry, std::uint64_t ulSize = 0) const;
+    // 0 when the bytes at ulOffset are the segment header that an entry of this id and
+    // directory length calls for ("SUBSET", the id, the record's length or 0 for
+    // sequential data), else the file error that says why.
+    std::int32_t CheckSegmentHeader(std::int16_t iId, std::uint64_t ulOffset,
+                                    std::uint64_t ulLength, bool fRecord);
+    // A sound entry whose segment header is in place; a wrong header is reported.
+    bool IsSegmentAt(SDirEntry const& entry);
     std::vector<SFreeBlock> LiveAreas(CDirectoryData const& data, std::uint64_t ulSize = 0) const;
     SFreeBlock CurrentDirArea() const;
     std::uint64_t UsedEnd() const;

@@ -259,8 +259,55 @@ TEST_F(LoggerTest, AnOldNarrowLogIsConverted)
         logger.SetLogUIFactory([this](CFileSpec const& log, CFileSpec const&)
                                { return std::make_unique<CTestLogUI>(m_Screen, log, m_uMax); });
         ASSERT_TRUE(logger.Open());
-        EXPECT_EQ(ReadBytes(LogPath()), c.m_sNew);
+        std::string const sNew = ReadBytes(LogPath());
+        EXPECT_EQ(sNew, c.m_sNew);
+        // Each old byte is the unit of the same value, none replaced.
+        std::wstring sUnits;
+        for (unsigned char ub : c.m_sOld)
+            sUnits += static_cast<wchar_t>(ub);
+        EXPECT_EQ(LogText(sNew), sUnits);
         EXPECT_FALSE(std::filesystem::exists(m_Dir.Path() / "4175.CPY"));
+    }
+}
+
+TEST_F(LoggerTest, ALogCutInsideAUnitIsWrittenOnFromItsLastWholeUnit)
+{
+    std::wstring const sFirst = L"06/30/24 14:05:09  first entry";
+    std::wstring const sSecond = L"06/30/24 14:05:10  second entry";
+    std::string const sWhole = "\xFF\xFE" + Utf16(sFirst + L'\n' + sSecond + L'\n');
+    std::size_t const uiSecond = 2 + 2 * (sFirst.size() + 1);
+    struct SCase
+    {
+        char const* m_pszName;
+        std::size_t m_uiSize;
+        std::vector<std::wstring> m_Kept; // the lines before the new entry
+    };
+    SCase const cases[] = {
+        {"the last line feed's second byte lost", sWhole.size() - 1, {sFirst, sSecond}},
+        {"cut inside the last entry's text",
+         uiSecond + 2 * 10 + 1,
+         {sFirst, sSecond.substr(0, 10)}},
+        {"cut inside the first unit", 3, {}},
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        WriteBytes(LogPath(), sWhole.substr(0, c.m_uiSize));
+        CLogger logger;
+        logger.SetLogUIFactory([this](CFileSpec const& log, CFileSpec const&)
+                               { return std::make_unique<CTestLogUI>(m_Screen, log, m_uMax); });
+        ASSERT_TRUE(logger.Open());
+        logger.Write(CStr(L"new entry"));
+        logger.Write(CStr(L"one more"));
+        std::string const bytes = ReadBytes(LogPath());
+        EXPECT_EQ(bytes.size() % 2, 0u);
+        EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+        std::vector<std::wstring> const lines = LogLines();
+        ASSERT_EQ(lines.size(), c.m_Kept.size() + 2);
+        for (std::size_t ui = 0; ui < c.m_Kept.size(); ++ui)
+            EXPECT_EQ(lines[ui], c.m_Kept[ui]);
+        EXPECT_TRUE(IsEntry(lines[lines.size() - 2], L"new entry"));
+        EXPECT_TRUE(IsEntry(lines.back(), L"one more"));
     }
 }
 

@@ -188,6 +188,159 @@ TEST(ContainerDamage, EveryDamageOpensOrFailsCleanly)
     SetFileErrorShower(nullptr);
 }
 
+namespace
+{
+std::vector<int>& ShownCodes()
+{
+    static std::vector<int> s_Codes;
+    return s_Codes;
+}
+
+void KeepCode(int iCode, CStr const&)
+{
+    ShownCodes().push_back(iCode);
+}
+
+// The whole data of a sequential segment, or the reader's failure code.
+std::string ReadSequential(CSubsetFile& file, CBaseVXI& client, std::int16_t iId, int& iCode)
+{
+    auto reader = file.OpenReader(&client, iId, true);
+    std::string data;
+    char ac[256];
+    std::uint32_t ulGot = 0;
+    while (reader->Read(ac, sizeof(ac), &ulGot).IsOk())
+        data.append(ac, ulGot);
+    iCode = reader->GetStatus().GetCode();
+    return data;
+}
+
+// Where a directory entry of the file's bytes lies; 0 when the id has none.
+std::size_t EntryAt(std::string const& bytes, std::int16_t iId)
+{
+    std::size_t const uiBody = GetU32(bytes, 24) + 18;
+    std::uint16_t uwCount = 0;
+    std::memcpy(&uwCount, bytes.data() + uiBody + 1, 2);
+    for (std::size_t ui = 0; ui < uwCount; ++ui)
+    {
+        std::size_t const uiEntry = uiBody + 3 + 10 * ui;
+        std::int16_t iEntryId = 0;
+        std::memcpy(&iEntryId, bytes.data() + uiEntry, 2);
+        if (iEntryId == iId)
+            return uiEntry;
+    }
+    return 0;
+}
+} // namespace
+
+// A sequential segment's entry that points at other bytes of the file is refused like a
+// record whose header does not match: the segment does not open, and the file reports
+// the header error. Nothing of the other bytes is handed out as the segment's data.
+TEST(ContainerDamage, SequentialEntryOnOtherBytesIsRefused)
+{
+    CTempDir dir;
+    CFileSpec const good(CStr(dir.Folder() + L"good.smp"));
+    std::uint32_t ulDeleted = 0, ulLive = 0, ulFirst = 0, ulSecond = 0;
+    {
+        CFileManager hub;
+        SSubsetKey key;
+        key.m_sPath = good.GetPath();
+        CSubsetFile file(&hub, good, key, 2);
+        CTestClient client(&hub);
+        hub.Connect(&client, 0, good.GetPath(), 1);
+        CBlobPart gone(1403, std::string(300, 'd')), kept(1401, std::string(300, 'k'));
+        ASSERT_EQ(file.WriteSubset(&gone), 1);
+        ASSERT_EQ(file.WriteSubset(&kept), 1);
+        ASSERT_TRUE(file.OpenWriter(&client)->Write("first", 5).IsOk());
+        ASSERT_TRUE(file.OpenWriter(&client)->Write("second", 6).IsOk());
+        ulDeleted = file.GetDirectory()->GetOffset(1403);
+        ulLive = file.GetDirectory()->GetOffset(1401);
+        ulFirst = file.GetDirectory()->GetOffset(2000);
+        ulSecond = file.GetDirectory()->GetOffset(2001);
+        file.DeleteSegment(1403);
+        file.Commit();
+    }
+    std::string const bytes = FileBytes(good.GetNativePath());
+    std::size_t const uiEntry = EntryAt(bytes, 2001);
+    ASSERT_NE(uiEntry, 0u);
+    ASSERT_EQ(EntryAt(bytes, 1403), 0u);
+    // The deleted record's bytes are still there, behind a free-area mark.
+    ASSERT_EQ(bytes.compare(ulDeleted, 6, "FREE  "), 0);
+    ASSERT_EQ(bytes.compare(ulDeleted + 23, 300, std::string(300, 'd')), 0);
+
+    struct SCase
+    {
+        char const* m_pszName;
+        std::function<void(std::string&)> m_Apply;
+    };
+    auto moveEntry = [uiEntry](std::uint32_t ulTo)
+    { return [uiEntry, ulTo](std::string& s) { PutU32(s, uiEntry + 2, ulTo); }; };
+    SCase const cases[] = {
+        {"onto the deleted record", moveEntry(ulDeleted)},
+        {"onto a live record", moveEntry(ulLive)},
+        {"onto the other sequential segment", moveEntry(ulFirst)},
+        {"into a record's data", moveEntry(ulLive + 23)},
+        {"its own header with a length", [&](std::string& s) { PutU32(s, ulSecond + 14, 6); }},
+    };
+
+    SetFileErrorShower(&KeepCode);
+    CFileManager hub;
+    CTestClient client(&hub);
+    CFileSpec const path(CStr(dir.Folder() + L"damaged.smp"));
+    SSubsetKey key;
+    key.m_sPath = path.GetPath();
+    hub.Connect(&client, 0, path.GetPath(), 1);
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        std::string damaged = bytes;
+        c.m_Apply(damaged);
+        PutFileBytes(path.GetNativePath(), damaged);
+        ShownCodes().clear();
+        {
+            CSubsetFile file(&hub, path, key, 0);
+            ASSERT_TRUE(file.IsValid());
+            int iCode = -1;
+            EXPECT_EQ(ReadSequential(file, client, 2001, iCode), "");
+            EXPECT_EQ(iCode, CSeqFileSegment::eNoSegment);
+            EXPECT_EQ(file.GetLastError(), CSubsetFile::eErrHeader);
+            EXPECT_EQ(ShownCodes(), std::vector<int>{CSubsetFile::eErrHeader});
+            // Not moved to the end for appending either: nothing of the file changes.
+            auto writer = file.OpenWriterFor(&client, 2001);
+            EXPECT_EQ(writer->GetStatus().GetCode(), CSeqFileSegment::eNoSegment);
+            EXPECT_FALSE(file.HasWriter());
+            // The rest of the file is untouched by the refusal.
+            EXPECT_EQ(ReadSequential(file, client, 2000, iCode), "first");
+            EXPECT_EQ(iCode, CSeqFileSegment::eEndOfData);
+            CBlobPart part(1401);
+            EXPECT_EQ(file.ReadSubset(&part, false), 1);
+            EXPECT_EQ(part.m_sData, std::string(300, 'k'));
+        }
+        EXPECT_EQ(FileBytes(path.GetNativePath()), damaged);
+    }
+
+    // The undamaged file reads and appends without a word.
+    ShownCodes().clear();
+    {
+        SSubsetKey goodKey;
+        goodKey.m_sPath = good.GetPath();
+        CSubsetFile file(&hub, good, goodKey, 0);
+        hub.Connect(&client, 0, good.GetPath(), 1);
+        ASSERT_TRUE(file.IsValid());
+        int iCode = -1;
+        EXPECT_EQ(ReadSequential(file, client, 2001, iCode), "second");
+        EXPECT_EQ(iCode, CSeqFileSegment::eEndOfData);
+        auto writer = file.OpenWriterFor(&client, 2001);
+        ASSERT_TRUE(writer->IsOk());
+        EXPECT_TRUE(writer->Write(" more", 5).IsOk());
+        writer.reset();
+        EXPECT_EQ(ReadSequential(file, client, 2001, iCode), "second more");
+        EXPECT_EQ(ReadSequential(file, client, 2000, iCode), "first");
+        EXPECT_EQ(file.GetLastError(), 0);
+    }
+    EXPECT_TRUE(ShownCodes().empty());
+    SetFileErrorShower(nullptr);
+}
+
 TEST(ContainerDamage, FuzzCorpusReplays)
 {
     std::vector<std::string> inputs = {
