@@ -389,9 +389,7 @@ void CAMControl::SetHighPressure(bool fOn)
 
 bool CAMControl::IsCalibrationGood(SCalibrationData const& s)
 {
-    return s.m_lPressureOffset >= 1 && s.m_lPressureOffsetTime >= 0 && s.m_fPressureScale > 0 &&
-           s.m_lPressureScaleTime >= 0 && s.m_lTemperatureOffset >= 1 &&
-           s.m_lTemperatureOffsetTime >= 0;
+    return s.IsAcceptable();
 }
 
 float CAMControl::GetCellVolume(int iInsert) const

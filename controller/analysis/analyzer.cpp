@@ -149,7 +149,13 @@ void CAnalyzer::LoadDataSetsFromDisk()
     group.ResetNominalVolumes(iChamber, false);
     int const iReversed = m_pModule->IsReversePlumbed();
     if (iReversed == 2)
-        m_pModule->SetReversePlumbed(group.DefaultReversedPlumbing());
+    {
+        // A module's first start: the volumes are computed with the plumbing it is given,
+        // whatever the options file held.
+        bool const fReversed = group.DefaultReversedPlumbing();
+        m_pModule->SetReversePlumbed(fReversed);
+        group.m_fReversedPlumbing = fReversed;
+    }
     else
         group.m_fReversedPlumbing = iReversed == 1;
     group.ResetNominalVolumes(iChamber, false);
@@ -1130,6 +1136,13 @@ void CAnalyzer::SetNominalCellVolumes(int iNominalVolume)
 
 void CAnalyzer::SetAMCalibration(SCalibrationData const& sData)
 {
+    // A record the module refuses changes nothing here either.
+    if (!m_pModule->SetCalibrationData(sData))
+    {
+        if (m_pLogHandler)
+            m_pLogHandler->SendLogMessage(eLogCalibrationRefused);
+        return;
+    }
     SCalibrationDataSetup& group = CalibrationSetup();
     for (int i = 0; i < eSampleCups; ++i)
     {
@@ -1142,8 +1155,6 @@ void CAnalyzer::SetAMCalibration(SCalibrationData const& sData)
         group.m_atReferenceVolume[ui].SetValue(fStandard);
     }
     SaveOptions();
-    if (!m_pModule->SetCalibrationData(sData) && m_pLogHandler)
-        m_pLogHandler->SendLogMessage(eLogCalibrationRefused);
 }
 
 void CAnalyzer::SetReferenceVolume(float fVolume, int iInsert)

@@ -184,6 +184,8 @@ public:
     void LoadVolumeCalibration(SCalibrationDataSetup& group);
     void SaveVolumeCalibration(SCalibrationDataSetup& group);
     void SetNominalCellVolumes(int iNominalVolume);
+    // The desktop program's calibration: the module first; a record it refuses leaves the
+    // set-up and the options file as they were.
     void SetAMCalibration(SCalibrationData const& sData);
     // The desktop program's start record, applied to the parameters, the set-up's analysis
     // and report options and the shared equilibration rings; the record is taken as sent.

@@ -132,10 +132,15 @@ void CComOperBE::SendCalibration(SCalibration const& calibration, signed char co
     if (iModule < 0)
         return;
     SCalibrationData const data = MakeCalibrationData(calibration);
-    SAMStatus* const pStatus = m_AMLink.Status(static_cast<unsigned>(iModule));
-    pStatus->m_Semaphore.Obtain();
-    pStatus->m_sCalibration = data;
-    pStatus->m_Semaphore.Release();
+    // A record the module would refuse never reaches the replies; the key still goes, so
+    // that the module's control process reports the refusal in its log.
+    if (data.IsAcceptable())
+    {
+        SAMStatus* const pStatus = m_AMLink.Status(static_cast<unsigned>(iModule));
+        pStatus->m_Semaphore.Obtain();
+        pStatus->m_sCalibration = data;
+        pStatus->m_Semaphore.Release();
+    }
     if (m_pKeyPad)
         m_pKeyPad->SetAMCalibration(iModule, data);
 }

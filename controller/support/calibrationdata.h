@@ -27,6 +27,15 @@ struct SCalibrationData
     std::int32_t m_alExpansionVolumeTime[eInserts] = {};
     std::uint32_t m_aulReserved[3] = {}; // carried unchanged
 
+    // What a module takes: offsets of at least one count, a positive pressure scale and no
+    // negative time on the three head fields.
+    bool IsAcceptable() const
+    {
+        return m_lPressureOffset >= 1 && m_lPressureOffsetTime >= 0 && m_fPressureScale > 0 &&
+               m_lPressureScaleTime >= 0 && m_lTemperatureOffset >= 1 &&
+               m_lTemperatureOffsetTime >= 0;
+    }
+
     bool operator==(SCalibrationData const&) const = default;
 };
 static_assert(offsetof(SCalibrationData, m_afCellVolume) == 24);

@@ -4,6 +4,7 @@
 #include "amcontrol.h"
 #include "analyzertestsupport.h"
 #include "calcdensora.h"
+#include "directory.h"
 #include "ioserial.h"
 #include "msc1211.h"
 #include "simtestsupport.h"
@@ -33,8 +34,9 @@ public:
 class CSimulatedSlot
 {
 public:
-    CSimulatedSlot()
-        : m_Sim(m_Folder, "100"), m_pRecords(std::make_unique<SSharedAnalysisInfo[]>(3))
+    explicit CSimulatedSlot(std::vector<std::string> const& vsSimulator = {})
+        : m_Sim(m_Folder, "100", vsSimulator),
+          m_pRecords(std::make_unique<SSharedAnalysisInfo[]>(3))
     {
         SetTimeScale(cdTimeScale);
     }
@@ -53,8 +55,16 @@ public:
     CSimulatedSlot(CSimulatedSlot const&) = delete;
     CSimulatedSlot& operator=(CSimulatedSlot const&) = delete;
 
+    // How the set-up is made: from the module's volumes alone, or as the control process
+    // does at its start, from the module's folders in the test's root.
+    enum EStart
+    {
+        eFromModule,
+        eFromDisk
+    };
+
     // False when any part did not come up.
-    bool Start()
+    bool Start(EStart eStart = eFromModule)
     {
         if (!m_Sim.WaitUntilServing())
             return false;
@@ -77,7 +87,10 @@ public:
                                                   &m_pRecords[2], &m_Log);
         m_pAnalyzer->SetRoot(root);
         // The set-up takes the module's (factory) volumes, which are the simulator's true ones.
-        m_pAnalyzer->LoadVolumeCalibration(SSetupOptions::Instance()->m_CalibrationData);
+        if (eStart == eFromDisk)
+            m_pAnalyzer->LoadDataSetsFromDisk();
+        else
+            m_pAnalyzer->LoadVolumeCalibration(SSetupOptions::Instance()->m_CalibrationData);
         SAnalysisParametersSetup& a = SSetupOptions::Instance()->m_AnalysisParameters;
         a.m_tPurgeCount.SetValue(1);
         a.m_tCycleCount.SetValue(3);
@@ -189,6 +202,32 @@ TEST(AnalyzerOnTheSimulator, FiveCubicCentimetresInTheTenCubicCentimetreCell)
     EXPECT_EQ(slot.StateByte(0), 5) << "idle at the end";
     EXPECT_TRUE(NSimTest::WaitFor([&] { return slot.Send("get 0 valves") == "ok 0"; }))
         << "vented and closed";
+}
+
+// A reversed module's first start in a fresh folder (no options file, no calibration file):
+// the module is given the plumbing of its cell size, and the very first analysis already
+// computes with it.
+TEST(AnalyzerOnTheSimulator, FirstRunOfAReversedModuleMeasuresWithItsPlumbing)
+{
+    CSimulatedSlot slot({"--module", "0:chamber=2000"});
+    CSysRoot const root(slot.m_Folder.Path().string());
+    ASSERT_FALSE(CSetupDirectory("4175", "1001", root).FileExists("1001"));
+    ASSERT_FALSE(CCalibrationDirectory("4175", 1, root).FileExists("1001"));
+    ASSERT_TRUE(slot.Start(CSimulatedSlot::eFromDisk));
+    // Option bits: reversed (2) and set (4).
+    EXPECT_TRUE(NSimTest::WaitFor([&] { return slot.Send("get 0 options") == "ok 6"; }))
+        << "the module was given its plumbing";
+    EXPECT_TRUE(SSetupOptions::Instance()->m_CalibrationData.m_fReversedPlumbing);
+    ASSERT_EQ(slot.Send("set 0 sample 800"), "ok");
+    slot.Analyzer().GetParameters().m_tSampleMass.SetValue(1600.0);
+    slot.Analyzer().Analyze(slot.m_Console);
+    for (CMessage const& m : slot.m_Console.m_vMessages)
+        ADD_FAILURE() << m.GetFirstLine() << " / " << m.GetSecondLine();
+
+    CCollectedData& data = slot.Data();
+    ASSERT_EQ(data.m_nCycles, 3);
+    EXPECT_NEAR(data.VolumeDistribution().Ave(), 800.0, 800.0 * 0.001);
+    EXPECT_NEAR(data.DensityDistribution().Ave(), 2.0, 2.0 * 0.001);
 }
 
 TEST(AnalyzerOnTheSimulator, RunPrecisionEndsEarlyOnlyWithLittleNoise)

@@ -7,6 +7,7 @@
 #include "calcdensora.h"
 #include "comchannels.h"
 #include "controllerinstance.h"
+#include "directory.h"
 #include "linkpeer.h"
 #include "linktestsupport.h"
 #include "pcsettings.h"
@@ -561,6 +562,77 @@ TEST_F(RemoteOperation, AnAnalysisStartedFromTheLinkRunsAndReportsItsCycles)
         state, 10s));
     EXPECT_EQ(state.GetModule(0).Get(SModuleState::culOperationKind), SModuleState::eKindIdle);
     EXPECT_EQ(m_pInstance->Simulator("get 0 operation"), "ok none");
+}
+
+// A calibration record that the module refuses (pressure offset 0) changes nothing: the next
+// reply 102, the module's calibration, its calibration file and its options file stay as
+// they were. A good record still takes effect everywhere.
+TEST_F(RemoteOperation, ACalibrationTheModuleRefusesChangesNothing)
+{
+    using C = CComOperTypes::SCalibration;
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    ASSERT_NO_FATAL_FAILURE(Link());
+    CComInitTypes::SInstConfig config;
+    ASSERT_TRUE(
+        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(1));
+
+    CSysRoot const root(m_pInstance->Path("root"));
+    CSetupDirectory const options("4175", "1001", root);
+    std::string const sOptionsFile = options.PathTo(options.GetFileName());
+    std::string const sCalibrationFile = CCalibrationDirectory("4175", 1, root).PathTo("1001");
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(sOptionsFile); }, 20s));
+    ASSERT_TRUE(std::filesystem::exists(sCalibrationFile));
+    std::string const sOptionsBefore = NLinkServerTest::ReadText(sOptionsFile);
+    std::string const sCalibrationFileBefore = NLinkServerTest::ReadText(sCalibrationFile);
+    std::string const sModuleBefore = m_pInstance->Simulator("get 0 calibration");
+    C before;
+    ASSERT_TRUE(Calibration(0, before));
+    float const fCell = before.Get(C::cfCellVolume, C::CupBase(0));
+    ASSERT_GT(fCell, 1.0f);
+
+    auto const fnSend = [&](C const& record)
+    {
+        TBytes request = ToBytes(record);
+        request.push_back(0);
+        Send(3, CComOperTypes::eSendCalibration, request);
+    };
+    C refused = before;
+    refused.Set(C::cfPressureOffset, 0.0f);
+    refused.Set(C::cfCellVolume, fCell + 1.0f, C::CupBase(0));
+    fnSend(refused);
+    C reply;
+    ASSERT_TRUE(Calibration(0, reply));
+    EXPECT_EQ(ToBytes(reply), ToBytes(before)) << "the next reply carries the old calibration";
+
+    // A valve key behind the record in the module's key pipe: once the valve has opened,
+    // the control process has had the record.
+    TBytes const vent = {CComManualTypes::eVent, 0, 0, 0, 0};
+    Send(2, CComManualTypes::eReqOpenValve, vent);
+    ASSERT_TRUE(WaitFor([&] { return m_pInstance->Simulator("get 0 valves") == "ok 4"; }, 20s))
+        << Screen(0);
+    Send(2, CComManualTypes::eReqCloseValve, vent);
+    ASSERT_TRUE(WaitFor([&] { return m_pInstance->Simulator("get 0 valves") == "ok 0"; }, 20s));
+    EXPECT_EQ(m_pInstance->Simulator("get 0 calibration"), sModuleBefore);
+    EXPECT_EQ(NLinkServerTest::ReadText(sCalibrationFile), sCalibrationFileBefore);
+    EXPECT_EQ(NLinkServerTest::ReadText(sOptionsFile), sOptionsBefore);
+    ASSERT_TRUE(Calibration(0, reply));
+    EXPECT_EQ(ToBytes(reply), ToBytes(before));
+
+    C good = before;
+    good.Set(C::cfCellVolume, fCell + 0.125f, C::CupBase(0));
+    fnSend(good);
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return m_pInstance->Simulator("get 0 calibration") != sModuleBefore &&
+                   NLinkServerTest::ReadText(sOptionsFile) != sOptionsBefore &&
+                   NLinkServerTest::ReadText(sCalibrationFile) != sCalibrationFileBefore;
+        },
+        20s))
+        << "a good record reaches the module and both files";
+    ASSERT_TRUE(Calibration(0, reply));
+    EXPECT_EQ(reply.Get(C::cfCellVolume, C::CupBase(0)), fCell + 0.125f);
 }
 
 // Six modules at once: three run analyses of their own lengths on samples of their own (one

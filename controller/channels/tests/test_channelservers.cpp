@@ -8,12 +8,14 @@
 #include "keycode.h"
 #include "linkharness.h"
 #include "operation.h"
+#include "protorecords.h"
 #include "scrlogmonitor.h"
 #include "sharedsetup.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -150,6 +152,23 @@ protected:
     CComManualBE m_Manual;
     CTestOperBE m_Oper;
 };
+
+// A calibration that a module takes: the factory's offsets and scale, calibrated once.
+CComOperTypes::SCalibration GoodCalibration()
+{
+    using C = CComOperTypes::SCalibration;
+    C record;
+    record.Set(C::cfPressureOffset, 635813.0f);
+    record.Set(C::clPressureOffsetTime, 1765432100);
+    record.Set(C::cfPressureScale, 2.56e-6f);
+    record.Set(C::cfTemperatureOffset, 1427188.0f);
+    for (std::size_t ui = 0; ui < 3; ++ui)
+    {
+        record.Set(C::cfCellVolume, 11.8427f, C::CupBase(ui));
+        record.Set(C::cfExpansionVolume, 8.5913f, C::CupBase(ui));
+    }
+    return record;
+}
 
 TBytes Start(float fSampleMass)
 {
@@ -618,12 +637,14 @@ TEST_F(ChannelServers, CalibrationIsReadAndWritten)
     EXPECT_EQ(AsF32(reply.m_Data, 0), -300.0f);
     EXPECT_EQ(AsF32(reply.m_Data, 24 + 2 * 28), 12.5f);
 
-    CComOperTypes::SCalibration record;
+    CComOperTypes::SCalibration record = GoodCalibration();
     record.Set(CComOperTypes::SCalibration::cfPressureOffset, 41.7f);
+    record.Set(CComOperTypes::SCalibration::cfTemperatureOffset, 1427188.9f);
     record.Set(CComOperTypes::SCalibration::cfExpansionVolume, 6.5f,
                CComOperTypes::SCalibration::CupBase(1));
     Command(3, CComOperTypes::eSendCalibration, Image(record) + TBytes{1});
     EXPECT_EQ(s.m_sCalibration.m_lPressureOffset, 41);
+    EXPECT_EQ(s.m_sCalibration.m_lTemperatureOffset, 1427188);
     EXPECT_EQ(s.m_sCalibration.m_afExpansionVolume[1], 6.5f);
     TBytes const keys = m_Slots[1].TakeKeys();
     ASSERT_EQ(keys.size(), 1u + SCalibrationData::eSize);
@@ -631,6 +652,64 @@ TEST_F(ChannelServers, CalibrationIsReadAndWritten)
     SCalibrationData sent;
     std::memcpy(&sent, keys.data() + 1, SCalibrationData::eSize);
     EXPECT_TRUE(sent == s.m_sCalibration);
+}
+
+// A record that the module would refuse leaves the replies' source as it was: the next
+// reply 102 carries the old calibration. The key still goes, so that the module's control
+// process refuses it in turn and logs the refusal.
+TEST_F(ChannelServers, RefusedCalibrationLeavesTheReplyAsItWas)
+{
+    using C = CComOperTypes::SCalibration;
+    SAMStatus& s = *m_Slots[2].m_Status.Get();
+    s.m_sCalibration = MakeCalibrationData(GoodCalibration());
+    SCalibrationData const before = s.m_sCalibration;
+    CRecordingChannel::SMessage replyBefore;
+    ASSERT_TRUE(Request(3, CComOperTypes::eReqCalibration, {2}, &replyBefore));
+
+    struct SCase
+    {
+        char const* m_pszName;
+        void (*m_fnBreak)(C&);
+    };
+    SCase const aCases[] = {
+        {"pressure offset 0", [](C& c) { c.Set(C::cfPressureOffset, 0.0f); }},
+        {"pressure offset 0.9, kept as 0", [](C& c) { c.Set(C::cfPressureOffset, 0.9f); }},
+        {"pressure offset negative", [](C& c) { c.Set(C::cfPressureOffset, -635813.0f); }},
+        {"temperature offset 0.5, kept as 0", [](C& c) { c.Set(C::cfTemperatureOffset, 0.5f); }},
+        {"pressure scale 0", [](C& c) { c.Set(C::cfPressureScale, 0.0f); }},
+        {"pressure scale negative", [](C& c) { c.Set(C::cfPressureScale, -2.56e-6f); }},
+        {"pressure scale NaN", [](C& c) { c.Set(C::cfPressureScale, std::nanf("")); }},
+        {"pressure offset time -1", [](C& c) { c.Set(C::clPressureOffsetTime, -1); }},
+        {"pressure scale time -1", [](C& c) { c.Set(C::clPressureScaleTime, -1); }},
+        {"temperature time -1", [](C& c) { c.Set(C::clTemperatureOffsetTime, -1); }},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        C record = GoodCalibration();
+        record.Set(C::cfCellVolume, 99.5f, C::CupBase(0));
+        c.m_fnBreak(record);
+        Command(3, CComOperTypes::eSendCalibration, Image(record) + TBytes{2});
+        EXPECT_TRUE(s.m_sCalibration == before);
+        CRecordingChannel::SMessage reply;
+        ASSERT_TRUE(Request(3, CComOperTypes::eReqCalibration, {2}, &reply));
+        EXPECT_EQ(reply.m_ubID, CComOperTypes::eRcvCalibration);
+        EXPECT_EQ(reply.m_Data, replyBefore.m_Data);
+        TBytes const keys = m_Slots[2].TakeKeys();
+        ASSERT_EQ(keys.size(), 1u + SCalibrationData::eSize);
+        EXPECT_EQ(keys[0], 148);
+        SCalibrationData sent;
+        std::memcpy(&sent, keys.data() + 1, SCalibrationData::eSize);
+        EXPECT_FALSE(sent.IsAcceptable());
+        EXPECT_EQ(sent.m_afCellVolume[0], 99.5f);
+    }
+
+    C record = GoodCalibration();
+    record.Set(C::cfCellVolume, 99.5f, C::CupBase(0));
+    Command(3, CComOperTypes::eSendCalibration, Image(record) + TBytes{2});
+    CRecordingChannel::SMessage reply;
+    ASSERT_TRUE(Request(3, CComOperTypes::eReqCalibration, {2}, &reply));
+    EXPECT_EQ(AsF32(reply.m_Data, 24), 99.5f) << "a good record still takes effect";
 }
 
 TEST_F(ChannelServers, CalibrationsWaitForTheModulesNewTimeAtMostTwice)
