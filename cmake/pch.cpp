@@ -1,0 +1,1 @@
+// Compiles the precompiled header sets; nothing of its own.
