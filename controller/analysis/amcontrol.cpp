@@ -648,18 +648,33 @@ bool CAMControl::WriteCalibrationFile()
     }
     m_sFileName = CalibrationFileName();
     std::string const sPath = GetCalibrationFilePath();
-    if (m_sFileName.empty() || sPath.empty())
+    std::string const sWhat = "Unit " + std::to_string(GetUnitNumber()) + ": calibration file";
+    if (m_sFileName.empty())
+    {
+        NSysRootReport::CannotWrite(m_Root, sWhat, m_Directory.GetPath(),
+                                    "the module gives no serial number to name it by");
         return false;
+    }
+    if (sPath.empty())
+    {
+        std::string const sFile = m_Directory.GetPath() + "/" + m_sFileName;
+        NSysRootReport::CannotWrite(m_Root, sWhat, sFile, m_Root.Refusal(sFile));
+        return false;
+    }
     std::string const sBytes = EncodeFile(m_iChamberVolume, m_ulOptionBits, m_sCalibration);
     std::string const sTemporary = sPath + ".new";
     int const iFd = ::open(sTemporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (iFd < 0)
+    {
+        NSysRootReport::CannotWrite(m_Root, sWhat, sPath, errno);
         return false;
+    }
     bool fOk = WriteWhole(iFd, sBytes.data(), sBytes.size()) && ::fsync(iFd) == 0;
     fOk = ::close(iFd) == 0 && fOk;
     fOk = fOk && ::rename(sTemporary.c_str(), sPath.c_str()) == 0;
     if (!fOk)
     {
+        NSysRootReport::CannotWrite(m_Root, sWhat, sPath, errno);
         (void)::unlink(sTemporary.c_str());
         return false;
     }

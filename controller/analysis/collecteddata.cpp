@@ -356,7 +356,9 @@ bool ReplaceFile(std::string const& sPath, std::string const& sText)
         fDone = rename(sTemporary.c_str(), sPath.c_str()) == 0;
     if (!fDone)
     {
+        int const iError = errno;
         (void)unlink(sTemporary.c_str());
+        errno = iError;
         return false;
     }
     int const fdFolder = open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -612,8 +614,13 @@ bool CCollectedData::SaveDataFile(std::string const& sPath, int iVersion) const
          {&m_Parameters.m_tSampleID, &m_Parameters.m_tDescription1, &m_Parameters.m_tDescription2})
         if (pt->GetValue().find('"') != std::string::npos)
             return false;
-    if (sPath.empty() || !ReplaceFile(sPath, FormatDataFile(iVersion)))
+    if (sPath.empty())
         return false;
+    if (!ReplaceFile(sPath, FormatDataFile(iVersion)))
+    {
+        NSysRootReport::CannotWrite(m_Root ? *m_Root : CSysRoot(), "data file", sPath, errno);
+        return false;
+    }
     m_sDataFilePath = sPath;
     return true;
 }
@@ -625,8 +632,13 @@ bool CCollectedData::SaveDataFile(bool fNewFile, int iVersion) const
         if (pt->GetValue().find('"') != std::string::npos)
             return false;
     CDataDirectory const dir = DataDirectory();
+    CSysRoot const root = m_Root ? *m_Root : CSysRoot();
     if (dir.GetPlace().empty())
+    {
+        NSysRootReport::CannotWrite(root, "data folder", dir.GetPath(),
+                                    root.Refusal(dir.GetPath()));
         return false;
+    }
     std::string sPath;
     bool fNewRun = fNewFile;
     switch (m_eAnalysisType)
@@ -650,6 +662,12 @@ bool CCollectedData::SaveDataFile(bool fNewFile, int iVersion) const
             fNewRun = true;
         }
         break;
+    }
+    if (sPath.empty())
+    {
+        NSysRootReport::CannotWrite(root, "data file in", dir.GetPath(),
+                                    "its path is refused under the root folder");
+        return false;
     }
     if (!SaveDataFile(sPath, iVersion))
         return false;

@@ -3,6 +3,7 @@
 #include "bootcontrol.h"
 #include "pcsettings.h"
 #include "scrscript4170.h"
+#include "sysroot.h"
 #include "tasks.h"
 #include "tasksignals.h"
 
@@ -168,6 +169,8 @@ int ControllerMain(int iArgc, char** ppszArgv)
         }
     }
     CPcSettings::Instance().Apply();
+    // Said here once, before any child is forked: every file the children keep lies under it.
+    NSysRootReport::CheckRoot(CSysRoot(CPcSettings::Instance().Root()));
     // The network record as the system's files and the live interface have it now. Read
     // before SIGCHLD is watched: the ifconfig child it runs is no task, and its end must not
     // count as one of the children ending.

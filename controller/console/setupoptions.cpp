@@ -512,7 +512,9 @@ bool ReplaceFile(std::string const& sPath, std::string const& sText)
     fOk = fOk && ::rename(sTemporary.c_str(), sPath.c_str()) == 0;
     if (!fOk)
     {
+        int const iError = errno;
         ::unlink(sTemporary.c_str());
+        errno = iError;
         return false;
     }
     // The rename itself reaches storage with the folder.
@@ -662,13 +664,31 @@ bool SSetupOptions::Save(std::string const& sModel, std::string const& sSerialNu
                          CSysRoot const& root) const
 {
     CSetupDirectory const dir(sModel, sSerialNumber, root);
+    // A file that cannot be written is told once, with why.
+    auto const fnReplace =
+        [&](char const* pszWhat, std::string const& sName, std::string const& sText)
+    {
+        std::string const sPath = dir.PathTo(sName);
+        if (sPath.empty())
+        {
+            std::string const sFile = dir.GetPath() + "/" + sName;
+            NSysRootReport::CannotWrite(root, pszWhat, sFile, root.Refusal(sFile));
+            return false;
+        }
+        if (ReplaceFile(sPath, sText))
+            return true;
+        NSysRootReport::CannotWrite(root, pszWhat, sPath, errno);
+        return false;
+    };
     bool fOk = false;
     if (!dir.GetFileName().empty())
-        fOk = ReplaceFile(dir.PathTo(dir.GetFileName()), OptionsFileText(iVersion));
+        fOk = fnReplace("options file", dir.GetFileName(), OptionsFileText(iVersion));
     if (m_pSharedSetup)
     {
         CCommonSettingsLock const lock(dir, true);
-        fOk = ReplaceFile(dir.CommonSettingsFilePath(), CommonSettingsFileText(iVersion)) && fOk;
+        fOk = fnReplace("common settings file", s_szCommonSettingsFileName,
+                        CommonSettingsFileText(iVersion)) &&
+              fOk;
     }
     else
         fOk = false;

@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -201,4 +204,82 @@ bool CSysRoot::CreateFoldersOf(std::string_view svPath, bool fIncludingLast,
                     sFolder + ": " + (iErr == EEXIST ? "not a folder" : std::strerror(iErr)));
     }
     return true;
+}
+
+std::string CSysRoot::Refusal(std::string_view svPath) const
+{
+    std::string sMapped, sError;
+    return Map(svPath, sMapped, &sError) ? std::string() : sError;
+}
+
+namespace
+{
+struct SReports
+{
+    std::mutex m_Mutex;
+    std::set<std::string> m_ssTold;
+    std::function<void(std::string const&)> m_fnSink;
+};
+
+SReports& Reports()
+{
+    static SReports s_Reports;
+    return s_Reports;
+}
+
+// One line for the key, the first time only.
+void Tell(std::string const& sKey, std::string const& sLine)
+{
+    SReports& r = Reports();
+    std::lock_guard const lock(r.m_Mutex);
+    if (!r.m_ssTold.insert(sKey).second)
+        return;
+    if (r.m_fnSink)
+        r.m_fnSink(sLine);
+    else
+    {
+        std::string const s = sLine + "\n";
+        std::fwrite(s.data(), 1, s.size(), stderr);
+        std::fflush(stderr);
+    }
+}
+} // namespace
+
+bool NSysRootReport::CheckRoot(CSysRoot const& root)
+{
+    struct stat st
+    {
+    };
+    int const iStat = ::stat(root.Root().c_str(), &st);
+    if (iStat == 0 && S_ISDIR(st.st_mode))
+        return true;
+    std::string const sWhy = iStat == 0 ? "not a folder" : std::strerror(errno);
+    Tell("root " + root.Root(), "vtr_app: root folder " + root.Root() + ": " + sWhy +
+                                    "; no calibration, options or data file can be kept until "
+                                    "it is there (\"root\" in the settings)");
+    return false;
+}
+
+void NSysRootReport::CannotWrite(CSysRoot const& root, std::string_view svWhat,
+                                 std::string const& sFile, std::string_view svWhy)
+{
+    if (!CheckRoot(root))
+        return;
+    std::string sLine = "vtr_app: ";
+    sLine.append(svWhat).append(" ").append(sFile).append(" cannot be written: ").append(svWhy);
+    Tell("file " + sFile, sLine);
+}
+
+void NSysRootReport::CannotWrite(CSysRoot const& root, std::string_view svWhat,
+                                 std::string const& sFile, int iErrno)
+{
+    CannotWrite(root, svWhat, sFile, std::strerror(iErrno));
+}
+
+void NSysRootReport::SetSink(std::function<void(std::string const&)> fnSink)
+{
+    SReports& r = Reports();
+    std::lock_guard const lock(r.m_Mutex);
+    r.m_fnSink = std::move(fnSink);
+    r.m_ssTold.clear();
 }

@@ -8,6 +8,7 @@
 // convenient.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,33 @@ public:
     bool CreateFolders(std::string_view svPath, std::string* psError = nullptr) const;
     bool CreateParentFolders(std::string_view svPath, std::string* psError = nullptr) const;
 
+    // Why Map refuses the path; empty when it maps.
+    std::string Refusal(std::string_view svPath) const;
+
 private:
     bool CreateFoldersOf(std::string_view svPath, bool fIncludingLast, std::string* psError) const;
 
     std::string m_sRoot; // lexically normal, no trailing slash except for "/"
 };
+
+// A file the controller must keep (calibration, options, data) that cannot be written leaves
+// an operator with a module's error screen and nothing more. These say why, in one line on
+// standard error, the controller's text log (tools/run keeps it in controller.log; the log
+// rings hold only the desktop program's codes). One line per cause and process however often
+// a write is tried: a missing root folder is one cause for every file under it, any other
+// failure one per file. A process forked after a line keeps it as told, so main's check at
+// start-up speaks for every child.
+namespace NSysRootReport
+{
+// True when the root folder is there; otherwise says so and returns false.
+bool CheckRoot(CSysRoot const& root);
+// svWhat names the file for a person ("Unit 2: calibration file"), sFile is its place or
+// board path, svWhy the reason. When the root folder is missing, that is the line.
+void CannotWrite(CSysRoot const& root, std::string_view svWhat, std::string const& sFile,
+                 std::string_view svWhy);
+void CannotWrite(CSysRoot const& root, std::string_view svWhat, std::string const& sFile,
+                 int iErrno);
+// Where the lines go instead of standard error (tests), or back there when empty; what was
+// told is forgotten.
+void SetSink(std::function<void(std::string const&)> fnSink);
+} // namespace NSysRootReport

@@ -1,16 +1,21 @@
 // vtr_board_view: the instrument's front panel in a terminal.
 //
-// Usage: vtr_board_view --lcd PATH --keypad PATH [--screen FILE] [--plain] [--seconds N]
+// Usage: vtr_board_view --lcd PATH --keypad PATH [--screen FILE] [--notes FILE] [--plain]
+//                       [--seconds N]
 //   --lcd, --keypad  where to link the two pseudo-terminals (the controller's device.lcd
 //                    and device.keypad settings)
 //   --screen FILE    after every change, the four LCD rows as text (replaced whole, so a
 //                    reader never sees half a screen)
+//   --notes FILE     lines shown under the panel (where the run's logs are, ...)
 //   --plain          print each new screen below the last instead of drawing in place;
 //                    the default when standard output is not a terminal
 //   --seconds N      end after N seconds (runs without a person)
-// Keys typed (or piped in) go to the keypad; standard input at its end is simply no longer
-// read. Ctrl-C at a terminal, SIGINT, SIGTERM and SIGHUP end the view.
+// At a terminal the panel is drawn on its alternate screen, which is left again however the
+// view ends short of SIGKILL. Keys typed (or piped in) go to the keypad; standard input at
+// its end is simply no longer read. Ctrl-C at a terminal, SIGINT, SIGTERM and SIGHUP end
+// the view.
 #include "boardview.h"
+#include "terminalpanel.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -24,14 +29,21 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace
 {
 volatile std::sig_atomic_t g_fStop = 0;
+volatile std::sig_atomic_t g_fResized = 0;
 
 void OnStop(int)
 {
     g_fStop = 1;
+}
+
+void OnResize(int)
+{
+    g_fResized = 1;
 }
 
 // Changes are shown once the LCD has been quiet this long: a redraw is many writes, and a
@@ -75,44 +87,67 @@ void WriteScreenFile(std::string const& sPath, CLcdDecoder const& lcd)
     std::rename(sTemp.c_str(), sPath.c_str());
 }
 
-void Draw(CLcdDecoder const& lcd, bool fPlain)
+void Write(std::string const& s)
 {
-    std::string s;
-    if (!fPlain)
-        s += "\x1b[H\x1b[2J";
-    for (std::string const& sLine : RenderFrame(lcd))
-        s += sLine + "\n";
-    if (fPlain)
-        s += "\n";
-    else
-    {
-        s += "keys: A C E S X . 0-9 (lower case too), Enter = E; Ctrl-C ends\n";
-        if (lcd.CursorVisible())
-        {
-            int const iColumn = lcd.CursorColumn() < CLcdDecoder::ciColumns
-                                    ? lcd.CursorColumn()
-                                    : CLcdDecoder::ciColumns - 1;
-            s += "\x1b[" + std::to_string(lcd.CursorRow() + 2) + ";" + std::to_string(iColumn + 2) +
-                 "H\x1b[?25h";
-        }
-        else
-            s += "\x1b[?25l";
-    }
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fflush(stdout);
 }
 
+// The terminal's alternate screen for as long as the view draws on it; the terminal's own
+// screen and scrollback come back as they were.
+class CAlternateScreen
+{
+public:
+    explicit CAlternateScreen(bool fOn) : m_fOn(fOn)
+    {
+        if (m_fOn)
+            Write("\x1b[?1049h");
+    }
+    ~CAlternateScreen()
+    {
+        if (m_fOn)
+            Write("\x1b[?25h\x1b[?1049l");
+    }
+    CAlternateScreen(CAlternateScreen const&) = delete;
+    CAlternateScreen& operator=(CAlternateScreen const&) = delete;
+
+private:
+    bool m_fOn;
+};
+
+// Each screen below the last, for output that is not a terminal.
+void DrawPlain(CLcdDecoder const& lcd)
+{
+    std::string s;
+    for (std::string const& sLine : RenderFrame(lcd))
+        s += sLine + "\n";
+    Write(s + "\n");
+}
+
+std::vector<std::string> ReadNotes(std::string const& sPath, bool& fOk)
+{
+    std::vector<std::string> vs;
+    fOk = true;
+    if (sPath.empty())
+        return vs;
+    std::ifstream in(sPath);
+    fOk = in.is_open();
+    for (std::string s; std::getline(in, s);)
+        vs.push_back(s);
+    return vs;
+}
+
 int Usage()
 {
-    std::cerr << "usage: vtr_board_view --lcd PATH --keypad PATH [--screen FILE] [--plain]"
-                 " [--seconds N]\n";
+    std::cerr << "usage: vtr_board_view --lcd PATH --keypad PATH [--screen FILE] [--notes FILE]"
+                 " [--plain] [--seconds N]\n";
     return 2;
 }
 } // namespace
 
 int main(int iArgc, char** ppszArgv)
 {
-    std::string sLcd, sKeypad, sScreen;
+    std::string sLcd, sKeypad, sScreen, sNotes;
     bool fPlain = !::isatty(1);
     long lSeconds = -1;
     for (int i = 1; i < iArgc; ++i)
@@ -125,6 +160,8 @@ int main(int iArgc, char** ppszArgv)
             sKeypad = ppszArgv[++i];
         else if (sArg == "--screen" && fValue)
             sScreen = ppszArgv[++i];
+        else if (sArg == "--notes" && fValue)
+            sNotes = ppszArgv[++i];
         else if (sArg == "--plain")
             fPlain = true;
         else if (sArg == "--seconds" && fValue)
@@ -147,6 +184,19 @@ int main(int iArgc, char** ppszArgv)
     for (int iSignal : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(iSignal, &sStop, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction sResize
+    {
+    };
+    sResize.sa_handler = OnResize;
+    ::sigaction(SIGWINCH, &sResize, nullptr);
+
+    bool fNotes = true;
+    std::vector<std::string> const vsNotes = ReadNotes(sNotes, fNotes);
+    if (!fNotes)
+    {
+        std::cerr << "vtr_board_view: " << sNotes << " cannot be read\n";
+        return 1;
+    }
 
     CBoardView view;
     std::string sError;
@@ -156,6 +206,22 @@ int main(int iArgc, char** ppszArgv)
         return 1;
     }
     CRawInput const raw(::isatty(0) != 0);
+    CAlternateScreen const screen(!fPlain);
+    CTerminalPanel panel(vsNotes);
+    if (fPlain && !vsNotes.empty())
+    {
+        std::string s;
+        for (std::string const& sNote : vsNotes)
+            s += sNote + "\n";
+        Write(s + "\n");
+    }
+    auto const fnDraw = [&]
+    {
+        if (fPlain)
+            DrawPlain(view.Lcd());
+        else
+            Write(panel.Update(view.Lcd()));
+    };
     auto const tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(lSeconds);
     bool fInput = true;
     std::string sShown = "none"; // the picture last shown, cursor included
@@ -181,6 +247,13 @@ int main(int iArgc, char** ppszArgv)
                 iWait = static_cast<int>(lLeft);
         }
         int const n = ::poll(asPoll, fInput ? 2 : 1, iWait);
+        if (g_fResized)
+        {
+            g_fResized = 0;
+            panel.Invalidate();
+            if (!fPlain && sShown != "none")
+                fnDraw();
+        }
         if (n < 0)
             continue; // a signal; the loop's test sees it
         if (n == 0 && fPending)
@@ -189,7 +262,7 @@ int main(int iArgc, char** ppszArgv)
             if (fnPicture() != sShown)
             {
                 sShown = fnPicture();
-                Draw(view.Lcd(), fPlain);
+                fnDraw();
                 if (!sScreen.empty())
                     WriteScreenFile(sScreen, view.Lcd());
             }
@@ -219,11 +292,9 @@ int main(int iArgc, char** ppszArgv)
     view.ReadLcd();
     if (fnPicture() != sShown)
     {
-        Draw(view.Lcd(), fPlain);
+        fnDraw();
         if (!sScreen.empty())
             WriteScreenFile(sScreen, view.Lcd());
     }
-    if (!fPlain)
-        std::fputs("\x1b[?25h\n", stdout);
     return 0;
 }

@@ -2,6 +2,7 @@
 // of the status block, its calibration arithmetic and limits, its waits, and the module's
 // calibration file.
 #include "amcontroltestsupport.h"
+#include "reportlines.h"
 
 #include <gtest/gtest.h>
 
@@ -525,6 +526,29 @@ TEST_F(AMControlTest, AFailedWriteLeavesTheOldFileWhole)
     std::filesystem::remove(sPath + ".new");
     EXPECT_TRUE(p->WriteCalibrationFile());
     EXPECT_EQ(ReadAll(sPath).substr(0, 4), std::string("\x64\0\0\0", 4));
+}
+
+TEST_F(AMControlTest, ACalibrationThatCannotBeKeptIsToldOnceWithWhy)
+{
+    CReportLines const lines;
+    auto const p = Make(1);
+    p->SetSerialNumber("0815");
+    ASSERT_TRUE(lines.Lines().empty());
+    std::filesystem::create_directory(CalibrationFolder() + "/0815.new");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(p->WriteCalibrationFile());
+    ASSERT_EQ(lines.Lines().size(), 1u);
+    EXPECT_EQ(lines.Lines()[0], "vtr_app: Unit 2: calibration file " + CalibrationFolder() +
+                                    "/0815 cannot be written: Is a directory");
+
+    // Without its root folder the proxy's line is the root's.
+    std::string const sGone = m_folder / "gone";
+    CAMControl orphan(2, m_pipe.WriteEnd(), m_status, CSysRoot(sGone));
+    orphan.SetSerialNumber("0816");
+    EXPECT_FALSE(orphan.WriteCalibrationFile());
+    ASSERT_EQ(lines.Lines().size(), 2u);
+    EXPECT_EQ(lines.Lines()[1].rfind("vtr_app: root folder " + sGone + ": ", 0), 0u)
+        << lines.Lines()[1];
 }
 
 TEST_F(AMControlTest, TheModulesCalibrationIsTakenOnlyWhenGood)

@@ -4,6 +4,7 @@
 #include "directory.h"
 #include "optionsfile_ref.inc"
 #include "pctestsupport.h"
+#include "reportlines.h"
 #include "setupscope.h"
 #include "sysroot.h"
 #include "versionheader.h"
@@ -347,6 +348,17 @@ TEST_F(OptionsFile, AFailedSaveKeepsThePreviousFile)
     Options().m_AnalysisParameters.m_tPurgeCount.SetValue(44);
     EXPECT_FALSE(Save());
     EXPECT_EQ(ReadAll(ModuleFile()), sBefore);
+}
+
+TEST_F(OptionsFile, AFileThatCannotBeSavedIsToldOnce)
+{
+    CReportLines const lines;
+    fs::create_directory(Folder() / ".0123.tmp");
+    EXPECT_FALSE(Save());
+    EXPECT_FALSE(Save());
+    ASSERT_EQ(lines.Lines().size(), 1u);
+    EXPECT_EQ(lines.Lines()[0], "vtr_app: options file " + ModuleFile().string() +
+                                    " cannot be written: Is a directory");
 }
 
 TEST_F(OptionsFile, TheCommonLockIsReleasedAfterUse)

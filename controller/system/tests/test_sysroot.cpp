@@ -1,8 +1,10 @@
 #include "pctestsupport.h"
+#include "reportlines.h"
 #include "sysroot.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -236,4 +238,49 @@ TEST_F(SysRoot, CreatesTheFoldersOfAMappedPath)
     std::filesystem::create_directory_symlink(m_folder.Path(), m_sRoot + "/out");
     EXPECT_FALSE(root.CreateFolders("/out/escape", &sError));
     EXPECT_FALSE(std::filesystem::exists(m_folder / "escape"));
+}
+
+// What a person reads in the controller's log when files cannot be kept: one line per cause,
+// however often the writes are tried.
+TEST_F(SysRoot, AMissingRootIsOneLineForEveryFileUnderIt)
+{
+    CReportLines const lines;
+    std::string const sMissing = m_folder / "not-there";
+    CSysRoot const root(sMissing);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(NSysRootReport::CheckRoot(root));
+        NSysRootReport::CannotWrite(root, "Unit 1: calibration file",
+                                    "/var/opt/lib/4175/calibration/1001", root.Refusal("/var"));
+        NSysRootReport::CannotWrite(root, "options file", "/var/opt/lib/4175/setup/1001", ENOENT);
+    }
+    ASSERT_EQ(lines.Lines().size(), 1u);
+    EXPECT_EQ(lines.Lines()[0],
+              "vtr_app: root folder " + sMissing +
+                  ": No such file or directory; no calibration, options or data file can be kept "
+                  "until it is there (\"root\" in the settings)");
+
+    WriteFile(m_folder / "afile", "x");
+    EXPECT_FALSE(NSysRootReport::CheckRoot(CSysRoot(m_folder / "afile")));
+    ASSERT_EQ(lines.Lines().size(), 2u);
+    EXPECT_NE(lines.Lines()[1].find(": not a folder;"), std::string::npos) << lines.Lines()[1];
+}
+
+TEST_F(SysRoot, EachFileThatCannotBeWrittenIsOneLine)
+{
+    CReportLines const lines;
+    CSysRoot const root(m_sRoot);
+    EXPECT_TRUE(NSysRootReport::CheckRoot(root));
+    for (int i = 0; i < 3; ++i)
+    {
+        NSysRootReport::CannotWrite(root, "Unit 2: calibration file", m_sRoot + "/a", EACCES);
+        NSysRootReport::CannotWrite(root, "options file", m_sRoot + "/b", "why");
+    }
+    EXPECT_EQ(lines.Lines(),
+              (std::vector<std::string>{"vtr_app: Unit 2: calibration file " + m_sRoot +
+                                            "/a cannot be written: Permission denied",
+                                        "vtr_app: options file " + m_sRoot +
+                                            "/b cannot be written: why"}));
+    EXPECT_EQ(root.Refusal("/var/x"), "");
+    EXPECT_NE(root.Refusal("/../x"), "");
 }

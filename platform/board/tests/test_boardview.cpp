@@ -1,11 +1,12 @@
 // The view with the controller's screen and keypad on the other side of its
 // pseudo-terminals: what the controller shows arrives as the same four rows, and keys typed
-// at the view reach the module's pipe.
+// at the view reach the module's pipe; the legend the view shows is what the keypad does.
 #include "boardview.h"
 #include "pctestsupport.h"
 #include "physicalkeypad.h"
 #include "physicalscreen.h"
 #include "screenlines.h"
+#include "terminalpanel.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace
@@ -119,3 +121,44 @@ TEST(BoardView, LinksOnlyWhereNoOtherFileIs)
     EXPECT_NE(::lstat((folder / "kpd").c_str(), &st), 0) << "the view removes its links";
 }
 } // namespace
+
+TEST(BoardView, TheLegendSaysWhatTheKeypadSends)
+{
+    // The keypad on a FIFO: what is written is there to read at once, so each key's code
+    // (or its absence) is known as soon as the keypad has taken the bytes.
+    NPcTest::CTempFolder folder;
+    std::string const sDevice = folder / "kpd";
+    ASSERT_EQ(::mkfifo(sDevice.c_str(), 0600), 0);
+    CPhysicalScreen screen(6, folder / "no-lcd");
+    CPhysicalKeyPad keypad(screen, 6, sDevice);
+    int const iKeys = ::open(sDevice.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(iKeys, 0);
+    int aiPipe[2];
+    ASSERT_EQ(::pipe2(aiPipe, O_CLOEXEC | O_NONBLOCK), 0);
+    keypad.SetOutputPipe(0, aiPipe[1]);
+
+    std::vector<SLegendKey> vKeys = StandardKeys();
+    vKeys.insert(vKeys.end(), FunctionKeys().begin(), FunctionKeys().end());
+    for (SLegendKey const& k : vKeys)
+    {
+        SCOPED_TRACE(k.m_pszTyped);
+        std::string sKeys;
+        for (char const* p = k.m_pszTyped; *p; ++p)
+            sKeys += static_cast<char>(KeypadCharacter(static_cast<unsigned char>(*p)));
+        ASSERT_EQ(::write(iKeys, sKeys.data(), sKeys.size()), ssize_t(sKeys.size()));
+        fd_set set;
+        FD_ZERO(&set);
+        keypad.InitFDSet(&set);
+        timeval tv{5, 0};
+        ASSERT_EQ(::select(keypad.MaxFD(-1) + 1, &set, nullptr, nullptr, &tv), 1);
+        keypad.ProcessChars(&set, false);
+        char ach[16];
+        ssize_t const n = ::read(aiPipe[0], ach, sizeof(ach));
+        std::string const sSent = n > 0 ? std::string(ach, static_cast<std::size_t>(n)) : "";
+        EXPECT_EQ(sSent, k.m_iCode < 0 ? std::string() : std::string(1, char(k.m_iCode)));
+        keypad.ResetShiftMode();
+    }
+    ::close(iKeys);
+    ::close(aiPipe[0]);
+    ::close(aiPipe[1]);
+}
