@@ -8,6 +8,15 @@ function(vtr_add_library name)
   vtr_use_pch(${name} lib)
 endfunction()
 
+# Flags of the tests' own sources only (the libraries they test keep the build's flags).
+set(VTR_TEST_CXX_FLAGS "" CACHE STRING "Compiler flags of test sources, after the build's")
+function(vtr_test_flags target)
+  if(VTR_TEST_CXX_FLAGS)
+    separate_arguments(flags UNIX_COMMAND "${VTR_TEST_CXX_FLAGS}")
+    target_compile_options(${target} PRIVATE ${flags})
+  endif()
+endfunction()
+
 function(vtr_add_test name)
   if(NOT VTR_TESTS)
     return()
@@ -17,6 +26,7 @@ function(vtr_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock_main)
   vtr_warnings(${name})
+  vtr_test_flags(${name})
   vtr_use_pch(${name} tests)
   if(A_PROPERTIES)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
