@@ -35,11 +35,7 @@ inline std::string const g_sNoAddress =
     "eth0: flags=4099<UP,BROADCAST,MULTICAST>  mtu 1500\n"
     "        ether 00:11:22:33:44:55  txqueuelen 1000  (Ethernet)\n";
 
-inline std::string ReadText(std::string const& sPath)
-{
-    std::ifstream in(sPath, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using NPcTest::ReadText;
 
 class CLinkServerTest : public ::testing::Test
 {

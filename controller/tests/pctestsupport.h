@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,6 +16,13 @@
 
 namespace NPcTest
 {
+// A file's bytes, empty when it cannot be read.
+inline std::string ReadText(std::string const& sPath)
+{
+    std::ifstream in(sPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class CTempFolder
 {
 public:

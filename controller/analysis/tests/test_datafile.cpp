@@ -40,13 +40,7 @@ namespace fs = std::filesystem;
 using NNamedValues::EValue;
 using NPcTest::CTempFolder;
 
-std::string ReadText(std::string const& sPath)
-{
-    std::ifstream in(sPath, std::ios::binary);
-    std::ostringstream os;
-    os << in.rdbuf();
-    return os.str();
-}
+using NPcTest::ReadText;
 
 void WriteText(std::string const& sPath, std::string const& sText)
 {

@@ -26,11 +26,7 @@ namespace
 {
 constexpr char s_szTimeScale[] = "50";
 
-std::string ReadText(std::string const& sPath)
-{
-    std::ifstream in(sPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using NPcTest::ReadText;
 
 // One program of the run, started with its standard input and output where the run puts
 // them; it is ended when the object goes, if it has not ended before.
