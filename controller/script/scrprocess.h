@@ -1,14 +1,20 @@
 // CScrProcess: the interpreter of a module's service-test script, and CScrProcessMon, the
 // watchers it tells about its life cycle (recorded data, recording task, the script control
-// and the module's step logger). So far the interpreter holds its identity, its watchers
-// and the program it is given; running the program is added with the script
-// engine, which calls the Notify operations from its start, end marker, end, done and step
-// handling.
+// and the module's step logger).
+//
+// A program is a sequence of steps (u32 code, u32 parameter length, the parameters; see
+// scrprogram.h). Control steps (32752-32765) are the interpreter's own; any other code
+// indexes the module type's micro-step table, registered once before the control processes
+// fork. The interpreter lives in the slot's shared task block: the console process reads
+// its state and step numbers for the status report, the control process runs it.
 #pragma once
+
+#include "tmtimer.h"
 
 #include <cstdint>
 
 class CScrProcess;
+class CScrControl;
 
 class CScrProcessMon
 {
@@ -21,16 +27,43 @@ public:
     virtual void OnStep(unsigned short, CScrProcess*) {}
 };
 
+// One open repeat: where its body starts, how often it has run and may run, and its
+// condition (the number of registered conditions means none).
+struct SLoopStatus
+{
+    std::uint32_t m_ulPosition = 0; // offset of the step after the loop's begin step
+    std::uint16_t m_uiCounter = 0;
+    std::uint16_t m_uiCount = 0;
+    std::uint16_t m_uiCondition = 0;
+    unsigned char const* m_pConditionParams = nullptr; // inside the program
+    std::uint32_t m_ulConditionLength = 0;
+};
+
 class CScrProcess
 {
 public:
     enum : std::uint16_t
     {
-        eMaxMonitors = 8
+        eMaxMonitors = 8,
+        eMaxLoops = 16,
+        eMinParameterBuffer = 1024
     };
 
+    enum EState : std::uint8_t
+    {
+        eIdle = 0,
+        eRunning = 1,
+        eRunningEpilogue = 2, // past the end marker
+        eEnded = 3,
+        eCancelled = 4 // ended after a cancel
+    };
+
+    using TMicroStep = void (*)(void* pParameters, unsigned long ulLength, CScrControl*);
+    using TCondition = bool (*)(void* pParameters, unsigned long ulLength, CScrControl*);
+    using TRepeatEnd = void (*)(unsigned short uiCondition, unsigned short uiCount, CScrControl*);
+
     explicit CScrProcess(unsigned long ulId);
-    virtual ~CScrProcess() { SetScript(nullptr, 0, false); }
+    virtual ~CScrProcess();
     CScrProcess(CScrProcess const&) = delete;
     CScrProcess& operator=(CScrProcess const&) = delete;
 
@@ -39,17 +72,43 @@ public:
     void Remove(CScrProcessMon* pMonitor);
     unsigned short GetID() const { return m_uiId; }
 
-    // The program to run next; an owned one is freed (delete[]) when it is replaced.
-    void SetScript(char* pProgram, unsigned long ulLength, bool fOwned)
-    {
-        if (m_fOwned)
-            delete[] m_pProgram;
-        m_pProgram = pProgram;
-        m_ulLength = static_cast<std::uint32_t>(ulLength);
-        m_fOwned = fOwned;
-    }
-    char const* GetScript() const { return m_pProgram; }
+    void SetControl(CScrControl* pControl) { m_pControl = pControl; }
+    CScrControl* GetControl() const { return m_pControl; }
+
+    // Only when idle; false (and the program stays the caller's) otherwise. An owned
+    // program is freed (delete[]) when the interpreter is done with it.
+    bool SetScript(unsigned char* pProgram, unsigned long ulLength, bool fOwned);
+    // Runs the program when idle; returns when it has ended.
+    void StartScript();
+    void ExecuteScript();
+    void CancelScript() { m_fCancel = true; }
+    // After the end (state 3 or 4): forgets the program and goes back to idle.
+    void DoneScript();
+
+    // Reads the step at the position and moves the position past it; the parameters are
+    // copied into the buffer, which grows (to at least 1,024 bytes) when they do not fit.
+    static void GetStepParameters(unsigned char*& pBuffer, unsigned int& uiCapacity,
+                                  unsigned char const*& pPosition, unsigned long& ulCode,
+                                  unsigned long& ulLength);
+
+    // The module type's tables, process-wide.
+    static void SetMicroSteps(TMicroStep const* ppfnSteps, unsigned short uiCount);
+    static void SetRepeatCondition(TCondition const* ppfnConditions, unsigned short uiCount);
+    static void SetRepeatEndCallback(TRepeatEnd pfnCallback);
+    static void SetDoIfCondition(TCondition const* ppfnConditions);
+
+    unsigned char const* GetScript() const { return m_pProgram; }
     unsigned long GetScriptLength() const { return m_ulLength; }
+    EState GetState() const { return static_cast<EState>(m_ubState); }
+    unsigned short GetCurrentStep() const { return m_uiCurrentStep; }
+    unsigned short GetHighestStep() const { return m_uiHighestStep; }
+    std::uint32_t GetStepsExecuted() const { return m_ulStepsExecuted; }
+    unsigned short GetLoopDepth() const { return m_uiLoopDepth; }
+    bool IsCancelled() const { return m_fCancel; }
+    // Milliseconds since the program started: the time of the script's log records.
+    std::uint32_t GetElapsedMs() const { return m_Elapsed.Elapsed(); }
+    bool IsChanged() const { return m_fChanged; }
+    void ClearChanged() { m_fChanged = false; }
 
 protected:
     void NotifyReset();
@@ -59,9 +118,31 @@ protected:
     void NotifyStep(unsigned short uiStep);
 
 private:
-    char* m_pProgram = nullptr;
+    void ReleaseProgram();
+
+    unsigned char* m_pProgram = nullptr;
     std::uint32_t m_ulLength = 0;
     bool m_fOwned = false;
+    unsigned char* m_pParameters = nullptr;
+    unsigned int m_uiCapacity = 0;
     std::uint16_t m_uiId;
+    std::uint8_t m_ubState = eIdle;
+    std::uint16_t m_uiCurrentStep = 0;
+    std::uint16_t m_uiHighestStep = 0;
+    std::uint32_t m_ulStepsExecuted = 0;
+    std::uint16_t m_uiLoopDepth = 0;
+    SLoopStatus m_asLoops[eMaxLoops];
+    bool m_fCancel = false;
+    CTimeTimer m_Elapsed;
+    bool m_fMarked = false;
     CScrProcessMon* m_apMonitors[eMaxMonitors] = {};
+    CScrControl* m_pControl = nullptr;
+    bool m_fChanged = true;
+
+    static TMicroStep const* ms_ppfnMicroSteps;
+    static std::uint16_t ms_uiMicroSteps;
+    static TCondition const* ms_ppfnConditions;
+    static std::uint16_t ms_uiConditions;
+    static TRepeatEnd ms_pfnRepeatEnd;
+    static TCondition const* ms_ppfnDoIf;
 };

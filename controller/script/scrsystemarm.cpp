@@ -6,14 +6,34 @@
 #include <memory>
 
 CScrSystemArm::CScrSystemArm(CEventGroup& events, unsigned short uiId)
-    : m_Process(uiId), m_pEvents(&events),
+    : m_Process(uiId), m_Control(&m_Process, events), m_pEvents(&events),
       m_Log(m_Semaphore, m_achLog, CScrLogMonitor::eScriptLogSize),
       m_RecData(&m_Process, m_Semaphore, eRecordBlocks, m_achRecordMemory),
       m_RecTask(&m_Process, &m_RecData)
 {
+    m_Control.SetLog(&m_Log);
+    m_Control.SetRecData(&m_RecData);
+    m_Control.SetRecTask(&m_RecTask);
+    m_Process.SetControl(&m_Control);
 }
 
-CScrSystemArm::~CScrSystemArm() = default;
+CScrSystemArm::~CScrSystemArm()
+{
+    m_Process.SetControl(nullptr);
+    m_Control.SetLog(nullptr);
+    m_Control.SetRecData(nullptr);
+    m_Control.SetRecTask(nullptr);
+}
+
+namespace
+{
+CScrSystemArm::IRunGate const* g_pRunGate = nullptr;
+}
+
+void CScrSystemArm::SetRunGate(IRunGate const* pGate)
+{
+    g_pRunGate = pGate;
+}
 
 void CScrSystemArm::ReadPipeCommand(int iFd)
 {
@@ -33,10 +53,11 @@ void CScrSystemArm::ReadPipeCommand(int iFd)
             NPipeIO::Drain(iFd, ePayloadWaitMs);
             return;
         }
-        auto pProgram = std::make_unique<char[]>(ulLength ? ulLength : 1);
+        auto pProgram = std::make_unique<unsigned char[]>(ulLength ? ulLength : 1);
         if (!NPipeIO::ReadWithin(iFd, pProgram.get(), ulLength, ePayloadWaitMs))
             return;
-        m_Process.SetScript(pProgram.release(), ulLength, true);
+        if (m_Process.SetScript(pProgram.get(), ulLength, true))
+            static_cast<void>(pProgram.release());
         m_iLastCommand = eExecute;
         return;
     }
@@ -47,28 +68,28 @@ void CScrSystemArm::ReadPipeCommand(int iFd)
             return;
         m_fLastValue = f;
         m_iLastCommand = eContinueData;
-        m_pEvents->Set(eEventContinue);
+        m_pEvents->Set(CScrControl::eEventContinue);
         return;
     }
     case eContinue:
         m_iLastCommand = ubSub;
-        m_pEvents->Set(eEventContinue);
+        m_pEvents->Set(CScrControl::eEventContinue);
         return;
     case eSkip:
         m_iLastCommand = ubSub;
-        m_pEvents->Set(eEventSkip);
+        m_pEvents->Set(CScrControl::eEventSkip);
         return;
     case eSuspend:
         m_iLastCommand = ubSub;
-        m_pEvents->Set(eEventSuspend);
+        m_pEvents->Set(CScrControl::eEventSuspend);
         return;
     case eResume:
         m_iLastCommand = ubSub;
-        m_pEvents->Set(eEventResume);
+        m_pEvents->Set(CScrControl::eEventResume);
         return;
     case eCancel:
         m_iLastCommand = ubSub;
-        m_pEvents->Set(eEventCancel);
+        m_pEvents->Set(CScrControl::eEventCancel);
         return;
     case eDone:
         m_iLastCommand = ubSub;

@@ -3,13 +3,13 @@
 // task block, made by main; the console process writes script commands into the slot's key
 // pipe (behind key code 149) and the slot's control process reads them here.
 //
-// The program is taken from the pipe and kept; running it is the script engine's, which
-// joins the interpreter later. The operator's commands become the event bits a waiting
-// script looks for.
+// A program taken from the pipe runs at once, inside the read, and the read returns when it
+// has ended; the operator's commands reach the control, whose waits the script's steps make.
 #pragma once
 
 #include "csemaphore.h"
 #include "eventgroup.h"
+#include "scrcontrol.h"
 #include "scrdata.h"
 #include "scrlogmonitor.h"
 #include "scrprocess.h"
@@ -33,14 +33,16 @@ public:
         eDone = 7
     };
 
-    enum EEvent : std::uint32_t
+    // Whether the control process may run a program now: a module in the middle of an
+    // analysis or calibration must not (its waits read the same pipe). Process-wide; set by
+    // each control process, none means always.
+    class IRunGate
     {
-        eEventSkip = 1u << 24,
-        eEventSuspend = 1u << 25,
-        eEventResume = 1u << 26,
-        eEventCancel = 1u << 27,
-        eEventContinue = 1u << 28
+    public:
+        virtual ~IRunGate() = default;
+        virtual bool MayRunScript() const = 0;
     };
+    static void SetRunGate(IRunGate const* pGate);
 
     enum : std::uint32_t
     {
@@ -66,6 +68,7 @@ public:
     static bool PipeHeader(int iFd, char chKey, char chSub);
 
     CScrProcess& GetProcess() { return m_Process; }
+    CScrControl& GetControl() { return m_Control; }
     CScrLogMonitor& GetLog() { return m_Log; }
     CScrRecData& GetRecData() { return m_RecData; }
     CScrRecTask& GetRecTask() { return m_RecTask; }
@@ -80,6 +83,7 @@ private:
     alignas(8) char m_achRecordMemory[CScrRecBlockSet::SharedSize(eRecordBlocks)];
     CSemaphore m_Semaphore;
     CScrProcess m_Process;
+    CScrControl m_Control;
     CEventGroup* m_pEvents;
     CScrLogMonitor m_Log;
     CScrRecData m_RecData;

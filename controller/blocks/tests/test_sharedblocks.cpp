@@ -224,7 +224,7 @@ protected:
     std::string Program() const
     {
         CScrProcess const& process = m_pSystem->GetProcess();
-        return process.GetScript() ? std::string(process.GetScript(), process.GetScriptLength())
+        return process.GetScript() ? std::string(reinterpret_cast<char const*>(process.GetScript()), process.GetScriptLength())
                                    : "<none>";
     }
     bool PipeIsEmpty() const

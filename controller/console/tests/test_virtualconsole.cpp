@@ -67,7 +67,7 @@ TBytes ScriptCommand(std::string const& sProgram)
 std::string Program(CScrSystemArm& scripts)
 {
     CScrProcess const& process = scripts.GetProcess();
-    return process.GetScript() ? std::string(process.GetScript(), process.GetScriptLength())
+    return process.GetScript() ? std::string(reinterpret_cast<char const*>(process.GetScript()), process.GetScriptLength())
                                : "<none>";
 }
 
@@ -684,11 +684,11 @@ TEST_F(VirtualConsoleTest, EventGroupWaitsThroughTheConsoleUntilTheOperatorConti
     TBytes b{eKeyEnter, eKeyChange, eKeyScriptCommand, CScrSystemArm::eContinue};
     Write(b);
     unsigned long ulFound = 0;
-    EXPECT_TRUE(group.RetrieveMS(CScrSystemArm::eEventContinue, &ulFound, 60000));
-    EXPECT_EQ(ulFound, CScrSystemArm::eEventContinue);
+    EXPECT_TRUE(group.RetrieveMS(CScrControl::eEventContinue, &ulFound, 60000));
+    EXPECT_EQ(ulFound, CScrControl::eEventContinue);
     EXPECT_EQ(m_pConsole->GetKey(), eKeyNone);
 
-    EXPECT_FALSE(group.RetrieveMS(CScrSystemArm::eEventContinue, &ulFound, 0))
+    EXPECT_FALSE(group.RetrieveMS(CScrControl::eEventContinue, &ulFound, 0))
         << "nothing left on the pipe";
 }
 
