@@ -2,6 +2,7 @@
 // ends of input; the registration of slots as display clients; and the whole loop with its
 // LCD, keypad and terminal on the test's own FIFOs and pseudo-terminal and the desktop
 // side's stand-in peer on loopback, which turns the LCD into the remote screen.
+#include "keypipequeue.h"
 #include "linkpeer.h"
 #include "linktestsupport.h"
 #include "physicalkeypad.h"
@@ -105,7 +106,8 @@ protected:
         for (int i : {0, 1, 2})
         {
             m_Slots.Claim(i);
-            m_pKeyPad->SetOutputPipe(i, m_Slots.Slots()[i].m_iKeyPipe);
+            m_apQueues[i] = std::make_unique<CKeyPipeQueue>(m_Slots.Slots()[i].m_iKeyPipe);
+            m_pKeyPad->SetOutputPipe(i, m_apQueues[i].get());
             m_pScreen->AddClient(i, "Unit", &m_Slots.Record(i));
         }
         int ai[2];
@@ -135,10 +137,9 @@ protected:
         m_pStream->InitFDSet(&set);
         timeval tv{0, 0};
         ::select(m_pStream->MaxFD(-1) + 1, &set, nullptr, nullptr, &tv);
-        int const iTarget = m_pScreen->IsDisplayValid()
-                                ? m_Slots.Slots()[m_pScreen->GetCurrentIndex()].m_iKeyPipe
-                                : -1;
-        EXPECT_TRUE(m_pStream->CheckFDActivity(&set, iTarget, fRemote));
+        CKeyPipeQueue* const pTarget =
+            m_pScreen->IsDisplayValid() ? m_apQueues[m_pScreen->GetCurrentIndex()].get() : nullptr;
+        EXPECT_TRUE(m_pStream->CheckFDActivity(&set, pTarget, fRemote));
     }
     bool Selected() const
     {
@@ -154,6 +155,7 @@ protected:
     int m_iLcd = -1;
     int m_iTyped = -1;
     std::unique_ptr<CPhysicalScreen> m_pScreen;
+    std::unique_ptr<CKeyPipeQueue> m_apQueues[ciSlots];
     std::unique_ptr<CPhysicalKeyPad> m_pKeyPad;
     std::unique_ptr<CInputStream> m_pStream;
 };
@@ -286,7 +288,7 @@ TEST(TerminalInputStream, APortThatCannotBeOpenedIsNeverReady)
     FD_ZERO(&set);
     stream.InitFDSet(&set);
     EXPECT_EQ(stream.MaxFD(-1), -1);
-    EXPECT_TRUE(stream.CheckFDActivity(&set, -1, false));
+    EXPECT_TRUE(stream.CheckFDActivity(&set, nullptr, false));
 }
 
 // ---- Registration of clients
