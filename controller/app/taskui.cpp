@@ -7,6 +7,7 @@
 #include "commstartupmass.h"
 #include "comoperbe.h"
 #include "keycode.h"
+#include "keypipequeue.h"
 #include "pcsettings.h"
 #include "physicalkeypad.h"
 #include "physicalscreen.h"
@@ -88,7 +89,7 @@ int CInputStream::MaxFD(int iFD) const
     return std::max(iFD, m_iFD);
 }
 
-bool CInputStream::CheckFDActivity(fd_set const* pReadable, int iTarget, bool fRemote)
+bool CInputStream::CheckFDActivity(fd_set const* pReadable, CKeyPipeQueue* pTarget, bool fRemote)
 {
     if (!IsSelectable() || !FD_ISSET(m_iFD, pReadable))
         return true;
@@ -125,14 +126,10 @@ bool CInputStream::CheckFDActivity(fd_set const* pReadable, int iTarget, bool fR
         if (CPhysicalKeyPad::IsOperatorByte(ub))
             aubKept[nKept++] = ub;
     }
-    if (fRemote || nKept == 0 || iTarget < 0)
+    if (fRemote || nKept == 0 || !pTarget)
         return true;
-    // The target is a registered slot's pipe, which the keypad made non-blocking: a full
-    // pipe loses these bytes rather than stall the loop.
-    ssize_t iWritten;
-    do
-        iWritten = ::write(iTarget, aubKept, nKept);
-    while (iWritten < 0 && errno == EINTR);
+    // Behind what is queued for the slot; a queue at its cap or a gone reader loses them.
+    pTarget->Push(aubKept, nKept);
     return true;
 }
 
@@ -145,14 +142,14 @@ int OpenTerminalPort(std::string const& sDevice)
 
 void CheckForNewClients(STaskUIData const* psSlots, unsigned short uiCount,
                         CPhysicalScreen* pScreen, CComOperBE* pOper, CPhysicalKeyPad* pKeyPad,
-                        CCommPhysicalTCP const& tcp)
+                        CCommPhysicalTCP const& tcp, CKeyPipeQueue* const* ppQueues)
 {
-    CheckForNewClients(psSlots, uiCount, pScreen, pOper, pKeyPad, tcp.IsConnected());
+    CheckForNewClients(psSlots, uiCount, pScreen, pOper, pKeyPad, tcp.IsConnected(), ppQueues);
 }
 
 void CheckForNewClients(STaskUIData const* psSlots, unsigned short uiCount,
                         CPhysicalScreen* pScreen, CComOperBE* pOper, CPhysicalKeyPad* pKeyPad,
-                        bool fConnected)
+                        bool fConnected, CKeyPipeQueue* const* ppQueues)
 {
     constexpr int ciWidth = STaskUIScreenData::ciLineWidth;
     for (int i = 0; i < uiCount; ++i)
@@ -169,7 +166,10 @@ void CheckForNewClients(STaskUIData const* psSlots, unsigned short uiCount,
             pScreen->UpdateClient(i, sUnit);
         else if (pszUnit[0] != 0)
         {
-            pKeyPad->SetOutputPipe(i, psSlots[i].m_iKeyPipe);
+            if (ppQueues)
+                pKeyPad->SetOutputPipe(i, ppQueues[i]);
+            else
+                pKeyPad->SetOutputPipe(i, psSlots[i].m_iKeyPipe);
             pScreen->AddClient(i, sUnit, &pShared->m_sScreenData);
             if (pOper)
                 pOper->SetLogMonitor(i, &pShared->m_ControllerLog);
@@ -184,6 +184,13 @@ CConsoleLoop::CConsoleLoop(STaskUIData const* psSlots, unsigned short uiCount,
                            CPcSettings const& settings, int iStandardInput)
     : m_psSlots(psSlots), m_uiCount(uiCount)
 {
+    for (unsigned short i = 0; i < uiCount; ++i)
+    {
+        m_vpQueues.push_back(psSlots[i].m_iKeyPipe >= 0
+                                 ? std::make_unique<CKeyPipeQueue>(psSlots[i].m_iKeyPipe)
+                                 : nullptr);
+        m_vpQueueList.push_back(m_vpQueues.back().get());
+    }
     m_pScreen = std::make_unique<CPhysicalScreen>(uiCount, settings.Device(EDevice::Lcd));
     m_pStandardInput = std::make_unique<CInputStream>(iStandardInput, *m_pScreen);
     m_pKeyPad =
@@ -200,7 +207,7 @@ CConsoleLoop::CConsoleLoop(STaskUIData const* psSlots, unsigned short uiCount,
             m_apScripts[i] = std::make_unique<CScrCommTransportMass>(
                 m_pLink.get(), static_cast<unsigned short>(4 + i),
                 psSlots[i].m_pShared->m_ScrSystem, static_cast<char>(eKeyScriptCommand),
-                psSlots[i].m_iKeyPipe);
+                m_vpQueueList[i]);
     m_pTerminal = std::make_unique<CSerialStream>(
         OpenTerminalPort(settings.Device(EDevice::Terminal)), *m_pScreen);
 }
@@ -213,7 +220,7 @@ CConsoleLoop::~CConsoleLoop()
 void CConsoleLoop::Turn()
 {
     CheckForNewClients(m_psSlots, m_uiCount, m_pScreen.get(), m_pOper.get(), m_pKeyPad.get(),
-                       *m_pTcp);
+                       *m_pTcp, m_vpQueueList.data());
 
     fd_set read, write, except;
     FD_ZERO(&read);
@@ -223,21 +230,29 @@ void CConsoleLoop::Turn()
     m_pStandardInput->InitFDSet(&read);
     m_pKeyPad->InitFDSet(&read);
     m_pTerminal->InitFDSet(&read);
-    int const iMax =
-        m_pTerminal->MaxFD(m_pKeyPad->MaxFD(m_pTcp->MaxFD(m_pStandardInput->MaxFD(-1))));
+    int iMax = m_pTerminal->MaxFD(m_pKeyPad->MaxFD(m_pTcp->MaxFD(m_pStandardInput->MaxFD(-1))));
+    for (CKeyPipeQueue const* pQueue : m_vpQueueList)
+        if (pQueue)
+        {
+            pQueue->InitFDSet(&write);
+            iMax = pQueue->MaxFD(iMax);
+        }
     timeval tv{0, clSelectMicroseconds};
     int const iReady = ::select(iMax + 1, &read, &write, &except, &tv);
     if (iReady > 0)
     {
-        int const iTarget =
-            m_pScreen->IsDisplayValid() ? m_psSlots[m_pScreen->GetCurrentIndex()].m_iKeyPipe : -1;
+        for (CKeyPipeQueue* pQueue : m_vpQueueList)
+            if (pQueue)
+                pQueue->CheckFDActivity(&write);
+        CKeyPipeQueue* const pTarget =
+            m_pScreen->IsDisplayValid() ? m_vpQueueList[m_pScreen->GetCurrentIndex()] : nullptr;
         m_pTcp->CheckFDActivity(&read, &write, &except);
         bool const fConnected = m_pTcp->IsConnected();
         if (fConnected != m_pScreen->IsRemoteMode())
             m_pScreen->SetRemoteMode(fConnected);
         bool const fRemote = m_pScreen->IsRemoteMode();
-        m_pStandardInput->CheckFDActivity(&read, iTarget, fRemote);
-        m_pTerminal->CheckFDActivity(&read, iTarget, fRemote);
+        m_pStandardInput->CheckFDActivity(&read, pTarget, fRemote);
+        m_pTerminal->CheckFDActivity(&read, pTarget, fRemote);
         m_pKeyPad->ProcessChars(&read, fRemote);
     }
     CTimeOneShot::Tick();

@@ -4,6 +4,11 @@
 // on the key pipe of the module slot concerned; it mirrors the shown slot's screen record
 // onto the LCD and polls the slots' script channels while the desktop program is there.
 //
+// Everything for a slot's key pipe (keypad keys, the PC's front-end records, terminal
+// bytes, script commands) goes through the slot's one CKeyPipeQueue, which the loop drains
+// whenever select finds the pipe writable: no writer waits on a slow control process, and
+// messages never interleave.
+//
 // Terminal input: TAB then a digit 1-9 shows that slot (when it is a client) and neither
 // byte goes anywhere; every other byte goes to the slot that was shown when the turn began,
 // unless the PC operates the instrument. Only operator bytes pass: the PC's commands
@@ -24,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCommDataLink;
 class CCommPhysicalTCP;
@@ -31,6 +37,7 @@ class CCommStartupMass;
 class CComInitBE;
 class CComManualBE;
 class CComOperBE;
+class CKeyPipeQueue;
 class CPhysicalKeyPad;
 class CPhysicalScreen;
 class CScrCommTransportMass;
@@ -48,8 +55,9 @@ public:
 
     void InitFDSet(fd_set* pSet) const;
     int MaxFD(int iFD) const;
-    // Handles what is there to read; always true.
-    bool CheckFDActivity(fd_set const* pReadable, int iTarget, bool fRemote);
+    // Handles what is there to read; the bytes that stay go into the target's queue (none:
+    // dropped). Always true.
+    bool CheckFDActivity(fd_set const* pReadable, CKeyPipeQueue* pTarget, bool fRemote);
 
     int Descriptor() const { return m_iFD; }
     bool AtEnd() const { return m_fAtEnd; }
@@ -72,13 +80,14 @@ public:
 };
 
 // One turn's registration of the slots as display clients. The second form is the first
-// with the link's state given directly.
+// with the link's state given directly. With the slots' queues (one per slot) the keypad
+// writes into them; without, into the slots' pipes directly.
 void CheckForNewClients(STaskUIData const* psSlots, unsigned short uiCount,
                         CPhysicalScreen* pScreen, CComOperBE* pOper, CPhysicalKeyPad* pKeyPad,
-                        CCommPhysicalTCP const& tcp);
+                        CCommPhysicalTCP const& tcp, CKeyPipeQueue* const* ppQueues = nullptr);
 void CheckForNewClients(STaskUIData const* psSlots, unsigned short uiCount,
                         CPhysicalScreen* pScreen, CComOperBE* pOper, CPhysicalKeyPad* pKeyPad,
-                        bool fConnected);
+                        bool fConnected, CKeyPipeQueue* const* ppQueues = nullptr);
 
 class CConsoleLoop
 {
@@ -99,11 +108,15 @@ public:
     CCommPhysicalTCP& Tcp() { return *m_pTcp; }
     CInputStream& StandardInput() { return *m_pStandardInput; }
     CSerialStream& Terminal() { return *m_pTerminal; }
+    // A slot's key pipe queue; null for a slot without a pipe.
+    CKeyPipeQueue* KeyPipe(unsigned short uiSlot) { return m_vpQueueList[uiSlot]; }
     std::uint32_t Turns() const { return m_ulTurns; }
 
 private:
     STaskUIData const* m_psSlots;
     unsigned short m_uiCount;
+    std::vector<std::unique_ptr<CKeyPipeQueue>> m_vpQueues;
+    std::vector<CKeyPipeQueue*> m_vpQueueList; // the same, as CheckForNewClients takes them
     std::unique_ptr<CPhysicalScreen> m_pScreen;
     std::unique_ptr<CInputStream> m_pStandardInput;
     std::unique_ptr<CPhysicalKeyPad> m_pKeyPad;

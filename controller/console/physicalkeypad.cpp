@@ -74,7 +74,8 @@ CPhysicalKeyPad::CPhysicalKeyPad(CPhysicalScreen& rScreen, int iSlots)
 }
 
 CPhysicalKeyPad::CPhysicalKeyPad(CPhysicalScreen& rScreen, int iSlots, std::string const& sDevice)
-    : m_rScreen(rScreen), m_viPipes(iSlots > 0 ? iSlots : 0, -1), m_iSlots(iSlots > 0 ? iSlots : 0)
+    : m_rScreen(rScreen), m_vpQueues(iSlots > 0 ? iSlots : 0, nullptr),
+      m_vpOwnQueues(iSlots > 0 ? iSlots : 0), m_iSlots(iSlots > 0 ? iSlots : 0)
 {
     Open(sDevice);
 }
@@ -114,17 +115,27 @@ void CPhysicalKeyPad::Open(std::string const& sDevice)
     }
 }
 
+void CPhysicalKeyPad::SetOutputPipe(int iModule, CKeyPipeQueue* pQueue)
+{
+    if (IsModuleValid(iModule))
+        m_vpQueues[iModule] = pQueue;
+}
+
 void CPhysicalKeyPad::SetOutputPipe(int iModule, int iDescriptor)
 {
     if (!IsModuleValid(iModule))
         return;
-    m_viPipes[iModule] = iDescriptor;
-    if (iDescriptor >= 0)
+    std::unique_ptr<CKeyPipeQueue>& pOwn = m_vpOwnQueues[iModule];
+    if (iDescriptor < 0)
     {
-        int const iFlags = ::fcntl(iDescriptor, F_GETFL);
-        if (iFlags >= 0 && !(iFlags & O_NONBLOCK))
-            ::fcntl(iDescriptor, F_SETFL, iFlags | O_NONBLOCK);
+        m_vpQueues[iModule] = nullptr;
+        pOwn.reset();
+        return;
     }
+    if (!pOwn)
+        pOwn = std::make_unique<CKeyPipeQueue>();
+    pOwn->SetDescriptor(iDescriptor);
+    m_vpQueues[iModule] = pOwn.get();
 }
 
 int CPhysicalKeyPad::MaxFD(int iDescriptor) const
@@ -213,15 +224,9 @@ bool CPhysicalKeyPad::IsOperatorByte(unsigned char ub)
 
 bool CPhysicalKeyPad::WriteMessage(int iModule, unsigned char const* p, std::size_t n)
 {
-    if (!IsModuleValid(iModule) || m_viPipes[iModule] < 0)
+    if (!IsModuleValid(iModule) || !m_vpQueues[iModule])
         return false;
-    // One write of at most PIPE_BUF bytes on a non-blocking pipe lands whole or not at all.
-    static_assert(1 + CComOperTypes::SStartAnalysis::eSize + 4 + 1 <= PIPE_BUF);
-    ssize_t iWritten;
-    do
-        iWritten = ::write(m_viPipes[iModule], p, n);
-    while (iWritten < 0 && errno == EINTR);
-    return iWritten == static_cast<ssize_t>(n);
+    return m_vpQueues[iModule]->Push(p, n);
 }
 
 bool CPhysicalKeyPad::PressKey(int iModule, std::uint8_t ubCode)

@@ -23,22 +23,26 @@
 //   145 temperature (f32)             146 pressure (f32)
 //   147 -                             148 SCalibrationData (84)
 //   150 -
-// A message goes into the pipe in one write, whole or not at all, and the pipe is
-// non-blocking: a control process that does not read its pipe never stalls the console
-// process, and its reader never sees half a record. The console process ignores SIGPIPE,
-// so a pipe whose reader is gone is only a failed write.
+// A message goes whole into the slot's key pipe queue (CKeyPipeQueue), or is refused whole,
+// behind whatever the script channel and the terminals queued before it: a control process
+// that does not read its pipe never stalls the console process, and its reader never sees
+// half a record. The console process ignores SIGPIPE, so a pipe whose reader is gone is
+// only a refused message.
 //
 // Made once by the console process over its CPhysicalScreen; one thread only. The pipes
-// are the console process's; the keypad closes only its own device.
+// and the queues given to it are the console process's; the keypad closes only its own
+// device.
 #pragma once
 
 #include "calibrationdata.h"
 #include "comchannels.h"
+#include "keypipequeue.h"
 
 #include <sys/select.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,8 +61,11 @@ public:
     CPhysicalKeyPad(CPhysicalKeyPad const&) = delete;
     CPhysicalKeyPad& operator=(CPhysicalKeyPad const&) = delete;
 
-    // The write end of a module's key pipe (made non-blocking here); ignored for a module
-    // out of range. Until it is set, keys for that module are dropped.
+    // The queue of a module's key pipe, which stays the caller's; ignored for a module out
+    // of range. Until it is set, keys for that module are dropped.
+    void SetOutputPipe(int iModule, CKeyPipeQueue* pQueue);
+    // A keypad used on its own: a queue of the keypad's own over the write end (made
+    // non-blocking), drained as later messages go in; -1 for none.
     void SetOutputPipe(int iModule, int iDescriptor);
 
     int MaxFD(int iDescriptor) const;
@@ -73,10 +80,10 @@ public:
     int GetMode() const { return m_iMode; }
     int GetCurrentModule() const { return m_iCurrentModule; }
 
-    // For the PC's channels. Each returns true when the whole message went into the pipe;
-    // false for a module out of range, a module without a pipe, or a pipe that is full or
-    // broken. PressKey takes key codes only: 142-150 go through their own operations below
-    // and 255 means "no key" to the reader, so those are refused.
+    // For the PC's channels. Each returns true when the whole message was taken for the
+    // pipe; false for a module out of range, a module without a pipe, a queue at its cap or
+    // a pipe that broke. PressKey takes key codes only: 142-150 go through their own operations
+    // below and 255 means "no key" to the reader, so those are refused.
     bool PressKey(int iModule, std::uint8_t ubCode);
     bool StartFrontEndAnalysis(int iModule, SStartAnalysis const& sStart);
     bool StartFrontEndZeroVolume(int iModule, SStartAnalysis const& sStart, signed char sbInsert);
@@ -108,7 +115,8 @@ private:
     CPhysicalScreen& m_rScreen;
     int m_iMode = 0;
     int m_iKeypad = -1;
-    std::vector<int> m_viPipes; // -1 while unset
+    std::vector<CKeyPipeQueue*> m_vpQueues; // null while unset
+    std::vector<std::unique_ptr<CKeyPipeQueue>> m_vpOwnQueues;
     int m_iSlots;
     int m_iCurrentModule = 0;
     bool m_fAtEnd = false;

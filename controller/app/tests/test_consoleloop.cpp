@@ -2,6 +2,8 @@
 // ends of input; the registration of slots as display clients; and the whole loop with its
 // LCD, keypad and terminal on the test's own FIFOs and pseudo-terminal and the desktop
 // side's stand-in peer on loopback, which turns the LCD into the remote screen.
+#include "comstartup.h"
+#include "keypipequeue.h"
 #include "linkpeer.h"
 #include "linktestsupport.h"
 #include "physicalkeypad.h"
@@ -73,6 +75,7 @@ public:
     }
     STaskUIScreenData& Record(int i) { return m_apShared[i]->m_sScreenData; }
     std::string Piped(int i) { return ReadAll(m_aiRead[i]); }
+    int ReadEnd(int i) const { return m_aiRead[i]; }
     STaskUIData const* Slots() const { return m_asSlots; }
 
 private:
@@ -105,7 +108,8 @@ protected:
         for (int i : {0, 1, 2})
         {
             m_Slots.Claim(i);
-            m_pKeyPad->SetOutputPipe(i, m_Slots.Slots()[i].m_iKeyPipe);
+            m_apQueues[i] = std::make_unique<CKeyPipeQueue>(m_Slots.Slots()[i].m_iKeyPipe);
+            m_pKeyPad->SetOutputPipe(i, m_apQueues[i].get());
             m_pScreen->AddClient(i, "Unit", &m_Slots.Record(i));
         }
         int ai[2];
@@ -135,10 +139,9 @@ protected:
         m_pStream->InitFDSet(&set);
         timeval tv{0, 0};
         ::select(m_pStream->MaxFD(-1) + 1, &set, nullptr, nullptr, &tv);
-        int const iTarget = m_pScreen->IsDisplayValid()
-                                ? m_Slots.Slots()[m_pScreen->GetCurrentIndex()].m_iKeyPipe
-                                : -1;
-        EXPECT_TRUE(m_pStream->CheckFDActivity(&set, iTarget, fRemote));
+        CKeyPipeQueue* const pTarget =
+            m_pScreen->IsDisplayValid() ? m_apQueues[m_pScreen->GetCurrentIndex()].get() : nullptr;
+        EXPECT_TRUE(m_pStream->CheckFDActivity(&set, pTarget, fRemote));
     }
     bool Selected() const
     {
@@ -154,6 +157,7 @@ protected:
     int m_iLcd = -1;
     int m_iTyped = -1;
     std::unique_ptr<CPhysicalScreen> m_pScreen;
+    std::unique_ptr<CKeyPipeQueue> m_apQueues[ciSlots];
     std::unique_ptr<CPhysicalKeyPad> m_pKeyPad;
     std::unique_ptr<CInputStream> m_pStream;
 };
@@ -286,7 +290,7 @@ TEST(TerminalInputStream, APortThatCannotBeOpenedIsNeverReady)
     FD_ZERO(&set);
     stream.InitFDSet(&set);
     EXPECT_EQ(stream.MaxFD(-1), -1);
-    EXPECT_TRUE(stream.CheckFDActivity(&set, -1, false));
+    EXPECT_TRUE(stream.CheckFDActivity(&set, nullptr, false));
 }
 
 // ---- Registration of clients
@@ -483,6 +487,69 @@ TEST_F(ConsoleLoop, TabAndADigitOnTheSerialTerminalSwitchTheLcd)
     ASSERT_TRUE(TurnUntil([&] { return (sPiped += m_Slots.Piped(2)) == "ok"; }));
     EXPECT_EQ(m_Slots.Piped(0), "");
     EXPECT_EQ(m_pLoop->KeyPad().GetCurrentModule(), 0);
+}
+
+TEST_F(ConsoleLoop, AProgramOfAMegabyteReachesThePipeWholeWhileTheLoopServesTheLink)
+{
+    m_Slots.Claim(0, "zero");
+    ASSERT_TRUE(TurnUntil([&] { return m_pLoop->Screen().IsDisplayIndexValid(0); }));
+    Connect();
+    m_pPeer->Reset();
+    ASSERT_TRUE(TurnUntil([&] { return m_pPeer->IsUp(); }));
+    EXPECT_NE(::fcntl(m_Slots.Slots()[0].m_iKeyPipe, F_GETFL) & O_NONBLOCK, 0)
+        << "a blocking write would stall this one-threaded test for good";
+
+    NLinkTest::TBytes const program = NLinkTest::Pattern(1000000, 7);
+    NLinkTest::CRecordingChannel& script = m_pPeer->Channel(4);
+    script.Send(CScrCommTransportBase::eRunProgram, program);
+    // A slow control process: a few kilobytes a turn.
+    std::string sPiped;
+    auto fnRead = [&]
+    {
+        char ach[4096];
+        ssize_t const n = ::read(m_Slots.ReadEnd(0), ach, sizeof(ach));
+        if (n > 0)
+            sPiped.append(ach, static_cast<std::size_t>(n));
+    };
+    CKeyPipeQueue& queue = *m_pLoop->KeyPipe(0);
+    ASSERT_TRUE(TurnUntil(
+        [&]
+        {
+            fnRead();
+            return queue.HasPending();
+        },
+        5000));
+
+    // The link is served meanwhile, and keys from the PC's channels wait behind the program.
+    CPhysicalKeyPad::SStartAnalysis sStart;
+    sStart.m_aubBytes[0] = 0x42;
+    EXPECT_TRUE(m_pLoop->KeyPad().PressKey(0, 13));
+    EXPECT_TRUE(m_pLoop->KeyPad().StartFrontEndAnalysis(0, sStart));
+    std::size_t const nReplies = script.m_aReceived.size();
+    script.Send(CScrCommTransportBase::eReqStatus, {});
+    ASSERT_TRUE(TurnUntil(
+        [&]
+        {
+            fnRead();
+            return script.m_aReceived.size() > nReplies;
+        }));
+    EXPECT_TRUE(queue.HasPending()) << "the status came while the program was still going in";
+    ASSERT_TRUE(TurnUntil(
+        [&]
+        {
+            fnRead();
+            return !queue.HasPending();
+        },
+        5000));
+    sPiped += m_Slots.Piped(0);
+
+    std::string sExpected("\x95\x00\x40\x42\x0f\x00", 6);
+    sExpected.append(program.begin(), program.end());
+    sExpected += '\r';
+    sExpected += '\x8e';
+    sExpected.append(sStart.m_aubBytes, sStart.m_aubBytes + sizeof(sStart.m_aubBytes));
+    ASSERT_EQ(sPiped.size(), sExpected.size());
+    EXPECT_TRUE(sPiped == sExpected) << "the bytes differ";
 }
 
 TEST_F(ConsoleLoop, StandardInputAtItsEndIsNoLongerSelected)

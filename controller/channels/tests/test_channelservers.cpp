@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -413,13 +414,18 @@ TEST_F(ChannelServers, StartAnalysisIsRunningAtOnceThenFinishedThenIdle)
 TEST_F(ChannelServers, CommandThatCannotReachItsModuleLeavesNothingRunning)
 {
     using O = CComOperTypes;
-    // A control process that has stopped reading: its pipe is full.
-    int const fd = m_Slots[1].m_aiPipe[1];
-    unsigned char aub[256] = {};
-    while (::write(fd, aub, sizeof aub) > 0)
+    // A control process that is gone: its pipe has no reader. (One that only stopped
+    // reading still gets its commands queued.) The console process ignores SIGPIPE.
+    struct sigaction sIgnore
     {
-    }
-    ASSERT_EQ(errno, EAGAIN);
+    };
+    struct sigaction sOld
+    {
+    };
+    sIgnore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &sIgnore, &sOld);
+    ::close(m_Slots[1].m_aiPipe[0]);
+    m_Slots[1].m_aiPipe[0] = -1;
     SSharedAnalysisInfo& data = Running(1);
     data.m_uiCycles = 4; // the last analysis's data stay readable
     struct SCase
@@ -448,6 +454,7 @@ TEST_F(ChannelServers, CommandThatCannotReachItsModuleLeavesNothingRunning)
     CRecordingChannel::SMessage reply;
     ASSERT_TRUE(Request(3, O::eReqOperState, {}, &reply));
     EXPECT_EQ(AsU32(reply.m_Data, 4 + 88 + 64), SAMState::eStatusIdle);
+    ::sigaction(SIGPIPE, &sOld, nullptr);
 }
 
 TEST_F(ChannelServers, OperationStateCopiesTheImageAndSetsTheReplyFields)

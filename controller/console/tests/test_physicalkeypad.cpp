@@ -304,7 +304,7 @@ TEST_F(PhysicalKeyPadTest, FrontEndRequestsForBadModulesOrCodesWriteNothing)
         EXPECT_EQ(Piped(i), TBytes{}) << i;
 }
 
-TEST_F(PhysicalKeyPadTest, AFullPipeNeverBlocksAndNeverTakesHalfARecord)
+TEST_F(PhysicalKeyPadTest, AFullPipeNeverBlocksAndKeepsRecordsWholeAndInOrder)
 {
     // The test's pipe is blocking, as main makes them: the keypad must not wait on it.
     int ai[2];
@@ -315,13 +315,18 @@ TEST_F(PhysicalKeyPadTest, AFullPipeNeverBlocksAndNeverTakesHalfARecord)
     std::vector<char> const vFill(static_cast<std::size_t>(iSize - 100), 'f');
     ASSERT_EQ(::write(ai[1], vFill.data(), vFill.size()), static_cast<ssize_t>(vFill.size()));
     CPhysicalKeyPad::SStartAnalysis const sStart;
-    EXPECT_FALSE(m_pKeyPad->StartFrontEndAnalysis(0, sStart)) << "189 bytes do not fit in 100";
-    EXPECT_TRUE(m_pKeyPad->PressKey(0, 13));
+    EXPECT_TRUE(m_pKeyPad->StartFrontEndAnalysis(0, sStart)) << "189 bytes wait for room";
+    EXPECT_TRUE(m_pKeyPad->PressKey(0, 13)) << "and the key waits behind them";
     std::vector<char> vRead(static_cast<std::size_t>(iSize));
     ::fcntl(ai[0], F_SETFL, O_NONBLOCK);
-    ssize_t const n = ::read(ai[0], vRead.data(), vRead.size());
-    EXPECT_EQ(n, static_cast<ssize_t>(vFill.size() + 1));
-    EXPECT_EQ(vRead[static_cast<std::size_t>(n) - 1], 13);
+    ssize_t n = ::read(ai[0], vRead.data(), vRead.size());
+    EXPECT_EQ(n, static_cast<ssize_t>(vFill.size())) << "no part of the record went in";
+    EXPECT_TRUE(m_pKeyPad->PressKey(0, 14));
+    n = ::read(ai[0], vRead.data(), vRead.size());
+    ASSERT_EQ(n, static_cast<ssize_t>(1 + CPhysicalKeyPad::SStartAnalysis::eSize + 2));
+    EXPECT_EQ(static_cast<unsigned char>(vRead[0]), 142);
+    EXPECT_EQ(vRead[static_cast<std::size_t>(n) - 2], 13);
+    EXPECT_EQ(vRead[static_cast<std::size_t>(n) - 1], 14);
     ::close(ai[0]);
     // The console process ignores SIGPIPE, as here, so a gone reader is a failed write.
     struct sigaction sIgnore

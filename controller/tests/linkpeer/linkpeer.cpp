@@ -209,7 +209,7 @@ void CCommPhysicalTCPClient::CheckSets(fd_set const* pRead, fd_set const* pWrite
 CLinkPeer::CLinkPeer(CPcSettings const& settings)
     : m_Settings(settings), m_Link(&m_Physical), m_Monitor(&m_Link)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < ciChannels; ++i)
         m_apChannels[i] = std::make_unique<NLinkTest::CRecordingChannel>(&m_Link, i);
 }
 

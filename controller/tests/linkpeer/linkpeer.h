@@ -1,6 +1,7 @@
 // The peer of the controller's link server until the desktop program's own link exists: a
 // TCP client with the 2-byte length framing, the link library's data link on it, and raw
-// recording transports on channels 0 to 3; plus the discovery datagram and one select loop
+// recording transports on channels 0 to 9 (start-up, the three operation channels and
+// the six script channels); plus the discovery datagram and one select loop
 // that drives a server and its peers together in one thread.
 //
 // The client's framing is written apart from the server's (a byte queue each way rather
@@ -63,10 +64,12 @@ private:
     std::vector<unsigned char> m_In;
 };
 
-// The desktop side: client, data link, monitor and recording channels 0-3.
+// The desktop side: client, data link, monitor and recording channels 0-9.
 class CLinkPeer
 {
 public:
+    static constexpr int ciChannels = 10;
+
     explicit CLinkPeer(CPcSettings const& settings);
 
     bool SendDatagram(CCommTCPBase::SInstrumentIPAddr const& datagram) const;
@@ -84,7 +87,7 @@ public:
     NLinkTest::CRecordingMonitor m_Monitor;
 
 private:
-    std::unique_ptr<NLinkTest::CRecordingChannel> m_apChannels[4];
+    std::unique_ptr<NLinkTest::CRecordingChannel> m_apChannels[ciChannels];
 };
 
 // One select loop over a server, peers and plain sockets, as the console process would run
