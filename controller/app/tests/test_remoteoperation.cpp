@@ -50,15 +50,6 @@ template <class TRecord> TBytes ToBytes(TRecord const& record)
     return TBytes(record.m_aubBytes, record.m_aubBytes + TRecord::eSize);
 }
 
-std::string Replaced(std::string sText, std::string const& sKey, std::string const& sValue)
-{
-    std::size_t const nAt = sText.find("\n" + sKey + " = ");
-    if (nAt == std::string::npos)
-        return sText + sKey + " = " + sValue + "\n";
-    std::size_t const nEnd = sText.find('\n', nAt + 1);
-    return sText.replace(nAt + 1, nEnd - nAt - 1, sKey + " = " + sValue);
-}
-
 // A standard analysis with fixed equilibration intervals: the module's own cell, no cup.
 CComOperTypes::SStartAnalysis StartRecord(int iCycles, float fSampleMass)
 {
@@ -105,8 +96,6 @@ protected:
         std::string const sSettings = sFolder + "/pc.settings";
         std::string sText = NLinkServerTest::ReadText(sSettings);
         sText = Replaced(sText, "time.scale", std::to_string(ciTimeScale));
-        sText = Replaced(sText, "net.udp_port", std::to_string(NLinkPeer::FreePort(true)));
-        sText = Replaced(sText, "net.tcp_port", std::to_string(NLinkPeer::FreePort(false)));
         NPcTest::WriteFile(sSettings, sText);
         std::string sError;
         if (!m_Settings.Load(sSettings, &sError))
