@@ -130,6 +130,8 @@ std::uint64_t CCommPhysicalTCP::Now() const
 bool CCommPhysicalTCP::CheckIdle()
 {
     unsigned int const uiIdle = m_Settings.LinkIdleSeconds();
+    if (m_iClientSocket >= 0 && !CanRecieve())
+        m_ullLastHeard = Now(); // not read while the slots are full: its silence is ours
     if (m_iClientSocket < 0 || uiIdle == 0 ||
         Now() - m_ullLastHeard < std::uint64_t(uiIdle) * 1000u)
         return false;
