@@ -127,18 +127,25 @@ bool ParseArguments(int iArgc, char** ppszArgv, std::string& sSettings)
     return true;
 }
 
-// Waits until the children have ended, killing those that outlast the grace time.
-void ReapChildren(std::vector<pid_t>& vChildren)
+// Waits until the children have ended, killing those that outlast the grace time. True
+// when the console process ended because it could not start.
+bool ReapChildren(std::vector<pid_t>& vChildren, pid_t iConsolePid)
 {
+    bool fConsoleFailed = false;
     auto const tDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;)
     {
         pid_t pid;
         int iStatus;
         while ((pid = ::waitpid(-1, &iStatus, WNOHANG)) > 0)
+        {
             std::erase(vChildren, pid);
+            if (pid == iConsolePid && WIFEXITED(iStatus) &&
+                WEXITSTATUS(iStatus) == g_iConsoleStartupFailed)
+                fConsoleFailed = true;
+        }
         if (vChildren.empty() || (pid < 0 && errno == ECHILD))
-            return;
+            return fConsoleFailed;
         if (std::chrono::steady_clock::now() >= tDeadline)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -148,6 +155,7 @@ void ReapChildren(std::vector<pid_t>& vChildren)
     for (pid_t pid : vChildren)
         ::waitpid(pid, nullptr, 0);
     vChildren.clear();
+    return fConsoleFailed;
 }
 } // namespace
 
@@ -327,7 +335,13 @@ int ControllerMain(int iArgc, char** ppszArgv)
     for (pid_t pid : vChildren)
         ::kill(pid, SIGTERM);
     // The ones that ended already are reaped here too; no child outlives the blocks.
-    ReapChildren(vChildren);
+    bool const fConsoleFailed = ReapChildren(vChildren, iConsolePid);
     fnTearDown();
+    if (fConsoleFailed)
+    {
+        std::fprintf(stderr, "vtr_app: start-up failed: the desktop link's ports could not be "
+                             "opened (see above)\n");
+        return 1;
+    }
     return 0;
 }

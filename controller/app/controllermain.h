@@ -4,7 +4,9 @@
 // them.
 //
 // Usage: vtr_app [--settings FILE]. Without a settings file the board's own devices and
-// paths are used; on a PC the file names the stand-ins.
+// paths are used; on a PC the file names the stand-ins. Ends with 0 after a stop or the end
+// of a child, 2 for bad arguments or settings, and 1 when start-up failed (on a PC run that
+// includes a desktop link port that cannot be opened).
 #pragma once
 
 int ControllerMain(int iArgc, char** ppszArgv);

@@ -10,6 +10,10 @@
 
 #include "taskdata.h"
 
+// The console process's exit status when, on a PC run, it could not open the desktop
+// link's discovery or listening socket; main then ends the controller as a failed start.
+inline constexpr int g_iConsoleStartupFailed = 3;
+
 void TaskUI(STaskUIData const* psSlots, unsigned short uiCount);
 void TaskChain(STaskChainModule const* psSlots, STaskControlData const& sFirst, int iCount,
                int iMainPid, int iConsolePid);

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -255,6 +257,9 @@ void CConsoleLoop::Turn()
         m_pTerminal->CheckFDActivity(&read, pTarget, fRemote);
         m_pKeyPad->ProcessChars(&read, fRemote);
     }
+    // An idle desktop makes no activity, so its end is looked for on every turn.
+    if (m_pTcp->CheckIdle())
+        m_pScreen->SetRemoteMode(false);
     CTimeOneShot::Tick();
     if (m_ulTurns % culRefreshTurns == 0)
     {
@@ -278,8 +283,18 @@ void TaskUI(STaskUIData const* psSlots, unsigned short uiCount)
         g_fStandardInputSaved = 1;
     InstallHandler(SIGTERM, OnTerminate);
 
-    CConsoleLoop loop(psSlots, uiCount);
-    CBootControl::InitDone(true);
-    for (;;)
-        loop.Turn();
+    {
+        CConsoleLoop loop(psSlots, uiCount);
+        // On a PC a port in use is a mistake of the run, said at once; the board goes on
+        // without the link, as it always has.
+        if (loop.Tcp().IsListening() || CPcSettings::Instance().LoadedFrom().empty())
+        {
+            CBootControl::InitDone(true);
+            for (;;)
+                loop.Turn();
+        }
+        CBootControl::InitDone(false);
+    } // the terminals get their settings back
+    std::fflush(stderr);
+    std::_Exit(g_iConsoleStartupFailed);
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -70,24 +71,74 @@ void CCommPhysicalTCP::InitListen()
     CloseSocket(m_iUdpSocket);
     CloseSocket(m_iListenSocket);
 
-    // Failures are not reported: the controller then simply sees no datagram or connection.
-    m_iUdpSocket = Usable(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (m_iUdpSocket >= 0)
+    // The server goes on without the socket; the line is all that tells why no datagram or
+    // connection ever arrives.
+    auto const fnFailed =
+        [&](int& iSocket, char const* pszWhat, std::uint16_t uiPort, char const* pszCall, int iErr)
     {
-        sockaddr_in const addr = ListenAddress(m_Settings, m_Settings.DiscoveryPort());
-        if (::bind(m_iUdpSocket, reinterpret_cast<sockaddr const*>(&addr), sizeof addr) != 0)
-            CloseSocket(m_iUdpSocket);
-    }
-    m_iListenSocket = Usable(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (m_iListenSocket >= 0)
+        std::fprintf(stderr, "vtr_app: desktop link: %s port %u: %s failed: %s\n", pszWhat,
+                     static_cast<unsigned>(uiPort), pszCall, std::strerror(iErr));
+        CloseSocket(iSocket);
+    };
+    // A socket that select cannot take counts as none.
+    auto const fnSocket = [&](int& iSocket, int iType, char const* pszWhat, std::uint16_t uiPort)
+    {
+        int const fd = ::socket(AF_INET, iType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            fnFailed(iSocket, pszWhat, uiPort, "socket", errno);
+        else if ((iSocket = Usable(fd)) < 0)
+            fnFailed(iSocket, pszWhat, uiPort, "socket", EMFILE);
+        return iSocket >= 0;
+    };
+    auto const fnBind = [&](int& iSocket, char const* pszWhat, std::uint16_t uiPort)
+    {
+        sockaddr_in const addr = ListenAddress(m_Settings, uiPort);
+        if (::bind(iSocket, reinterpret_cast<sockaddr const*>(&addr), sizeof addr) == 0)
+            return true;
+        fnFailed(iSocket, pszWhat, uiPort, "bind", errno);
+        return false;
+    };
+
+    std::uint16_t const uiUdp = m_Settings.DiscoveryPort();
+    if (fnSocket(m_iUdpSocket, SOCK_DGRAM, "discovery (UDP)", uiUdp))
+        fnBind(m_iUdpSocket, "discovery (UDP)", uiUdp);
+    std::uint16_t const uiTcp = m_Settings.LinkPort();
+    if (fnSocket(m_iListenSocket, SOCK_STREAM, "connection (TCP)", uiTcp))
     {
         int iOn = 1;
         ::setsockopt(m_iListenSocket, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof iOn);
-        sockaddr_in const addr = ListenAddress(m_Settings, m_Settings.LinkPort());
-        if (::bind(m_iListenSocket, reinterpret_cast<sockaddr const*>(&addr), sizeof addr) != 0 ||
+        if (fnBind(m_iListenSocket, "connection (TCP)", uiTcp) &&
             ::listen(m_iListenSocket, s_iBacklog) != 0)
-            CloseSocket(m_iListenSocket);
+            fnFailed(m_iListenSocket, "connection (TCP)", uiTcp, "listen", errno);
     }
+}
+
+void CCommPhysicalTCP::SetClock(TClock pfnClock)
+{
+    m_pfnClock = pfnClock;
+}
+
+std::uint64_t CCommPhysicalTCP::Now() const
+{
+    if (m_pfnClock)
+        return m_pfnClock();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+bool CCommPhysicalTCP::CheckIdle()
+{
+    unsigned int const uiIdle = m_Settings.LinkIdleSeconds();
+    if (m_iClientSocket >= 0 && !CanRecieve())
+        m_ullLastHeard = Now(); // not read while the slots are full: its silence is ours
+    if (m_iClientSocket < 0 || uiIdle == 0 ||
+        Now() - m_ullLastHeard < std::uint64_t(uiIdle) * 1000u)
+        return false;
+    std::fprintf(stderr, "vtr_app: desktop link: nothing received for %u s, connection closed\n",
+                 uiIdle);
+    DropClient();
+    return true;
 }
 
 int CCommPhysicalTCP::MaxFD(int n) const
@@ -189,6 +240,7 @@ void CCommPhysicalTCP::OnAccept()
         return;
     }
     m_iClientSocket = fd;
+    m_ullLastHeard = Now();
     ClearSendState();
     ClearRecieveState();
 }
@@ -318,6 +370,7 @@ void CCommPhysicalTCP::OnRecieveData()
                 DropClient();
                 return;
             }
+            m_ullLastHeard = Now();
             m_uiRecievedCount = static_cast<std::uint16_t>(m_uiRecievedCount + n);
             if (static_cast<std::size_t>(n) < uiWant)
                 return; // the socket is drained for now

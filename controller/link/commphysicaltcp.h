@@ -8,7 +8,12 @@
 // reports the socket writable, and a frame of which some bytes are on the stream is always
 // finished, even when the data link drops it, so that the stream stays framed. Receiving
 // stops while every receive slot is full. A frame length below 2 or beyond a receive slot
-// drops the client. Every new connection starts with empty send and receive state.
+// drops the client, and so does a client that sends nothing for the settings' idle time
+// (a peer gone without closing would otherwise hold the one connection for good). Every
+// new connection starts with empty send and receive state.
+//
+// A discovery or listening socket that cannot be made is told on standard error, naming
+// the port; the server then never sees a datagram or a connection there.
 //
 // Owned by the console process for its lifetime; the destructor closes the sockets.
 #pragma once
@@ -35,6 +40,16 @@ public:
 
     // (Re)creates the discovery and listening sockets; the client is left alone.
     void InitListen();
+    // Both the discovery and the listening socket are open.
+    bool IsListening() const { return m_iUdpSocket >= 0 && m_iListenSocket >= 0; }
+    // Closes a client that has sent nothing for the idle time, true when it did; called on
+    // every loop turn, since an idle client makes no activity.
+    bool CheckIdle();
+
+    // Milliseconds of a clock that runs with the wall clock whatever the time scale; null
+    // restores the monotonic clock. Tests set their own before a client connects.
+    using TClock = std::uint64_t (*)();
+    void SetClock(TClock pfnClock);
     int MaxFD(int n) const;
     void InitFDSet(fd_set* pRead, fd_set* pWrite, fd_set* pExcept) const;
     void CheckFDActivity(fd_set const* pRead, fd_set const* pWrite, fd_set const* pExcept);
@@ -66,6 +81,7 @@ private:
     void OnRecieveData();
     void OnDatagram();
     void OnAccept();
+    std::uint64_t Now() const;
 
     CPcSettings const& m_Settings;
     unsigned char m_aubSend[eSendBuffer] = {};
@@ -84,5 +100,7 @@ private:
     // an address change; the connection is then taken only from that datagram's sender.
     bool m_fHandleBroadcast = false;
     std::uint32_t m_ulPermittedPeer = 0;
+    TClock m_pfnClock = nullptr;
+    std::uint64_t m_ullLastHeard = 0; // when the client last sent a byte
     std::string m_sLastNetworkError;
 };

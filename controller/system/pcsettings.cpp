@@ -58,6 +58,7 @@ constexpr char const* s_pszAddressKey = "net.address";
 constexpr char const* s_pszUdpPortKey = "net.udp_port";
 constexpr char const* s_pszTcpPortKey = "net.tcp_port";
 constexpr char const* s_pszBroadcastKey = "net.broadcast";
+constexpr char const* s_pszIdleKey = "net.idle_timeout";
 constexpr char const* s_pszTimeScaleKey = "time.scale";
 constexpr char const* s_pszSystemClockKey = "clock.system";
 
@@ -65,6 +66,11 @@ constexpr char const* s_pszSystemClockKey = "clock.system";
 // controller for good.
 constexpr unsigned int s_uiBoardCommandTimeout = 30;
 constexpr unsigned int s_uiMaxCommandTimeout = 3600;
+// A live desktop program polls at least every 5 s; a minute without a byte is a peer that
+// has gone without closing. Shorter than twice the poll would drop live ones.
+constexpr unsigned int s_uiBoardLinkIdle = 60;
+constexpr unsigned int s_uiMinLinkIdle = 10;
+constexpr unsigned int s_uiMaxLinkIdle = 86400;
 
 std::string_view Trim(std::string_view sv)
 {
@@ -132,6 +138,7 @@ void CPcSettings::SetDefaults()
     m_uiDiscoveryPort = 7;
     m_uiLinkPort = 1040;
     m_fBroadcast = true;
+    m_uiLinkIdle = s_uiBoardLinkIdle;
     m_dTimeScale = 1.0;
     m_fSystemClock = true;
     m_sLoadedFrom.clear();
@@ -155,8 +162,9 @@ std::vector<std::string> CPcSettings::KeyNames()
         vs.emplace_back(key.m_pszKey);
     for (SCommandKey const& key : s_asCommandKeys)
         vs.push_back(std::string("command.") + key.m_pszName);
-    for (char const* psz : {s_pszTimeoutKey, s_pszAddressKey, s_pszUdpPortKey, s_pszTcpPortKey,
-                            s_pszBroadcastKey, s_pszTimeScaleKey, s_pszSystemClockKey})
+    for (char const* psz :
+         {s_pszTimeoutKey, s_pszAddressKey, s_pszUdpPortKey, s_pszTcpPortKey, s_pszBroadcastKey,
+          s_pszIdleKey, s_pszTimeScaleKey, s_pszSystemClockKey})
         vs.emplace_back(psz);
     return vs;
 }
@@ -213,6 +221,14 @@ bool CPcSettings::SetValue(std::string_view svKey, std::string_view svValue,
             return fBad("a port, 1 to 65535");
         (svKey == s_pszUdpPortKey ? m_uiDiscoveryPort : m_uiLinkPort) =
             static_cast<std::uint16_t>(ul);
+        return true;
+    }
+    if (svKey == s_pszIdleKey)
+    {
+        unsigned long ul = 0;
+        if (!ParseUnsigned(svValue, 0, s_uiMaxLinkIdle, ul) || (ul > 0 && ul < s_uiMinLinkIdle))
+            return fBad("whole seconds, 0 for never or 10 to 86400");
+        m_uiLinkIdle = static_cast<unsigned int>(ul);
         return true;
     }
     if (svKey == s_pszBroadcastKey || svKey == s_pszSystemClockKey)

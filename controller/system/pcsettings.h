@@ -79,6 +79,9 @@ public:
     std::uint16_t DiscoveryPort() const { return m_uiDiscoveryPort; }
     std::uint16_t LinkPort() const { return m_uiLinkPort; }
     bool DiscoveryBroadcast() const { return m_fBroadcast; }
+    // A desktop connection that sends nothing for this long is closed; 0 keeps it for ever.
+    // Wall-clock seconds: the time scale does not shorten it.
+    unsigned int LinkIdleSeconds() const { return m_uiLinkIdle; }
     double TimeScale() const { return m_dTimeScale; }
     bool SetsSystemClock() const { return m_fSystemClock; }
 
@@ -103,6 +106,7 @@ private:
     std::uint16_t m_uiDiscoveryPort = 0;
     std::uint16_t m_uiLinkPort = 0;
     bool m_fBroadcast = true;
+    unsigned int m_uiLinkIdle = 0;
     double m_dTimeScale = 1.0;
     bool m_fSystemClock = true;
     std::string m_sLoadedFrom;

@@ -5,6 +5,7 @@
 
 #include "controllermain.h"
 #include "fakechain.h"
+#include "linkpeer.h"
 #include "pctestsupport.h"
 #include "taskdata.h"
 
@@ -103,6 +104,24 @@ template <class F> bool WaitFor(F fnDone, std::chrono::milliseconds timeout = 30
     return true;
 }
 
+// A settings text with one key's line set to the value (appended when there is none).
+inline std::string Replaced(std::string sText, std::string const& sKey, std::string const& sValue)
+{
+    std::size_t const nAt = sText.find("\n" + sKey + " = ");
+    if (nAt == std::string::npos)
+        return sText + sKey + " = " + sValue + "\n";
+    std::size_t const nEnd = sText.find('\n', nAt + 1);
+    return sText.replace(nAt + 1, nEnd - nAt - 1, sKey + " = " + sValue);
+}
+
+// The link's ports of a settings text made free ones: a port held by anyone else ends a
+// PC run's start-up.
+inline std::string WithFreePorts(std::string const& sText)
+{
+    return Replaced(Replaced(sText, "net.udp_port", std::to_string(NLinkPeer::FreePort(true))),
+                    "net.tcp_port", std::to_string(NLinkPeer::FreePort(false)));
+}
+
 inline std::vector<std::string> const g_vsChildNames = {
     "vtr_console",  "vtr_chain",    "vtr_control0", "vtr_control1",
     "vtr_control2", "vtr_control3", "vtr_control4", "vtr_control5"};
@@ -128,7 +147,7 @@ public:
         if (nScale != std::string::npos)
             sText.replace(nScale, 15, "time.scale = 50\n");
         std::string const sSettings = m_folder / "pc.settings";
-        NPcTest::WriteFile(sSettings, sText);
+        NPcTest::WriteFile(sSettings, WithFreePorts(sText));
         if (!pvsSimulator && !m_chain.IsRunning())
             return;
         if (fnBeforeStart)

@@ -43,25 +43,15 @@ template <class TRecord> TBytes ToBytes(TRecord const& record)
     return TBytes(record.m_aubBytes, record.m_aubBytes + TRecord::eSize);
 }
 
-inline std::string Replaced(std::string sText, std::string const& sKey, std::string const& sValue)
-{
-    std::size_t const nAt = sText.find("\n" + sKey + " = ");
-    if (nAt == std::string::npos)
-        return sText + sKey + " = " + sValue + "\n";
-    std::size_t const nEnd = sText.find('\n', nAt + 1);
-    return sText.replace(nAt + 1, nEnd - nAt - 1, sKey + " = " + sValue);
-}
-
-// A standard analysis with fixed equilibration intervals: the module's own cell, no cup.
-
 class CRemoteFixture : public ::testing::Test
 {
 protected:
     explicit CRemoteFixture(int iTimeScale) : m_iTimeScale(iTimeScale) {}
 
-    // The controller on iModules simulated modules, its settings with free loopback ports,
-    // an instrument identity that the fixture's datagram names, and the link's system
-    // commands as the recording stand-in (its ifconfig gives eth0 the datagram's address).
+    // The controller on iModules simulated modules, its settings with free loopback ports
+    // (the instance chooses them), an instrument identity that the fixture's datagram names,
+    // and the link's system commands as the recording stand-in (its ifconfig gives eth0 the
+    // datagram's address).
     void Start(int iModules, std::vector<std::string> vsSimulator = {})
     {
         vsSimulator.insert(vsSimulator.begin(), {"--modules", std::to_string(iModules),
@@ -79,8 +69,6 @@ protected:
         std::string const sSettings = sFolder + "/pc.settings";
         std::string sText = NLinkServerTest::ReadText(sSettings);
         sText = Replaced(sText, "time.scale", std::to_string(m_iTimeScale));
-        sText = Replaced(sText, "net.udp_port", std::to_string(NLinkPeer::FreePort(true)));
-        sText = Replaced(sText, "net.tcp_port", std::to_string(NLinkPeer::FreePort(false)));
         NPcTest::WriteFile(sSettings, sText);
         std::string sError;
         if (!m_Settings.Load(sSettings, &sError))

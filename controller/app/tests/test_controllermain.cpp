@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <netinet/in.h>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,6 +27,41 @@
 
 using namespace NControllerTest;
 using namespace std::chrono_literals;
+
+namespace
+{
+// Standard error of the processes forked while the object lives goes into a file.
+class CStandardErrorTo
+{
+public:
+    explicit CStandardErrorTo(std::string const& sFile) : m_iSaved(::dup(2))
+    {
+        int const fd = ::open(sFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::fflush(stderr);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CStandardErrorTo()
+    {
+        std::fflush(stderr);
+        ::dup2(m_iSaved, 2);
+        ::close(m_iSaved);
+    }
+    CStandardErrorTo(CStandardErrorTo const&) = delete;
+    CStandardErrorTo& operator=(CStandardErrorTo const&) = delete;
+
+private:
+    int m_iSaved;
+};
+
+std::uint16_t SettingPort(std::string const& sText, std::string const& sKey)
+{
+    std::size_t const n = sText.find("\n" + sKey + " = ");
+    return n == std::string::npos
+               ? 0
+               : static_cast<std::uint16_t>(std::stoul(sText.substr(n + sKey.size() + 4)));
+}
+} // namespace
 
 TEST(ControllerMain, BuildsTheBlocksAndStartsEveryProcess)
 {
@@ -166,4 +203,53 @@ TEST(ControllerMain, RefusesABadSettingsFile)
     char szStray[] = "--verbose";
     char* apszStray[] = {szProgram, szStray, nullptr};
     EXPECT_EQ(ControllerMain(2, apszStray), 2);
+}
+
+// A PC run whose link port someone else holds says so and ends instead of running deaf.
+TEST(ControllerMain, LinkPortInUseEndsThePcStartUp)
+{
+    struct SCase
+    {
+        char const* m_pszKey;
+        int m_iType;
+        std::uint32_t m_ulHeldOn;
+    } const aCases[] = {
+        {"net.tcp_port", SOCK_STREAM, INADDR_LOOPBACK},
+        {"net.udp_port", SOCK_DGRAM, INADDR_ANY},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszKey);
+        NLinkPeer::CSocket held;
+        std::uint16_t uiPort = 0;
+        std::string sLog;
+        std::optional<CStandardErrorTo> standardError;
+        std::optional<CControllerInstance> instance;
+        instance.emplace(
+            6, nullptr,
+            [&](std::string const& sFolder)
+            {
+                uiPort = SettingPort(NPcTest::ReadText(sFolder + "/pc.settings"), c.m_pszKey);
+                held = NLinkPeer::CSocket(::socket(AF_INET, c.m_iType, 0));
+                sockaddr_in addr{};
+                addr.sin_family = AF_INET;
+                addr.sin_addr.s_addr = htonl(c.m_ulHeldOn);
+                addr.sin_port = htons(uiPort);
+                if (::bind(held.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+                    (c.m_iType == SOCK_STREAM && ::listen(held.Get(), 1) != 0))
+                    ADD_FAILURE() << "cannot hold port " << uiPort;
+                sLog = sFolder + "/controller.log";
+                standardError.emplace(sLog);
+            });
+        standardError.reset();
+        ASSERT_GT(instance->Pid(), 0);
+        int const iStatus = instance->WaitForEnd();
+        std::string const sText = NPcTest::ReadText(sLog);
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) != 0) << iStatus << sText;
+        EXPECT_NE(sText.find("port " + std::to_string(uiPort) + ": bind failed: "),
+                  std::string::npos)
+            << sText;
+        EXPECT_NE(sText.find("start-up failed"), std::string::npos) << sText;
+        EXPECT_TRUE(SegmentsOf(instance->Pid()).empty());
+    }
 }

@@ -130,6 +130,7 @@ protected:
         std::optional<int> const iStatus = script.WaitForEnd();
         ASSERT_TRUE(iStatus && WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0)
             << ReadText(m_folder / "runfolder.out");
+        NPcTest::WriteFile(Run("pc.settings"), WithFreePorts(ReadText(Run("pc.settings"))));
     }
 
     // The three programs, in tools/run's order and with its arguments.

@@ -4,6 +4,7 @@
 #include "commphysicaltcp.h"
 #include "linkpeer.h"
 #include "linktestsupport.h"
+#include "tmtimer.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,13 @@ bool CutFrames(TBytes const& stream, std::vector<TBytes>& vPackets)
         i += n;
     }
     return i == stream.size();
+}
+
+// The server's wall clock, moved by hand.
+std::uint64_t g_ullNowMs = 0;
+std::uint64_t FakeNow()
+{
+    return g_ullNowMs;
 }
 
 class TcpServer : public CLinkServerTest
@@ -415,4 +423,82 @@ TEST_F(TcpServer, RefusedAddressUnlocksNothing)
     EXPECT_TRUE(m_pServer->IsHandleBroadcast());
     Datagram(NLinkServerRef::kDatagramOther);
     EXPECT_FALSE(m_pServer->IsHandleBroadcast());
+}
+
+TEST_F(TcpServer, SilentClientIsClosedAfterTheIdleTimeAndTheNextIsTaken)
+{
+    ASSERT_EQ(m_Settings.LinkIdleSeconds(), 60u);
+    MakeServer();
+    m_pServer->SetClock(FakeNow);
+    g_ullNowMs = 1000000;
+    Datagram(NLinkServerRef::kDatagramMatch);
+    CSocket const first = Connect();
+    ASSERT_TRUE(Accepted());
+    CSocket const second = Connect(); // waits in the backlog
+
+    // A desktop polling every 5 s outlives the idle time many times over.
+    for (int i = 0; i < 30; ++i)
+    {
+        g_ullNowMs += 5000;
+        std::size_t const nBefore = m_pRecorder->m_aPackets.size();
+        ASSERT_TRUE(first.WriteAll(NLinkServerRef::kEmptyFrame));
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return m_pRecorder->m_aPackets.size() > nBefore; }));
+        ASSERT_TRUE(m_pServer->IsConnected()) << "poll " << i;
+    }
+    // Then it goes silent: kept up to the idle time, closed at it.
+    g_ullNowMs += 59999;
+    m_Loop.Run(5);
+    EXPECT_TRUE(m_pServer->IsConnected());
+    g_ullNowMs += 1;
+    m_Loop.Run(1);
+    EXPECT_EQ(m_pServer->ClientSocket(), -1);
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return first.IsClosedByPeer(); }, 200));
+    // Listening again: the waiting client is taken, and its idle time starts afresh.
+    ASSERT_TRUE(Accepted());
+    ASSERT_TRUE(second.WriteAll(NLinkServerRef::kHelloFrame));
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] { return m_pRecorder->m_aPackets.back() == NLinkServerRef::kHelloPacket; }));
+    g_ullNowMs += 59999;
+    m_Loop.Run(5);
+    EXPECT_TRUE(m_pServer->IsConnected());
+}
+
+TEST_F(TcpServer, IdleTimeRunsOnTheWallClockWhateverTheTimeScale)
+{
+    // Scaled, a minute would pass in 60 us.
+    SetTimeScale(1e6);
+    MakeServer();
+    Datagram(NLinkServerRef::kDatagramMatch);
+    CSocket const client = Connect();
+    bool const fAccepted = Accepted();
+    m_Loop.Run(20);
+    bool const fKept = m_pServer->IsConnected();
+    SetTimeScale(1.0);
+    ASSERT_TRUE(fAccepted);
+    EXPECT_TRUE(fKept);
+}
+
+TEST_F(TcpServer, PortsInUseAreToldAndLeaveNoSocket)
+{
+    CSocket const udp(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    CSocket const tcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(m_Settings.DiscoveryPort());
+    ASSERT_EQ(::bind(udp.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    addr.sin_port = htons(m_Settings.LinkPort());
+    ASSERT_EQ(::bind(tcp.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(tcp.Get(), 1), 0);
+
+    ::testing::internal::CaptureStderr();
+    CCommPhysicalTCP const server(m_Settings);
+    std::string const sLog = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(server.IsListening());
+    EXPECT_EQ(server.UdpSocket(), -1);
+    EXPECT_EQ(server.ListenSocket(), -1);
+    for (std::uint16_t uiPort : {m_Settings.DiscoveryPort(), m_Settings.LinkPort()})
+        EXPECT_NE(sLog.find("port " + std::to_string(uiPort) + ": bind failed: "),
+                  std::string::npos)
+            << sLog;
 }

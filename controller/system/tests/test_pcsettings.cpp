@@ -83,6 +83,8 @@ std::vector<SKeyCase> const& KeyCases()
          [](auto& s) { return std::to_string(s.LinkPort()); }},
         {"net.broadcast", "on", "off", "off",
          [](auto& s) { return OnOff(s.DiscoveryBroadcast()); }},
+        {"net.idle_timeout", "60", "0", "0",
+         [](auto& s) { return std::to_string(s.LinkIdleSeconds()); }},
         {"time.scale", "1.000000", "60", "60.000000",
          [](auto& s) { return std::to_string(s.TimeScale()); }},
         {"clock.system", "on", "off", "off", [](auto& s) { return OnOff(s.SetsSystemClock()); }},
@@ -185,6 +187,9 @@ TEST(PcSettings, ABadLineIsRejectedWithItsNumberAndChangesNothing)
         {"command.timeout = 0", "bad value"},
         {"command.timeout = 3601", "bad value"},
         {"command.timeout = 1.5", "bad value"},
+        // Shorter than two of the desktop program's polls would drop a live one.
+        {"net.idle_timeout = 9", "bad value"},
+        {"net.idle_timeout = 86401", "bad value"},
     };
     CTempFolder folder;
     std::string const sPath = folder / "bad.settings";

@@ -265,8 +265,11 @@ void CLinkLoop::Step(unsigned ulWaitMs)
         FD_ZERO(&setWrite);
     }
     for (CCommPhysicalTCP* p : m_vpServers)
+    {
         if (n > 0)
             p->CheckFDActivity(&setRead, &setWrite, &setExcept);
+        p->CheckIdle();
+    }
     for (CCommPhysicalTCPClient* p : m_vpClients)
         p->CheckSets(&setRead, &setWrite);
 }

@@ -97,7 +97,7 @@ class CLinkLoop
 public:
     void Add(CCommPhysicalTCP* pServer) { m_vpServers.push_back(pServer); }
     void Add(CCommPhysicalTCPClient* pClient) { m_vpClients.push_back(pClient); }
-    // One pass: select (waiting at most ulWaitMs) and the activity checks.
+    // One pass: select (waiting at most ulWaitMs), the activity checks and the idle check.
     void Step(unsigned ulWaitMs = 5);
     // Steps until the condition holds; bounded by the number of passes.
     bool RunUntil(std::function<bool()> const& fnDone, unsigned uiMaxSteps = 2000,
