@@ -17,7 +17,7 @@ float CScrScript4170::ms_fLastSlope = 0.0f;
 
 namespace
 {
-// The parameter bytes of one step; every read past them gives false.
+// The parameter bytes of one step, little-endian; a step asks Has before it reads.
 class CParams
 {
 public:
@@ -26,6 +26,7 @@ public:
     {
     }
     bool Has(unsigned long ulBytes) const { return ulBytes <= m_ulLength; }
+    unsigned long Length() const { return m_ulLength; }
     std::uint8_t U8(unsigned long ulOffset) const { return m_pb[ulOffset]; }
     std::uint16_t U16(unsigned long ulOffset) const
     {
@@ -43,25 +44,36 @@ public:
         std::memcpy(&f, &ul, sizeof(f));
         return f;
     }
-    // The signal numbers from ulOffset on: at most uiCount, as many as the bytes hold, and
-    // no more than the table's points take.
-    std::vector<unsigned short> Signals(unsigned long ulOffset, unsigned short uiCount,
-                                        CScrControl* pControl, unsigned short uiTable) const
-    {
-        unsigned long ulHeld = (m_ulLength - ulOffset) / 2;
-        CScrRecData const* pData = pControl->GetRecData();
-        unsigned short const uiValues =
-            pData && uiTable < pData->GetNumTables() ? pData->GetTable(uiTable).m_uiValues : 0;
-        ulHeld = std::min<unsigned long>({ulHeld, uiCount, uiValues});
-        std::vector<unsigned short> vui(ulHeld);
-        for (unsigned long i = 0; i < ulHeld; ++i)
-            vui[i] = U16(ulOffset + 2 * i);
-        return vui;
-    }
 
 private:
     unsigned char const* m_pb;
     unsigned long m_ulLength;
+};
+
+// The table, count and signal numbers of a recording step, from ulAt on. The signals are
+// cut to as many as the bytes hold and the table's points take.
+struct SSignalStep
+{
+    bool Read(CParams const& params, unsigned long ulAt, CScrControl* pControl)
+    {
+        if (!pControl || !pControl->GetRecTask() || !params.Has(ulAt + 4))
+            return false;
+        m_uiTable = params.U16(ulAt);
+        CScrRecData const* const pData = pControl->GetRecData();
+        unsigned short const uiValues =
+            pData && m_uiTable < pData->GetNumTables() ? pData->GetTable(m_uiTable).m_uiValues : 0;
+        unsigned long const ulFirst = ulAt + 4;
+        unsigned long const ulCount = std::min<unsigned long>(
+            {(params.Length() - ulFirst) / 2, params.U16(ulAt + 2), uiValues});
+        m_vuiSignals.resize(ulCount);
+        for (unsigned long i = 0; i < ulCount; ++i)
+            m_vuiSignals[i] = params.U16(ulFirst + 2 * i);
+        return true;
+    }
+    unsigned short Count() const { return static_cast<unsigned short>(m_vuiSignals.size()); }
+
+    unsigned short m_uiTable = 0;
+    std::vector<unsigned short> m_vuiSignals;
 };
 
 // The record's values: none, two floats, or one word.
@@ -109,9 +121,36 @@ double Pressure()
 
 constexpr std::uint32_t culSecond = 1000;
 
-bool TimedOut(CTimeTimer const& timer, bool fEnabled, std::uint32_t ulTimeoutMs)
+enum class EDelay
 {
-    return fEnabled && timer.Elapsed() / culSecond >= ulTimeoutMs / culSecond;
+    eGoOn,
+    eCancelled,
+    eSkipped,
+    eTimedOut
+};
+
+// One second of a pressure wait. Its time-out counts whole seconds only.
+EDelay DelaySecond(CScrControl* pControl, CTimeTimer const& timer, bool fTimeout,
+                   std::uint32_t ulTimeoutMs)
+{
+    switch (pControl->Wait(CTimeInterval(culSecond)))
+    {
+    case CScrControl::eWaitCancelled:
+        return EDelay::eCancelled;
+    case CScrControl::eWaitSkipped:
+        return EDelay::eSkipped;
+    default:
+        return fTimeout && timer.Elapsed() / culSecond >= ulTimeoutMs / culSecond
+                   ? EDelay::eTimedOut
+                   : EDelay::eGoOn;
+    }
+}
+
+// The end of a pressure wait that ran out of time.
+void LogTimedOut(CScrControl* pControl, double dPressure)
+{
+    CScrScript4170::LogMessage(pControl, eLogPressureWaitEnd, dPressure, 0);
+    CScrScript4170::LogMessage(pControl, eLogPressureWaitTimeout, 0, 0);
 }
 
 CScrProcess::TMicroStep const s_apfnMicroSteps[CScrScript4170::eMicroSteps] = {
@@ -198,14 +237,10 @@ void CScrScript4170::RecSetupTable(void* pParameters, unsigned long ulLength, CS
 void CScrScript4170::RecStart(void* pParameters, unsigned long ulLength, CScrControl* pControl)
 {
     CParams const params(pParameters, ulLength);
-    if (!pControl || !pControl->GetRecTask() || !params.Has(8))
-        return;
-    unsigned short const uiTable = params.U16(4);
-    std::vector<unsigned short> const vuiSignals =
-        params.Signals(8, params.U16(6), pControl, uiTable);
-    pControl->GetRecTask()->StartRecord(uiTable, CTimeInterval(params.U32(0)),
-                                        static_cast<unsigned short>(vuiSignals.size()),
-                                        vuiSignals.data());
+    SSignalStep step;
+    if (step.Read(params, 4, pControl))
+        pControl->GetRecTask()->StartRecord(step.m_uiTable, CTimeInterval(params.U32(0)),
+                                            step.Count(), step.m_vuiSignals.data());
 }
 
 void CScrScript4170::RecEnd(void*, unsigned long, CScrControl* pControl)
@@ -217,13 +252,10 @@ void CScrScript4170::RecEnd(void*, unsigned long, CScrControl* pControl)
 void CScrScript4170::RecData(void* pParameters, unsigned long ulLength, CScrControl* pControl)
 {
     CParams const params(pParameters, ulLength);
-    if (!pControl || !pControl->GetRecTask() || !params.Has(4))
-        return;
-    unsigned short const uiTable = params.U16(0);
-    std::vector<unsigned short> const vuiSignals =
-        params.Signals(4, params.U16(2), pControl, uiTable);
-    pControl->GetRecTask()->RecordData(uiTable, static_cast<unsigned short>(vuiSignals.size()),
-                                       vuiSignals.data(), pControl);
+    SSignalStep step;
+    if (step.Read(params, 0, pControl))
+        pControl->GetRecTask()->RecordData(step.m_uiTable, step.Count(), step.m_vuiSignals.data(),
+                                           pControl);
 }
 
 void CScrScript4170::WaitTime(void* pParameters, unsigned long ulLength, CScrControl* pControl)
@@ -258,15 +290,14 @@ void CScrScript4170::WaitPressCondition(void* pParameters, unsigned long ulLengt
     {
         if (fRising ? dPressure >= dTarget : dPressure <= dTarget)
             break;
-        int const iResult = pControl->Wait(CTimeInterval(culSecond));
-        if (iResult == CScrControl::eWaitCancelled)
+        EDelay const eDelay = DelaySecond(pControl, timer, fTimeout, ulTimeout);
+        if (eDelay == EDelay::eCancelled)
             return;
-        if (iResult == CScrControl::eWaitSkipped)
+        if (eDelay == EDelay::eSkipped)
             break;
-        if (TimedOut(timer, fTimeout, ulTimeout))
+        if (eDelay == EDelay::eTimedOut)
         {
-            LogMessage(pControl, eLogPressureWaitEnd, dPressure, 0);
-            LogMessage(pControl, eLogPressureWaitTimeout, 0, 0);
+            LogTimedOut(pControl, dPressure);
             return;
         }
         dPressure = Pressure();
@@ -293,16 +324,15 @@ void CScrScript4170::WaitPressStable(void* pParameters, unsigned long ulLength,
         smoother.AddPoint(Pressure());
         if (smoother.IsInitialized() && std::fabs(smoother.Deriv1()) < dLimit)
             break;
-        int const iResult = pControl->Wait(CTimeInterval(culSecond));
-        if (iResult == CScrControl::eWaitCancelled)
+        EDelay const eDelay = DelaySecond(pControl, timer, fTimeout, ulTimeout);
+        if (eDelay == EDelay::eCancelled)
             return;
-        if (iResult == CScrControl::eWaitSkipped)
+        if (eDelay == EDelay::eSkipped)
             break;
         dPressure = Pressure();
-        if (TimedOut(timer, fTimeout, ulTimeout))
+        if (eDelay == EDelay::eTimedOut)
         {
-            LogMessage(pControl, eLogPressureWaitEnd, dPressure, 0);
-            LogMessage(pControl, eLogPressureWaitTimeout, 0, 0);
+            LogTimedOut(pControl, dPressure);
             return;
         }
     }

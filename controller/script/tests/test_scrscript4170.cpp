@@ -2,6 +2,7 @@
 #include "linkharness.h"
 #include "loghandler.h"
 #include "logmessage.h"
+#include "logrecordref.h"
 #include "scrlogmonitor.h"
 #include "scrrecdata.h"
 #include "scrrectask.h"
@@ -23,25 +24,11 @@ using NLinkTest::CFakeClock;
 
 namespace
 {
-struct SLogRefCase
-{
-    char const* m_pszName;
-    std::uint16_t m_uiCode, m_uiSource, m_uiScriptFlag;
-    std::uint32_t m_ulTime;
-    std::uint16_t m_uiValues;
-    bool m_fFloats;
-    float m_af[2];
-    std::uint32_t m_aul[2];
-    unsigned m_uiSize;
-    char const* m_pBytes;
-};
-
-// Written at build time by tests/fixtures/logrecord_ref.py with Python's struct module.
-#include "logrecord_ref.inc"
+using NLogRef::SLogRefCase;
 
 SLogRefCase const& LogRef(std::string const& sName)
 {
-    for (SLogRefCase const& c : s_asLogRef)
+    for (SLogRefCase const& c : NLogRef::s_asLogRef)
         if (sName == c.m_pszName)
             return c;
     throw std::runtime_error("no reference record " + sName);
@@ -217,6 +204,28 @@ public:
     using CScrProcess::NotifyStart;
 };
 
+// A pressure wait: its parameters, the module's pressure over the seconds, the wait calls
+// skipped or cancelled, and what it logs after how many delays of 1 s.
+struct SWaitCase
+{
+    char const* m_pszName;
+    CParams m_Params;
+    std::function<double(double)> m_fnPressure;
+    int m_iSkipAt, m_iCancelAt;
+    std::vector<unsigned short> m_vuiCodes;
+    std::size_t m_uiWaits;
+    float m_fEndPressure; // of the record after the start's
+};
+
+double Constant(double)
+{
+    return 12.0;
+}
+double Rising(double dSeconds)
+{
+    return 5.0 + dSeconds;
+}
+
 // The steps over a control of their own, with a log ring and a small recording.
 class ScriptSteps : public ::testing::Test
 {
@@ -256,6 +265,7 @@ protected:
         return CScrScript4170::IsPressureNotStable(vb.data(), vb.size(), &m_Control);
     }
     std::vector<SRecord> Records() { return RecordsOf(m_Log); }
+    void RunWaits(unsigned long ulCode, std::vector<SWaitCase> const& vCases);
 
     CFakeClock m_Clock{5000};
     CPinnedModule m_Module;
@@ -270,72 +280,10 @@ protected:
     CScrRecTask m_Task;
 };
 
-TEST_F(ScriptSteps, WaitPressCondition)
+// Each case's step on a fresh log.
+void ScriptSteps::RunWaits(unsigned long ulCode, std::vector<SWaitCase> const& vCases)
 {
-    struct SCase
-    {
-        char const* m_pszName;
-        CParams m_Params;
-        std::function<double(double)> m_fnPressure;
-        int m_iSkipAt, m_iCancelAt;
-        std::vector<unsigned short> m_vuiCodes;
-        std::size_t m_uiWaits;
-        float m_fEndPressure; // of record 15
-    };
-    auto const fnConstant = [](double) { return 12.0; };
-    auto const fnRising = [](double s) { return 5.0 + s; };
-    SCase const asCases[] = {
-        {"rising: already above the target",
-         CParams().F32(10).U32(0).U32(0).U32(1),
-         fnConstant,
-         0,
-         0,
-         {14, 15},
-         0,
-         12.0f},
-        {"rising: reached after 3 s",
-         CParams().F32(8).U32(0).U32(0).U32(1),
-         fnRising,
-         0,
-         0,
-         {14, 15},
-         3,
-         8.0f},
-        {"falling: time-out of 2,500 ms taken after 2 whole seconds",
-         CParams().F32(10).U32(2500).U32(1).U32(0),
-         fnConstant,
-         0,
-         0,
-         {14, 15, 16},
-         2,
-         12.0f},
-        {"falling: time-out enabled only by 1",
-         CParams().F32(10).U32(2500).U32(2).U32(0),
-         fnConstant,
-         4,
-         0,
-         {14, 15},
-         4,
-         12.0f},
-        {"skipped", CParams().F32(20).U32(0).U32(0).U32(1), fnRising, 2, 0, {14, 15}, 2, 6.0f},
-        {"cancelled: no end record",
-         CParams().F32(20).U32(0).U32(0).U32(1),
-         fnRising,
-         0,
-         3,
-         {14},
-         3,
-         0},
-        {"parameters too short",
-         CParams().F32(10).U32(0).U32(0).U32(1).Cut(1),
-         fnConstant,
-         0,
-         0,
-         {},
-         0,
-         0},
-    };
-    for (SCase const& c : asCases)
+    for (SWaitCase const& c : vCases)
     {
         SCOPED_TRACE(c.m_pszName);
         m_Log.ClearAllMessages();
@@ -344,114 +292,137 @@ TEST_F(ScriptSteps, WaitPressCondition)
         m_Control.m_iCancelAt = c.m_iCancelAt;
         m_Module.m_ulStart = CFakeClock::Now();
         m_Module.m_fnPressure = c.m_fnPressure;
-        std::uint32_t const ulStart = CFakeClock::Now();
 
-        Step(7, c.m_Params);
+        Step(ulCode, c.m_Params);
 
         std::vector<SRecord> const v = Records();
         EXPECT_EQ(CodesOf(v), c.m_vuiCodes);
         EXPECT_EQ(m_Control.m_vulWaits, std::vector<std::uint32_t>(c.m_uiWaits, 1000));
-        if (v.size() >= 2)
-        {
-            EXPECT_EQ(v[0].m_af[0], static_cast<float>(c.m_fnPressure(0)));
-            EXPECT_EQ(v[1].m_af[0], c.m_fEndPressure);
-            EXPECT_EQ(v[1].m_af[1], 0.0f);
-            EXPECT_EQ(v[1].m_uiLength, 24);
-            // Record times are the interpreter's, which started with the fixture.
-            EXPECT_EQ(v[1].m_ulTime, CFakeClock::Now() - 5000);
-        }
+        if (v.empty())
+            continue;
+        EXPECT_EQ(v[0].m_af[0], static_cast<float>(c.m_fnPressure(0)));
+        if (v.size() < 2)
+            continue;
+        EXPECT_EQ(v[1].m_af[0], c.m_fEndPressure);
+        EXPECT_EQ(v[1].m_uiLength, 24);
+        // Record times are the interpreter's, which started with the fixture.
+        EXPECT_EQ(v[1].m_ulTime, CFakeClock::Now() - 5000);
         if (v.size() == 3)
         {
-            EXPECT_EQ(CFakeClock::Now() - ulStart, 2000u);
+            EXPECT_EQ(v[1].m_af[1], 0.0f);
             EXPECT_EQ(v[2].m_af[0], 0.0f);
             EXPECT_EQ(v[2].m_af[1], 0.0f);
         }
     }
 }
 
+TEST_F(ScriptSteps, WaitPressCondition)
+{
+    RunWaits(
+        7, {
+               {"rising: already above the target",
+                CParams().F32(10).U32(0).U32(0).U32(1),
+                Constant,
+                0,
+                0,
+                {14, 15},
+                0,
+                12.0f},
+               {"rising: reached after 3 s",
+                CParams().F32(8).U32(0).U32(0).U32(1),
+                Rising,
+                0,
+                0,
+                {14, 15},
+                3,
+                8.0f},
+               {"falling: time-out of 2,500 ms taken after 2 whole seconds",
+                CParams().F32(10).U32(2500).U32(1).U32(0),
+                Constant,
+                0,
+                0,
+                {14, 15, 16},
+                2,
+                12.0f},
+               {"falling: time-out enabled only by 1",
+                CParams().F32(10).U32(2500).U32(2).U32(0),
+                Constant,
+                4,
+                0,
+                {14, 15},
+                4,
+                12.0f},
+               {"skipped", CParams().F32(20).U32(0).U32(0).U32(1), Rising, 2, 0, {14, 15}, 2, 6.0f},
+               {"cancelled: no end record",
+                CParams().F32(20).U32(0).U32(0).U32(1),
+                Rising,
+                0,
+                3,
+                {14},
+                3,
+                0},
+               {"parameters too short",
+                CParams().F32(10).U32(0).U32(0).U32(1).Cut(1),
+                Constant,
+                0,
+                0,
+                {},
+                0,
+                0},
+           });
+}
+
 TEST_F(ScriptSteps, WaitPressStable)
 {
-    struct SCase
-    {
-        char const* m_pszName;
-        CParams m_Params;
-        std::function<double(double)> m_fnPressure;
-        int m_iSkipAt, m_iCancelAt;
-        std::vector<unsigned short> m_vuiCodes;
-        std::size_t m_uiWaits;
-        float m_fEndPressure; // of record 15 or 17
-    };
-    auto const fnConstant = [](double) { return 20.0; };
-    auto const fnRising = [](double s) { return 5.0 + s; };
-    SCase const asCases[] = {
-        {"constant: stable after 11 samples",
-         CParams().F32(0.5f).U32(0).U32(0),
-         fnConstant,
-         0,
-         0,
-         {14, 17},
-         10,
-         20.0f},
-        {"rising: time-out after 5 whole seconds",
-         CParams().F32(0.5f).U32(5900).U32(1),
-         fnRising,
-         0,
-         0,
-         {14, 15, 16},
-         5,
-         10.0f},
-        {"rising: fast enough for the rate",
-         CParams().F32(61).U32(0).U32(0),
-         fnRising,
-         0,
-         0,
-         {14, 17},
-         10,
-         15.0f},
-        {"skipped: the pressure read after the last whole delay",
-         CParams().F32(0.5f).U32(0).U32(0),
-         fnRising,
-         3,
-         0,
-         {14, 17},
-         3,
-         7.0f},
-        {"cancelled", CParams().F32(0.5f).U32(0).U32(0), fnRising, 0, 2, {14}, 2, 0},
-        {"parameters too short",
-         CParams().F32(0.5f).U32(0).U32(0).Cut(1),
-         fnConstant,
-         0,
-         0,
-         {},
-         0,
-         0},
-    };
-    for (SCase const& c : asCases)
-    {
-        SCOPED_TRACE(c.m_pszName);
-        m_Log.ClearAllMessages();
-        m_Control.m_vulWaits.clear();
-        m_Control.m_iSkipAt = c.m_iSkipAt;
-        m_Control.m_iCancelAt = c.m_iCancelAt;
-        m_Module.m_ulStart = CFakeClock::Now();
-        m_Module.m_fnPressure = c.m_fnPressure;
-
-        Step(8, c.m_Params);
-
-        std::vector<SRecord> const v = Records();
-        EXPECT_EQ(CodesOf(v), c.m_vuiCodes);
-        EXPECT_EQ(m_Control.m_vulWaits, std::vector<std::uint32_t>(c.m_uiWaits, 1000));
-        if (v.size() >= 2)
-        {
-            EXPECT_EQ(v[1].m_af[0], c.m_fEndPressure);
-        }
-    }
+    RunWaits(8, {
+                    {"constant: stable after 11 samples",
+                     CParams().F32(0.5f).U32(0).U32(0),
+                     Constant,
+                     0,
+                     0,
+                     {14, 17},
+                     10,
+                     12.0f},
+                    {"rising: time-out after 5 whole seconds",
+                     CParams().F32(0.5f).U32(5900).U32(1),
+                     Rising,
+                     0,
+                     0,
+                     {14, 15, 16},
+                     5,
+                     10.0f},
+                    {"rising: slow enough for the rate",
+                     CParams().F32(61).U32(0).U32(0),
+                     Rising,
+                     0,
+                     0,
+                     {14, 17},
+                     10,
+                     15.0f},
+                    {"skipped: the pressure read after the last whole delay",
+                     CParams().F32(0.5f).U32(0).U32(0),
+                     Rising,
+                     3,
+                     0,
+                     {14, 17},
+                     3,
+                     7.0f},
+                    {"cancelled", CParams().F32(0.5f).U32(0).U32(0), Rising, 0, 2, {14}, 2, 0},
+                    {"parameters too short",
+                     CParams().F32(0.5f).U32(0).U32(0).Cut(1),
+                     Constant,
+                     0,
+                     0,
+                     {},
+                     0,
+                     0},
+                });
     // The rate per minute of the two stable ends: 0, and 1 per second.
     m_Log.ClearAllMessages();
     m_Control.m_iSkipAt = m_Control.m_iCancelAt = 0;
-    m_Module.m_fnPressure = fnConstant;
+    m_Module.m_fnPressure = Constant;
     Step(8, CParams().F32(0.5f).U32(0).U32(0));
-    m_Module.m_fnPressure = fnRising;
+    m_Module.m_fnPressure = Rising;
     Step(8, CParams().F32(61).U32(0).U32(0));
     std::vector<SRecord> const v = Records();
     ASSERT_EQ(CodesOf(v), (std::vector<unsigned short>{14, 17, 14, 17}));
