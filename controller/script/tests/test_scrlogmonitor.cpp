@@ -1,4 +1,5 @@
 #include "logmessage.h"
+#include "logrecordref.h"
 #include "scrlogmonitor.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,8 @@
 
 namespace
 {
-struct SLogRefCase
-{
-    char const* m_pszName;
-    std::uint16_t m_uiCode, m_uiSource, m_uiScriptFlag;
-    std::uint32_t m_ulTime;
-    std::uint16_t m_uiValues;
-    bool m_fFloats;
-    float m_af[2];
-    std::uint32_t m_aul[2];
-    unsigned m_uiSize;
-    char const* m_pBytes;
-};
-
-// Written at build time by tests/fixtures/logrecord_ref.py with Python's struct module.
-#include "logrecord_ref.inc"
+using NLogRef::s_asLogRef;
+using NLogRef::SLogRefCase;
 
 std::string Hex(char const* p, std::size_t n)
 {
