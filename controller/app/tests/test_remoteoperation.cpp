@@ -25,6 +25,7 @@ namespace
 // that an analysis of a few cycles lasts seconds.
 constexpr int ciTimeScale = 50;
 
+// A standard analysis with fixed equilibration intervals: the module's own cell, no cup.
 CComOperTypes::SStartAnalysis StartRecord(int iCycles, float fSampleMass)
 {
     using S = CComOperTypes::SStartAnalysis;
