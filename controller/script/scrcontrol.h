@@ -124,6 +124,10 @@ public:
     void ClearChanged() { m_fChanged = false; }
 
 private:
+    int WaitContinue(CTimeInterval const& timeout, float* pfValue);
+    bool Retrieve(unsigned long ulMask, CTimeInterval const& timeout, unsigned long& ulFound);
+    bool Report(unsigned long ulFound, unsigned long ulEvent);
+
     // As the interpreter's watcher.
     void OnStart(CScrProcess*) override;
     void OnTerminate(CScrProcess*) override;

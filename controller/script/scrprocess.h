@@ -12,6 +12,7 @@
 #include "tmtimer.h"
 
 #include <cstdint>
+#include <vector>
 
 class CScrProcess;
 class CScrControl;
@@ -75,8 +76,9 @@ public:
     void SetControl(CScrControl* pControl) { m_pControl = pControl; }
     CScrControl* GetControl() const { return m_pControl; }
 
-    // Only when idle; false (and the program stays the caller's) otherwise. An owned
-    // program is freed (delete[]) when the interpreter is done with it.
+    // Only when idle and when every step lies within the program; false (and the program
+    // stays the caller's) otherwise. An owned program is freed (delete[]) when the
+    // interpreter is done with it.
     bool SetScript(unsigned char* pProgram, unsigned long ulLength, bool fOwned);
     // Runs the program when idle; returns when it has ended.
     void StartScript();
@@ -95,7 +97,9 @@ public:
     static void SetMicroSteps(TMicroStep const* ppfnSteps, unsigned short uiCount);
     static void SetRepeatCondition(TCondition const* ppfnConditions, unsigned short uiCount);
     static void SetRepeatEndCallback(TRepeatEnd pfnCallback);
-    static void SetDoIfCondition(TCondition const* ppfnConditions);
+    // A do-if whose condition index is not below the count skips its block; the module
+    // types register none, so every do-if block is skipped there.
+    static void SetDoIfCondition(TCondition const* ppfnConditions, unsigned short uiCount = 0);
 
     unsigned char const* GetScript() const { return m_pProgram; }
     unsigned long GetScriptLength() const { return m_ulLength; }
@@ -119,6 +123,19 @@ protected:
 
 private:
     void ReleaseProgram();
+    void ExecuteStep(unsigned long ulCode, unsigned long ulLength, unsigned char const*& pPosition);
+    void SetStepNumber(unsigned short uiStep, bool fQuiet);
+    void BeginRepeat(unsigned short uiCount, unsigned short uiCondition,
+                     unsigned char const* pConditionParams, std::uint32_t ulConditionLength,
+                     unsigned char const* pPosition);
+    void EndRepeat(unsigned char const*& pPosition);
+    void SkipIfBlock(unsigned char const*& pPosition);
+    void Record(unsigned long ulCode, unsigned long ulLength);
+    // The signal numbers of a recording step, from the parameter buffer at the offset; false
+    // when the step is shorter than its count says.
+    bool TakeSignals(unsigned long ulLength, unsigned long ulOffset, unsigned short uiCount);
+    void CopyParameters(unsigned char const* pSource, std::uint32_t ulLength);
+    unsigned char const* ProgramEnd() const { return m_pProgram + m_ulLength; }
 
     unsigned char* m_pProgram = nullptr;
     std::uint32_t m_ulLength = 0;
@@ -138,6 +155,7 @@ private:
     CScrProcessMon* m_apMonitors[eMaxMonitors] = {};
     CScrControl* m_pControl = nullptr;
     bool m_fChanged = true;
+    std::vector<unsigned short> m_vuiSignals; // of the recording step being run
 
     static TMicroStep const* ms_ppfnMicroSteps;
     static std::uint16_t ms_uiMicroSteps;
@@ -145,4 +163,5 @@ private:
     static std::uint16_t ms_uiConditions;
     static TRepeatEnd ms_pfnRepeatEnd;
     static TCondition const* ms_ppfnDoIf;
+    static std::uint16_t ms_uiDoIf;
 };

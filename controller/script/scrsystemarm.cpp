@@ -56,43 +56,41 @@ void CScrSystemArm::ReadPipeCommand(int iFd)
         auto pProgram = std::make_unique<unsigned char[]>(ulLength ? ulLength : 1);
         if (!NPipeIO::ReadWithin(iFd, pProgram.get(), ulLength, ePayloadWaitMs))
             return;
-        if (m_Process.SetScript(pProgram.get(), ulLength, true))
-            static_cast<void>(pProgram.release());
-        m_iLastCommand = eExecute;
+        // A program that may not run now, or that arrives while another is loaded, is
+        // dropped; the one loaded stays.
+        if (g_pRunGate && !g_pRunGate->MayRunScript())
+            return;
+        if (!m_Process.SetScript(pProgram.get(), ulLength, true))
+            return;
+        static_cast<void>(pProgram.release());
+        m_Process.StartScript();
         return;
     }
+    case eContinue:
+        m_Control.OnContinueExternal();
+        return;
     case eContinueData:
     {
         float f = 0;
         if (!NPipeIO::ReadWithin(iFd, &f, sizeof(f), ePayloadWaitMs))
             return;
-        m_fLastValue = f;
-        m_iLastCommand = eContinueData;
-        m_pEvents->Set(CScrControl::eEventContinue);
+        m_Control.OnContinueExternalData(f);
         return;
     }
-    case eContinue:
-        m_iLastCommand = ubSub;
-        m_pEvents->Set(CScrControl::eEventContinue);
-        return;
     case eSkip:
-        m_iLastCommand = ubSub;
-        m_pEvents->Set(CScrControl::eEventSkip);
+        m_Control.OnSkip();
         return;
     case eSuspend:
-        m_iLastCommand = ubSub;
-        m_pEvents->Set(CScrControl::eEventSuspend);
+        m_Control.OnSuspend();
         return;
     case eResume:
-        m_iLastCommand = ubSub;
-        m_pEvents->Set(CScrControl::eEventResume);
+        m_Control.OnResume();
         return;
     case eCancel:
-        m_iLastCommand = ubSub;
-        m_pEvents->Set(CScrControl::eEventCancel);
+        m_Control.OnCancel();
         return;
     case eDone:
-        m_iLastCommand = ubSub;
+        m_Process.DoneScript();
         return;
     default:
         return;

@@ -58,7 +58,8 @@ public:
     CScrSystemArm& operator=(CScrSystemArm const&) = delete;
 
     // Reads one sub-command and its payload; one that breaks off or is unknown is dropped
-    // whole, so that the next key code read from the pipe is a real one.
+    // whole, so that the next key code read from the pipe is a real one. A program is run
+    // here and the call returns when it has ended (it stays loaded until "done").
     void ReadPipeCommand(int iFd);
 
     // The writers of the console process; false when the pipe failed.
@@ -74,9 +75,6 @@ public:
     CScrRecTask& GetRecTask() { return m_RecTask; }
     CEventGroup& GetEvents() { return *m_pEvents; }
     CSemaphore& GetSemaphore() { return m_Semaphore; }
-    // The last operator command taken in and its value (continue with data).
-    int GetLastCommand() const { return m_iLastCommand; }
-    float GetLastValue() const { return m_fLastValue; }
 
 private:
     char m_achLog[CScrLogMonitor::eScriptLogSize];
@@ -88,6 +86,4 @@ private:
     CScrLogMonitor m_Log;
     CScrRecData m_RecData;
     CScrRecTask m_RecTask;
-    std::int32_t m_iLastCommand = -1;
-    float m_fLastValue = 0;
 };

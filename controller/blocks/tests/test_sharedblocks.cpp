@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -224,7 +225,8 @@ protected:
     std::string Program() const
     {
         CScrProcess const& process = m_pSystem->GetProcess();
-        return process.GetScript() ? std::string(reinterpret_cast<char const*>(process.GetScript()), process.GetScriptLength())
+        return process.GetScript() ? std::string(reinterpret_cast<char const*>(process.GetScript()),
+                                                 process.GetScriptLength())
                                    : "<none>";
     }
     bool PipeIsEmpty() const
@@ -240,28 +242,38 @@ protected:
     int m_iWrite = -1;
 };
 
+// One step of a code without a function, carrying the rest as its parameters.
+std::string InertProgram(std::size_t nSize)
+{
+    std::string s(nSize, 'p');
+    std::uint32_t const aul[2] = {40000, static_cast<std::uint32_t>(nSize - 8)};
+    std::memcpy(s.data(), aul, sizeof(aul));
+    return s;
+}
+
 TEST_F(ScriptPipeTest, WritersAndReaderAgree)
 {
-    std::string const sProgram(300000, 'p');
+    std::string const sProgram = InertProgram(300000);
     ASSERT_TRUE(CScrSystemArm::PipeCommandExecute(m_iWrite, char(149), sProgram.data(),
                                                   static_cast<unsigned>(sProgram.size())));
     ASSERT_TRUE(CScrSystemArm::PipeCommandContinueData(m_iWrite, char(149), -1.5f));
     ASSERT_TRUE(CScrSystemArm::PipeHeader(m_iWrite, char(149), CScrSystemArm::eCancel));
     ReadCommand();
     EXPECT_EQ(Program(), sProgram);
-    EXPECT_EQ(m_pSystem->GetLastCommand(), CScrSystemArm::eExecute);
+    EXPECT_EQ(m_pSystem->GetProcess().GetState(), CScrProcess::eEnded);
     ReadCommand();
-    EXPECT_EQ(m_pSystem->GetLastCommand(), CScrSystemArm::eContinueData);
-    EXPECT_EQ(m_pSystem->GetLastValue(), -1.5f);
+    EXPECT_EQ(m_pSystem->GetControl().GetExternalData(), -1.5f);
     ReadCommand();
-    EXPECT_EQ(m_pSystem->GetLastCommand(), CScrSystemArm::eCancel);
+    EXPECT_TRUE(m_pSystem->GetProcess().IsCancelled());
+    EXPECT_EQ(m_events.Flags(), CScrControl::eEventContinue | CScrControl::eEventCancel);
     EXPECT_TRUE(PipeIsEmpty());
 }
 
 // A broken or hostile command is dropped whole and never waits for ever.
 TEST_F(ScriptPipeTest, BrokenCommandsAreDropped)
 {
-    ASSERT_TRUE(CScrSystemArm::PipeCommandExecute(m_iWrite, char(149), "OLD", 3));
+    std::string const sOld = InertProgram(11);
+    ASSERT_TRUE(CScrSystemArm::PipeCommandExecute(m_iWrite, char(149), sOld.data(), 11));
     ReadCommand();
 
     struct SCase
@@ -279,8 +291,8 @@ TEST_F(ScriptPipeTest, BrokenCommandsAreDropped)
         ASSERT_EQ(::write(m_iWrite, c.bytes.data(), c.bytes.size()),
                   static_cast<ssize_t>(c.bytes.size()));
         ReadCommand();
-        EXPECT_EQ(Program(), "OLD") << c.pszName;
-        EXPECT_EQ(m_pSystem->GetLastCommand(), CScrSystemArm::eExecute) << c.pszName;
+        EXPECT_EQ(Program(), sOld) << c.pszName;
+        EXPECT_EQ(m_pSystem->GetControl().GetExternalData(), 0.0f) << c.pszName;
         // Only the unknown sub-command leaves bytes that are not its own: none here.
         EXPECT_TRUE(PipeIsEmpty()) << c.pszName;
     }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -51,6 +52,13 @@ TBytes FloatBytes(float f)
     return bytes;
 }
 
+// A program of one mark step and the text as the parameters of a step without a function.
+std::string InertProgram(std::string const& sText)
+{
+    std::uint32_t const aul[4] = {32752, 0, 40000, static_cast<std::uint32_t>(sText.size())};
+    return std::string(reinterpret_cast<char const*>(aul), sizeof(aul)) + sText;
+}
+
 // A program to execute, as the console process writes it behind the script key code.
 TBytes ScriptCommand(std::string const& sProgram)
 {
@@ -67,7 +75,8 @@ TBytes ScriptCommand(std::string const& sProgram)
 std::string Program(CScrSystemArm& scripts)
 {
     CScrProcess const& process = scripts.GetProcess();
-    return process.GetScript() ? std::string(reinterpret_cast<char const*>(process.GetScript()), process.GetScriptLength())
+    return process.GetScript() ? std::string(reinterpret_cast<char const*>(process.GetScript()),
+                                             process.GetScriptLength())
                                : "<none>";
 }
 
@@ -540,18 +549,18 @@ TEST_F(VirtualConsoleTest, PayloadCutByTheWriterClosingIsDropped)
 
 TEST_F(VirtualConsoleTest, ScriptCommandGoesToTheScriptSystemNotToTheCaller)
 {
-    TBytes b = ScriptCommand("RUN 3");
+    TBytes b = ScriptCommand(InertProgram("RUN 3"));
     b.push_back(eKeyEnter);
     Append(b, {eKeyScriptCommand, CScrSystemArm::eContinueData});
     Append(b, FloatBytes(2.5f));
     b.push_back(eKeyChange);
     Write(b);
     EXPECT_EQ(m_pConsole->GetKey(), eKeyNone);
-    EXPECT_EQ(Program(Scripts()), "RUN 3");
+    EXPECT_EQ(Program(Scripts()), InertProgram("RUN 3"));
+    EXPECT_EQ(Scripts().GetProcess().GetStepsExecuted(), 2u);
     EXPECT_EQ(m_pConsole->GetKey(), eKeyEnter);
     EXPECT_EQ(m_pConsole->GetKey(), eKeyNone);
-    EXPECT_EQ(Scripts().GetLastCommand(), CScrSystemArm::eContinueData);
-    EXPECT_EQ(Scripts().GetLastValue(), 2.5f);
+    EXPECT_EQ(Scripts().GetControl().GetExternalData(), 2.5f);
     EXPECT_EQ(m_pConsole->GetKey(), eKeyChange);
     EXPECT_EQ(m_pConsole->GetKey(), eKeyNone);
 }
@@ -640,7 +649,7 @@ TEST_F(VirtualConsoleTest, WaitHandleEventsTakesInAndReportsWhatWasRead)
     SCase const asCases[] = {
         {"nothing", {}, false},
         {"ordinary key", {eKeyEnter}, true},
-        {"script command", ScriptCommand("GO"), true},
+        {"script command", ScriptCommand(InertProgram("GO")), true},
         {"queue clear", {eKeyClearMessageQueue}, true},
         {"front-end record", start, true},
         {"broken record", {eKeyPressureScale, 1}, true},
@@ -654,7 +663,7 @@ TEST_F(VirtualConsoleTest, WaitHandleEventsTakesInAndReportsWhatWasRead)
     }
     auto const& s = m_pConsole->GetFrontEndAnalysisParameters();
     EXPECT_EQ(TBytes(s.m_aubBytes, s.m_aubBytes + 188), Pattern(188, 60));
-    EXPECT_EQ(Program(Scripts()), "GO");
+    EXPECT_EQ(Program(Scripts()), InertProgram("GO"));
 }
 
 // "For ever" from the event group must wait, not poll once: the key comes only in the
