@@ -100,6 +100,8 @@ public:
     virtual int Wait(unsigned long ulFirst, unsigned long ulSecond, CTimeInterval const& timeout);
     int WaitNoSuspend(unsigned long ulFirst, unsigned long ulSecond, CTimeInterval const& timeout,
                       CTimeInterval* pRemaining);
+    // Holds a suspended script until resume (0) or cancel (5). When nothing can come any
+    // more (the key pipe is gone), the script is cancelled rather than left to go on.
     int WaitResume();
     void StartExternalWait(std::uint8_t ubKind, std::uint16_t uiCode);
     void StopExternalWait();
