@@ -75,6 +75,8 @@ public:
     CScrRecTask& GetRecTask() { return m_RecTask; }
     CEventGroup& GetEvents() { return *m_pEvents; }
     CSemaphore& GetSemaphore() { return m_Semaphore; }
+    // The record blocks as the recorded data keeps them: block records, then the blocks.
+    char const* GetRecordMemory() const { return m_achRecordMemory; }
 
 private:
     char m_achLog[CScrLogMonitor::eScriptLogSize];
