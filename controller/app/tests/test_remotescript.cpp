@@ -261,6 +261,7 @@ TEST_F(RemoteScript, AProgramRunsUnderTheOperatorsControlAndReportsWhatItDid)
     Command(T::eContinueValue, FloatBytes(2.5f));
     ASSERT_TRUE(
         WaitForStatus([](SStatus const& x) { return !x.m_fExternal && x.m_uiStep == 3; }, s, 20s));
+    EXPECT_EQ(m_pSlot->m_ScrSystem.GetControl().GetExternalData(), 2.5f);
 
     // Suspend and resume the delay of step 3, then skip the rest of it.
     Command(T::eSuspend);
