@@ -211,8 +211,127 @@ enum EMessageBoxType : unsigned int
 
 enum ESysCommand : unsigned int
 {
-    eScKeyMenu = 0xF100
+    eScMove = 0xF010,
+    eScMinimize = 0xF020,
+    eScMaximize = 0xF030,
+    eScNextWindow = 0xF040,
+    eScPrevWindow = 0xF050,
+    eScClose = 0xF060,
+    eScKeyMenu = 0xF100, // lParam: the character of Alt+key; 0 for F10 or Alt alone
+    eScRestore = 0xF120,
+    eScCommandMask = 0xFFF0 // the low four bits are the window system's own
 };
+
+// Mouse, non-client areas, scroll bars and MDI frames. Mouse messages carry the client
+// point (x | y << 16) and the held keys (EMouseKeys); non-client ones the hit code
+// (EHitTest) and the screen point; the wheel the keys | delta << 16 and the screen point.
+enum EWinMouseMessage : unsigned int
+{
+    eWmEraseBkgnd = 0x0014, // wParam: IDeviceContext*; answer non-zero when it filled
+    eWmNcActivate = 0x0086, // wParam: active
+    eWmNcMouseMove = 0x00A0,
+    eWmNcLButtonDown = 0x00A1,
+    eWmNcLButtonUp = 0x00A2,
+    eWmNcLButtonDblClk = 0x00A3,
+    eWmHScroll = 0x0114, // wParam: EScrollCode | position << 16; lParam: 0 (the own bar)
+    eWmVScroll = 0x0115,
+    eWmMouseMove = 0x0200,
+    eWmLButtonDblClk = 0x0203,
+    eWmMouseWheel = 0x020A,
+    // To an MDI client (wParam: the child) and, for eWmMdiActivate, to the children
+    // themselves (wParam: the one deactivated, lParam: the one activated).
+    eWmMdiCreate = 0x0220, // lParam: SCreateParams const*; answer: the child
+    eWmMdiDestroy = 0x0221,
+    eWmMdiActivate = 0x0222,
+    eWmMdiRestore = 0x0223,
+    eWmMdiNext = 0x0224, // lParam: non-zero for the previous child
+    eWmMdiMaximize = 0x0225,
+    eWmMdiGetActive = 0x0229 // lParam: bool*, set when the child is maximised
+};
+
+// A point in a message's lParam: x in the low word, y in the high, each signed.
+inline constexpr TLParam MakePointLParam(SPoint pt)
+{
+    return static_cast<TLParam>(
+        MakeWParam(static_cast<unsigned>(pt.m_x), static_cast<unsigned>(pt.m_y)));
+}
+inline constexpr SPoint PointFromLParam(TLParam l)
+{
+    auto const u = static_cast<std::uintptr_t>(l);
+    return SPoint{static_cast<std::int16_t>(LowWord(u)), static_cast<std::int16_t>(HighWord(u))};
+}
+
+enum EMouseKeys : unsigned int
+{
+    eMkLButton = 0x0001,
+    eMkShift = 0x0004,
+    eMkControl = 0x0008
+};
+
+enum EHitTest : int
+{
+    eHtNowhere = 0,
+    eHtClient = 1,
+    eHtCaption = 2,
+    eHtHScroll = 6,
+    eHtVScroll = 7,
+    eHtMinButton = 8,
+    eHtMaxButton = 9,
+    eHtClose = 20
+};
+
+enum EScrollCode : unsigned int
+{
+    eSbLineUp = 0,
+    eSbLineDown = 1,
+    eSbPageUp = 2,
+    eSbPageDown = 3,
+    eSbThumbPosition = 4,
+    eSbThumbTrack = 5,
+    eSbTop = 6,
+    eSbBottom = 7,
+    eSbEndScroll = 8
+};
+
+enum EScrollBar : int
+{
+    eSbHorz = 0,
+    eSbVert = 1
+};
+
+// One scroll bar: the range min..max, the page (the part in view) and the position, which
+// runs from min to max - page + 1. A bar is shown while its range is larger than the page.
+struct SScrollInfo
+{
+    int m_iMin = 0;
+    int m_iMax = 0;
+    int m_iPage = 0;
+    int m_iPos = 0;
+    int m_iLine = 1; // pixels of one line step (arrows, the wheel)
+    bool operator==(SScrollInfo const&) const = default;
+};
+
+inline constexpr int s_iWheelDelta = 120; // one notch of the wheel
+inline constexpr int s_iWheelLines = 3;   // lines scrolled by one notch
+
+enum EFunctionKey : unsigned int
+{
+    eVkF4 = 0x73,
+    eVkF6 = 0x75,
+    eVkF10 = 0x79
+};
+
+inline constexpr std::uint32_t eWsMinimize = 0x20000000;
+inline constexpr std::uint32_t eWsMaximize = 0x01000000;
+inline constexpr std::uint32_t eWsHScroll = 0x00100000;
+inline constexpr std::uint32_t eWsThickFrame = 0x00040000;
+inline constexpr std::uint32_t eWsMinimizeBox = 0x00020000; // with a caption
+inline constexpr std::uint32_t eWsMaximizeBox = 0x00010000; // with a caption
+inline constexpr std::uint32_t eWsExMdiChild = 0x00000040;
+
+// Message-box flags beyond the type and the icon.
+inline constexpr unsigned int eMbSetForeground = 0x00010000;
+inline constexpr unsigned int eMbTopMost = 0x00040000;
 
 // Bit 29 of a key message's lParam: Alt was held.
 inline constexpr TLParam s_lAltFlag = TLParam(1) << 29;

@@ -21,7 +21,15 @@ struct SInputEvent
         ePaste,   // the clipboard takes the text and the focus gets eWmPaste
         eClick,   // the mouse clicks m_hWnd, or else the control with the id in the active window
         eClose,   // the close box of m_hWnd, or else of the active window: eWmClose
-        eCall     // the script calls back (checks, the clock moved on, program actions)
+        eCall,    // the script calls back (checks, the clock moved on, program actions)
+        // The mouse at m_pt, in the client coordinates of m_hWnd (0: the active window).
+        // The window under the point gets the message; while the button is down, moves and
+        // the release go to the window that had the press.
+        eMouseDown,   // the left button pressed: eWmLButtonDown (eWmNcLButtonDown on a caption)
+        eMouseMove,   // eWmMouseMove
+        eMouseUp,     // the left button released: eWmLButtonUp
+        eDoubleClick, // the second press of a double click and its release: eWmLButtonDblClk
+        eWheel        // the wheel turned by m_iDelta (120 a notch, away from the user > 0)
     };
     EKind m_eKind = eChar;
     unsigned int m_uCode = 0; // character, key or control id
@@ -31,6 +39,8 @@ struct SInputEvent
     std::function<void()> m_fnCall;
     // A person's clicks and closes name the window they hit; a script's give 0.
     TWndHandle m_hWnd = 0;
+    SPoint m_pt;
+    int m_iDelta = 0;
 };
 
 class IInputSource
@@ -53,10 +63,23 @@ public:
     CScriptedInput& Click(int iControlId);
     CScriptedInput& Close();
     CScriptedInput& Call(std::function<void()> fn);
+    // The mouse, at points in the client coordinates of hWnd (0: the active window).
+    CScriptedInput& MouseDown(SPoint pt, TWndHandle hWnd = 0, bool fShift = false,
+                              bool fControl = false);
+    CScriptedInput& MouseMove(SPoint pt, TWndHandle hWnd = 0);
+    CScriptedInput& MouseUp(SPoint pt, TWndHandle hWnd = 0);
+    CScriptedInput& ClickAt(SPoint pt, TWndHandle hWnd = 0, bool fShift = false,
+                            bool fControl = false);
+    CScriptedInput& DoubleClickAt(SPoint pt, TWndHandle hWnd = 0);
+    // Press at from, iSteps moves on the line to to, release there.
+    CScriptedInput& Drag(SPoint from, SPoint to, TWndHandle hWnd = 0, int iSteps = 2);
+    CScriptedInput& Wheel(SPoint pt, int iDelta, TWndHandle hWnd = 0);
 
     bool NextInput(SInputEvent& input) override;
     std::size_t Remaining() const { return m_events.size(); }
 
 private:
+    CScriptedInput& Mouse(SInputEvent::EKind eKind, SPoint pt, TWndHandle hWnd, int iDelta = 0,
+                          bool fShift = false, bool fControl = false);
     std::deque<SInputEvent> m_events;
 };

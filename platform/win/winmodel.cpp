@@ -96,7 +96,7 @@ bool CWnd::EnableWindow(bool fEnable)
 bool CWnd::ShowWindow(bool fShow)
 {
     bool const fWasVisible = (m_uStyle & eWsVisible) != 0;
-    if (fShow == fWasVisible)
+    if (fShow == fWasVisible || m_fMessageOnly)
         return fWasVisible;
     SendMessage(eWmShowWindow, fShow ? 1 : 0);
     ModifyStyle(fShow ? 0 : eWsVisible, fShow ? eWsVisible : 0);
@@ -283,6 +283,10 @@ CWnd* CWinModel::CreateWindow(SCreateParams const& params)
     wnd.m_uExStyle = params.m_uExStyle;
     wnd.m_sText = params.m_sText;
     wnd.m_rect = params.m_rect;
+    wnd.m_sClassName = params.m_sClassName;
+    wnd.m_fMessageOnly = !pParent && params.m_fMessageOnly;
+    if (wnd.m_fMessageOnly)
+        wnd.m_uStyle &= ~eWsVisible;
     if (pParent)
     {
         wnd.m_hParent = pParent->m_hWnd;
@@ -343,6 +347,9 @@ bool CWinModel::DestroyWindow(TWndHandle hWnd)
             owned.push_back(h);
     for (TWndHandle h : owned)
         DestroyWindow(h);
+    MdiChildLeaving(*pWnd);
+    if (!FromHandle(hWnd) || pWnd->m_fDestroying)
+        return false;
 
     pWnd->m_fDestroying = true;
     // The focus leaves first: to the parent, or a top-level window's owner.
@@ -632,6 +639,8 @@ bool CWinModel::StepOnce(bool fWaitForInput, bool& fInputEnded)
     {
         SMessage const msg = m_queue.front();
         m_queue.pop_front();
+        if (TranslateMdiKey(msg))
+            return true;
         TWndHandle const hDlg = DialogOf(msg.m_hWnd);
         if (hDlg == 0 || !IsDialogMessage(hDlg, msg))
             Dispatch(msg);
@@ -701,10 +710,13 @@ void CWinModel::ApplyInput(SInputEvent const& input)
             m_fKeys[eVkShift] = fDown && input.m_fShift;
             m_fKeys[eVkControl] = fDown && input.m_fControl;
         };
+        // F10 and Alt alone are system keys: their release is the menu key.
+        bool const fSys = input.m_uCode == eVkF10 || input.m_uCode == eVkMenu;
+        m_fLoneSysKey = fSys;
         hold(true);
         if (input.m_uCode < 256)
             m_fKeys[input.m_uCode] = true;
-        PostMessage(hTarget, eWmKeyDown, input.m_uCode, 1);
+        PostMessage(hTarget, fSys ? eWmSysKeyDown : eWmKeyDown, input.m_uCode, 1);
         // The keys that make characters, as the message loop's translation gives them.
         if (input.m_uCode == eVkBack || input.m_uCode == eVkReturn || input.m_uCode == eVkEscape ||
             input.m_uCode == eVkTab || input.m_uCode == eVkSpace)
@@ -718,11 +730,12 @@ void CWinModel::ApplyInput(SInputEvent const& input)
         if (input.m_uCode < 256)
             m_fKeys[input.m_uCode] = false;
         hold(false);
-        PostMessage(m_hFocus ? m_hFocus : m_hActive, eWmKeyUp, input.m_uCode,
+        PostMessage(m_hFocus ? m_hFocus : m_hActive, fSys ? eWmSysKeyUp : eWmKeyUp, input.m_uCode,
                     static_cast<TLParam>(0xC0000001u));
         break;
     }
     case SInputEvent::eAltChar:
+        m_fLoneSysKey = false;
         m_fKeys[eVkMenu] = true;
         PostMessage(hTarget, eWmSysKeyDown, eVkMenu, s_lAltFlag | 1);
         PostMessage(hTarget, eWmSysChar, input.m_uCode, s_lAltFlag | 1);
@@ -771,6 +784,13 @@ void CWinModel::ApplyInput(SInputEvent const& input)
     case SInputEvent::eCall:
         if (input.m_fnCall)
             input.m_fnCall();
+        break;
+    case SInputEvent::eMouseDown:
+    case SInputEvent::eMouseMove:
+    case SInputEvent::eMouseUp:
+    case SInputEvent::eDoubleClick:
+    case SInputEvent::eWheel:
+        ApplyMouseInput(input);
         break;
     }
 }

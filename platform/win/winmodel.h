@@ -39,7 +39,10 @@ enum class EWndKind : int
     eStatic = 2,
     eButton = 3,
     eEdit = 4,
-    eStatusBar = 5
+    eStatusBar = 5,
+    // MDI (winmdi.h): the client area of a main window, and the child frames inside it.
+    eMdiClient = 20,
+    eMdiChild = 21
 };
 
 // The rest of a window's message chain, handed to each hook.
@@ -102,7 +105,17 @@ public:
     {
         return m_rect;
     } // in the parent's client area (top level: screen)
-    SRect GetClientRect() const { return SRect{0, 0, m_rect.Width(), m_rect.Height()}; }
+    // The rectangle less the scroll bars shown, at 0, 0.
+    SRect GetClientRect() const;
+    // The rectangle with the model's own non-client part (an MDI child's caption above it),
+    // in the parent's client area.
+    SRect GetFrameRect() const;
+    std::wstring const& GetClassName() const { return m_sClassName; }
+    bool IsMessageOnly() const { return m_fMessageOnly; }
+    bool IsIconic() const { return (m_uStyle & eWsMinimize) != 0; }
+    bool IsZoomed() const { return (m_uStyle & eWsMaximize) != 0; }
+    SScrollInfo const& GetScrollInfo(int iBar) const { return m_aScroll[iBar == eSbVert]; }
+    bool IsScrollBarShown(int iBar) const { return m_afScrollShown[iBar == eSbVert]; }
     TFontHandle GetFont() const { return m_hFont; }
     CWnd* GetParent() const;
     CWnd* GetOwner() const;
@@ -174,6 +187,14 @@ private:
     // Dialog: ended with EndDialog, and the code.
     bool m_fEnded = false;
     int m_iEndCode = 0;
+    std::wstring m_sClassName;
+    bool m_fMessageOnly = false;
+    // Scroll bars, horizontal then vertical.
+    SScrollInfo m_aScroll[2];
+    bool m_afScrollShown[2] = {false, false};
+    // MDI client: its active child; MDI child: its place before it was minimised or maximised.
+    TWndHandle m_hMdiActive = 0;
+    SRect m_rcRestore;
 };
 
 struct SCreateParams
@@ -187,6 +208,8 @@ struct SCreateParams
     TWndHandle m_hParent = 0;    // with eWsChild
     TWndHandle m_hOwner = 0;     // a top-level window's owner
     CWndHook* m_pHook = nullptr; // hooked before the first message
+    std::wstring m_sClassName;   // found by FindWindow
+    bool m_fMessageOnly = false; // top-level, never shown: a target for messages only
 };
 
 // A message box as the program asked for it.
@@ -197,6 +220,7 @@ struct SMessageBoxRequest
     std::wstring m_sCaption;
     unsigned int m_uType = eMbOk;
     int m_iAnswer = 0;
+    bool IsTopMost() const { return (m_uType & eMbTopMost) != 0; }
 };
 
 // What the message hooks see: every message as a window's chain receives it.
@@ -261,6 +285,10 @@ public:
     // eWmCommand (the class library's reflection); when no hook answers it non-zero, the
     // parent gets eWmCommand (id | code << 16, the control's handle).
     void NotifyParent(TWndHandle hControl, unsigned int uCode);
+    // Painting's messages (eWmEraseBkgnd, eWmPaint) go through the window's chain but not
+    // the message hooks: the driver paints whenever the screen needs it, so a record is the
+    // same with and without a driver.
+    TLResult SendPaintMessage(TWndHandle hWnd, unsigned int uMsg, TWParam wParam);
     // How a control is painted: asks the control itself (eWmReflect + eWmCtlColor), then its
     // kind's default.
     SCtlColor GetCtlColor(TWndHandle hWnd);
@@ -321,6 +349,52 @@ public:
     // Pixel width of a text in a font (the driver's measure when it has one).
     int MeasureText(TFontHandle hFont, std::wstring const& sText) const;
 
+    // Window classes: the first top-level window of that class (and title, when given), 0
+    // when there is none; message-only windows are found only by FindMessageWindow.
+    TWndHandle FindWindow(std::wstring const& sClass, std::wstring const& sTitle = L"") const;
+    TWndHandle FindMessageWindow(std::wstring const& sClass,
+                                 std::wstring const& sTitle = L"") const;
+    // Points between a window's client area and the screen (top-level rectangles).
+    SPoint ClientToScreen(TWndHandle hWnd, SPoint pt) const;
+    SPoint ScreenToClient(TWndHandle hWnd, SPoint pt) const;
+
+    // MDI frames (winmdi.cpp). A main window holds one eMdiClient child; the child frames
+    // (eMdiChild) live in it, their rectangles are their client areas and their captions
+    // the model's own, above them. One child of a client is active.
+    // The client of a main window (or the client itself).
+    CWnd* GetMdiClient(TWndHandle hFrameOrClient) const;
+    // A new child of the client (given it or its main window), active; an empty rectangle
+    // takes the default cascade place. Styles: eWsChild and the caption are added.
+    CWnd* CreateMdiChild(TWndHandle hFrameOrClient, SCreateParams params);
+    TWndHandle GetMdiActive(TWndHandle hFrameOrClient) const;
+    // eWmNcActivate and eWmMdiActivate to the child deactivated, then to the one
+    // activated, which comes to the top and takes the focus unless it holds it.
+    void MdiActivate(TWndHandle hChild);
+    // Where the next new child goes: staggered by a caption's height, wrapping before the
+    // children would leave the client.
+    SRect GetDefaultMdiRect(TWndHandle hFrameOrClient) const;
+
+    // Scroll bars (eSbHorz, eSbVert). The position is kept within the range; a bar shows
+    // while the range exceeds the page and then takes its strip of the client area.
+    void SetScrollInfo(TWndHandle hWnd, int iBar, SScrollInfo const& info);
+    // The position within the range; the old one.
+    int SetScrollPos(TWndHandle hWnd, int iBar, int iPos);
+    // Moves the window's children by dx, dy (the content scrolls).
+    void ScrollWindow(TWndHandle hWnd, int dx, int dy);
+
+    // The window under a point in hBase's client area: the topmost visible, enabled
+    // descendant (or hBase) whose frame holds it, the hit code and the point in its client
+    // coordinates.
+    struct SHit
+    {
+        TWndHandle m_hWnd = 0;
+        int m_iHit = eHtNowhere;
+        SPoint m_pt;
+    };
+    SHit HitTest(TWndHandle hBase, SPoint pt) const;
+    // The window that has the mouse while its button is down.
+    TWndHandle GetCapture() const { return m_hCapture; }
+
     // Menus: a window's menu bar; the model does not own it.
     void SetMenu(TWndHandle hWnd, CMenu* pMenu);
     CMenu* GetMenu(TWndHandle hWnd) const;
@@ -359,6 +433,9 @@ private:
     TWndHandle DialogOf(TWndHandle hWnd) const;
     bool HandleMnemonic(CWnd& dlg, wchar_t c);
     int RunModal(TWndHandle hDlg, TWndHandle hOwner);
+    void ApplyMouseInput(SInputEvent const& input);
+    bool TranslateMdiKey(SMessage const& msg);
+    void MdiChildLeaving(CWnd& child);
 
     static CWinModel* ms_pCurrent;
     CWinModel* m_pPrevious;
@@ -389,6 +466,16 @@ private:
 
     TResponder m_responder;
     std::vector<SMessageBoxRequest> m_boxes;
+
+    // The mouse: the window that had the press, and a caption or scroll thumb being dragged.
+    TWndHandle m_hCapture = 0;
+    int m_iCaptureHit = eHtNowhere;
+    SPoint m_ptDragFrom; // screen
+    SRect m_rcDragFrom;
+    int m_iDragPos = 0;
+    bool m_fDragThumb = false;
+    // F10 or Alt went down and up with nothing between: the menu key.
+    bool m_fLoneSysKey = false;
 };
 
 // A dialog template with its texts resolved: what CreateDialogIndirect builds from.

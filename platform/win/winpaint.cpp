@@ -1,5 +1,7 @@
 #include "winpaint.h"
 
+#include "winmdi.h"
+
 #include <algorithm>
 
 namespace
@@ -174,13 +176,30 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         break;
     case EWndKind::eDialog:
     case EWndKind::eGeneric:
-        dc.FillRect(rc, s_crButtonFace);
+    case EWndKind::eMdiChild:
+    {
+        // Frames and views may fill their background and draw their content themselves.
+        TWndHandle const h = wnd.GetHandle();
+        CWinModel& model = wnd.GetModel();
+        auto const wDc = reinterpret_cast<TWParam>(&dc);
+        if (model.SendPaintMessage(h, eWmEraseBkgnd, wDc) == 0)
+            dc.FillRect(rc, s_crButtonFace);
+        model.SendPaintMessage(h, eWmPaint, wDc);
+        break;
+    }
+    case EWndKind::eMdiClient:
+        dc.FillRect(rc, s_crAppWorkspace);
         break;
     }
 }
 
 void PaintCaption(CWnd& wnd, IDeviceContext& dc, SRect const& rect)
 {
+    if (wnd.GetKind() == EWndKind::eMdiChild)
+    {
+        PaintMdiCaption(wnd, dc, rect);
+        return;
+    }
     dc.FillRect(rect, s_crCaption);
     SelectWindowFont(wnd, dc);
     dc.SetTextColor(s_crFrame);

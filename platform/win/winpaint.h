@@ -16,7 +16,13 @@ inline constexpr TColorRef s_crGrayText = MakeRgb(109, 109, 109);
 inline constexpr TColorRef s_crHighlight = MakeRgb(0, 120, 215); // selected text
 inline constexpr TColorRef s_crFrame = MakeRgb(0, 0, 0);
 inline constexpr TColorRef s_crCaption = MakeRgb(153, 180, 209); // a caption bar
+inline constexpr TColorRef s_crInactiveCaption = MakeRgb(191, 205, 219);
+inline constexpr TColorRef s_crAppWorkspace = MakeRgb(171, 171, 171); // an MDI client
+inline constexpr TColorRef s_crScrollBar = MakeRgb(230, 230, 230);
 
+// Frames and views (generic, dialog and MDI child kinds) are first asked to fill their
+// background (eWmEraseBkgnd) and then to draw (eWmPaint), both with the IDeviceContext* in
+// wParam (SendPaintMessage); the face colour fills where nobody answers the first.
 void PaintWindow(CWnd& wnd, IDeviceContext& dc);
 
 // A caption bar of the given height above a top-level window's client area (screenshots

@@ -25,6 +25,10 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
         if (msg.m_uMsg == eSbSimple)
             return 0;
         break;
+    case EWndKind::eMdiClient:
+        return MdiClientProc(wnd, msg);
+    case EWndKind::eMdiChild:
+        return MdiChildProc(wnd, msg);
     case EWndKind::eGeneric:
         break;
     }
@@ -58,7 +62,7 @@ TLResult SWndProcs::DefWindowProc(CWnd& wnd, SMessage const& msg)
         wnd.m_model.DestroyWindow(wnd.m_hWnd);
         return 0;
     default:
-        return 0;
+        return DefSystemProc(wnd, msg);
     }
 }
 
@@ -121,6 +125,7 @@ TLResult SWndProcs::ButtonProc(CWnd& wnd, SMessage const& msg)
             return eDlgcButton | eDlgcUndefPushButton;
         return eDlgcButton;
     case eWmLButtonDown:
+    case eWmLButtonDblClk: // a quick second press presses it again
         // A pressed button takes the focus first, as it does on the screen.
         if (!wnd.IsEnabled())
             return 0;

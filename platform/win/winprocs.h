@@ -18,4 +18,13 @@ struct SWndProcs
     // Replaces the edit's selection; a user's text is cut to the limit and to one line.
     static bool EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser);
     static void SetText(CWnd& wnd, std::wstring const& sText);
+
+    // System keys and commands, the non-client mouse, scroll bars and the wheel: the rest
+    // of DefWindowProc (winmdi.cpp).
+    static TLResult DefSystemProc(CWnd& wnd, SMessage const& msg);
+    static TLResult MdiClientProc(CWnd& wnd, SMessage const& msg);
+    static TLResult MdiChildProc(CWnd& wnd, SMessage const& msg);
+    // Places a window with eWmMove and eWmSize (uSizeType: 0 restored, 1 minimised, 2
+    // maximised) as far as they changed.
+    static void PlaceWindow(CWnd& wnd, SRect const& rect, unsigned int uSizeType);
 };
