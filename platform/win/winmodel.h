@@ -39,7 +39,21 @@ enum class EWndKind : int
     eStatic = 2,
     eButton = 3,
     eEdit = 4,
-    eStatusBar = 5
+    eStatusBar = 5,
+    // The list kinds (winlists.h); their state lives in CWnd's kind state.
+    eListBox = 20,
+    eCheckListBox = 21, // a list box with a check box per item
+    eComboBox = 22,
+    eComboList = 23, // a combo box's drop-down list, a sibling shown above the others
+    eListView = 24,  // report style
+    eHeader = 25     // a list view's column header, its child
+};
+
+// What a kind keeps beyond the members of CWnd (the list kinds' items).
+class CWndKindState
+{
+public:
+    virtual ~CWndKindState() = default;
 };
 
 // The rest of a window's message chain, handed to each hook.
@@ -140,6 +154,8 @@ public:
     int GetLimitText() const { return m_iLimitText; }
     // Push buttons: held down by the mouse, not yet released.
     bool IsPressed() const { return m_fPressed; }
+    CWndKindState* GetKindState() const { return m_pKindState.get(); }
+    void SetKindState(std::unique_ptr<CWndKindState> pState) { m_pKindState = std::move(pState); }
 
 private:
     friend class CWinModel;
@@ -174,6 +190,7 @@ private:
     // Dialog: ended with EndDialog, and the code.
     bool m_fEnded = false;
     int m_iEndCode = 0;
+    std::unique_ptr<CWndKindState> m_pKindState;
 };
 
 struct SCreateParams
