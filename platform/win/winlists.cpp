@@ -11,17 +11,18 @@ constexpr int s_iComboListId = 1000; // the drop-down list's id, as the window s
 constexpr int s_iComboEditId = 1001;
 constexpr int s_iWheelLines = 3;
 
-CListBoxState* ListState(CWnd& wnd)
+// The window's state of its kind, made at its first message.
+template <class TState> TState& KindState(CWnd& wnd)
 {
-    return dynamic_cast<CListBoxState*>(wnd.GetKindState());
+    if (auto* p = dynamic_cast<TState*>(wnd.GetKindState()))
+        return *p;
+    wnd.SetKindState(std::make_unique<TState>());
+    return static_cast<TState&>(*wnd.GetKindState());
 }
+
 CComboBoxState* ComboState(CWnd& wnd)
 {
     return dynamic_cast<CComboBoxState*>(wnd.GetKindState());
-}
-CListViewState* ViewState(CWnd& wnd)
-{
-    return dynamic_cast<CListViewState*>(wnd.GetKindState());
 }
 CHeaderState* HeadState(CWnd& wnd)
 {
@@ -917,13 +918,7 @@ TLResult SendToOwner(CWnd& control, unsigned int uMsg, TWParam wParam, TLParam l
 
 TLResult SWndProcs::ListBoxProc(CWnd& wnd, SMessage const& msg)
 {
-    CListBoxState* pSt = ListState(wnd);
-    if (!pSt)
-    {
-        wnd.m_pKindState = std::make_unique<CListBoxState>();
-        pSt = ListState(wnd);
-    }
-    CListBoxState& st = *pSt;
+    CListBoxState& st = KindState<CListBoxState>(wnd);
     CWinModel& model = wnd.m_model;
     int const n = static_cast<int>(st.m_items.size());
     int const i = Index(msg.m_wParam);
@@ -1116,13 +1111,7 @@ TLResult SWndProcs::ListBoxProc(CWnd& wnd, SMessage const& msg)
 
 TLResult SWndProcs::ComboBoxProc(CWnd& wnd, SMessage const& msg)
 {
-    CComboBoxState* pSt = ComboState(wnd);
-    if (!pSt)
-    {
-        wnd.m_pKindState = std::make_unique<CComboBoxState>();
-        pSt = ComboState(wnd);
-    }
-    CComboBoxState& st = *pSt;
+    CComboBoxState& st = KindState<CComboBoxState>(wnd);
     CWinModel& model = wnd.m_model;
     int const i = Index(msg.m_wParam);
     bool const fEdit = (wnd.m_uStyle & eCbsTypeMask) == eCbsDropDown;
@@ -1359,13 +1348,7 @@ TLResult SWndProcs::ComboListProc(CWnd& wnd, SMessage const& msg)
 
 TLResult SWndProcs::ListViewProc(CWnd& wnd, SMessage const& msg)
 {
-    CListViewState* pSt = ViewState(wnd);
-    if (!pSt)
-    {
-        wnd.m_pKindState = std::make_unique<CListViewState>();
-        pSt = ViewState(wnd);
-    }
-    CListViewState& st = *pSt;
+    CListViewState& st = KindState<CListViewState>(wnd);
     CWinModel& model = wnd.m_model;
     int const n = static_cast<int>(st.m_rows.size());
     int const i = Index(msg.m_wParam);
@@ -1685,13 +1668,7 @@ TLResult SWndProcs::ListViewProc(CWnd& wnd, SMessage const& msg)
 
 TLResult SWndProcs::HeaderProc(CWnd& wnd, SMessage const& msg)
 {
-    CHeaderState* pSt = HeadState(wnd);
-    if (!pSt)
-    {
-        wnd.m_pKindState = std::make_unique<CHeaderState>();
-        pSt = HeadState(wnd);
-    }
-    CHeaderState& st = *pSt;
+    CHeaderState& st = KindState<CHeaderState>(wnd);
     int const n = static_cast<int>(st.m_items.size());
     int const i = Index(msg.m_wParam);
     bool const fValid = i >= 0 && i < n;
