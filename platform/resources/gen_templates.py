@@ -13,7 +13,7 @@ dialogs.txt:
         <kind> <id> <x> <y> <cx> <cy> [style=0x...] [exstyle=0x...] [text=<text id>]
         ...
     end
-  Kinds: static, button, edit. Places are dialog units. Id -1 is the shared id of labels
+  Kinds: static, button, edit, listbox, checklistbox, combobox, listview (report style). Places are dialog units. Id -1 is the shared id of labels
   that nobody addresses (it may repeat); every other control id is unique in its dialog.
 
 menus.txt:
@@ -36,11 +36,20 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_strings  # noqa: E402  (the same string-table reader the build uses)
 
-KINDS = {"static": 1, "button": 2, "edit": 3}
+KINDS = {"static": 1, "button": 2, "edit": 3, "listbox": 4, "checklistbox": 5, "combobox": 6,
+         "listview": 7}
 MENU_FLAGS = {"grayed": 0x1, "disabled": 0x2, "checked": 0x8}
 UNUSED_ID = 0xFFFF  # "-1" as the 16-bit control id of labels
 DEFAULT_DIALOG_STYLE = 0x80C800C0  # popup, caption, system menu, set font
-DEFAULT_STYLE = {1: 0x50000000, 2: 0x50010000, 3: 0x50810080}
+DEFAULT_STYLE = {
+    1: 0x50000000,
+    2: 0x50010000,
+    3: 0x50810080,
+    4: 0x50A10003,  # notify, sorted, border, vertical scroll bar
+    5: 0x50A10051,  # notify, owner-drawn with strings, border, vertical scroll bar
+    6: 0x50210003,  # drop-down list, vertical scroll bar
+    7: 0x50810009,  # report, selection always shown, border
+}
 
 
 class SourceError(Exception):

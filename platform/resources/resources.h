@@ -12,7 +12,11 @@ enum EDialogItemKind : unsigned int
 {
     eItemStatic = 1,
     eItemButton = 2,
-    eItemEdit = 3
+    eItemEdit = 3,
+    eItemListBox = 4,
+    eItemCheckListBox = 5,
+    eItemComboBox = 6,
+    eItemListView = 7 // report style
 };
 
 struct SDialogItemResource

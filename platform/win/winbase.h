@@ -70,6 +70,7 @@ enum EWinMessage : unsigned int
     eWmSetFocus = 0x0007,
     eWmKillFocus = 0x0008,
     eWmEnable = 0x000A,
+    eWmSetRedraw = 0x000B,
     eWmSetText = 0x000C, // lParam: wchar_t const*
     eWmGetTextLength = 0x000E,
     eWmPaint = 0x000F,
@@ -78,6 +79,10 @@ enum EWinMessage : unsigned int
     eWmSetFont = 0x0030, // wParam: font handle
     eWmGetFont = 0x0031,
     eWmGetMinMaxInfo = 0x0024,
+    eWmDrawItem = 0x002B,    // lParam: SDrawItem* (winlistbase.h)
+    eWmMeasureItem = 0x002C, // lParam: SMeasureItem*
+    eWmVKeyToItem = 0x002E,  // wParam: key | caret << 16; answer -2: done, else the default
+    eWmNotify = 0x004E,      // wParam: control id; lParam: SNmHdr* or a record that starts so
     eWmNcDestroy = 0x0082,
     eWmGetDlgCode = 0x0087,
     eWmKeyDown = 0x0100,
@@ -91,9 +96,12 @@ enum EWinMessage : unsigned int
     eWmSysCommand = 0x0112,
     eWmTimer = 0x0113,
     eWmInitMenuPopup = 0x0117,
-    eWmCtlColor = 0x0133, // lParam: SCtlColor*, filled by who answers 1
-    eWmLButtonDown = 0x0201,
+    eWmCtlColor = 0x0133,    // lParam: SCtlColor*, filled by who answers 1
+    eWmMouseMove = 0x0200,   // mouse messages: lParam x | y << 16 in client coordinates
+    eWmLButtonDown = 0x0201, // wParam: the keys held (s_wMkShift, s_wMkControl)
     eWmLButtonUp = 0x0202,
+    eWmLButtonDblClk = 0x0203,
+    eWmMouseWheel = 0x020A, // wParam: keys | delta << 16 (120 a notch, away from the user > 0)
     eWmPaste = 0x0302,
     eWmUser = 0x0400,
     eWmReflect = 0x2000, // + the message: a notification handed back to the control itself
@@ -235,9 +243,6 @@ enum EWinMouseMessage : unsigned int
     eWmNcLButtonDblClk = 0x00A3,
     eWmHScroll = 0x0114, // wParam: EScrollCode | position << 16; lParam: 0 (the own bar)
     eWmVScroll = 0x0115,
-    eWmMouseMove = 0x0200,
-    eWmLButtonDblClk = 0x0203,
-    eWmMouseWheel = 0x020A,
     // To an MDI client (wParam: the child) and, for eWmMdiActivate, to the children
     // themselves (wParam: the one deactivated, lParam: the one activated).
     eWmMdiCreate = 0x0220, // lParam: SCreateParams const*; answer: the child

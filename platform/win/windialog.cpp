@@ -85,6 +85,18 @@ bool LoadDialogTemplate(CWinModel const& model, unsigned int uiId, SDialogTempla
         case eItemEdit:
             item.m_eKind = EWndKind::eEdit;
             break;
+        case eItemListBox:
+            item.m_eKind = EWndKind::eListBox;
+            break;
+        case eItemCheckListBox:
+            item.m_eKind = EWndKind::eCheckListBox;
+            break;
+        case eItemComboBox:
+            item.m_eKind = EWndKind::eComboBox;
+            break;
+        case eItemListView:
+            item.m_eKind = EWndKind::eListView;
+            break;
         default:
             return false;
         }
@@ -374,6 +386,8 @@ bool CWinModel::IsDialogMessage(TWndHandle hDlg, SMessage const& msg)
         }
         case eVkEscape:
         {
+            if (uCode & eDlgcWantAllKeys)
+                return false; // a dropped combo box closes its list
             CWnd* pCancel = pDlg->GetDlgItem(eIdCancel);
             SendMessage(hDlg, eWmCommand, MakeWParam(eIdCancel, eBnClicked),
                         static_cast<TLParam>(pCancel ? pCancel->m_hWnd : 0));
@@ -392,7 +406,7 @@ bool CWinModel::IsDialogMessage(TWndHandle hDlg, SMessage const& msg)
         if (c == L'\r')
             return (uCode & eDlgcWantAllKeys) == 0;
         if (c == 0x1B)
-            return true;
+            return (uCode & eDlgcWantAllKeys) == 0;
         if (uCode & eDlgcWantChars)
             return false;
         return HandleMnemonic(*pDlg, c);

@@ -40,9 +40,23 @@ enum class EWndKind : int
     eButton = 3,
     eEdit = 4,
     eStatusBar = 5,
+    // The list kinds (winlists.h); their state lives in CWnd's kind state.
+    eListBox = 20,
+    eCheckListBox = 21, // a list box with a check box per item
+    eComboBox = 22,
+    eComboList = 23, // a combo box's drop-down list, a sibling shown above the others
+    eListView = 24,  // report style
+    eHeader = 25,    // a list view's column header, its child
     // MDI (winmdi.h): the client area of a main window, and the child frames inside it.
-    eMdiClient = 20,
-    eMdiChild = 21
+    eMdiClient = 30,
+    eMdiChild = 31
+};
+
+// What a kind keeps beyond the members of CWnd (the list kinds' items).
+class CWndKindState
+{
+public:
+    virtual ~CWndKindState() = default;
 };
 
 // The rest of a window's message chain, handed to each hook.
@@ -153,6 +167,8 @@ public:
     int GetLimitText() const { return m_iLimitText; }
     // Push buttons: held down by the mouse, not yet released.
     bool IsPressed() const { return m_fPressed; }
+    CWndKindState* GetKindState() const { return m_pKindState.get(); }
+    void SetKindState(std::unique_ptr<CWndKindState> pState) { m_pKindState = std::move(pState); }
 
 private:
     friend class CWinModel;
@@ -195,6 +211,7 @@ private:
     // MDI client: its active child; MDI child: its place before it was minimised or maximised.
     TWndHandle m_hMdiActive = 0;
     SRect m_rcRestore;
+    std::unique_ptr<CWndKindState> m_pKindState;
 };
 
 struct SCreateParams

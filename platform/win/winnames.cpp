@@ -1,4 +1,4 @@
-#include "winbase.h"
+#include "winlistbase.h"
 
 #include <cstdio>
 
@@ -19,12 +19,17 @@ std::string MessageName(unsigned int uMsg)
         {eWmSetFocus, "eWmSetFocus"},
         {eWmKillFocus, "eWmKillFocus"},
         {eWmEnable, "eWmEnable"},
+        {eWmSetRedraw, "eWmSetRedraw"},
         {eWmSetText, "eWmSetText"},
         {eWmGetTextLength, "eWmGetTextLength"},
         {eWmPaint, "eWmPaint"},
         {eWmClose, "eWmClose"},
         {eWmShowWindow, "eWmShowWindow"},
         {eWmGetMinMaxInfo, "eWmGetMinMaxInfo"},
+        {eWmDrawItem, "eWmDrawItem"},
+        {eWmMeasureItem, "eWmMeasureItem"},
+        {eWmVKeyToItem, "eWmVKeyToItem"},
+        {eWmNotify, "eWmNotify"},
         {eWmSetFont, "eWmSetFont"},
         {eWmGetFont, "eWmGetFont"},
         {eWmNcDestroy, "eWmNcDestroy"},
@@ -41,8 +46,11 @@ std::string MessageName(unsigned int uMsg)
         {eWmTimer, "eWmTimer"},
         {eWmInitMenuPopup, "eWmInitMenuPopup"},
         {eWmCtlColor, "eWmCtlColor"},
+        {eWmMouseMove, "eWmMouseMove"},
         {eWmLButtonDown, "eWmLButtonDown"},
         {eWmLButtonUp, "eWmLButtonUp"},
+        {eWmLButtonDblClk, "eWmLButtonDblClk"},
+        {eWmMouseWheel, "eWmMouseWheel"},
         {eWmPaste, "eWmPaste"},
         {eEmGetSel, "eEmGetSel"},
         {eEmSetSel, "eEmSetSel"},
@@ -77,6 +85,8 @@ std::string MessageName(unsigned int uMsg)
     for (SName const& n : s_aNames)
         if (n.m_uMsg == uMsg)
             return n.m_pszName;
+    if (char const* pszList = ListMessageName(uMsg))
+        return pszList;
     if (uMsg >= eWmReflect && uMsg < eWmReflect + eWmUser)
         return "eWmReflect+" + MessageName(uMsg - eWmReflect);
     char sz[16];

@@ -1,6 +1,7 @@
 #include "winpaint.h"
 
 #include "winmdi.h"
+#include "winlists.h"
 
 #include <algorithm>
 
@@ -173,6 +174,14 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         break;
     case EWndKind::eStatusBar:
         PaintStatusBar(wnd, dc, rc);
+        break;
+    case EWndKind::eListBox:
+    case EWndKind::eCheckListBox:
+    case EWndKind::eComboBox:
+    case EWndKind::eComboList:
+    case EWndKind::eListView:
+    case EWndKind::eHeader:
+        PaintListWindow(wnd, dc);
         break;
     case EWndKind::eDialog:
     case EWndKind::eGeneric:

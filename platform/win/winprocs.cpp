@@ -29,6 +29,17 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
         return MdiClientProc(wnd, msg);
     case EWndKind::eMdiChild:
         return MdiChildProc(wnd, msg);
+    case EWndKind::eListBox:
+    case EWndKind::eCheckListBox:
+        return ListBoxProc(wnd, msg);
+    case EWndKind::eComboBox:
+        return ComboBoxProc(wnd, msg);
+    case EWndKind::eComboList:
+        return ComboListProc(wnd, msg);
+    case EWndKind::eListView:
+        return ListViewProc(wnd, msg);
+    case EWndKind::eHeader:
+        return HeaderProc(wnd, msg);
     case EWndKind::eGeneric:
         break;
     }

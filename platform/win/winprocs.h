@@ -14,6 +14,12 @@ struct SWndProcs
     static TLResult StaticProc(CWnd& wnd, SMessage const& msg);
     static TLResult ButtonProc(CWnd& wnd, SMessage const& msg);
     static TLResult EditProc(CWnd& wnd, SMessage const& msg);
+    // The list kinds, in winlists.cpp.
+    static TLResult ListBoxProc(CWnd& wnd, SMessage const& msg);
+    static TLResult ComboBoxProc(CWnd& wnd, SMessage const& msg);
+    static TLResult ComboListProc(CWnd& wnd, SMessage const& msg);
+    static TLResult ListViewProc(CWnd& wnd, SMessage const& msg);
+    static TLResult HeaderProc(CWnd& wnd, SMessage const& msg);
 
     // Replaces the edit's selection; a user's text is cut to the limit and to one line.
     static bool EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser);
