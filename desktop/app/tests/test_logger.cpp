@@ -476,6 +476,8 @@ TEST(LogUI, KeepsTheNewestHundredLinesUntilTheWindowExists)
     ASSERT_EQ(ui.GetEarlyLines().size(), 100u);
     EXPECT_EQ(ui.GetEarlyLines().front().Text(), L"line 50");
     EXPECT_EQ(ui.GetEarlyLines().back().Text(), L"line 149");
-    EXPECT_EQ(ui.Show(CStr(L"text"), eMsgAskYesNo, nullptr, true), 0);
+    // Nothing can be shown without the window layer: a question is declined.
+    EXPECT_EQ(ui.Show(CStr(L"text"), eMsgAskYesNo, nullptr, true), eAnswerNo);
+    EXPECT_EQ(ui.Show(CStr(L"text"), eMsgShow, nullptr, true), eAnswerOkYes);
     EXPECT_FALSE(ui.ReplacePostedText(CStr(L"a"), CStr(L"b")));
 }
