@@ -68,3 +68,16 @@ struct SMenuResource
 // Null when the module has no such template or menu.
 SDialogResource const* FindDialogResource(unsigned int uiId);
 SMenuResource const* FindMenuResource(unsigned int uiId);
+
+// A bitmap of the module, as the bytes of a PNG file.
+struct SBitmapResource
+{
+    unsigned int m_uiId;
+    int m_iWidth;
+    int m_iHeight;
+    unsigned char const* m_pPng;
+    unsigned int m_uiSize;
+};
+
+// Null when the module has no such bitmap.
+SBitmapResource const* FindBitmapResource(unsigned int uiId);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -232,4 +233,74 @@ TEST(ResourceGenerator, StopsTheBuildOnAFaultySource)
         // Nothing half-made for the build to pick up.
         EXPECT_FALSE(run.m_bWroteTable);
     }
+}
+
+// The error log's form and the posted messages' forms hold the controls their windows fill.
+TEST(ResourceTemplates, TheLogWindowsFormsHoldTheirControls)
+{
+    struct SCase
+    {
+        unsigned int m_uiTemplate;
+        unsigned int m_uiControl;
+        unsigned int m_uiKind;
+    } const cases[] = {
+        {1070, 100, eItemListBox},
+        {1071, 1007, eItemStatic},
+        {1072, 1007, eItemStatic},
+    };
+    for (SCase const& c : cases)
+    {
+        SDialogResource const* p = FindDialogResource(c.m_uiTemplate);
+        ASSERT_NE(p, nullptr) << c.m_uiTemplate;
+        bool fFound = false;
+        for (unsigned int i = 0; i < p->m_uiItemCount; ++i)
+            fFound |=
+                p->m_pItems[i].m_uiId == c.m_uiControl && p->m_pItems[i].m_uiKind == c.m_uiKind;
+        EXPECT_TRUE(fFound) << c.m_uiTemplate;
+    }
+}
+
+// Each bitmap is a whole PNG file: the signature, chunks whose CRCs hold, a header of its
+// size, and the end chunk last.
+TEST(ResourceBitmaps, TheSortMarksArePngFilesOfTheirSize)
+{
+    auto const Crc = [](unsigned char const* p, std::size_t n)
+    {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto const Be32 = [](unsigned char const* p)
+    { return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | p[2] << 8 | p[3]; };
+    for (unsigned int uiId : {2011u, 2012u})
+    {
+        SBitmapResource const* p = FindBitmapResource(uiId);
+        ASSERT_NE(p, nullptr) << uiId;
+        ASSERT_GT(p->m_uiSize, 8u);
+        EXPECT_EQ(std::string(reinterpret_cast<char const*>(p->m_pPng), 8),
+                  std::string("\x89PNG\r\n\x1a\n", 8));
+        std::vector<std::string> vsChunks;
+        std::size_t at = 8;
+        while (at + 12 <= p->m_uiSize)
+        {
+            std::uint32_t const n = Be32(p->m_pPng + at);
+            ASSERT_LE(at + 12 + n, p->m_uiSize) << uiId;
+            vsChunks.emplace_back(reinterpret_cast<char const*>(p->m_pPng + at + 4), 4);
+            EXPECT_EQ(Crc(p->m_pPng + at + 4, n + 4), Be32(p->m_pPng + at + 8 + n)) << uiId;
+            if (vsChunks.back() == "IHDR")
+            {
+                EXPECT_EQ(Be32(p->m_pPng + at + 8), std::uint32_t(p->m_iWidth));
+                EXPECT_EQ(Be32(p->m_pPng + at + 12), std::uint32_t(p->m_iHeight));
+            }
+            at += 12 + n;
+        }
+        EXPECT_EQ(at, p->m_uiSize);
+        EXPECT_EQ(vsChunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"})) << uiId;
+    }
+    EXPECT_EQ(FindBitmapResource(2013), nullptr);
 }
