@@ -16,18 +16,7 @@ CVXComboBoxField::CVXComboBoxField(CVXBaseView* pView, SRect const& rect, std::u
                                    int iControlId)
     : CVXListBoxBase(iControlId)
 {
-    m_pOwner = pView;
-    CWnd* pParent = pView ? pView->GetWnd() : nullptr;
-    if (!pParent)
-        return;
-    SCreateParams params;
-    params.m_eKind = EWndKind::eComboBox;
-    params.m_iId = iControlId;
-    params.m_uStyle = uStyle ? uStyle : 0x50210003u;
-    params.m_rect = rect;
-    params.m_hParent = pParent->GetHandle();
-    if (CreateWindow(pParent->GetModel(), params))
-        GetSafeWnd()->SendMessage(eWmSetFont, GetDialogFont(), 0);
+    CreateControl(pView, EWndKind::eComboBox, rect, uStyle ? uStyle : 0x50210003u);
 }
 
 CVXListBoxBase::SListMessages const& CVXComboBoxField::Messages() const
@@ -128,18 +117,17 @@ TLResult CVXComboBoxField::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook 
         return PassFocus(msg, next, !HasEditPart(wnd));
     case eWmReflect + eWmCommand:
     {
-        std::uint32_t const nId = static_cast<std::uint32_t>(m_iControlId);
         switch (HighWord(msg.m_wParam))
         {
         case eCbnSelChange:
             m_iCurIndex = GetCurSel();
             if (OnSelChangeHook() && m_fCommitOnChange)
                 Commit();
-            FireEvent(Sender(), eEventSelChange, nId, static_cast<std::uint32_t>(m_iCurIndex));
+            Fire(eEventSelChange, m_iCurIndex);
             return 1;
         case eCbnDropDown:
             if (m_fFireClicks)
-                FireEvent(Sender(), eEventClick, nId, static_cast<std::uint32_t>(m_iCurIndex));
+                Fire(eEventClick, m_iCurIndex);
             else
                 OnDropDown();
             return 1;

@@ -1,6 +1,7 @@
 #include "listboxbase.h"
 
 #include "baseview.h"
+#include "dialogfont.h"
 #include "winlistbase.h"
 #include "winsubclass.h"
 
@@ -18,6 +19,25 @@ CVXListBoxBase::SListMessages const& CVXListBoxBase::Messages() const
                                           eLbGetItemData, eLbSetItemData,  eLbGetText,
                                           eLbGetTextLen,  eLbResetContent, eLbGetCount};
     return s_messages;
+}
+
+bool CVXListBoxBase::CreateControl(CVXBaseView* pView, EWndKind eKind, SRect const& rect,
+                                   std::uint32_t uStyle)
+{
+    m_pOwner = pView;
+    CWnd* pParent = pView ? pView->GetWnd() : nullptr;
+    if (!pParent)
+        return false;
+    SCreateParams params;
+    params.m_eKind = eKind;
+    params.m_iId = m_iControlId;
+    params.m_uStyle = uStyle;
+    params.m_rect = rect;
+    params.m_hParent = pParent->GetHandle();
+    if (!GetObject()->CreateWindow(pParent->GetModel(), params))
+        return false;
+    GetWnd()->SendMessage(eWmSetFont, GetDialogFont(), 0);
+    return true;
 }
 
 CWnd* CVXListBoxBase::GetWnd()
@@ -101,8 +121,7 @@ int CVXListBoxBase::SetSelection(int iIndex, bool fSelect)
     }
     m_iCurIndex = ChooseItem(iIndex, fSelect);
     Commit();
-    FireEvent(Sender(), eEventSelChange, static_cast<std::uint32_t>(m_iControlId),
-              static_cast<std::uint32_t>(m_iCurIndex));
+    Fire(eEventSelChange, m_iCurIndex);
     return m_iCurIndex;
 }
 
@@ -151,6 +170,17 @@ TLResult CVXListBoxBase::PassFocus(SMessage const& msg, CNextHook const& next, b
     TLResult const r = next(msg);
     OnSetFocus();
     return r;
+}
+
+TLResult CVXListBoxBase::ListWindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next,
+                                        bool fListen)
+{
+    if (msg.m_uMsg == eWmSetFocus || msg.m_uMsg == eWmKillFocus)
+        return PassFocus(msg, next, fListen);
+    if (msg.m_uMsg != eWmReflect + eWmCommand)
+        return next(msg);
+    int const iCaret = static_cast<int>(wnd.SendMessage(eLbGetCaretIndex));
+    return fListen && OnListNotify(HighWord(msg.m_wParam), iCaret) ? 1 : 0;
 }
 
 bool CVXListBoxBase::IsSelected(int iIndex)
@@ -261,13 +291,8 @@ bool CVXListBoxBase::Attach(CVXBaseView* pView)
     if (GetWnd())
         return true;
     m_iCurIndex = -1;
-    if (!CVXField::Attach(pView))
+    if (!HookControl(pView, *GetObject()))
         return false;
-    CWnd* pParent = m_pOwner->GetWnd();
-    if (m_iControlId == 0 || !pParent->GetDlgItem(m_iControlId))
-        return false;
-    GetObject()->SubclassDlgItem(m_iControlId, *pParent);
-    ApplyRememberedStates();
     for (SPendingItem const& e : m_pending)
         AddString(e.m_sText);
     for (SPendingItem const& e : m_pending)

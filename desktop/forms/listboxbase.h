@@ -83,6 +83,9 @@ protected:
         unsigned int m_uGetCount;
     };
     virtual SListMessages const& Messages() const;
+    // The creating constructors' part: the control under the view's window, with the
+    // dialog font; the view becomes the owner.
+    bool CreateControl(CVXBaseView* pView, EWndKind eKind, SRect const& rect, std::uint32_t uStyle);
     // How SetSelection selects: the list box asks SelectIndex, which its notifications flag
     // gates; the check-list box selects the row (SelectIndex sets its check box).
     virtual int ChooseItem(int iIndex, bool fSelect) { return SelectIndex(iIndex, fSelect); }
@@ -92,6 +95,15 @@ protected:
     // Focus messages as every list kind hears them: OnSetFocus once the control has the
     // focus, OnKillFocus before it lets it go; unheard while fListen is off.
     TLResult PassFocus(SMessage const& msg, CNextHook const& next, bool fListen);
+    // The list boxes' messages: focus as PassFocus, and the control's reflected
+    // notifications, which OnListNotify answers (true: taken) with the caret item.
+    TLResult ListWindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next, bool fListen);
+    virtual bool OnListNotify(unsigned int, int) { return false; }
+    void Fire(int iKind, int iParam)
+    {
+        FireEvent(Sender(), iKind, static_cast<std::uint32_t>(m_iControlId),
+                  static_cast<std::uint32_t>(iParam));
+    }
     void* Sender() { return GetObject(); }
     int FindPending(CStr const& sText) const;
     std::uint32_t PendingWord(SPendingItem const& e) const

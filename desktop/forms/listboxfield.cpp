@@ -38,21 +38,9 @@ CVXListBoxField::CVXListBoxField(CVXBaseView* pView, SRect const& rect, std::uin
                                  int iControlId)
     : CVXListBoxBase(iControlId)
 {
-    m_pOwner = pView;
-    CWnd* pParent = pView ? pView->GetWnd() : nullptr;
-    if (!pParent)
-        return;
-    SCreateParams params;
-    params.m_eKind = EWndKind::eListBox;
-    params.m_iId = iControlId;
-    params.m_uStyle = uStyle ? uStyle : 0x50A10003u;
-    params.m_rect = rect;
-    params.m_hParent = pParent->GetHandle();
-    if (CreateWindow(pParent->GetModel(), params))
-    {
-        GetSafeWnd()->SendMessage(eWmSetFont, GetDialogFont(), 0);
+    // Created here, it is never attached: its flag follows its state now.
+    if (CreateControl(pView, EWndKind::eListBox, rect, uStyle ? uStyle : 0x50A10003u))
         m_fNotifications = GetSafeWnd()->IsEnabled();
-    }
 }
 
 bool CVXListBoxField::Attach(CVXBaseView* pView)
@@ -99,37 +87,25 @@ int CVXListBoxField::InsertString(int iIndex, CStr const& sText)
 
 TLResult CVXListBoxField::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
 {
-    switch (msg.m_uMsg)
+    return ListWindowProc(wnd, msg, next, m_fNotifications);
+}
+
+bool CVXListBoxField::OnListNotify(unsigned int uCode, int iCaret)
+{
+    if (uCode == eLbnSelChange)
     {
-    case eWmSetFocus:
-    case eWmKillFocus:
-        return PassFocus(msg, next, m_fNotifications);
-    case eWmReflect + eWmCommand:
+        m_iCurIndex = iCaret;
+        Commit();
+        OnSelChangeHook();
+        Fire(eEventSelChange, m_iCurIndex);
+        return true;
+    }
+    if (uCode == eLbnDblClk)
     {
-        if (!m_fNotifications)
-            return 0;
-        unsigned const uCode = HighWord(msg.m_wParam);
-        int const iCaret = static_cast<int>(wnd.SendMessage(eLbGetCaretIndex));
-        if (uCode == eLbnSelChange)
-        {
-            m_iCurIndex = iCaret;
-            Commit();
-            OnSelChangeHook();
-            FireEvent(Sender(), eEventSelChange, static_cast<std::uint32_t>(m_iControlId),
-                      static_cast<std::uint32_t>(m_iCurIndex));
-            return 1;
-        }
-        if (uCode == eLbnDblClk)
-        {
-            FireEvent(Sender(), eEventDblClick, static_cast<std::uint32_t>(m_iControlId),
-                      static_cast<std::uint32_t>(iCaret));
-            return 1;
-        }
-        return 0;
+        Fire(eEventDblClick, iCaret);
+        return true;
     }
-    default:
-        return next(msg);
-    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -189,36 +165,27 @@ bool CVXCheckListBoxField::IsItemChecked(int iIndex)
 
 TLResult CVXCheckListBoxField::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
 {
-    switch (msg.m_uMsg)
+    return ListWindowProc(wnd, msg, next, true);
+}
+
+bool CVXCheckListBoxField::OnListNotify(unsigned int uCode, int iCaret)
+{
+    switch (uCode)
     {
-    case eWmSetFocus:
-    case eWmKillFocus:
-        return PassFocus(msg, next, true);
-    case eWmReflect + eWmCommand:
-    {
-        unsigned const uCode = HighWord(msg.m_wParam);
-        int const iCaret = static_cast<int>(wnd.SendMessage(eLbGetCaretIndex));
-        std::uint32_t const nId = static_cast<std::uint32_t>(m_iControlId);
-        switch (uCode)
-        {
-        case eLbnSelChange:
-            m_iCurIndex = iCaret;
-            FireEvent(Sender(), eEventSelChange, nId, static_cast<std::uint32_t>(iCaret));
-            return 1;
-        case eLbnDblClk:
-            FireEvent(Sender(), eEventDblClick, nId, static_cast<std::uint32_t>(iCaret));
-            return 1;
-        case eClbnChkChange:
-            m_iCurIndex = iCaret;
-            Commit();
-            OnSelChangeHook();
-            FireEvent(Sender(), eEventCheckChange, nId, static_cast<std::uint32_t>(iCaret));
-            return 1;
-        default:
-            return 0;
-        }
-    }
+    case eLbnSelChange:
+        m_iCurIndex = iCaret;
+        Fire(eEventSelChange, iCaret);
+        return true;
+    case eLbnDblClk:
+        Fire(eEventDblClick, iCaret);
+        return true;
+    case eClbnChkChange:
+        m_iCurIndex = iCaret;
+        Commit();
+        OnSelChangeHook();
+        Fire(eEventCheckChange, iCaret);
+        return true;
     default:
-        return next(msg);
+        return false;
     }
 }

@@ -29,6 +29,7 @@ public:
 
 protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
+    bool OnListNotify(unsigned int uCode, int iCaret) override;
     // Widens the horizontal extent to the text's width when it is wider.
     void WidenExtent(CStr const& sText);
 
@@ -51,6 +52,7 @@ public:
 
 protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
+    bool OnListNotify(unsigned int uCode, int iCaret) override;
     int ChooseItem(int iIndex, bool fSelect) override { return SelectListItem(iIndex, fSelect); }
 
     bool m_fNotifications = false; // kept for forms; the check-list box always listens

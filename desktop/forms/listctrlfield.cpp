@@ -22,13 +22,8 @@ bool CVXListCtrlField::Attach(CVXBaseView* pView)
 {
     if (GetSafeWnd())
         return true;
-    if (!CVXField::Attach(pView))
+    if (!HookControl(pView, *this))
         return false;
-    CWnd* pParent = m_pOwner->GetWnd();
-    if (m_iControlId == 0 || !pParent->GetDlgItem(m_iControlId))
-        return false;
-    SubclassDlgItem(m_iControlId, *pParent);
-    ApplyRememberedStates();
     if (!m_sTextCache.IsEmpty())
         SetText(m_sTextCache);
     CWnd* pWnd = GetSafeWnd();
