@@ -214,6 +214,18 @@ void CVXField::ApplyRememberedStates()
         Disable();
 }
 
+bool CVXField::HookControl(CVXBaseView* pView, CSubclassWnd& object)
+{
+    if (!CVXField::Attach(pView))
+        return false;
+    CWnd* pParent = m_pOwner->GetWnd();
+    if (m_iControlId == 0 || !pParent->GetDlgItem(m_iControlId))
+        return false;
+    object.SubclassDlgItem(m_iControlId, *pParent);
+    ApplyRememberedStates();
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 
 CVXStaticField::CVXStaticField(int iControlId) : CVXField(iControlId) {}

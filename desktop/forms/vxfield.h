@@ -79,6 +79,10 @@ public:
 protected:
     // Steps 5 and 6 of attaching a control: the remembered states and the cached text.
     void ApplyRememberedStates();
+    // Steps 2 to 5 of attaching a control field: the owner, the control under its window,
+    // the hook (object is the field's window part) and the remembered states; false when
+    // there is no such control.
+    bool HookControl(CVXBaseView* pView, CSubclassWnd& object);
 
     int m_iControlId;
     CVXBaseView* m_pOwner = nullptr;
