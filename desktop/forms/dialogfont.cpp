@@ -158,11 +158,3 @@ void ReleaseFonts()
     DialogMetrics().reset();
     DpiFonts().Clear();
 }
-
-SRect DialogUnitsToPixels(SFontDesc const& font, SRect const& rect)
-{
-    return SRect{MulDivRound(rect.m_left, font.m_iAveCharWidth, 4),
-                 MulDivRound(rect.m_top, font.m_iHeight, 8),
-                 MulDivRound(rect.m_right, font.m_iAveCharWidth, 4),
-                 MulDivRound(rect.m_bottom, font.m_iHeight, 8)};
-}

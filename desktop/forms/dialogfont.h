@@ -75,6 +75,3 @@ void DrawProgressBar(IDeviceContext& dc, SRect const& rect, TColorRef crBar, CSt
                      int iPercent);
 // Forgets the dialog font's metrics and every cached font (at the program's end).
 void ReleaseFonts();
-
-// Dialog units of a template in a font to pixels, as the model lays its dialogs out.
-SRect DialogUnitsToPixels(SFontDesc const& font, SRect const& rect);

@@ -75,21 +75,7 @@ void CVXFormView::CreateControls()
     TWndHandle const hView = pWnd->GetHandle();
     pWnd->SendMessage(eWmSetFont, hFont, 0);
     // In template order at the bottom of the z-order: the template is the tab order.
-    for (SDialogItemTemplate const& item : tmpl.m_items)
-    {
-        SCreateParams ctl;
-        ctl.m_eKind = item.m_eKind;
-        ctl.m_iId = item.m_iId;
-        ctl.m_uStyle = item.m_uStyle | eWsChild;
-        ctl.m_uExStyle = item.m_uExStyle;
-        ctl.m_sText = item.m_sText;
-        ctl.m_rect = DialogUnitsToPixels(font, item.m_rect);
-        ctl.m_hParent = hView;
-        if (CWnd* pCtl = model.CreateWindow(ctl))
-            pCtl->SendMessage(eWmSetFont, hFont, 0);
-        if (!model.FromHandle(hView))
-            return;
-    }
+    model.CreateTemplateControls(hView, tmpl, font, hFont);
 }
 
 bool CVXFormView::HasFields()

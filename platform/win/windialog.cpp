@@ -110,14 +110,42 @@ bool LoadDialogTemplate(CWinModel const& model, unsigned int uiId, SDialogTempla
     return true;
 }
 
-SRect CWinModel::MapDialogRect(TWndHandle hDlg, SRect const& rect) const
+SRect DialogUnitsToPixels(SFontDesc const& font, SRect const& rect)
 {
-    CWnd* pDlg = FromHandle(hDlg);
-    SFontDesc const& font = *GetFontDesc(pDlg ? pDlg->m_hFont : 0);
     return SRect{MulDivRound(rect.m_left, font.m_iAveCharWidth, 4),
                  MulDivRound(rect.m_top, font.m_iHeight, 8),
                  MulDivRound(rect.m_right, font.m_iAveCharWidth, 4),
                  MulDivRound(rect.m_bottom, font.m_iHeight, 8)};
+}
+
+SRect CWinModel::MapDialogRect(TWndHandle hDlg, SRect const& rect) const
+{
+    CWnd* pDlg = FromHandle(hDlg);
+    return DialogUnitsToPixels(*GetFontDesc(pDlg ? pDlg->m_hFont : 0), rect);
+}
+
+bool CWinModel::CreateTemplateControls(TWndHandle hParent, SDialogTemplate const& tmpl,
+                                       SFontDesc const& font, TFontHandle hFont)
+{
+    for (SDialogItemTemplate const& item : tmpl.m_items)
+    {
+        SCreateParams ctl;
+        ctl.m_eKind = item.m_eKind;
+        ctl.m_iId = item.m_iId;
+        ctl.m_uStyle = item.m_uStyle | eWsChild;
+        ctl.m_uExStyle = item.m_uExStyle;
+        ctl.m_sText = item.m_sText;
+        ctl.m_rect = DialogUnitsToPixels(font, item.m_rect);
+        ctl.m_hParent = hParent;
+        CWnd* pCtl = CreateWindow(ctl);
+        if (!pCtl)
+            return false;
+        SendMessage(pCtl->m_hWnd, eWmSetFont, hFont, 0);
+        // A control's creation may take its parent with it.
+        if (!FromHandle(hParent))
+            return false;
+    }
+    return true;
 }
 
 TWndHandle CWinModel::CreateDialogFromTemplate(unsigned int uiTemplateId, TWndHandle hOwner,
@@ -143,36 +171,16 @@ TWndHandle CWinModel::CreateDialogIndirect(SDialogTemplate const& tmpl, TWndHand
     dlg.m_sText = tmpl.m_sCaption;
     dlg.m_hOwner = hOwner;
     dlg.m_pHook = pDialogHook;
-    auto const toPixels = [&desc](SRect const& r)
-    {
-        return SRect{MulDivRound(r.m_left, desc.m_iAveCharWidth, 4),
-                     MulDivRound(r.m_top, desc.m_iHeight, 8),
-                     MulDivRound(r.m_right, desc.m_iAveCharWidth, 4),
-                     MulDivRound(r.m_bottom, desc.m_iHeight, 8)};
-    };
-    dlg.m_rect = toPixels(tmpl.m_rect);
+    dlg.m_rect = DialogUnitsToPixels(desc, tmpl.m_rect);
     CWnd* pDlg = CreateWindow(dlg);
     if (!pDlg)
         return 0;
     TWndHandle const hDlg = pDlg->m_hWnd;
     SendMessage(hDlg, eWmSetFont, hFont, 0);
-    for (SDialogItemTemplate const& item : tmpl.m_items)
+    if (!CreateTemplateControls(hDlg, tmpl, desc, hFont))
     {
-        SCreateParams ctl;
-        ctl.m_eKind = item.m_eKind;
-        ctl.m_iId = item.m_iId;
-        ctl.m_uStyle = item.m_uStyle | eWsChild;
-        ctl.m_uExStyle = item.m_uExStyle;
-        ctl.m_sText = item.m_sText;
-        ctl.m_rect = toPixels(item.m_rect);
-        ctl.m_hParent = hDlg;
-        CWnd* pCtl = CreateWindow(ctl);
-        if (!pCtl)
-        {
-            DestroyWindow(hDlg);
-            return 0;
-        }
-        SendMessage(pCtl->m_hWnd, eWmSetFont, hFont, 0);
+        DestroyWindow(hDlg);
+        return 0;
     }
     TWndHandle const hFirst = GetNextDlgTabItem(hDlg, 0, false);
     TLResult const lFocus = SendMessage(hDlg, eWmInitDialog, hFirst, lInitParam);

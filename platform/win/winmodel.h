@@ -343,6 +343,10 @@ public:
     // hDialogHook sees every message of the dialog from its first one.
     TWndHandle CreateDialogFromTemplate(unsigned int uiTemplateId, TWndHandle hOwner,
                                         CWndHook* pDialogHook, TLParam lInitParam = 0);
+    // The template's controls under a window, in template order at the bottom of the
+    // z-order, each with the font; false when one cannot be made (those made stay).
+    bool CreateTemplateControls(TWndHandle hParent, SDialogTemplate const& tmpl,
+                                SFontDesc const& font, TFontHandle hFont);
     TWndHandle CreateDialogIndirect(SDialogTemplate const& tmpl, TWndHandle hOwner,
                                     CWndHook* pDialogHook, TLParam lInitParam = 0);
     // Creates, shows and runs the dialog until EndDialog; the end code, -1 when it could not
@@ -516,6 +520,9 @@ struct SDialogTemplate
     int m_iPointSize = 8;
     std::vector<SDialogItemTemplate> m_items;
 };
+
+// Dialog units of a template in its font to pixels, as the model lays its dialogs out.
+SRect DialogUnitsToPixels(SFontDesc const& font, SRect const& rect);
 
 // The template of a resource, texts looked up through the model's resource source; false
 // when the source has no such template or it names an unknown control kind.
