@@ -486,7 +486,10 @@ void CQtDriver::OnCreated(CWnd const& wnd)
         if (!pParent)
             return; // its parent is not shown either
         if (fDroppedList)
-            flags = Qt::ToolTip | Qt::FramelessWindowHint; // above all, never active
+            // Above all windows and never active; not a tool tip or pop-up, which Qt
+            // raises itself and closes on a click elsewhere.
+            flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                    Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
     }
     else
     {

@@ -107,17 +107,7 @@ TEST_F(CQtDriverTest, APressAndReleaseOnOneButtonIsAClick)
             QTest::mouseRelease(pwB, Qt::LeftButton, {}, QPoint(150, 3));
             QTest::mouseClick(pwB, Qt::LeftButton, {}, QPoint(3, 3));
         });
-    // Once all of it is handled, the next wait ends the run.
-    bool fDone = false;
-    QtSystem().WhenWaiting(
-        [&]
-        {
-            fDone = true;
-            SInputEvent e;
-            e.m_eKind = SInputEvent::eCall;
-            QtDriver().QueueInput(e);
-        });
-    EXPECT_TRUE(m_model.RunUntil([&] { return fDone; }));
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
     EXPECT_EQ(iClicks, 1);
     EXPECT_EQ(m_model.GetFocus(), pB->GetHandle()); // the press took the focus first
 }
