@@ -2,6 +2,7 @@
 
 #include "qpainterdc.h"
 #include "qtwindowsystem.h"
+#include "winmdi.h"
 #include "winpaint.h"
 
 #include <QApplication>
@@ -13,9 +14,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <climits>
+#include <utility>
 
 namespace
 {
@@ -120,9 +123,72 @@ std::vector<SInputEvent> TranslateKey(int iKey, Qt::KeyboardModifiers modifiers,
 // ---------------------------------------------------------------------------------------
 // CQtWndWidget
 
+namespace
+{
+bool IsDroppedList(CWnd const& wnd)
+{
+    return wnd.GetKind() == EWndKind::eComboList;
+}
+
+// Kinds that take a click as a press and a release on the window, whatever the points.
+bool TakesWindowClicks(EWndKind eKind)
+{
+    return eKind == EWndKind::eButton || eKind == EWndKind::eStatic || eKind == EWndKind::eEdit;
+}
+
+// Where a window's client area lies in its frame.
+QRect ClientInFrame(CWnd const& wnd)
+{
+    SRect const frame = wnd.GetFrameRect();
+    SRect const& rect = wnd.GetRect();
+    SRect const client = wnd.GetClientRect();
+    return QRect(rect.m_left - frame.m_left, rect.m_top - frame.m_top, client.Width(),
+                 client.Height());
+}
+
+// The client area of a window: paints the window and holds its children's widgets; the
+// mouse goes to its frame.
+class CQtClientWidget : public QWidget
+{
+public:
+    CQtClientWidget(CQtDriver& driver, CQtWndWidget& frame)
+        : QWidget(&frame), m_driver(driver), m_frame(frame)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        CQPainterDC dc(painter);
+        CWinModel* pModel = m_driver.GetModel();
+        if (CWnd* pWnd = pModel ? pModel->FromHandle(m_frame.GetHandle()) : nullptr)
+            PaintWindow(*pWnd, dc);
+        else
+            painter.fillRect(rect(), ToQColor(s_crButtonFace));
+    }
+    void mousePressEvent(QMouseEvent* p) override { m_frame.OnMouse(*p, ToFrame(p)); }
+    void mouseDoubleClickEvent(QMouseEvent* p) override { m_frame.OnMouse(*p, ToFrame(p)); }
+    void mouseMoveEvent(QMouseEvent* p) override { m_frame.OnMouse(*p, ToFrame(p)); }
+    void mouseReleaseEvent(QMouseEvent* p) override { m_frame.OnMouse(*p, ToFrame(p)); }
+    void wheelEvent(QWheelEvent* p) override
+    {
+        m_frame.OnWheel(*p, p->position().toPoint() + pos());
+    }
+
+private:
+    QPoint ToFrame(QMouseEvent* p) const { return p->position().toPoint() + pos(); }
+    CQtDriver& m_driver;
+    CQtWndWidget& m_frame;
+};
+} // namespace
+
 CQtWndWidget::CQtWndWidget(CQtDriver& driver, TWndHandle hWnd, QWidget* pParent,
                            Qt::WindowFlags flags)
-    : QWidget(pParent, flags), m_driver(driver), m_hWnd(hWnd)
+    : QWidget(pParent, flags), m_driver(driver), m_hWnd(hWnd),
+      m_pClient(new CQtClientWidget(driver, *this))
 {
     // The model owns the focus: Qt never moves it by itself, by Tab or by a click.
     setFocusPolicy(Qt::NoFocus);
@@ -161,40 +227,119 @@ bool CQtWndWidget::event(QEvent* pEvent)
 
 void CQtWndWidget::paintEvent(QPaintEvent*)
 {
+    // The frame shows only where the client widget does not cover it.
     QPainter painter(this);
     CQPainterDC dc(painter);
     CWinModel* pModel = m_driver.GetModel();
     if (CWnd* pWnd = pModel ? pModel->FromHandle(m_hWnd) : nullptr)
-        PaintWindow(*pWnd, dc);
+        PaintNonClient(*pWnd, dc);
     else
         painter.fillRect(rect(), ToQColor(s_crButtonFace));
 }
 
 void CQtWndWidget::mousePressEvent(QMouseEvent* pEvent)
 {
-    if (pEvent->button() == Qt::LeftButton)
-        m_fPressed = true;
-    pEvent->accept();
+    OnMouse(*pEvent, pEvent->position().toPoint());
+}
+
+void CQtWndWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    OnMouse(*pEvent, pEvent->position().toPoint());
+}
+
+void CQtWndWidget::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    OnMouse(*pEvent, pEvent->position().toPoint());
 }
 
 void CQtWndWidget::mouseReleaseEvent(QMouseEvent* pEvent)
 {
-    // A click is a press and a release on the same window, as a button takes it.
-    if (pEvent->button() == Qt::LeftButton && m_fPressed)
+    OnMouse(*pEvent, pEvent->position().toPoint());
+}
+
+void CQtWndWidget::wheelEvent(QWheelEvent* pEvent)
+{
+    OnWheel(*pEvent, pEvent->position().toPoint());
+}
+
+void CQtWndWidget::OnMouse(QMouseEvent& event, QPoint ptFrame)
+{
+    event.accept();
+    CWinModel* pModel = m_driver.GetModel();
+    CWnd* pWnd = pModel ? pModel->FromHandle(m_hWnd) : nullptr;
+    QEvent::Type const eType = event.type();
+    if (eType != QEvent::MouseMove && event.button() != Qt::LeftButton)
+        return;
+    auto const queue = [&](SInputEvent::EKind eKind)
+    { m_driver.QueueInput(m_driver.MouseInput(eKind, m_hWnd, ptFrame, event.modifiers())); };
+    switch (eType)
     {
-        m_fPressed = false;
-        if (rect().contains(pEvent->position().toPoint()))
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    {
+        if (!pWnd)
+            return;
+        bool const fInClient = ClientInFrame(*pWnd).contains(ptFrame);
+        m_ePress = TakesWindowClicks(pWnd->GetKind()) && fInClient ? EPress::eWindowClick
+                                                                   : EPress::ePoints;
+        if (m_ePress == EPress::eWindowClick)
+            return;
+        if (eType == QEvent::MouseButtonPress)
         {
-            CWinModel* pModel = m_driver.GetModel();
-            CWnd* pWnd = pModel ? pModel->FromHandle(m_hWnd) : nullptr;
+            queue(SInputEvent::eMouseDown);
+            return;
+        }
+        // Qt may have handed over the second press before its double click: that press
+        // becomes the model's double click, which holds its own release.
+        SInputEvent const e =
+            m_driver.MouseInput(SInputEvent::eDoubleClick, m_hWnd, ptFrame, event.modifiers());
+        SInputEvent* pLast = m_driver.LastQueued();
+        if (pLast && pLast->m_eKind == SInputEvent::eMouseDown && pLast->m_hWnd == e.m_hWnd &&
+            pLast->m_pt.m_x == e.m_pt.m_x && pLast->m_pt.m_y == e.m_pt.m_y)
+            *pLast = e;
+        else
+            m_driver.QueueInput(e);
+        m_fSwallowRelease = true;
+        return;
+    }
+    case QEvent::MouseMove:
+        if (m_ePress == EPress::ePoints && (event.buttons() & Qt::LeftButton) && !m_fSwallowRelease)
+            queue(SInputEvent::eMouseMove);
+        return;
+    case QEvent::MouseButtonRelease:
+    {
+        EPress const ePress = std::exchange(m_ePress, EPress::eNone);
+        if (ePress == EPress::ePoints)
+        {
+            if (!std::exchange(m_fSwallowRelease, false))
+                queue(SInputEvent::eMouseUp);
+            return;
+        }
+        // A click is a press and a release on the same window, as a button takes it.
+        if (ePress == EPress::eWindowClick && pWnd && rect().contains(ptFrame))
+        {
             SInputEvent e;
             e.m_eKind = SInputEvent::eClick;
             e.m_hWnd = m_hWnd;
-            e.m_uCode = pWnd ? static_cast<unsigned>(pWnd->GetDlgCtrlId()) : 0;
+            e.m_uCode = static_cast<unsigned>(pWnd->GetDlgCtrlId());
             m_driver.QueueInput(e);
         }
+        return;
     }
-    pEvent->accept();
+    default:
+        return;
+    }
+}
+
+void CQtWndWidget::OnWheel(QWheelEvent& event, QPoint ptFrame)
+{
+    event.accept();
+    int const iDelta = event.angleDelta().y();
+    if (iDelta == 0)
+        return;
+    SInputEvent e = m_driver.MouseInput(SInputEvent::eWheel, m_hWnd, ptFrame, event.modifiers());
+    e.m_iDelta = iDelta;
+    m_driver.QueueInput(e);
 }
 
 void CQtWndWidget::closeEvent(QCloseEvent* pEvent)
@@ -246,7 +391,12 @@ void CQtDriver::Attach(CWinModel& model)
     driver.m_fnZOrderChanged = [this](CWnd const& wnd) { OnZOrderChanged(wnd); };
     driver.m_fnFocusChanged = [this](TWndHandle hOld, TWndHandle hNew)
     { OnFocusChanged(hOld, hNew); };
-    driver.m_fnInvalidate = [this](CWnd const& wnd) { Update(wnd.GetHandle()); };
+    driver.m_fnInvalidate = [this](CWnd const& wnd)
+    {
+        // A scroll bar shown or hidden changes the client area; the model then invalidates.
+        Place(wnd);
+        Update(wnd.GetHandle());
+    };
     driver.m_fnMeasureText = [](SFontDesc const& font, std::wstring const& sText)
     { return QtTextWidth(font, sText); };
     driver.m_fnMessageBox = [this](SMessageBoxRequest const& request)
@@ -291,16 +441,55 @@ CQtWndWidget* CQtDriver::Widget(TWndHandle hWnd) const
     return it == m_widgets.end() ? nullptr : it->second.data();
 }
 
+QWidget* CQtDriver::ClientWidget(TWndHandle hWnd) const
+{
+    CQtWndWidget* p = Widget(hWnd);
+    return p ? p->GetClient() : nullptr;
+}
+
+SInputEvent CQtDriver::MouseInput(SInputEvent::EKind eKind, TWndHandle hWnd, QPoint ptFrame,
+                                  Qt::KeyboardModifiers modifiers) const
+{
+    SInputEvent e;
+    e.m_eKind = eKind;
+    e.m_fShift = modifiers & Qt::ShiftModifier;
+    e.m_fControl = modifiers & Qt::ControlModifier;
+    e.m_hWnd = hWnd;
+    CWnd* pWnd = m_pModel ? m_pModel->FromHandle(hWnd) : nullptr;
+    if (!pWnd)
+        return e;
+    SRect const frame = pWnd->GetFrameRect();
+    CWnd* pParent = pWnd->GetParent();
+    if (pParent && !IsDroppedList(*pWnd))
+    {
+        e.m_hWnd = pParent->GetHandle();
+        e.m_pt = SPoint{ptFrame.x() + frame.m_left, ptFrame.y() + frame.m_top};
+    }
+    else
+    {
+        QRect const client = ClientInFrame(*pWnd);
+        e.m_pt = SPoint{ptFrame.x() - client.left(), ptFrame.y() - client.top()};
+    }
+    return e;
+}
+
 void CQtDriver::OnCreated(CWnd const& wnd)
 {
     std::uint32_t const uStyle = wnd.GetStyle();
     QWidget* pParent = nullptr;
     Qt::WindowFlags flags = Qt::Widget;
+    bool const fDroppedList = IsDroppedList(wnd);
     if (uStyle & eWsChild)
     {
-        pParent = Widget(wnd.GetParent() ? wnd.GetParent()->GetHandle() : 0);
+        TWndHandle const hParent = wnd.GetParent() ? wnd.GetParent()->GetHandle() : 0;
+        pParent = fDroppedList ? static_cast<QWidget*>(Widget(hParent)) : ClientWidget(hParent);
         if (!pParent)
             return; // its parent is not shown either
+        if (fDroppedList)
+            // Above all windows and never active; not a tool tip or pop-up, which Qt
+            // raises itself and closes on a click elsewhere.
+            flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                    Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
     }
     else
     {
@@ -310,16 +499,36 @@ void CQtDriver::OnCreated(CWnd const& wnd)
     }
     auto* pWidget = new CQtWndWidget(*this, wnd.GetHandle(), pParent, flags);
     m_widgets[wnd.GetHandle()] = pWidget;
-    SRect const& r = wnd.GetRect();
-    pWidget->setGeometry(r.m_left, r.m_top, r.Width(), r.Height());
+    if (fDroppedList)
+        pWidget->setAttribute(Qt::WA_ShowWithoutActivating);
+    Place(wnd);
     if (!pParent)
         pWidget->setWindowTitle(QString::fromStdWString(wnd.GetText()));
     pWidget->setEnabled(wnd.IsEnabled());
     // Template controls go to the bottom of the z-order, as the model puts them.
-    if (pParent)
+    if (pParent && !fDroppedList)
         pWidget->lower();
     if (uStyle & eWsVisible)
         pWidget->show();
+}
+
+void CQtDriver::Place(CWnd const& wnd)
+{
+    CQtWndWidget* p = Widget(wnd.GetHandle());
+    if (!p)
+        return;
+    SRect const frame = wnd.GetFrameRect();
+    QRect to(frame.m_left, frame.m_top, frame.Width(), frame.Height());
+    if (IsDroppedList(wnd))
+    {
+        if (QWidget* pClient = ClientWidget(wnd.GetParent() ? wnd.GetParent()->GetHandle() : 0))
+            to.moveTopLeft(pClient->mapToGlobal(to.topLeft()));
+    }
+    if (p->geometry() != to)
+        p->setGeometry(to);
+    QRect const client = ClientInFrame(wnd);
+    if (p->GetClient()->geometry() != client)
+        p->GetClient()->setGeometry(client);
 }
 
 void CQtDriver::OnDestroying(CWnd const& wnd)
@@ -353,8 +562,10 @@ void CQtDriver::OnStyleChanged(CWnd const& wnd)
     bool const fVisible = (wnd.GetStyle() & eWsVisible) != 0;
     if (fVisible == p->isHidden())
     {
+        if (fVisible)
+            Place(wnd); // a dropped list goes where its combo box is now
         p->setVisible(fVisible);
-        if (fVisible && p->isWindow() && m_pModel)
+        if (fVisible && p->isWindow() && !IsDroppedList(wnd) && m_pModel)
         {
             CWnd* pFocus = m_pModel->FromHandle(m_pModel->GetFocus());
             if (pFocus && pFocus->GetTopLevel()->GetHandle() == wnd.GetHandle())
@@ -369,11 +580,7 @@ void CQtDriver::OnStyleChanged(CWnd const& wnd)
 
 void CQtDriver::OnRectChanged(CWnd const& wnd)
 {
-    if (CQtWndWidget* p = Widget(wnd.GetHandle()))
-    {
-        SRect const& r = wnd.GetRect();
-        p->setGeometry(r.m_left, r.m_top, r.Width(), r.Height());
-    }
+    Place(wnd);
 }
 
 void CQtDriver::OnZOrderChanged(CWnd const& wnd)
@@ -387,10 +594,11 @@ void CQtDriver::OnZOrderChanged(CWnd const& wnd)
             Raise(p);
         return;
     }
-    // The first child is the top: raise them from the bottom up.
+    // The first child is the top: raise them from the bottom up. A dropped list is a window
+    // of its own, above them all.
     std::vector<TWndHandle> const& children = pParent->GetChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (CQtWndWidget* p = Widget(*it))
+        if (CQtWndWidget* p = Widget(*it); p && !p->isWindow())
             p->raise();
 }
 
@@ -417,7 +625,10 @@ void CQtDriver::OnFocusChanged(TWndHandle hOld, TWndHandle hNew)
 void CQtDriver::Update(TWndHandle hWnd)
 {
     if (CQtWndWidget* p = Widget(hWnd))
+    {
         p->update();
+        p->GetClient()->update();
+    }
 }
 
 int CQtDriver::OnMessageBox(SMessageBoxRequest const& request)
@@ -544,7 +755,17 @@ QImage CQtDriver::Screenshot(TWndHandle hWnd)
     CWnd* pWnd = m_pModel ? m_pModel->FromHandle(hWnd) : nullptr;
     if (!p || !pWnd)
         return QImage();
-    QImage const client = p->grab().toImage();
+    QImage client = p->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Dropped lists are windows of their own, shown above this one.
+    {
+        QPainter painter(&client);
+        for (auto const& [h, pList] : m_widgets)
+            if (CWnd* pListWnd = m_pModel->FromHandle(h);
+                pList && pListWnd && IsDroppedList(*pListWnd) && pList->isVisible() &&
+                pListWnd->GetTopLevel() == pWnd)
+                painter.drawImage(pList->mapToGlobal(QPoint()) - p->mapToGlobal(QPoint()),
+                                  pList->grab().toImage());
+    }
     if (!p->isWindow() || (pWnd->GetStyle() & eWsCaption) != eWsCaption)
         return client;
     QImage image(client.width(), client.height() + s_iCaptionHeight, QImage::Format_RGB32);

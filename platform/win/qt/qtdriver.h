@@ -25,25 +25,44 @@
 class QApplication;
 class CQtDriver;
 
-// The widget of one model window: paints it through the window layer's drawing and queues
-// the person's keys, clicks and close requests.
+// The widget of one model window: its frame (the model's own non-client parts, an MDI
+// child's caption and the scroll bars) around a client widget, which paints the window and
+// holds its children's widgets, so that children are clipped to the client area as the
+// window system clips them. It queues the person's keys, mouse and close requests.
 class CQtWndWidget : public QWidget
 {
 public:
     CQtWndWidget(CQtDriver& driver, TWndHandle hWnd, QWidget* pParent, Qt::WindowFlags flags);
     TWndHandle GetHandle() const { return m_hWnd; }
+    QWidget* GetClient() const { return m_pClient; }
+    // The mouse as the frame or its client widget received it, at a point of the frame.
+    void OnMouse(QMouseEvent& event, QPoint ptFrame);
+    void OnWheel(QWheelEvent& event, QPoint ptFrame);
 
 protected:
     bool event(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    // How the press that holds the button goes to the model: as a click of the window
+    // (buttons, labels, edits: a press and a release on one window) or as points.
+    enum class EPress
+    {
+        eNone,
+        eWindowClick,
+        ePoints
+    };
     CQtDriver& m_driver;
     TWndHandle m_hWnd;
-    bool m_fPressed = false;
+    QWidget* m_pClient; // a child, deleted with the frame
+    EPress m_ePress = EPress::eNone;
+    bool m_fSwallowRelease = false; // the model's double click holds its release
 };
 
 // A key as Qt reports it, turned into the model's input events (none for keys the model
@@ -66,8 +85,16 @@ public:
     void WhenWaiting(std::function<void()> fnAction);
     void PostInputAfter(int iDelayMs, SInputEvent const& input);
 
-    // The widget of a window, or null.
+    // The widget of a window (its frame), or null; its client widget holds the children.
     CQtWndWidget* Widget(TWndHandle hWnd) const;
+    QWidget* ClientWidget(TWndHandle hWnd) const;
+    // A mouse event at a point of a window's frame, in the coordinates the model hit-tests:
+    // a child's point in its parent's client area (so that a caption is hit), a top-level
+    // window's or a dropped list's in its own.
+    SInputEvent MouseInput(SInputEvent::EKind eKind, TWndHandle hWnd, QPoint ptFrame,
+                           Qt::KeyboardModifiers modifiers) const;
+    // The last input queued and not yet taken, or null.
+    SInputEvent* LastQueued() { return m_input.empty() ? nullptr : &m_input.back(); }
     QImage Screenshot(TWndHandle hWnd);
     bool WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs);
     // Deletes the widgets of destroyed windows; done where no widget's handler runs.
@@ -81,6 +108,9 @@ private:
     void OnZOrderChanged(CWnd const& wnd);
     void OnFocusChanged(TWndHandle hOld, TWndHandle hNew);
     void Update(TWndHandle hWnd);
+    // The frame and client widgets take the window's frame and client rectangles; a dropped
+    // list, a window of its own above all others, goes below its combo box on the screen.
+    void Place(CWnd const& wnd);
     int OnMessageBox(SMessageBoxRequest const& request);
 
     std::unique_ptr<QApplication> m_pApplication; // when the process had none

@@ -32,3 +32,17 @@ CQtWindowSystem& QtSystem()
 {
     return *s_pSystem;
 }
+
+bool RunUntilWaitingIsDone(CWinModel& model)
+{
+    bool fDone = false;
+    QtSystem().WhenWaiting(
+        [&]
+        {
+            fDone = true;
+            SInputEvent e;
+            e.m_eKind = SInputEvent::eCall;
+            QtDriver().QueueInput(e);
+        });
+    return model.RunUntil([&] { return fDone; });
+}

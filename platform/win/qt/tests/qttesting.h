@@ -25,3 +25,7 @@ inline CQtDriver& QtDriver()
 {
     return QtSystem().GetDriver();
 }
+
+// Runs the model until the steps given to WhenWaiting so far and all they caused are
+// handled: the next wait after them ends the run. False when the input ran out first.
+bool RunUntilWaitingIsDone(CWinModel& model);

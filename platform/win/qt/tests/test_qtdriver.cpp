@@ -49,14 +49,16 @@ TEST_F(CQtDriverTest, WidgetsFollowTheModel)
     QWidget* pwTop = WidgetOf(pTop);
     QWidget* pwA = WidgetOf(pA);
     QWidget* pwB = WidgetOf(pB);
-    ASSERT_TRUE(pwTop && pwA && pwB);
+    QWidget* pwClient = QtDriver().ClientWidget(hTop);
+    ASSERT_TRUE(pwTop && pwA && pwB && pwClient);
     EXPECT_TRUE(pwTop->isWindow());
     EXPECT_EQ(pwTop->windowTitle(), QString("Top"));
     EXPECT_EQ(pwTop->geometry(), QRect(10, 20, 200, 100));
-    EXPECT_EQ(pwA->parentWidget(), pwTop);
+    EXPECT_EQ(pwClient->geometry(), QRect(0, 0, 200, 100));
+    EXPECT_EQ(pwA->parentWidget(), pwClient);
     EXPECT_EQ(pwB->geometry(), QRect(5, 30, 100, 20));
     // The template order is the z-order: the first child on top.
-    EXPECT_EQ(pwTop->children().indexOf(pwA) > pwTop->children().indexOf(pwB), true);
+    EXPECT_EQ(pwClient->children().indexOf(pwA) > pwClient->children().indexOf(pwB), true);
 
     pTop->SetWindowText(L"Renamed");
     pB->EnableWindow(false);
@@ -67,7 +69,7 @@ TEST_F(CQtDriverTest, WidgetsFollowTheModel)
     EXPECT_FALSE(pwB->isEnabled());
     EXPECT_EQ(pwA->geometry(), QRect(0, 0, 50, 10));
     // Raised last is on top, last in Qt's list of children.
-    EXPECT_GT(pwTop->children().indexOf(pwB), pwTop->children().indexOf(pwA));
+    EXPECT_GT(pwClient->children().indexOf(pwB), pwClient->children().indexOf(pwA));
     ASSERT_TRUE(QTest::qWaitForWindowActive(pwTop, 5000));
     EXPECT_EQ(QApplication::focusWidget(), pwA);
 
@@ -105,17 +107,7 @@ TEST_F(CQtDriverTest, APressAndReleaseOnOneButtonIsAClick)
             QTest::mouseRelease(pwB, Qt::LeftButton, {}, QPoint(150, 3));
             QTest::mouseClick(pwB, Qt::LeftButton, {}, QPoint(3, 3));
         });
-    // Once all of it is handled, the next wait ends the run.
-    bool fDone = false;
-    QtSystem().WhenWaiting(
-        [&]
-        {
-            fDone = true;
-            SInputEvent e;
-            e.m_eKind = SInputEvent::eCall;
-            QtDriver().QueueInput(e);
-        });
-    EXPECT_TRUE(m_model.RunUntil([&] { return fDone; }));
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
     EXPECT_EQ(iClicks, 1);
     EXPECT_EQ(m_model.GetFocus(), pB->GetHandle()); // the press took the focus first
 }
@@ -134,7 +126,7 @@ TEST_F(CQtDriverTest, WindowsMadeBeforeTheAttachmentAreShownToo)
     CQtAttachment attachment(model);
     QWidget* pw = QtDriver().Widget(pChild->GetHandle());
     ASSERT_NE(pw, nullptr);
-    EXPECT_EQ(pw->parentWidget(), QtDriver().Widget(pTop->GetHandle()));
+    EXPECT_EQ(pw->parentWidget(), QtDriver().ClientWidget(pTop->GetHandle()));
     EXPECT_EQ(pw->geometry(), QRect(1, 2, 10, 10));
 }
 
