@@ -11,6 +11,7 @@
 #include "appmainwnd.h"
 #include "formdialog.h"
 #include "logwindows.h"
+#include "mainframe.h"
 #include "msgbox.h"
 #include "qtwindowsystem.h"
 
@@ -56,23 +57,6 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             return false;
     }
     return true;
-}
-
-// The main frame: a top-level window with its MDI client, where the log window lives.
-CWnd* CreateMainFrame(CWinModel& model)
-{
-    SCreateParams main;
-    main.m_uStyle = eWsPopup | eWsCaption | eWsSysMenu | eWsMinimizeBox | eWsVisible;
-    main.m_sText = GetApplicationName().Text();
-    main.m_rect = SRect{0, 0, 760, 520};
-    CWnd* pMain = model.CreateWindow(main);
-    SCreateParams client;
-    client.m_eKind = EWndKind::eMdiClient;
-    client.m_uStyle = eWsChild | eWsVisible;
-    client.m_rect = main.m_rect;
-    client.m_hParent = pMain->GetHandle();
-    model.CreateWindow(client);
-    return pMain;
 }
 
 // The newest entries the log file holds from earlier runs go to the log's window, as if
@@ -153,7 +137,7 @@ int main(int argc, char** argv)
                 iResult = 1;
             }
             ShowEarlierEntries();
-            CWnd* pMain = CreateMainFrame(model);
+            CWnd* pMain = CreateMainFrame(model, SRect{0, 0, 760, 520});
             hShown = pMain->GetHandle();
             SetAppMainWnd(pMain);
             LogStart();

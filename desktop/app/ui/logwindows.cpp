@@ -51,22 +51,11 @@ bool CLogWindows::MessageBox(CWnd* pParent, CStr const& sText, EBoxKind eKind, E
 {
     if (!pParent)
         return false;
-    unsigned int uType = eMbTopMost;
-    switch (eKind)
-    {
-    case eBoxYesNo:
-        uType |= eMbYesNo | eMbIconQuestion;
-        break;
-    case eBoxYesNoCancel:
-        uType |= eMbYesNoCancel | eMbIconQuestion;
-        break;
-    case eBoxOkCancel:
-        uType |= eMbOkCancel | eMbIconQuestion;
-        break;
-    case eBoxWarning:
-        uType |= eMbOk | eMbIconWarning;
-        break;
-    }
+    // By EBoxKind: the buttons and the icon; every box is top-most.
+    static constexpr unsigned int s_auTypes[] = {eMbOk | eMbIconWarning, eMbYesNo | eMbIconQuestion,
+                                                 eMbYesNoCancel | eMbIconQuestion,
+                                                 eMbOkCancel | eMbIconQuestion};
+    unsigned int const uType = eMbTopMost | s_auTypes[eKind];
     int const iResult = pParent->GetModel().MessageBox(pParent->GetHandle(), sText.Text(),
                                                        GetApplicationName().Text(), uType);
     eAnswer = static_cast<EBoxAnswer>(iResult);

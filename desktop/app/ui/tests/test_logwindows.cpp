@@ -1,10 +1,6 @@
 // The log's windows on the window model with the program's own templates and texts: the
 // error log window's list, posted message windows and the boxes.
-#include "appmainwnd.h"
-#include "dialogfont.h"
-#include "errorlogframe.h"
-#include "logger.h"
-#include "logwindows.h"
+#include "logwindowstesting.h"
 #include "messagepost.h"
 #include "winlistbase.h"
 
@@ -19,32 +15,12 @@ namespace
 class LogWindows : public testing::Test
 {
 protected:
-    LogWindows() : m_pPreviousLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
+    LogWindows()
     {
         m_model.SetInputSource(&m_input);
-        SCreateParams main;
-        main.m_uStyle = eWsPopup | eWsCaption | eWsVisible;
-        main.m_sText = L"4175";
-        main.m_rect = SRect{0, 0, 900, 700};
-        m_pMain = m_model.CreateWindow(main);
-        SCreateParams client;
-        client.m_eKind = EWndKind::eMdiClient;
-        client.m_uStyle = eWsChild | eWsVisible;
-        client.m_rect = SRect{0, 0, 900, 700};
-        client.m_hParent = m_pMain->GetHandle();
-        m_model.CreateWindow(client);
-        SetAppMainWnd(m_pMain);
-        auto pWindows = std::make_unique<CLogWindows>();
-        m_pWindows = pWindows.get();
-        m_pUI = std::make_unique<CLogUI>(CFileSpec(L"/x/4175.LOG"), CFileSpec(L"/x/4175.INI"),
-                                         std::move(pWindows));
-    }
-    ~LogWindows() override
-    {
-        m_pUI.reset(); // closes its windows while the model is there
-        SetAppMainWnd(nullptr);
-        ReleaseFonts();
-        CLogger::SetInstance(m_pPreviousLogger);
+        m_pMain = m_scene.m_pMain;
+        m_pWindows = m_scene.m_pWindows;
+        m_pUI = m_scene.m_pUI.get();
     }
 
     CErrorLogFrame* ShownLog()
@@ -79,12 +55,12 @@ protected:
         return texts;
     }
 
-    std::shared_ptr<CLogger> m_pPreviousLogger;
     CWinModel m_model;
     CScriptedInput m_input;
-    CWnd* m_pMain = nullptr;
-    CLogWindows* m_pWindows = nullptr;
-    std::unique_ptr<CLogUI> m_pUI;
+    CLogWindowsScene m_scene{m_model, SRect{0, 0, 900, 700}};
+    CWnd* m_pMain;
+    CLogWindows* m_pWindows;
+    CLogUI* m_pUI;
 };
 } // namespace
 
@@ -120,6 +96,14 @@ TEST_F(LogWindows, TheWindowShowsTheLast100EarlyLinesAndKeepsAtMost101)
     EXPECT_EQ(lines.back(), Line(152));
     EXPECT_EQ(pList->GetWnd()->SendMessage(eLbGetCurSel), 99);
     EXPECT_EQ(pList->GetCurSel(), 99);
+    // The keys reach the list: Up selects the line before.
+    EXPECT_EQ(m_model.GetFocus(), pList->GetWnd()->GetHandle());
+    SInputEvent up;
+    up.m_eKind = SInputEvent::eKey;
+    up.m_uCode = eVkUp;
+    m_model.ApplyInput(up);
+    m_model.PumpMessages();
+    EXPECT_EQ(pList->GetCurSel(), 98);
 }
 
 TEST_F(LogWindows, TheCloseBoxHidesTheLogAndShowingItAgainShowsTheSameLines)

@@ -2,11 +2,7 @@
 // posted message, run twice: on the model alone with a script, and shown by the Qt driver
 // and used through Qt's window events, a question box answered in its QMessageBox. The two
 // records are equal, and the screenshot shows the windows.
-#include "appmainwnd.h"
-#include "dialogfont.h"
-#include "errorlogframe.h"
-#include "logger.h"
-#include "logwindows.h"
+#include "logwindowstesting.h"
 #include "messagepost.h"
 #include "msgsequence.h"
 #include "qpainterdc.h"
@@ -36,29 +32,11 @@ constexpr int s_iRow = 16;     // a list row in the system font
 constexpr int s_iViewRow = 20; // a list view row, and its header's height
 constexpr int s_iCaption = 22; // the screenshot's caption bar
 
-class CScene
+class CScene : public CLogWindowsScene
 {
 public:
-    explicit CScene(CWinModel& model)
-        : m_model(model), m_pPreviousLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
+    explicit CScene(CWinModel& model) : CLogWindowsScene(model, SRect{0, 0, 800, 600})
     {
-        SCreateParams main;
-        main.m_uStyle = eWsPopup | eWsCaption | eWsVisible;
-        main.m_sText = L"4175";
-        main.m_rect = SRect{0, 0, 800, 600};
-        m_pMain = model.CreateWindow(main);
-        SCreateParams client;
-        client.m_eKind = EWndKind::eMdiClient;
-        client.m_uStyle = eWsChild | eWsVisible;
-        client.m_rect = main.m_rect;
-        client.m_hParent = m_pMain->GetHandle();
-        model.CreateWindow(client);
-        SetAppMainWnd(m_pMain);
-
-        auto pWindows = std::make_unique<CLogWindows>();
-        m_pWindows = pWindows.get();
-        m_pUI = std::make_unique<CLogUI>(CFileSpec(L"/x/4175.LOG"), CFileSpec(L"/x/4175.INI"),
-                                         std::move(pWindows));
         for (int i = 1; i <= 120; ++i)
             m_pUI->AddLine(CStr(L"12/17/26 08:00:00  Entry " + std::to_wstring(i)));
         m_pUI->ShowLogWindow(true);
@@ -102,15 +80,6 @@ public:
 
         m_pUI->Show(CStr(L"The calibration file was saved."), eMsgPost, nullptr, true);
     }
-    ~CScene()
-    {
-        m_pUI.reset();
-        SetAppMainWnd(nullptr);
-        ReleaseFonts();
-        CLogger::SetInstance(m_pPreviousLogger);
-    }
-
-    CErrorLogFrame* LogFrame() const { return m_pWindows->GetLogFrame(); }
     CWnd* LogList() const { return LogFrame()->GetView()->GetList()->GetWnd(); }
     CWnd* Post() const
     {
@@ -124,11 +93,6 @@ public:
         return static_cast<TWndHandle>(m_pListView->SendMessage(eLvmGetHeader));
     }
 
-    CWinModel& m_model;
-    std::shared_ptr<CLogger> m_pPreviousLogger;
-    CWnd* m_pMain = nullptr;
-    CLogWindows* m_pWindows = nullptr;
-    std::unique_ptr<CLogUI> m_pUI;
     CWnd* m_pListView = nullptr;
     CWnd* m_pCombo = nullptr;
     int m_iAnswer = -1;
