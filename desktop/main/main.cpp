@@ -1,21 +1,33 @@
 // 4175, the desktop program. So far it starts the window layer with the Qt driver and shows
 // the message form of the form framework from its template; closing it ends the program.
+// The application log shows its messages through the shell's windows (MakeLogUI).
 //
 // Options (Qt's own, such as -platform, are taken first):
+//   --show log          opens the application log and shows its error log window, with the
+//                       newest entries of the log file, in the main frame instead; closing
+//                       the main frame ends the program
 //   --screenshot PATH   writes a PNG of the window once it is shown
 //   --close-after MS    closes the window after that many milliseconds, as its close box
+#include "appmainwnd.h"
 #include "formdialog.h"
+#include "logwindows.h"
+#include "mainframe.h"
+#include "msgbox.h"
 #include "qtwindowsystem.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
 struct SOptions
 {
+    std::string m_sShow;
     std::string m_sScreenshot;
     int m_iCloseAfterMs = -1;
 };
@@ -25,7 +37,13 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
     for (int i = 1; i < argc; ++i)
     {
         bool const fHasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--screenshot") == 0 && fHasValue)
+        if (std::strcmp(argv[i], "--show") == 0 && fHasValue)
+        {
+            options.m_sShow = argv[++i];
+            if (options.m_sShow != "log")
+                return false;
+        }
+        else if (std::strcmp(argv[i], "--screenshot") == 0 && fHasValue)
             options.m_sScreenshot = argv[++i];
         else if (std::strcmp(argv[i], "--close-after") == 0 && fHasValue)
         {
@@ -40,6 +58,55 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
     }
     return true;
 }
+
+// The newest entries the log file holds from earlier runs go to the log's window, as if
+// logged now (a continuation line joins its entry); the file is not written.
+void ShowEarlierEntries()
+{
+    CLogUIInterface* pUI = CLogger::Instance().GetLogUI();
+    if (!pUI)
+        return;
+    std::ifstream is(pUI->GetLogFile().GetNativePath(), std::ios::binary);
+    constexpr std::streamoff s_tail = 64 * 1024; // more than the window's 100 lines need
+    is.seekg(0, std::ios::end);
+    std::streamoff const size = is.tellg();
+    std::streamoff const from = size > s_tail ? (size - s_tail) & ~std::streamoff(1) : 2;
+    is.seekg(from);
+    std::string const sBytes((std::istreambuf_iterator<char>(is)),
+                             std::istreambuf_iterator<char>());
+    std::vector<std::wstring> entries{std::wstring()};
+    for (std::size_t i = 0; i + 1 < sBytes.size(); i += 2)
+    {
+        auto const c = static_cast<wchar_t>(static_cast<unsigned char>(sBytes[i]) |
+                                            static_cast<unsigned char>(sBytes[i + 1]) << 8);
+        if (c == L'\n')
+            entries.emplace_back();
+        else if (c == L'\t' && entries.back().empty() && entries.size() > 1)
+        {
+            entries.pop_back();
+            entries.back() += L' ';
+        }
+        else
+            entries.back() += c;
+    }
+    if (from > 2)
+        entries.erase(entries.begin()); // cut inside an entry
+    for (std::wstring const& sEntry : entries)
+        if (!sEntry.empty())
+            pUI->AddLine(CStr(sEntry));
+}
+
+// The log's own lines of this start, so that its window tells what the program did.
+void LogStart()
+{
+    CLogUIInterface* pUI = CLogger::Instance().GetLogUI();
+    CMsgBox().Log(CStr(L"4175 started"));
+    CMsgBox().Log(CStr(L"Application log: ") + CMsgBox::GetLogFileSpec().GetPath());
+    if (pUI)
+        CMsgBox().Log(
+            CStr(MakeFormat(L"The log is cut back beyond %u bytes") % pUI->GetMaxLogSize()));
+    CMsgBox().Log(CStr(L"Error log window shown (--show log)"));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,9 +115,11 @@ int main(int argc, char** argv)
     SOptions options;
     if (!ParseOptions(argc, argv, options))
     {
-        std::fprintf(stderr, "usage: %s [--screenshot PATH] [--close-after MS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--show log] [--screenshot PATH] [--close-after MS]\n",
+                     argv[0]);
         return 2;
     }
+    CLogger::Instance().SetLogUIFactory(&MakeLogUI);
     int iResult = 0;
     {
         CWinModel model;
@@ -59,11 +128,27 @@ int main(int argc, char** argv)
                             CStr(L"This version of the program shows this window only: the "
                                  L"instrument, documents and reports come with later versions."),
                             false, false);
+        TWndHandle hShown = 0;
+        if (options.m_sShow == "log")
+        {
+            if (!CMsgBox::OpenLog())
+            {
+                std::fprintf(stderr, "cannot open the application log\n");
+                iResult = 1;
+            }
+            ShowEarlierEntries();
+            CWnd* pMain = CreateMainFrame(model, SRect{0, 0, 760, 520});
+            hShown = pMain->GetHandle();
+            SetAppMainWnd(pMain);
+            LogStart();
+            CMsgBox::ShowLogWindow(true);
+        }
         if (!options.m_sScreenshot.empty())
             system.WhenWaiting(
                 [&]
                 {
-                    TWndHandle const h = dlg.GetWnd() ? dlg.GetWnd()->GetHandle() : 0;
+                    TWndHandle const h =
+                        hShown ? hShown : (dlg.GetWnd() ? dlg.GetWnd()->GetHandle() : 0);
                     if (!system.WaitUntilExposed(h, 10000) ||
                         !system.SaveScreenshot(h, options.m_sScreenshot))
                     {
@@ -75,9 +160,16 @@ int main(int argc, char** argv)
         {
             SInputEvent close;
             close.m_eKind = SInputEvent::eClose;
+            close.m_hWnd = hShown;
             system.PostInputAfter(options.m_iCloseAfterMs, close);
         }
-        dlg.RunModal();
+        if (hShown)
+            model.RunUntil([&] { return !model.FromHandle(hShown); });
+        else
+            dlg.RunModal();
+        // The log's windows go while their model is there; later messages are only logged.
+        CLogger::SetInstance(nullptr);
+        SetAppMainWnd(nullptr);
         system.Detach();
     }
     return iResult;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -178,8 +179,34 @@ TEST_F(CProgramTest, ShowsItsWindowOnAVirtualDisplay)
     EXPECT_EQ(PngSize(shot), std::make_pair(s_uWidth, s_uHeight));
 }
 
+TEST_F(CProgramTest, ShowsTheErrorLogInItsMainFrameAndWritesItsLogBesideItself)
+{
+    // A link to the program in the test's folder: its log goes beside it, there.
+    std::filesystem::path const program = m_dir / "4175";
+    std::error_code ec;
+    std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
+    if (ec)
+        std::filesystem::copy_file(VTR_PROGRAM_4175, program, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::filesystem::path const shot = m_dir / "log.png";
+    EXPECT_EQ(Run({program.string(), "--show", "log", "--screenshot", shot.string(),
+                   "--close-after", "300"},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(760u, 22u + 520u));
+    std::ifstream is(m_dir / "4175.LOG", std::ios::binary);
+    std::string const sBytes((std::istreambuf_iterator<char>(is)),
+                             std::istreambuf_iterator<char>());
+    std::string sStarted;
+    for (char c : std::string("4175 started"))
+        sStarted += {c, '\0'};
+    EXPECT_EQ(sBytes.compare(0, 2, "\xFF\xFE"), 0);
+    EXPECT_NE(sBytes.find(sStarted), std::string::npos);
+}
+
 TEST_F(CProgramTest, RefusesUnknownOptions)
 {
+    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--show", "everything"}, {"QT_QPA_PLATFORM=offscreen"}), 2);
     EXPECT_EQ(Run({VTR_PROGRAM_4175, "--close-after", "soon"}, {"QT_QPA_PLATFORM=offscreen"}), 2);
     EXPECT_EQ(Run({VTR_PROGRAM_4175, "--frobnicate"}, {"QT_QPA_PLATFORM=offscreen"}), 2);
 }
