@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 namespace
 {
@@ -476,6 +477,82 @@ void ScrollByWheel(CWnd& wnd, int& iTop, int iCount, int iRows, TWParam wParam)
     wnd.Invalidate();
 }
 
+// A list made with eWsVScroll shows the vertical bar while it holds more rows than fit:
+// range the rows, page the rows that fit, position the top row.
+void ShowListBar(CWnd& wnd, bool fWanted, int iCount, int iRows, int iTop)
+{
+    bool const fShow = fWanted && iCount > iRows;
+    SScrollInfo si;
+    if (fShow)
+    {
+        si.m_iMax = iCount - 1;
+        si.m_iPage = iRows;
+        si.m_iPos = std::clamp(iTop, 0, iCount - iRows);
+    }
+    if (wnd.IsScrollBarShown(eSbVert) == fShow && (!fShow || wnd.GetScrollInfo(eSbVert) == si))
+        return;
+    wnd.GetModel().SetScrollInfo(wnd.GetHandle(), eSbVert, si);
+}
+
+// The top row after a bar's request (eWmVScroll's wParam), as the keys and the wheel clamp it.
+int ScrolledTop(TWParam wParam, int iTop, int iCount, int iRows)
+{
+    switch (LowWord(wParam))
+    {
+    case eSbLineUp:
+        --iTop;
+        break;
+    case eSbLineDown:
+        ++iTop;
+        break;
+    case eSbPageUp:
+        iTop -= iRows;
+        break;
+    case eSbPageDown:
+        iTop += iRows;
+        break;
+    case eSbThumbTrack:
+    case eSbThumbPosition:
+        iTop = static_cast<std::int16_t>(HighWord(wParam));
+        break;
+    case eSbTop:
+        iTop = 0;
+        break;
+    case eSbBottom:
+        iTop = iCount;
+        break;
+    default:
+        return iTop;
+    }
+    return std::clamp(iTop, 0, std::max(0, iCount - iRows));
+}
+
+bool ScrollByBar(CWnd& wnd, int& iTop, int iCount, int iRows, SMessage const& msg)
+{
+    if (msg.m_lParam != 0) // from a scroll bar control: not the list's own bar
+        return false;
+    int const iNew = ScrolledTop(msg.m_wParam, iTop, iCount, iRows);
+    if (iNew != iTop)
+    {
+        iTop = iNew;
+        wnd.Invalidate();
+    }
+    return true;
+}
+
+// Runs its function when the scope ends: the bar follows whatever a message changed.
+template <class TFn> class CAtEnd
+{
+public:
+    explicit CAtEnd(TFn fn) : m_fn(std::move(fn)) {}
+    CAtEnd(CAtEnd const&) = delete;
+    CAtEnd& operator=(CAtEnd const&) = delete;
+    ~CAtEnd() { m_fn(); }
+
+private:
+    TFn m_fn;
+};
+
 // ---------------------------------------------------------------------------------------
 // Combo boxes
 
@@ -684,6 +761,17 @@ void LayoutCombo(CWnd& combo, CComboBoxState& st)
     combo.MoveWindow(r);
     if (CWnd* pEdit = combo.GetModel().FromHandle(st.m_hEdit))
         pEdit->MoveWindow(SRect{3, 3, std::max(3, r.Width() - r.Height() - 1), r.Height() - 3});
+}
+
+// The dropped list shows the bar for its combo box's items.
+void ShowComboListBar(CWinModel& model, TWndHandle hCombo)
+{
+    CWnd* pCombo = model.FromHandle(hCombo);
+    CComboBoxState const* pSt = pCombo ? ComboBoxStateOf(*pCombo) : nullptr;
+    CWnd* pList = pSt ? model.FromHandle(pSt->m_hList) : nullptr;
+    if (pList && !pCombo->IsDestroying() && !pList->IsDestroying())
+        ShowListBar(*pList, pSt->m_fVScroll, static_cast<int>(pSt->m_items.size()),
+                    ComboListRows(*pCombo, *pSt), pSt->m_iTop);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -923,12 +1011,22 @@ TLResult SWndProcs::ListBoxProc(CWnd& wnd, SMessage const& msg)
     int const n = static_cast<int>(st.m_items.size());
     int const i = Index(msg.m_wParam);
     bool const fMulti = IsMultiSel(wnd);
+    CAtEnd const bar(
+        [&model, h = wnd.m_hWnd]
+        {
+            CWnd* p = model.FromHandle(h);
+            CListBoxState const* pSt = p ? ListBoxStateOf(*p) : nullptr;
+            if (pSt && !p->IsDestroying())
+                ShowListBar(*p, pSt->m_fVScroll, static_cast<int>(pSt->m_items.size()),
+                            RowsPerPage(*p), pSt->m_iTop);
+        });
     TLResult lResult = 0;
     if (ItemMessage(wnd, st, msg.m_uMsg, msg.m_wParam, msg.m_lParam, lResult))
         return lResult;
     switch (msg.m_uMsg)
     {
     case eWmCreate:
+        st.m_fVScroll = (wnd.m_uStyle & eWsVScroll) != 0;
         if (IsOwnerDrawn(wnd))
             MeasureItems(wnd, st, eOdtListBox);
         return 0;
@@ -983,6 +1081,9 @@ TLResult SWndProcs::ListBoxProc(CWnd& wnd, SMessage const& msg)
         return 0;
     case eWmMouseWheel:
         ScrollByWheel(wnd, st.m_iTop, n, RowsPerPage(wnd), msg.m_wParam);
+        return 0;
+    case eWmVScroll:
+        ScrollByBar(wnd, st.m_iTop, n, RowsPerPage(wnd), msg);
         return 0;
     case eLbResetContent:
         st.m_items.clear();
@@ -1115,6 +1216,7 @@ TLResult SWndProcs::ComboBoxProc(CWnd& wnd, SMessage const& msg)
     CWinModel& model = wnd.m_model;
     int const i = Index(msg.m_wParam);
     bool const fEdit = (wnd.m_uStyle & eCbsTypeMask) == eCbsDropDown;
+    CAtEnd const bar([&model, h = wnd.m_hWnd] { ShowComboListBar(model, h); });
     TLResult lResult = 0;
     switch (msg.m_uMsg)
     {
@@ -1138,6 +1240,7 @@ TLResult SWndProcs::ComboBoxProc(CWnd& wnd, SMessage const& msg)
     case eWmCreate:
     {
         st.m_iFullHeight = wnd.m_rect.Height();
+        st.m_fVScroll = (wnd.m_uStyle & eWsVScroll) != 0;
         if (CWnd* pParent = wnd.GetParent(); pParent && (wnd.m_uStyle & eWsChild))
         {
             SCreateParams list;
@@ -1317,9 +1420,14 @@ TLResult SWndProcs::ComboListProc(CWnd& wnd, SMessage const& msg)
     CComboBoxState* pSt = pCombo ? ComboState(*pCombo) : nullptr;
     if (!pSt)
         return DefWindowProc(wnd, msg);
+    CAtEnd const bar([&model, h = pCombo->m_hWnd] { ShowComboListBar(model, h); });
     switch (msg.m_uMsg)
     {
     case eWmGetDlgCode:
+        return 0;
+    case eWmVScroll:
+        ScrollByBar(wnd, pSt->m_iTop, static_cast<int>(pSt->m_items.size()),
+                    ComboListRows(*pCombo, *pSt), msg);
         return 0;
     case eWmLButtonDown:
     {
@@ -1353,10 +1461,20 @@ TLResult SWndProcs::ListViewProc(CWnd& wnd, SMessage const& msg)
     int const n = static_cast<int>(st.m_rows.size());
     int const i = Index(msg.m_wParam);
     bool const fValid = i >= 0 && i < n;
+    CAtEnd const bar(
+        [&model, h = wnd.m_hWnd]
+        {
+            CWnd* p = model.FromHandle(h);
+            CListViewState const* pSt = p ? ListViewStateOf(*p) : nullptr;
+            if (pSt && !p->IsDestroying())
+                ShowListBar(*p, pSt->m_fVScroll, static_cast<int>(pSt->m_rows.size()), ViewRows(*p),
+                            pSt->m_iTop);
+        });
     switch (msg.m_uMsg)
     {
     case eWmCreate:
     {
+        st.m_fVScroll = (wnd.m_uStyle & eWsVScroll) != 0;
         SCreateParams header;
         header.m_eKind = EWndKind::eHeader;
         header.m_uStyle =
@@ -1454,6 +1572,9 @@ TLResult SWndProcs::ListViewProc(CWnd& wnd, SMessage const& msg)
     }
     case eWmMouseWheel:
         ScrollByWheel(wnd, st.m_iTop, n, ViewRows(wnd), msg.m_wParam);
+        return 0;
+    case eWmVScroll:
+        ScrollByBar(wnd, st.m_iTop, n, ViewRows(wnd), msg);
         return 0;
     case eWmNotify:
     {

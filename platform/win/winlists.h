@@ -38,6 +38,7 @@ public:
     int m_iHorizontalExtent = 0;
     std::vector<int> m_tabStops; // dialog units; empty: every 32
     bool m_fCaptured = false;    // the button went down on the list
+    bool m_fVScroll = false;     // made with eWsVScroll (the shown bar owns the bit after)
 };
 
 class CComboBoxState : public CListBoxState
@@ -68,6 +69,7 @@ public:
     int m_iTop = 0;
     int m_iSelectedColumn = -1;
     bool m_fCaptured = false;
+    bool m_fVScroll = false;
 };
 
 struct SHeaderItem

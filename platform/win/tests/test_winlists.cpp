@@ -1,6 +1,7 @@
 // What the list kinds send for each input: the notifications their parent receives, as
 // message-sequence tables, and the selection they are left with.
 #include "winlists.h"
+#include "winmdi.h"
 #include "winpaint.h"
 #include "wintesting.h"
 
@@ -283,6 +284,156 @@ TEST_F(CWinListTest, ScrollingFollowsTheCaretAndTheWheel)
     EXPECT_EQ(pList->SendMessage(eLbGetTopIndex), 7); // no further than the last page
     Click(pList, 20, RowY(0));
     EXPECT_EQ(pList->SendMessage(eLbGetCurSel), 7);
+}
+
+// Lists with eWsVScroll in ten rows: the bar, and a person's use of it.
+struct SBarCase
+{
+    char const* m_pszName;
+    EWndKind m_eKind;
+    std::uint32_t m_uStyle;
+    int m_iItems;
+    enum EAction
+    {
+        eNone,
+        eDownArrow,
+        eTrackBelowThumb,
+        eThumbToEnd,
+        eWheel,
+        eEndKey
+    } m_eAction;
+    int m_iTop; // afterwards; -1: no bar
+};
+
+class CListBarCases : public CWinListTest, public testing::WithParamInterface<SBarCase>
+{
+};
+
+TEST_P(CListBarCases, BarFollowsTheRows)
+{
+    SBarCase const& c = GetParam();
+    bool const fView = c.m_eKind == EWndKind::eListView;
+    bool const fCombo = c.m_eKind == EWndKind::eComboBox;
+    // Ten rows inside the border: below a view's header, or in a combo box's dropped list
+    // below its field (both a row and 8 high).
+    int const iField = s_iRow + 8;
+    int const cy = fView ? 2 + iField + 10 * s_iViewRow : 2 + 10 * s_iRow + (fCombo ? iField : 0);
+    CWnd* pList = Make(c.m_eKind, eWsBorder | c.m_uStyle, cy);
+    for (int i = 0; i < c.m_iItems; ++i)
+    {
+        std::wstring const sItem = L"item " + std::to_wstring(100 + i);
+        if (fView)
+        {
+            SLvItem item;
+            item.m_uMask = eLvifText;
+            item.m_iItem = i;
+            item.m_pszText = const_cast<wchar_t*>(sItem.c_str());
+            pList->SendMessage(eLvmInsertItem, 0, reinterpret_cast<TLParam>(&item));
+        }
+        else
+            Fill(pList, {sItem}, fCombo ? eCbAddString : eLbAddString);
+    }
+    auto const top = [&]
+    {
+        return static_cast<int>(pList->SendMessage(fView    ? eLvmGetTopIndex
+                                                   : fCombo ? eCbGetTopIndex
+                                                            : eLbGetTopIndex));
+    };
+    if (fCombo)
+        pList->SendMessage(eCbShowDropDown, 1);
+    CWnd* pBarred = fCombo ? m_model.FromHandle(ComboBoxStateOf(*pList)->m_hList) : pList;
+    ASSERT_NE(pBarred, nullptr);
+    if (c.m_iTop < 0)
+    {
+        EXPECT_FALSE(pBarred->IsScrollBarShown(eSbVert));
+        EXPECT_EQ(pBarred->GetClientRect().Width(), pBarred->GetRect().Width());
+        return;
+    }
+    ASSERT_TRUE(pBarred->IsScrollBarShown(eSbVert));
+    EXPECT_EQ(pBarred->GetScrollInfo(eSbVert), (SScrollInfo{0, c.m_iItems - 1, 10, 0, 1}));
+    EXPECT_EQ(pBarred->GetClientRect().Width(), pBarred->GetRect().Width() - s_iScrollBarSize);
+
+    SScrollBarParts const bar = GetScrollBarParts(*pBarred, eSbVert);
+    auto const at = [&](int x, int y)
+    {
+        SPoint const pt = m_model.ClientToScreen(pBarred->GetHandle(), SPoint{x, y});
+        SPoint const origin = m_model.ClientToScreen(m_pTop->GetHandle(), SPoint{});
+        return SPoint{pt.m_x - origin.m_x, pt.m_y - origin.m_y};
+    };
+    int const x = bar.m_rcBar.m_left + s_iScrollBarSize / 2;
+    TWndHandle const hTop = m_pTop->GetHandle();
+    switch (c.m_eAction)
+    {
+    case SBarCase::eDownArrow:
+        m_input.ClickAt(at(x, bar.m_rcMore.m_top + 4), hTop);
+        break;
+    case SBarCase::eTrackBelowThumb:
+        m_input.ClickAt(at(x, bar.m_rcThumb.m_bottom + 4), hTop);
+        break;
+    case SBarCase::eThumbToEnd:
+        m_input.Drag(at(x, bar.m_rcThumb.m_top + 4), at(x, bar.m_rcBar.m_bottom + 40), hTop);
+        break;
+    case SBarCase::eWheel:
+        m_input.Wheel(at(20, 20), -120, hTop);
+        break;
+    case SBarCase::eEndKey:
+        m_model.SetFocus(pList->GetHandle());
+        m_input.Key(eVkEnd);
+        break;
+    case SBarCase::eNone:
+        break;
+    }
+    Play();
+    EXPECT_EQ(top(), c.m_iTop);
+    EXPECT_EQ(pBarred->GetScrollInfo(eSbVert).m_iPos, c.m_iTop);
+    if (fCombo)
+    {
+        EXPECT_EQ(pList->SendMessage(eCbGetDroppedState), 1); // the bar's click keeps it down
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CListBarCases,
+    testing::Values(
+        SBarCase{"ListShowsTheBar", EWndKind::eListBox, eWsVScroll, 30, SBarCase::eNone, 0},
+        SBarCase{"DownArrowOneRow", EWndKind::eListBox, eWsVScroll, 30, SBarCase::eDownArrow, 1},
+        SBarCase{"TrackBelowThumbOnePage", EWndKind::eListBox, eWsVScroll, 30,
+                 SBarCase::eTrackBelowThumb, 10},
+        SBarCase{"ThumbToTheEndShowsTheLastRows", EWndKind::eListBox, eWsVScroll, 30,
+                 SBarCase::eThumbToEnd, 20},
+        SBarCase{"WheelMovesTheThumb", EWndKind::eListBox, eWsVScroll, 30, SBarCase::eWheel, 3},
+        SBarCase{"EndKeyMovesTheThumb", EWndKind::eListBox, eWsVScroll, 30, SBarCase::eEndKey, 20},
+        SBarCase{"AllFitNoBar", EWndKind::eListBox, eWsVScroll, 5, SBarCase::eNone, -1},
+        SBarCase{"NoStyleNoBar", EWndKind::eListBox, 0, 30, SBarCase::eNone, -1},
+        SBarCase{"CheckListTrack", EWndKind::eCheckListBox, eWsVScroll, 30,
+                 SBarCase::eTrackBelowThumb, 10},
+        SBarCase{"DroppedListArrow", EWndKind::eComboBox, eWsVScroll | eCbsDropDownList, 30,
+                 SBarCase::eDownArrow, 1},
+        SBarCase{"DroppedListThumb", EWndKind::eComboBox, eWsVScroll | eCbsDropDownList, 30,
+                 SBarCase::eThumbToEnd, 20},
+        SBarCase{"ListViewTrack", EWndKind::eListView, eWsVScroll | eLvsReport, 30,
+                 SBarCase::eTrackBelowThumb, 10},
+        SBarCase{"ListViewFitsNoBar", EWndKind::eListView, eWsVScroll | eLvsReport, 5,
+                 SBarCase::eNone, -1}),
+    [](testing::TestParamInfo<SBarCase> const& info) { return info.param.m_pszName; });
+
+// The bar comes and goes with the items, and follows the program's top index.
+TEST_F(CWinListTest, BarFollowsItemsAndTheProgram)
+{
+    CWnd* pList = Make(EWndKind::eListBox, eWsBorder | eWsVScroll, 2 + 10 * s_iRow);
+    std::vector<std::wstring> items;
+    for (int i = 0; i < 11; ++i)
+        items.push_back(L"item " + std::to_wstring(i));
+    Fill(pList, items);
+    EXPECT_TRUE(pList->IsScrollBarShown(eSbVert));
+    pList->SendMessage(eLbSetTopIndex, 1);
+    EXPECT_EQ(pList->GetScrollInfo(eSbVert).m_iPos, 1);
+    pList->SendMessage(eLbDeleteString, 0);
+    EXPECT_FALSE(pList->IsScrollBarShown(eSbVert));
+    Fill(pList, {L"again"});
+    EXPECT_TRUE(pList->IsScrollBarShown(eSbVert));
+    pList->SendMessage(eLbResetContent);
+    EXPECT_FALSE(pList->IsScrollBarShown(eSbVert));
 }
 
 // The owner measures once at creation and draws every row that shows.

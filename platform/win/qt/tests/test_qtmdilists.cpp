@@ -82,8 +82,8 @@ SScene MakeScene(CWinModel& model)
     view.m_hParent = s.m_pChild->GetHandle();
     s.m_pView = model.CreateWindow(view);
 
-    s.m_pList =
-        Control(model, EWndKind::eListBox, 11, s.m_pView, SRect{10, 10, 130, 100}, eLbsNotify);
+    s.m_pList = Control(model, EWndKind::eListBox, 11, s.m_pView, SRect{10, 10, 130, 100},
+                        eLbsNotify | eWsVScroll);
     for (int i = 1; i <= 12; ++i)
     {
         std::wstring const sItem = L"Sample " + std::to_wstring(i);
@@ -167,6 +167,13 @@ std::vector<std::function<SAction(SScene const&)>> Steps()
                            .m_hWnd = s.m_pList->GetHandle(),
                            .m_pt = {20, 40},
                            .m_iDelta = -120};
+        },
+        // The list box's bar a line down.
+        [](SScene const& s)
+        {
+            SScrollBarParts const bar = GetScrollBarParts(*s.m_pList, eSbVert);
+            return SAction{.m_hWnd = s.m_pList->GetHandle(),
+                           .m_pt = {bar.m_rcMore.m_left + 8, bar.m_rcMore.m_top + 8}};
         },
         // The caption dragged, then the form view's bar a line down.
         [](SScene const& s)
@@ -281,7 +288,7 @@ void ExpectDone(CWinModel& model, SScene const& s, std::vector<SSeqEntry> const&
     EXPECT_EQ(s.m_pListView->SendMessage(eLvmGetNextItem, static_cast<TWParam>(-1), eLvniSelected),
               2);
     EXPECT_EQ(s.m_pList->SendMessage(eLbGetCurSel), 1);
-    EXPECT_EQ(s.m_pList->SendMessage(eLbGetTopIndex), 3);
+    EXPECT_EQ(s.m_pList->SendMessage(eLbGetTopIndex), 4);
     EXPECT_EQ(s.m_pCombo->SendMessage(eCbGetCurSel), 2);
     EXPECT_EQ(s.m_pCombo->SendMessage(eCbGetDroppedState), 0);
     EXPECT_EQ(s.m_pChild->GetRect(), (SRect{50, 60, 470, 350}));
