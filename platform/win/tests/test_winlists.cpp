@@ -57,6 +57,12 @@ public:
         for (std::wstring const& s : items)
             p->SendMessage(uAdd, 0, reinterpret_cast<TLParam>(s.c_str()));
     }
+    // Items "item 0" to "item n-1".
+    void FillNumbered(CWnd* p, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Fill(p, {L"item " + std::to_wstring(i)});
+    }
     void Play()
     {
         SInputEvent e;
@@ -266,10 +272,7 @@ TEST_F(CWinListTest, MultipleSelectionItems)
 TEST_F(CWinListTest, ScrollingFollowsTheCaretAndTheWheel)
 {
     CWnd* pList = Make(EWndKind::eListBox, eWsBorder | eLbsNotify, 2 + 3 * s_iRow);
-    std::vector<std::wstring> items;
-    for (int i = 0; i < 10; ++i)
-        items.push_back(L"item " + std::to_wstring(i));
-    Fill(pList, items);
+    FillNumbered(pList, 10);
     m_model.SetFocus(pList->GetHandle());
     m_input.Key(eVkNext).Key(eVkNext);
     Play();
@@ -421,10 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CWinListTest, BarFollowsItemsAndTheProgram)
 {
     CWnd* pList = Make(EWndKind::eListBox, eWsBorder | eWsVScroll, 2 + 10 * s_iRow);
-    std::vector<std::wstring> items;
-    for (int i = 0; i < 11; ++i)
-        items.push_back(L"item " + std::to_wstring(i));
-    Fill(pList, items);
+    FillNumbered(pList, 11);
     EXPECT_TRUE(pList->IsScrollBarShown(eSbVert));
     pList->SendMessage(eLbSetTopIndex, 1);
     EXPECT_EQ(pList->GetScrollInfo(eSbVert).m_iPos, 1);
