@@ -190,3 +190,22 @@ TEST_F(LogWindows, AQuestionAskedWhileABoxIsOpenIsDeclinedUnseen)
     EXPECT_TRUE(box.IsTopMost());
     EXPECT_EQ(box.m_uType & eMbTypeMask, unsigned(eMbYesNo));
 }
+
+// The newest line is selected and in view, also for the lines the window takes when it is
+// made.
+TEST_F(LogWindows, TheNewestLineIsInView)
+{
+    for (int i = 1; i <= 40; ++i)
+        m_pUI->AddLine(CStr(Line(i)));
+    CErrorLogFrame* pFrame = ShownLog();
+    ASSERT_NE(pFrame, nullptr);
+    CWnd* pList = pFrame->GetView()->GetList()->GetWnd();
+    ASSERT_NE(pList, nullptr);
+    m_model.PumpMessages();
+    EXPECT_EQ(pList->SendMessage(eLbGetCurSel), 39);
+    int const iTop = static_cast<int>(pList->SendMessage(eLbGetTopIndex));
+    int const iRows =
+        pList->GetClientRect().Height() / static_cast<int>(pList->SendMessage(eLbGetItemHeight));
+    EXPECT_GT(iTop, 0);
+    EXPECT_LT(39 - iTop, iRows) << "top " << iTop << ", rows " << iRows;
+}
