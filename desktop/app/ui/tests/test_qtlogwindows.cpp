@@ -256,36 +256,24 @@ TEST(QtLogWindows, APersonUsesTheLogFrameAndItsNeighboursAsTheScriptDoes)
         CScene s(model);
         CMessageSequence seq(model);
         seq.Except({eWmReflect + eWmCtlColor});
-        bool fDone = false;
-        std::function<void(std::size_t)> next = [&](std::size_t i)
-        {
-            input.Call(
-                [&, i]
-                {
-                    if (i == steps.size())
-                    {
-                        fDone = true;
-                        return;
-                    }
-                    SAction const a = steps[i](s);
-                    if (a.m_eKind == SAction::eQuestion)
-                        s.m_iAnswer = Ask(s);
-                    else if (a.m_eKind == SAction::eButton)
-                    {
-                        // As the driver hands a person's click on a button.
-                        SInputEvent e;
-                        e.m_eKind = SInputEvent::eClick;
-                        e.m_hWnd = a.m_hWnd;
-                        model.ApplyInput(e);
-                    }
-                    else
-                        input.ClickAt(model.ClientToScreen(a.m_hWnd, a.m_pt),
-                                      s.m_pMain->GetHandle());
-                    next(i + 1);
-                });
-        };
-        next(0);
-        EXPECT_TRUE(model.RunUntil([&] { return fDone; }));
+        EXPECT_TRUE(RunScriptedSteps(model, input, steps.size(),
+                                     [&](std::size_t i)
+                                     {
+                                         SAction const a = steps[i](s);
+                                         if (a.m_eKind == SAction::eQuestion)
+                                             s.m_iAnswer = Ask(s);
+                                         else if (a.m_eKind == SAction::eButton)
+                                         {
+                                             // As the driver hands a person's click on a button.
+                                             SInputEvent e;
+                                             e.m_eKind = SInputEvent::eClick;
+                                             e.m_hWnd = a.m_hWnd;
+                                             model.ApplyInput(e);
+                                         }
+                                         else
+                                             input.ClickAt(model.ClientToScreen(a.m_hWnd, a.m_pt),
+                                                           s.m_pMain->GetHandle());
+                                     }));
         scriptedRecord = seq.Entries();
         ExpectDone(s);
     }

@@ -46,3 +46,25 @@ bool RunUntilWaitingIsDone(CWinModel& model)
         });
     return model.RunUntil([&] { return fDone; });
 }
+
+bool RunScriptedSteps(CWinModel& model, CScriptedInput& input, std::size_t uiSteps,
+                      std::function<void(std::size_t)> const& fnStep)
+{
+    bool fDone = false;
+    std::function<void(std::size_t)> next = [&](std::size_t i)
+    {
+        input.Call(
+            [&, i]
+            {
+                if (i == uiSteps)
+                {
+                    fDone = true;
+                    return;
+                }
+                fnStep(i);
+                next(i + 1);
+            });
+    };
+    next(0);
+    return model.RunUntil([&] { return fDone; });
+}

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
+
 // The window system of the test program, made before the first test.
 CQtWindowSystem& QtSystem();
 
@@ -29,3 +32,9 @@ inline CQtDriver& QtDriver()
 // Runs the model until the steps given to WhenWaiting so far and all they caused are
 // handled: the next wait after them ends the run. False when the input ran out first.
 bool RunUntilWaitingIsDone(CWinModel& model);
+
+// The model-only run of a test's steps: each step is played through the scripted input when
+// the model next asks for input, as a person's events arrive one by one; runs the model
+// until the last step has run. False when the input ran out first.
+bool RunScriptedSteps(CWinModel& model, CScriptedInput& input, std::size_t uiSteps,
+                      std::function<void(std::size_t)> const& fnStep);

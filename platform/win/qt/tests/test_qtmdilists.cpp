@@ -316,23 +316,9 @@ TEST(QtMdiLists, APersonsMouseGivesTheSameMessagesAsTheScript)
         SScene const s = MakeScene(model);
         CMessageSequence seq(model);
         seq.Except({eWmReflect + eWmCtlColor});
-        bool fDone = false;
-        std::function<void(std::size_t)> next = [&](std::size_t i)
-        {
-            input.Call(
-                [&, i]
-                {
-                    if (i == steps.size())
-                    {
-                        fDone = true;
-                        return;
-                    }
-                    Script(input, model, s.m_pMain->GetHandle(), steps[i](s));
-                    next(i + 1);
-                });
-        };
-        next(0);
-        EXPECT_TRUE(model.RunUntil([&] { return fDone; }));
+        EXPECT_TRUE(RunScriptedSteps(
+            model, input, steps.size(),
+            [&](std::size_t i) { Script(input, model, s.m_pMain->GetHandle(), steps[i](s)); }));
         scriptedRecord = seq.Entries();
         ExpectDone(model, s, scriptedRecord);
     }
