@@ -22,8 +22,11 @@ using SModuleState = CComOperTypes::SOperationAMState;
 namespace
 {
 // Simulated time runs this many times as fast in the controller and in the simulator, so
-// that an analysis of a few cycles lasts seconds.
-constexpr int ciTimeScale = 50;
+// that an analysis of a few cycles lasts seconds. A reading that a loaded machine delays
+// by a few real milliseconds comes this many times later in simulated time, so the scale
+// stays moderate: six modules equilibrating at once on a busy machine read their
+// pressures too late at 50.
+constexpr int ciTimeScale = 25;
 
 // A standard analysis with fixed equilibration intervals: the module's own cell, no cup.
 CComOperTypes::SStartAnalysis StartRecord(int iCycles, float fSampleMass)
