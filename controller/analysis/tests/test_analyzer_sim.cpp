@@ -28,6 +28,7 @@ public:
     {
         SetStaleWaits(20000);
     }
+    using CAMControl::SetStaleWaits;
 };
 
 // Everything of one module slot: simulator, chain server, proxy and analyzer.
@@ -338,6 +339,10 @@ TEST(AnalyzerOnTheSimulator, FaultsStopTheRun)
         SCOPED_TRACE(c.m_pszFault);
         CSimulatedSlot slot;
         ASSERT_TRUE(slot.Start());
+        // The silence must be found well inside the fill's time limit (300 s, 3 s of the
+        // machine's at this scale) even when the fault lands late in a busy machine's fill:
+        // 80 s of silence leaves more than two real seconds.
+        slot.m_pControl->SetStaleWaits(8000);
         ASSERT_EQ(slot.Send("set 0 sample 5"), "ok");
         bool fSent = false;
         slot.m_Console.m_fnKey = [&]
