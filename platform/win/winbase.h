@@ -98,7 +98,7 @@ enum EWinMessage : unsigned int
     eWmInitMenuPopup = 0x0117,
     eWmCtlColor = 0x0133,    // lParam: SCtlColor*, filled by who answers 1
     eWmMouseMove = 0x0200,   // mouse messages: lParam x | y << 16 in client coordinates
-    eWmLButtonDown = 0x0201, // wParam: the keys held (s_wMkShift, s_wMkControl)
+    eWmLButtonDown = 0x0201, // wParam: the keys held (EMouseKeys)
     eWmLButtonUp = 0x0202,
     eWmLButtonDblClk = 0x0203,
     eWmMouseWheel = 0x020A, // wParam: keys | delta << 16 (120 a notch, away from the user > 0)
@@ -187,11 +187,18 @@ enum EVirtualKey : unsigned int
     eVkMenu = 0x12, // Alt
     eVkEscape = 0x1B,
     eVkSpace = 0x20,
+    eVkPrior = 0x21, // Page Up
+    eVkNext = 0x22,  // Page Down
     eVkEnd = 0x23,
     eVkHome = 0x24,
     eVkLeft = 0x25,
+    eVkUp = 0x26,
     eVkRight = 0x27,
-    eVkDelete = 0x2E
+    eVkDown = 0x28,
+    eVkDelete = 0x2E,
+    eVkF4 = 0x73,
+    eVkF6 = 0x75,
+    eVkF10 = 0x79
 };
 
 // Dialog and message-box results, and the command ids of OK and Cancel buttons.
@@ -318,13 +325,6 @@ struct SScrollInfo
 
 inline constexpr int s_iWheelDelta = 120; // one notch of the wheel
 inline constexpr int s_iWheelLines = 3;   // lines scrolled by one notch
-
-enum EFunctionKey : unsigned int
-{
-    eVkF4 = 0x73,
-    eVkF6 = 0x75,
-    eVkF10 = 0x79
-};
 
 inline constexpr std::uint32_t eWsMinimize = 0x20000000;
 inline constexpr std::uint32_t eWsMaximize = 0x01000000;

@@ -166,32 +166,6 @@ inline constexpr std::uint32_t eLvsNoSortHeader = 0x8000;
 inline constexpr std::uint32_t eLvsExGridLines = 0x0001;
 inline constexpr std::uint32_t eLvsExFullRowSelect = 0x0020;
 
-// Mouse messages' wParam.
-inline constexpr TWParam s_wMkLButton = 0x0001;
-inline constexpr TWParam s_wMkShift = 0x0004;
-inline constexpr TWParam s_wMkControl = 0x0008;
-
-inline constexpr TLParam MakePointParam(int x, int y)
-{
-    return static_cast<TLParam>((static_cast<unsigned>(x) & 0xFFFF) |
-                                ((static_cast<unsigned>(y) & 0xFFFF) << 16));
-}
-inline constexpr SPoint PointFromParam(TLParam l)
-{
-    auto const u = static_cast<std::uintptr_t>(l);
-    return SPoint{static_cast<std::int16_t>(u & 0xFFFF),
-                  static_cast<std::int16_t>((u >> 16) & 0xFFFF)};
-}
-
-// Keys the list kinds take besides those of winbase.h.
-enum EListKey : unsigned int
-{
-    eVkPrior = 0x21, // Page Up
-    eVkNext = 0x22,  // Page Down
-    eVkUp = 0x26,
-    eVkDown = 0x28
-};
-
 // Owner-drawn items.
 enum EOwnerDraw : unsigned int
 {

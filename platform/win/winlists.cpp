@@ -432,13 +432,13 @@ void ListBoxButtonDown(CWnd& wnd, CListBoxState& st, SMessage const& msg)
         return;
     if (model.GetFocus() != wnd.GetHandle())
         model.SetFocus(wnd.GetHandle());
-    SPoint const pt = PointFromParam(msg.m_lParam);
+    SPoint const pt = PointFromLParam(msg.m_lParam);
     int const i = ItemFromPoint(wnd, st, pt);
     if (i < 0)
         return;
     std::uint32_t const uStyle = wnd.GetStyle();
-    bool const fShift = (msg.m_wParam & s_wMkShift) != 0;
-    bool const fControl = (msg.m_wParam & s_wMkControl) != 0;
+    bool const fShift = (msg.m_wParam & eMkShift) != 0;
+    bool const fControl = (msg.m_wParam & eMkControl) != 0;
     std::size_t const k = static_cast<std::size_t>(i);
     if (uStyle & eLbsMultipleSel)
         st.m_items[k].m_fSelected = !st.m_items[k].m_fSelected;
@@ -1188,7 +1188,7 @@ TLResult SWndProcs::ListBoxProc(CWnd& wnd, SMessage const& msg)
     case eLbItemFromPoint:
     {
         bool fOutside = true;
-        int const iItem = ItemFromPoint(wnd, st, PointFromParam(msg.m_lParam), &fOutside);
+        int const iItem = ItemFromPoint(wnd, st, PointFromLParam(msg.m_lParam), &fOutside);
         return static_cast<TLResult>(
             MakeWParam(static_cast<unsigned>(std::max(iItem, 0)), fOutside ? 1 : 0));
     }
@@ -1323,7 +1323,7 @@ TLResult SWndProcs::ComboBoxProc(CWnd& wnd, SMessage const& msg)
     {
         if (!wnd.IsEnabled())
             return 0;
-        SPoint const pt = PointFromParam(msg.m_lParam);
+        SPoint const pt = PointFromLParam(msg.m_lParam);
         TWndHandle const hFocus = model.GetFocus();
         if (hFocus != wnd.m_hWnd && (st.m_hEdit == 0 || hFocus != st.m_hEdit))
             model.SetFocus(wnd.m_hWnd);
@@ -1432,7 +1432,7 @@ TLResult SWndProcs::ComboListProc(CWnd& wnd, SMessage const& msg)
     case eWmLButtonDown:
     {
         // The item under the button becomes the selection; the release chooses it.
-        SPoint const pt = PointFromParam(msg.m_lParam);
+        SPoint const pt = PointFromLParam(msg.m_lParam);
         int const iRow = (pt.m_y - 1) / std::max(1, ListItemHeight(*pCombo));
         pSt->m_fCaptured = true;
         ComboSelect(*pCombo, *pSt, pSt->m_iTop + iRow, true);
@@ -1552,8 +1552,8 @@ TLResult SWndProcs::ListViewProc(CWnd& wnd, SMessage const& msg)
             return 0;
         if (model.GetFocus() != wnd.m_hWnd)
             model.SetFocus(wnd.m_hWnd);
-        int const iRow = RowFromPoint(wnd, st, PointFromParam(msg.m_lParam));
-        ChooseRow(wnd, st, iRow, (msg.m_wParam & s_wMkControl) != 0);
+        int const iRow = RowFromPoint(wnd, st, PointFromLParam(msg.m_lParam));
+        ChooseRow(wnd, st, iRow, (msg.m_wParam & eMkControl) != 0);
         st.m_fCaptured = true;
         return 0;
     }
@@ -1563,7 +1563,7 @@ TLResult SWndProcs::ListViewProc(CWnd& wnd, SMessage const& msg)
         if (msg.m_uMsg == eWmLButtonUp && !st.m_fCaptured)
             return 0;
         st.m_fCaptured = false;
-        SPoint const pt = PointFromParam(msg.m_lParam);
+        SPoint const pt = PointFromLParam(msg.m_lParam);
         SNmListView nm;
         nm.m_iItem = RowFromPoint(wnd, st, pt);
         nm.m_ptAction = pt;
@@ -1845,7 +1845,7 @@ TLResult SWndProcs::HeaderProc(CWnd& wnd, SMessage const& msg)
     case eWmLButtonDown:
         if ((wnd.m_uStyle & eHdsButtons) && wnd.IsEnabled())
         {
-            st.m_iPressed = HeaderItemFromX(st, PointFromParam(msg.m_lParam).m_x);
+            st.m_iPressed = HeaderItemFromX(st, PointFromLParam(msg.m_lParam).m_x);
             wnd.Invalidate();
         }
         return 0;
@@ -1856,7 +1856,7 @@ TLResult SWndProcs::HeaderProc(CWnd& wnd, SMessage const& msg)
         if (iPressed < 0)
             return 0;
         wnd.Invalidate();
-        if (HeaderItemFromX(st, PointFromParam(msg.m_lParam).m_x) != iPressed)
+        if (HeaderItemFromX(st, PointFromLParam(msg.m_lParam).m_x) != iPressed)
             return 0; // released elsewhere: no click
         SNmHeader nm;
         nm.m_iItem = iPressed;

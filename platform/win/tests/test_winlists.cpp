@@ -74,12 +74,12 @@ public:
     }
     void Mouse(CWnd* p, unsigned uMsg, int x, int y, TWParam wKeys = 0)
     {
-        m_model.PostMessage(p->GetHandle(), uMsg, wKeys, MakePointParam(x, y));
+        m_model.PostMessage(p->GetHandle(), uMsg, wKeys, MakePointLParam(SPoint{x, y}));
         m_model.PumpMessages();
     }
     void Click(CWnd* p, int x, int y, TWParam wKeys = 0)
     {
-        Mouse(p, eWmLButtonDown, x, y, wKeys | s_wMkLButton);
+        Mouse(p, eWmLButtonDown, x, y, wKeys | eMkLButton);
         Mouse(p, eWmLButtonUp, x, y, wKeys);
     }
     std::vector<int> Selected(CWnd* p)
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CWinListTest& t, CWnd* p)
                   {
                       t.Click(p, 20, RowY(1));
-                      t.Mouse(p, eWmLButtonDblClk, 20, RowY(1), s_wMkLButton);
+                      t.Mouse(p, eWmLButtonDblClk, 20, RowY(1), eMkLButton);
                       t.Mouse(p, eWmLButtonUp, 20, RowY(1));
                   },
                   {eLbnSetFocus, eLbnSelChange, eLbnDblClk},
@@ -203,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CWinListTest& t, CWnd* p)
                   {
                       t.Click(p, 20, RowY(1));
-                      t.Click(p, 20, RowY(3), s_wMkShift);
-                      t.Click(p, 20, RowY(2), s_wMkControl);
+                      t.Click(p, 20, RowY(3), eMkShift);
+                      t.Click(p, 20, RowY(2), eMkControl);
                   },
                   {eLbnSetFocus, eLbnSelChange, eLbnSelChange, eLbnSelChange},
                   {1, 3}},
@@ -816,12 +816,12 @@ TEST_F(CWinListViewTest, ClicksKeysAndHeader)
     Click(pView, 30, ViewY(1));
     m_input.Key(eVkDown);
     Play();
-    Mouse(pView, eWmLButtonDblClk, 30, ViewY(2), s_wMkLButton);
+    Mouse(pView, eWmLButtonDblClk, 30, ViewY(2), eMkLButton);
     CWnd* pHeader = m_model.FromHandle(static_cast<TWndHandle>(pView->SendMessage(eLvmGetHeader)));
     ASSERT_NE(pHeader, nullptr);
-    Click(pHeader, 70, 5);                               // the second column
-    Mouse(pHeader, eWmLButtonDown, 10, 5, s_wMkLButton); // pressed on one column,
-    Mouse(pHeader, eWmLButtonUp, 70, 5);                 // released on another: no click
+    Click(pHeader, 70, 5);                             // the second column
+    Mouse(pHeader, eWmLButtonDown, 10, 5, eMkLButton); // pressed on one column,
+    Mouse(pHeader, eWmLButtonUp, 70, 5);               // released on another: no click
     EXPECT_EQ(log.m_log, (std::vector<std::vector<int>>{
                              {eNmSetFocus},
                              {eLvnItemChanged, 1, 0, s_iSF, 0},
@@ -841,7 +841,7 @@ TEST_F(CWinListViewTest, MultipleSelectionAndTheProgramsStates)
 {
     CWnd* pView = MakeView(eLvsReport);
     Click(pView, 30, ViewY(0));
-    Click(pView, 30, ViewY(2), s_wMkControl);
+    Click(pView, 30, ViewY(2), eMkControl);
     EXPECT_EQ(pView->SendMessage(eLvmGetSelectedCount), 2);
     EXPECT_EQ(pView->SendMessage(eLvmGetNextItem, 0, eLvniSelected), 2);
     EXPECT_EQ(pView->SendMessage(eLvmGetNextItem, static_cast<TWParam>(-1), eLvniFocused), 2);
