@@ -66,13 +66,9 @@ void CScrCommTransportMass::MessageRecieved(unsigned char ubID, char* pData, uns
     {
         if (ulSize > eMaxProgram || (ulSize != 0 && !pData))
             break;
-        unsigned char aubLength[4];
-        CWireWriter w(aubLength);
-        w.U32(static_cast<std::uint32_t>(ulSize));
-        unsigned char const aubHeader[2] = {static_cast<unsigned char>(m_chKey),
-                                            CScrSystemArm::eExecute};
         if (m_pKeyPipe)
-            m_pKeyPipe->Push({{aubHeader, 2}, {aubLength, 4}, {pData, ulSize}});
+            CScrSystemArm::PipeCommandExecute(*m_pKeyPipe, m_chKey, pData,
+                                              static_cast<unsigned int>(ulSize));
         delete[] pData;
         break;
     }
@@ -87,10 +83,8 @@ void CScrCommTransportMass::MessageRecieved(unsigned char ubID, char* pData, uns
         if (!r.F32(f))
             break;
         control.OnContinueExternalData(f);
-        unsigned char aubValue[4];
-        CWireWriter w(aubValue);
-        w.F32(f);
-        WriteCommand(CScrSystemArm::eContinueData, aubValue, sizeof(aubValue));
+        if (m_pKeyPipe)
+            CScrSystemArm::PipeCommandContinueData(*m_pKeyPipe, m_chKey, f);
         break;
     }
     case eSkip:
@@ -231,11 +225,9 @@ void CScrCommTransportMass::SendCopy(unsigned char ubID, char* pCopy, unsigned l
     SendMessage(ubID, pCopy, ulSize);
 }
 
-void CScrCommTransportMass::WriteCommand(std::uint8_t ubSub, void const* pPayload,
-                                         std::size_t nPayload)
+void CScrCommTransportMass::WriteCommand(std::uint8_t ubSub)
 {
     // A refused command (a control process that is gone or not reading) is lost.
-    unsigned char const aubHeader[2] = {static_cast<unsigned char>(m_chKey), ubSub};
     if (m_pKeyPipe)
-        m_pKeyPipe->Push({{aubHeader, 2}, {pPayload, nPayload}});
+        CScrSystemArm::PipeHeader(*m_pKeyPipe, m_chKey, static_cast<char>(ubSub));
 }

@@ -55,7 +55,7 @@ public:
 
 private:
     // Key code, sub-command and its payload as one message on the key pipe.
-    void WriteCommand(std::uint8_t ubSub, void const* pPayload = nullptr, std::size_t nPayload = 0);
+    void WriteCommand(std::uint8_t ubSub);
     // Queues a copy the channel frees when it comes back; a full send queue frees it now.
     void SendCopy(unsigned char ubID, char* pCopy, unsigned long ulSize);
 

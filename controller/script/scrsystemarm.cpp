@@ -1,5 +1,6 @@
 #include "scrsystemarm.h"
 
+#include "keypipequeue.h"
 #include "pipeio.h"
 
 #include <cstring>
@@ -118,4 +119,25 @@ bool CScrSystemArm::PipeHeader(int iFd, char chKey, char chSub)
 {
     char const achHeader[2] = {chKey, chSub};
     return NPipeIO::WriteAll(iFd, achHeader, sizeof(achHeader));
+}
+
+bool CScrSystemArm::PipeCommandExecute(CKeyPipeQueue& queue, char chKey, char const* pProgram,
+                                       unsigned int uiLength)
+{
+    char const achHeader[2] = {chKey, static_cast<char>(eExecute)};
+    std::uint32_t const ulLength = uiLength;
+    return queue.Push(
+        {{achHeader, sizeof(achHeader)}, {&ulLength, sizeof(ulLength)}, {pProgram, uiLength}});
+}
+
+bool CScrSystemArm::PipeCommandContinueData(CKeyPipeQueue& queue, char chKey, float fValue)
+{
+    char const achHeader[2] = {chKey, static_cast<char>(eContinueData)};
+    return queue.Push({{achHeader, sizeof(achHeader)}, {&fValue, sizeof(fValue)}});
+}
+
+bool CScrSystemArm::PipeHeader(CKeyPipeQueue& queue, char chKey, char chSub)
+{
+    char const achHeader[2] = {chKey, chSub};
+    return queue.Push(achHeader, sizeof(achHeader));
 }

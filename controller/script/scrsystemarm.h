@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+class CKeyPipeQueue;
+
 class CScrSystemArm
 {
 public:
@@ -67,6 +69,11 @@ public:
                                    unsigned int uiLength);
     static bool PipeCommandContinueData(int iFd, char chKey, float fValue);
     static bool PipeHeader(int iFd, char chKey, char chSub);
+    // The same into the console process's queue of the pipe; false when it refused.
+    static bool PipeCommandExecute(CKeyPipeQueue& queue, char chKey, char const* pProgram,
+                                   unsigned int uiLength);
+    static bool PipeCommandContinueData(CKeyPipeQueue& queue, char chKey, float fValue);
+    static bool PipeHeader(CKeyPipeQueue& queue, char chKey, char chSub);
 
     CScrProcess& GetProcess() { return m_Process; }
     CScrControl& GetControl() { return m_Control; }
