@@ -185,19 +185,7 @@ void Perform(CScene& s, SAction const& a)
 {
     if (a.m_eKind == SAction::eQuestion)
     {
-        QTimer timer;
-        int iTries = 0;
-        QObject::connect(&timer, &QTimer::timeout,
-                         [&]
-                         {
-                             auto* pBox =
-                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                             if (pBox && pBox->button(QMessageBox::No))
-                                 pBox->button(QMessageBox::No)->click();
-                             else if (++iTries > 500 && pBox)
-                                 pBox->reject(); // the test fails below, but ends
-                         });
-        timer.start(10);
+        CBoxButtonPress const press(QMessageBox::No);
         s.m_iAnswer = Ask(s);
         return;
     }

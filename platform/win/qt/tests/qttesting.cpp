@@ -1,5 +1,8 @@
 #include "qttesting.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+
 #include <cstdlib>
 
 namespace
@@ -67,4 +70,23 @@ bool RunScriptedSteps(CWinModel& model, CScriptedInput& input, std::size_t uiSte
     };
     next(0);
     return model.RunUntil([&] { return fDone; });
+}
+
+CBoxButtonPress::CBoxButtonPress(QMessageBox::StandardButton eButton,
+                                 std::function<void(QMessageBox&)> fnShown)
+{
+    QObject::connect(&m_timer, &QTimer::timeout,
+                     [this, eButton, fnShown = std::move(fnShown)]
+                     {
+                         auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (pBox && pBox->button(eButton))
+                         {
+                             if (fnShown)
+                                 fnShown(*pBox);
+                             pBox->button(eButton)->click();
+                         }
+                         else if (++m_iTries > 500 && pBox)
+                             pBox->reject();
+                     });
+    m_timer.start(10);
 }

@@ -6,6 +6,9 @@
 #include "qtwindowsystem.h"
 #include "winmodel.h"
 
+#include <QMessageBox>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -38,3 +41,19 @@ bool RunUntilWaitingIsDone(CWinModel& model);
 // until the last step has run. False when the input ran out first.
 bool RunScriptedSteps(CWinModel& model, CScriptedInput& input, std::size_t uiSteps,
                       std::function<void(std::size_t)> const& fnStep);
+
+// Presses a button of the message box once it is shown (the box runs its own loop) while it
+// lives; the shown box is handed to fnShown first. A box that lacks the button is rejected
+// after a while, so that the test fails but ends.
+class CBoxButtonPress
+{
+public:
+    explicit CBoxButtonPress(QMessageBox::StandardButton eButton,
+                             std::function<void(QMessageBox&)> fnShown = {});
+    CBoxButtonPress(CBoxButtonPress const&) = delete;
+    CBoxButtonPress& operator=(CBoxButtonPress const&) = delete;
+
+private:
+    QTimer m_timer;
+    int m_iTries = 0;
+};

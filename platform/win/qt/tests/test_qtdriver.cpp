@@ -215,23 +215,8 @@ TEST_F(CQtDriverTest, MessageBoxesAskThePerson)
                            SCase{eMbOkCancel | eMbIconWarning, QMessageBox::Ok, eIdOk}})
     {
         QString sShown;
-        // The box runs its own loop; a timer presses the button once the box is there.
-        QTimer timer;
-        int iTries = 0;
-        QObject::connect(&timer, &QTimer::timeout,
-                         [&]
-                         {
-                             auto* pBox =
-                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                             if (pBox && pBox->button(c.m_button))
-                             {
-                                 sShown = pBox->windowTitle() + "|" + pBox->text();
-                                 pBox->button(c.m_button)->click();
-                             }
-                             else if (++iTries > 500 && pBox)
-                                 pBox->reject(); // the test fails below, but ends
-                         });
-        timer.start(10);
+        CBoxButtonPress const press(c.m_button, [&](QMessageBox& box)
+                                    { sShown = box.windowTitle() + "|" + box.text(); });
         EXPECT_EQ(m_model.MessageBox(0, L"Go on?", L"4175", c.m_uType), c.m_iAnswer);
         EXPECT_EQ(sShown, QString("4175|Go on?"));
     }
