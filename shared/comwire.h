@@ -12,6 +12,11 @@
 #include <string>
 #include <type_traits>
 
+inline std::uint16_t LoadU16(void const* pv)
+{
+    unsigned char const* p = static_cast<unsigned char const*>(pv);
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 inline std::uint32_t LoadU32(void const* pv)
 {
     unsigned char const* p = static_cast<unsigned char const*>(pv);

@@ -20,11 +20,6 @@ std::uint16_t CScrProcess::ms_uiDoIf = 0;
 
 namespace
 {
-std::uint16_t LoadU16(unsigned char const* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
 // The parameter buffer is replaced, not grown: its old content is never needed.
 void CopyInto(unsigned char*& pBuffer, unsigned int& uiCapacity, unsigned char const* pSource,
               unsigned long ulLength)

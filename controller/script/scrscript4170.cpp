@@ -1,6 +1,7 @@
 #include "scrscript4170.h"
 
 #include "amcontrolbase.h"
+#include "comwire.h"
 #include "numsmoothsg.h"
 #include "scrlogmonitor.h"
 #include "scrrecdata.h"
@@ -28,15 +29,8 @@ public:
     bool Has(unsigned long ulBytes) const { return ulBytes <= m_ulLength; }
     unsigned long Length() const { return m_ulLength; }
     std::uint8_t U8(unsigned long ulOffset) const { return m_pb[ulOffset]; }
-    std::uint16_t U16(unsigned long ulOffset) const
-    {
-        return static_cast<std::uint16_t>(m_pb[ulOffset] | (m_pb[ulOffset + 1] << 8));
-    }
-    std::uint32_t U32(unsigned long ulOffset) const
-    {
-        return static_cast<std::uint32_t>(U16(ulOffset)) |
-               (static_cast<std::uint32_t>(U16(ulOffset + 2)) << 16);
-    }
+    std::uint16_t U16(unsigned long ulOffset) const { return LoadU16(m_pb + ulOffset); }
+    std::uint32_t U32(unsigned long ulOffset) const { return LoadU32(m_pb + ulOffset); }
     float F32(unsigned long ulOffset) const
     {
         std::uint32_t const ul = U32(ulOffset);
