@@ -63,6 +63,8 @@ void CRecordingDC::DrawText(SRect const& rect, std::wstring const& sText, unsign
     op.m_uFormat = uFormat;
     op.m_sFace = m_font.m_sFace;
     op.m_iPixelHeight = FontPixelHeight(m_font);
+    op.m_fOpaque = m_fOpaque;
+    op.m_crBack = m_fOpaque ? m_crBack : 0;
     m_ops.push_back(op);
 }
 
@@ -86,9 +88,14 @@ std::string CRecordingDC::Listing() const
         s += sz;
         if (op.m_eKind == SDrawOp::eText)
         {
+            if (op.m_fOpaque)
+            {
+                std::snprintf(sz, sizeof sz, " on=%06X", static_cast<unsigned>(op.m_crBack));
+                s += sz;
+            }
             s += " \"";
             for (wchar_t c : op.m_sText)
-                s += c < 0x80 ? static_cast<char>(c) : '?';
+                s += c == L'\n' ? '|' : c < 0x80 ? static_cast<char>(c) : '?';
             s += "\"";
         }
         s += "\n";

@@ -28,6 +28,14 @@ enum EDrawTextFlags : unsigned int
     eDtHidePrefix = 0x100000 // "&" marks nothing and is not shown
 };
 
+// What texts leave under them: nothing of their own (the default), or their lines filled
+// with the background colour first.
+enum EBkMode : int
+{
+    eBkTransparent = 1,
+    eBkOpaque = 2
+};
+
 class IDeviceContext
 {
 public:
@@ -38,6 +46,10 @@ public:
     virtual void SetTextColor(TColorRef cr) = 0;
     // Drawing stops at the rectangle; null: the whole surface again.
     virtual void SetClipRect(SRect const* pRect) = 0;
+    // How the texts after are drawn (EBkMode) and the colour of an opaque text's background
+    // (white until set). A backend that draws transparent texts only may ignore both.
+    virtual void SetBkMode(int) {}
+    virtual void SetBkColor(TColorRef) {}
 
     virtual void FillRect(SRect const& rect, TColorRef cr) = 0;
     // One pixel wide, inside the rectangle.
@@ -47,7 +59,8 @@ public:
     // Every other pixel of the rectangle's edge in the text colour.
     virtual void DrawFocusRect(SRect const& rect) = 0;
     // Text laid out in the rectangle with the selected font and text colour, without a
-    // background of its own; "&x" underlines x unless eDtNoPrefix or eDtHidePrefix.
+    // background of its own unless the mode is opaque; "&x" underlines x unless eDtNoPrefix
+    // or eDtHidePrefix.
     virtual void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) = 0;
     // Width of a plain text (no prefix handling) and the line height, in the selected font.
     virtual int TextWidth(std::wstring const& sText) = 0;
@@ -73,6 +86,8 @@ struct SDrawOp
     unsigned int m_uFormat = 0;
     std::wstring m_sFace; // eText: the font
     int m_iPixelHeight = 0;
+    bool m_fOpaque = false; // eText: drawn on its own background
+    TColorRef m_crBack = 0; // of an opaque text
 
     bool operator==(SDrawOp const&) const = default;
 };
@@ -92,6 +107,8 @@ public:
     void SelectFont(SFontDesc const& font) override { m_font = font; }
     void SetTextColor(TColorRef cr) override { m_crText = cr; }
     void SetClipRect(SRect const* pRect) override;
+    void SetBkMode(int iMode) override { m_fOpaque = iMode == eBkOpaque; }
+    void SetBkColor(TColorRef cr) override { m_crBack = cr; }
     void FillRect(SRect const& rect, TColorRef cr) override;
     void FrameRect(SRect const& rect, TColorRef cr) override;
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
@@ -109,6 +126,8 @@ private:
     TLineHeight m_lineHeight;
     SFontDesc m_font;
     TColorRef m_crText = 0;
+    bool m_fOpaque = false;
+    TColorRef m_crBack = MakeRgb(255, 255, 255);
     std::vector<SDrawOp> m_ops;
 };
 

@@ -97,6 +97,9 @@ bool LoadDialogTemplate(CWinModel const& model, unsigned int uiId, SDialogTempla
         case eItemListView:
             item.m_eKind = EWndKind::eListView;
             break;
+        case eItemTabControl:
+            item.m_eKind = EWndKind::eTabControl;
+            break;
         default:
             return false;
         }

@@ -1,4 +1,5 @@
 #include "winlistbase.h"
+#include "wintab.h"
 
 #include <cstdio>
 
@@ -81,6 +82,21 @@ std::string MessageName(unsigned int uMsg)
         {eWmMdiNext, "eWmMdiNext"},
         {eWmMdiMaximize, "eWmMdiMaximize"},
         {eWmMdiGetActive, "eWmMdiGetActive"},
+        {eTcmGetItemCount, "eTcmGetItemCount"},
+        {eTcmDeleteItem, "eTcmDeleteItem"},
+        {eTcmDeleteAllItems, "eTcmDeleteAllItems"},
+        {eTcmGetItemRect, "eTcmGetItemRect"},
+        {eTcmGetCurSel, "eTcmGetCurSel"},
+        {eTcmSetCurSel, "eTcmSetCurSel"},
+        {eTcmHitTest, "eTcmHitTest"},
+        {eTcmAdjustRect, "eTcmAdjustRect"},
+        {eTcmSetItemSize, "eTcmSetItemSize"},
+        {eTcmGetRowCount, "eTcmGetRowCount"},
+        {eTcmGetCurFocus, "eTcmGetCurFocus"},
+        {eTcmSetCurFocus, "eTcmSetCurFocus"},
+        {eTcmGetItem, "eTcmGetItem"},
+        {eTcmSetItem, "eTcmSetItem"},
+        {eTcmInsertItem, "eTcmInsertItem"},
     };
     for (SName const& n : s_aNames)
         if (n.m_uMsg == uMsg)

@@ -1,7 +1,8 @@
 #include "winpaint.h"
 
-#include "winmdi.h"
 #include "winlists.h"
+#include "winmdi.h"
+#include "wintab.h"
 
 #include <algorithm>
 
@@ -182,6 +183,9 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
     case EWndKind::eListView:
     case EWndKind::eHeader:
         PaintListWindow(wnd, dc);
+        break;
+    case EWndKind::eTabControl:
+        PaintTabControl(wnd, dc);
         break;
     case EWndKind::eDialog:
     case EWndKind::eGeneric:

@@ -3,6 +3,8 @@
 // rows for message-sequence tables.
 #pragma once
 
+#include "appmainwnd.h"
+#include "dialogfont.h"
 #include "logger.h"
 #include "msgsequence.h"
 #include "resources.h"
@@ -77,4 +79,42 @@ protected:
     CWinModel m_model;
     CScriptedInput m_input;
     CWnd* m_pMain = nullptr;
+};
+
+// For frames and their views: an MDI client in the main window, which is the application's,
+// and a paused record of the messages.
+class CFormsFrameTest : public CFormsTest
+{
+protected:
+    static constexpr int s_iClientId = 0xFF00;
+
+    CFormsFrameTest() : m_seq(m_model)
+    {
+        SCreateParams client;
+        client.m_eKind = EWndKind::eMdiClient;
+        client.m_iId = s_iClientId;
+        client.m_rect = SRect{0, 0, 800, 600};
+        client.m_hParent = m_pMain->GetHandle();
+        m_model.CreateWindow(client);
+        SetAppMainWnd(m_pMain);
+        m_seq.Pause(true);
+    }
+    ~CFormsFrameTest() override
+    {
+        // The frames go while the record their hooks write to is still there.
+        if (CWnd* pClient = m_model.GetMdiClient(m_pMain->GetHandle()))
+            m_model.DestroyWindow(pClient->GetHandle());
+        SetAppMainWnd(nullptr);
+        ReleaseFonts();
+    }
+    // Runs the input given so far with the record on.
+    void Play()
+    {
+        m_seq.Clear();
+        m_seq.Pause(false);
+        m_model.RunUntil([] { return false; });
+        m_seq.Pause(true);
+    }
+
+    CMessageSequence m_seq;
 };

@@ -42,8 +42,6 @@ SDialogResource const* FindViewForm(unsigned int uiId)
     return FormsTestDialog(uiId);
 }
 
-constexpr int s_iClientId = 0xFF00;
-
 SDrawOp Op(SDrawOp::EKind eKind, SRect const& rect, TColorRef cr)
 {
     SDrawOp op;
@@ -82,30 +80,14 @@ public:
     void Draw(IDeviceContext& dc) override { dc.FillRect(SRect{1, 1, 5, 5}, MakeRgb(255, 0, 0)); }
 };
 
-class CFormViewsTest : public CFormsTest
+class CFormViewsTest : public CFormsFrameTest
 {
 protected:
-    CFormViewsTest() : m_seq(m_model)
+    CFormViewsTest()
     {
         CWinModel::SResourceSource source = m_model.GetResourceSource();
         source.m_pfnFindDialog = &FindViewForm;
         m_model.SetResourceSource(source);
-        SCreateParams client;
-        client.m_eKind = EWndKind::eMdiClient;
-        client.m_iId = s_iClientId;
-        client.m_rect = SRect{0, 0, 800, 600};
-        client.m_hParent = m_pMain->GetHandle();
-        m_model.CreateWindow(client);
-        SetAppMainWnd(m_pMain);
-        m_seq.Pause(true);
-    }
-    ~CFormViewsTest() override
-    {
-        // The frames go while the record their hooks write to is still there.
-        if (CWnd* pClient = m_model.GetMdiClient(m_pMain->GetHandle()))
-            m_model.DestroyWindow(pClient->GetHandle());
-        SetAppMainWnd(nullptr);
-        ReleaseFonts();
     }
 
     CTestFrame* NewFrame()
@@ -157,15 +139,6 @@ protected:
         CWnd* p = m_model.FromHandle(m_model.GetFocus());
         return p ? p->GetDlgCtrlId() : -1;
     }
-    void Play()
-    {
-        m_seq.Clear();
-        m_seq.Pause(false);
-        m_model.RunUntil([] { return false; });
-        m_seq.Pause(true);
-    }
-
-    CMessageSequence m_seq;
     CStr m_asText[3] = {CStr(L"a"), CStr(L"b"), CStr(L"c")};
 };
 

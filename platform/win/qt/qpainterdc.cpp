@@ -155,7 +155,10 @@ void CQPainterDC::DrawText(SRect const& rect, std::wstring const& sText, unsigne
         iFlags |= Qt::TextShowMnemonic;
     m_painter.setFont(m_font);
     m_painter.setPen(ToQColor(m_crText));
+    m_painter.setBackgroundMode(m_fOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackground(ToQColor(m_crBack));
     m_painter.drawText(ToQRect(rect), iFlags, QString::fromStdWString(sText));
+    m_painter.setBackgroundMode(Qt::TransparentMode);
 }
 
 int CQPainterDC::TextWidth(std::wstring const& sText)

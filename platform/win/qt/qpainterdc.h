@@ -25,6 +25,8 @@ public:
     void SelectFont(SFontDesc const& font) override;
     void SetTextColor(TColorRef cr) override { m_crText = cr; }
     void SetClipRect(SRect const* pRect) override;
+    void SetBkMode(int iMode) override { m_fOpaque = iMode == eBkOpaque; }
+    void SetBkColor(TColorRef cr) override { m_crBack = cr; }
     void FillRect(SRect const& rect, TColorRef cr) override;
     void FrameRect(SRect const& rect, TColorRef cr) override;
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
@@ -37,4 +39,6 @@ private:
     QPainter& m_painter;
     QFont m_font;
     TColorRef m_crText = 0;
+    bool m_fOpaque = false;
+    TColorRef m_crBack = MakeRgb(255, 255, 255);
 };
