@@ -16,7 +16,8 @@ enum EDialogItemKind : unsigned int
     eItemListBox = 4,
     eItemCheckListBox = 5,
     eItemComboBox = 6,
-    eItemListView = 7 // report style
+    eItemListView = 7, // report style
+    eItemUpDown = 10
 };
 
 struct SDialogItemResource

@@ -97,6 +97,9 @@ bool LoadDialogTemplate(CWinModel const& model, unsigned int uiId, SDialogTempla
         case eItemListView:
             item.m_eKind = EWndKind::eListView;
             break;
+        case eItemUpDown:
+            item.m_eKind = EWndKind::eUpDown;
+            break;
         default:
             return false;
         }

@@ -49,7 +49,9 @@ enum class EWndKind : int
     eHeader = 25,    // a list view's column header, its child
     // MDI (winmdi.h): the client area of a main window, and the child frames inside it.
     eMdiClient = 30,
-    eMdiChild = 31
+    eMdiChild = 31,
+    // The up-down control (winupdown.h), its state in CWnd's kind state.
+    eUpDown = 41
 };
 
 // What a kind keeps beyond the members of CWnd (the list kinds' items).

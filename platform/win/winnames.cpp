@@ -1,4 +1,5 @@
 #include "winlistbase.h"
+#include "winupdown.h"
 
 #include <cstdio>
 
@@ -87,6 +88,8 @@ std::string MessageName(unsigned int uMsg)
             return n.m_pszName;
     if (char const* pszList = ListMessageName(uMsg))
         return pszList;
+    if (char const* pszUpDown = UpDownMessageName(uMsg))
+        return pszUpDown;
     if (uMsg >= eWmReflect && uMsg < eWmReflect + eWmUser)
         return "eWmReflect+" + MessageName(uMsg - eWmReflect);
     char sz[16];

@@ -40,6 +40,8 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
         return ListViewProc(wnd, msg);
     case EWndKind::eHeader:
         return HeaderProc(wnd, msg);
+    case EWndKind::eUpDown:
+        return UpDownProc(wnd, msg);
     case EWndKind::eGeneric:
         break;
     }

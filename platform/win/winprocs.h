@@ -20,6 +20,8 @@ struct SWndProcs
     static TLResult ComboListProc(CWnd& wnd, SMessage const& msg);
     static TLResult ListViewProc(CWnd& wnd, SMessage const& msg);
     static TLResult HeaderProc(CWnd& wnd, SMessage const& msg);
+    // The up-down control, in winupdown.cpp.
+    static TLResult UpDownProc(CWnd& wnd, SMessage const& msg);
 
     // Replaces the edit's selection; a user's text is cut to the limit and to one line.
     static bool EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser);
