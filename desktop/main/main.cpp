@@ -1,6 +1,7 @@
 // 4175, the desktop program. So far it starts the window layer with the Qt driver and shows
 // the message form of the form framework from its template; closing it ends the program.
-// The application log shows its messages through the shell's windows (MakeLogUI).
+// The application log shows its messages through the shell's windows (MakeLogUI). The
+// application's 100 ms timer ticks the one-shot timers from the start.
 //
 // Options (Qt's own, such as -platform, are taken first):
 //   --show log          opens the application log and shows its error log window, with the
@@ -9,6 +10,7 @@
 //   --screenshot PATH   writes a PNG of the window once it is shown
 //   --close-after MS    closes the window after that many milliseconds, as its close box
 #include "appmainwnd.h"
+#include "apptimer.h"
 #include "formdialog.h"
 #include "logwindows.h"
 #include "mainframe.h"
@@ -124,6 +126,7 @@ int main(int argc, char** argv)
     {
         CWinModel model;
         system.Attach(model);
+        CAppTimer const appTimer(model);
         CVXPostErrorDlg dlg(nullptr,
                             CStr(L"This version of the program shows this window only: the "
                                  L"instrument, documents and reports come with later versions."),

@@ -17,6 +17,7 @@ enum EDialogItemKind : unsigned int
     eItemCheckListBox = 5,
     eItemComboBox = 6,
     eItemListView = 7, // report style
+    eItemUpDown = 10,
     eItemTabControl = 11
 };
 

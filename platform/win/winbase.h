@@ -148,6 +148,7 @@ inline constexpr std::uint32_t eWsTabStop = 0x00010000;
 
 inline constexpr std::uint32_t eWsExClientEdge = 0x00000200;
 
+inline constexpr std::uint32_t eEsRight = 0x0002; // single-line: the text at the right end
 inline constexpr std::uint32_t eEsMultiline = 0x0004;
 inline constexpr std::uint32_t eEsUppercase = 0x0008;
 inline constexpr std::uint32_t eEsLowercase = 0x0010;

@@ -100,6 +100,9 @@ bool LoadDialogTemplate(CWinModel const& model, unsigned int uiId, SDialogTempla
         case eItemTabControl:
             item.m_eKind = EWndKind::eTabControl;
             break;
+        case eItemUpDown:
+            item.m_eKind = EWndKind::eUpDown;
+            break;
         default:
             return false;
         }

@@ -50,6 +50,8 @@ enum class EWndKind : int
     // MDI (winmdi.h): the client area of a main window, and the child frames inside it.
     eMdiClient = 30,
     eMdiChild = 31,
+    // The up-down control (winupdown.h), its state in CWnd's kind state.
+    eUpDown = 41,
     // The tab control (wintab.h); its tabs live in CWnd's kind state.
     eTabControl = 42
 };

@@ -1,5 +1,6 @@
 #include "winlistbase.h"
 #include "wintab.h"
+#include "winupdown.h"
 
 #include <cstdio>
 
@@ -103,6 +104,8 @@ std::string MessageName(unsigned int uMsg)
             return n.m_pszName;
     if (char const* pszList = ListMessageName(uMsg))
         return pszList;
+    if (char const* pszUpDown = UpDownMessageName(uMsg))
+        return pszUpDown;
     if (uMsg >= eWmReflect && uMsg < eWmReflect + eWmUser)
         return "eWmReflect+" + MessageName(uMsg - eWmReflect);
     char sz[16];

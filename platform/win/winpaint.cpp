@@ -3,6 +3,7 @@
 #include "winlists.h"
 #include "winmdi.h"
 #include "wintab.h"
+#include "winupdown.h"
 
 #include <algorithm>
 
@@ -123,9 +124,12 @@ void PaintEdit(CWnd& wnd, IDeviceContext& dc, SRect const& rc)
     // The text scrolls left so that the caret stays in view.
     int const xCaret = widthTo(iCaret);
     int const iScroll = std::max(0, xCaret - rText.Width() + 1);
-    int const x0 = rText.m_left - iScroll;
+    int const xText = widthTo(iLength);
+    // Right-aligned text that fits ends at the right; longer text scrolls as any other.
+    int const x0 = (wnd.GetStyle() & eEsRight) && xText < rText.Width() ? rText.m_right - 1 - xText
+                                                                        : rText.m_left - iScroll;
     int const iLine = dc.LineHeight();
-    int const xRight = std::max(rText.m_right, x0 + widthTo(iLength) + 1);
+    int const xRight = std::max(rText.m_right, x0 + xText + 1);
     unsigned int const uFormat = eDtLeft | eDtSingleLine | eDtNoPrefix;
     dc.DrawText(SRect{x0, rText.m_top, xRight, rText.m_top + iLine}, sText, uFormat);
     bool const fFocused = model.GetFocus() == wnd.GetHandle();
@@ -186,6 +190,9 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         break;
     case EWndKind::eTabControl:
         PaintTabControl(wnd, dc);
+        break;
+    case EWndKind::eUpDown:
+        PaintUpDownWindow(wnd, dc);
         break;
     case EWndKind::eDialog:
     case EWndKind::eGeneric:

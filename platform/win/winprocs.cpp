@@ -42,6 +42,8 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
         return HeaderProc(wnd, msg);
     case EWndKind::eTabControl:
         return TabControlProc(wnd, msg);
+    case EWndKind::eUpDown:
+        return UpDownProc(wnd, msg);
     case EWndKind::eGeneric:
         break;
     }

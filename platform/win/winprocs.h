@@ -22,6 +22,8 @@ struct SWndProcs
     static TLResult HeaderProc(CWnd& wnd, SMessage const& msg);
     // The tab control, in wintab.cpp.
     static TLResult TabControlProc(CWnd& wnd, SMessage const& msg);
+    // The up-down control, in winupdown.cpp.
+    static TLResult UpDownProc(CWnd& wnd, SMessage const& msg);
 
     // Replaces the edit's selection; a user's text is cut to the limit and to one line.
     static bool EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser);

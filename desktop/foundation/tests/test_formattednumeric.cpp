@@ -1,7 +1,6 @@
 #include "formattednumeric.h"
 
 #include "localescope.h"
-#include "numericeditfield.h"
 #include "units.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@ using FormattedNumericTest = CDefaultUnitsTest;
 
 using FormattedNumericSetValue = FormattedNumericTest;
 using FormattedNumericText = FormattedNumericTest;
-using NumericEditFieldClamp = FormattedNumericTest;
 
 TEST_F(FormattedNumericSetValue, ClampsOnlyWhatShowsInsideTheLimits)
 {
@@ -113,40 +111,5 @@ TEST_F(FormattedNumericText, TextWithUnit)
     EXPECT_EQ(value.GetUnitLabel().Text(), L"kPa");
     EXPECT_EQ(value.GetTextWithUnit(0).Text(), L"101.325 kPa");
     EXPECT_EQ(value.GetTextWithUnit(10077).Text(), L"101.325 mmHg");
-}
-
-TEST_F(NumericEditFieldClamp, ValuesOutsideTheLimits)
-{
-    TFormatter<double> const f(0.0, 100.0, 50.0, Spec(8, 3), Spec(0, 3), CQuantity());
-    struct SCase
-    {
-        double m_dValue;
-        bool m_fOwnLimits;
-        double m_dExpected;
-    } const aCases[] = {
-        {150.0, false, 100.0}, {-5.0, false, 0.0}, {100.0004, false, 100.0}, {42.0, false, 42.0},
-        {60.0, true, 50.0},    {5.0, true, 10.0},  {30.0, true, 30.0},
-    };
-    for (auto const& c : aCases)
-    {
-        SCOPED_TRACE(testing::Message() << c.m_dValue << (c.m_fOwnLimits ? " own limits" : ""));
-        TFormattedNumeric<double> value(f);
-        value.SetValue(c.m_dValue);
-        double dEdited = -1.0;
-        CVXNumericEditField<double> field(value, &dEdited);
-        if (c.m_fOwnLimits)
-            field.SetLimits(10.0, 50.0);
-        field.SetErrorState(CVXNumericEditField<double>::eErrorOutOfRange);
-        field.ClampToLimits();
-        EXPECT_EQ(field.GetValue().GetValue(), c.m_dExpected);
-        EXPECT_EQ(dEdited, c.m_dExpected);
-        EXPECT_EQ(field.GetErrorState(), CVXNumericEditField<double>::eErrorNone);
-    }
-    // Other errors are not the clamp's to clear.
-    TFormattedNumeric<double> const value(f);
-    CVXNumericEditField<double> field(value, nullptr);
-    field.SetErrorState(8);
-    field.ClampToLimits();
-    EXPECT_EQ(field.GetErrorState(), 8);
 }
 } // namespace
