@@ -18,7 +18,8 @@ enum EDialogItemKind : unsigned int
     eItemComboBox = 6,
     eItemListView = 7, // report style
     eItemUpDown = 10,
-    eItemTabControl = 11
+    eItemTabControl = 11,
+    eItemGrid = 12
 };
 
 struct SDialogItemResource

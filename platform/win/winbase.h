@@ -148,6 +148,7 @@ inline constexpr std::uint32_t eWsTabStop = 0x00010000;
 
 inline constexpr std::uint32_t eWsExClientEdge = 0x00000200;
 
+inline constexpr std::uint32_t eEsCenter = 0x0001;
 inline constexpr std::uint32_t eEsRight = 0x0002; // single-line: the text at the right end
 inline constexpr std::uint32_t eEsMultiline = 0x0004;
 inline constexpr std::uint32_t eEsUppercase = 0x0008;
@@ -197,6 +198,7 @@ enum EVirtualKey : unsigned int
     eVkRight = 0x27,
     eVkDown = 0x28,
     eVkDelete = 0x2E,
+    eVkF2 = 0x71,
     eVkF4 = 0x73,
     eVkF6 = 0x75,
     eVkF10 = 0x79

@@ -103,6 +103,9 @@ bool LoadDialogTemplate(CWinModel const& model, unsigned int uiId, SDialogTempla
         case eItemUpDown:
             item.m_eKind = EWndKind::eUpDown;
             break;
+        case eItemGrid:
+            item.m_eKind = EWndKind::eGrid;
+            break;
         default:
             return false;
         }

@@ -53,7 +53,9 @@ enum class EWndKind : int
     // The up-down control (winupdown.h), its state in CWnd's kind state.
     eUpDown = 41,
     // The tab control (wintab.h); its tabs live in CWnd's kind state.
-    eTabControl = 42
+    eTabControl = 42,
+    // A grid (wingrid.h); its cells live in its CGridCtrl object.
+    eGrid = 43
 };
 
 // What a kind keeps beyond the members of CWnd (the list kinds' items).

@@ -1,5 +1,6 @@
 #include "winpaint.h"
 
+#include "wingrid.h"
 #include "winlists.h"
 #include "winmdi.h"
 #include "wintab.h"
@@ -193,6 +194,9 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         break;
     case EWndKind::eUpDown:
         PaintUpDownWindow(wnd, dc);
+        break;
+    case EWndKind::eGrid:
+        PaintGridWindow(wnd, dc);
         break;
     case EWndKind::eDialog:
     case EWndKind::eGeneric:

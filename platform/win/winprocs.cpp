@@ -44,6 +44,8 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
         return TabControlProc(wnd, msg);
     case EWndKind::eUpDown:
         return UpDownProc(wnd, msg);
+    case EWndKind::eGrid:
+        return GridProc(wnd, msg);
     case EWndKind::eGeneric:
         break;
     }

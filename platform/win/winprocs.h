@@ -24,6 +24,8 @@ struct SWndProcs
     static TLResult TabControlProc(CWnd& wnd, SMessage const& msg);
     // The up-down control, in winupdown.cpp.
     static TLResult UpDownProc(CWnd& wnd, SMessage const& msg);
+    // The grid, in wingrid.cpp.
+    static TLResult GridProc(CWnd& wnd, SMessage const& msg);
 
     // Replaces the edit's selection; a user's text is cut to the limit and to one line.
     static bool EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser);

@@ -52,6 +52,16 @@ unsigned int VirtualKey(int iKey)
         return eVkLeft;
     case Qt::Key_Right:
         return eVkRight;
+    case Qt::Key_Up:
+        return eVkUp;
+    case Qt::Key_Down:
+        return eVkDown;
+    case Qt::Key_PageUp:
+        return eVkPrior;
+    case Qt::Key_PageDown:
+        return eVkNext;
+    case Qt::Key_F2:
+        return eVkF2;
     case Qt::Key_Home:
         return eVkHome;
     case Qt::Key_End:

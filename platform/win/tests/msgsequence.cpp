@@ -117,3 +117,13 @@ testing::AssertionResult CMessageSequence::Matches(std::vector<SSeqEntry> const&
                                        << Listing(expected) << "--- recorded:\n"
                                        << Listing(m_entries);
 }
+
+void PlayScript(CWinModel& model, CScriptedInput& input)
+{
+    SInputEvent e;
+    while (input.NextInput(e))
+    {
+        model.ApplyInput(e);
+        model.PumpMessages();
+    }
+}

@@ -60,4 +60,7 @@ private:
     std::shared_ptr<bool> m_pAlive;
 };
 
+// Plays a script's events one at a time, each with all it causes, as a person's input comes.
+void PlayScript(CWinModel& model, CScriptedInput& input);
+
 #define EXPECT_SEQUENCE(seq, ...) EXPECT_TRUE((seq).Matches(std::vector<SSeqEntry> __VA_ARGS__))
