@@ -218,7 +218,7 @@ private:
 
 // The standard in-place editor: an edit window with the cell's alignment, a border and
 // automatic scrolling, the cell's text and limit, in the grid's font. The key that began
-// the edit decides what is selected: a click or Enter put the caret at the end; Backspace
+// the edit decides what is selected: a click, Enter or F2 put the caret at the end; Backspace
 // too, and then takes a character away; Tab, Space, the Page keys, Home, End and the arrows
 // select all; another character selects all and replaces it.
 class CGridInPlaceEdit : public CGridInPlaceWnd
@@ -240,7 +240,7 @@ protected:
 };
 
 // The in-place list of a combo cell: a drop-down list box of the options, the cell's text
-// selected; a character picks the next option beginning with it.
+// selected; a click drops the list, a character picks the next option beginning with it.
 class CGridInPlaceList : public CGridInPlaceWnd
 {
 public:
