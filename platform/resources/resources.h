@@ -16,7 +16,9 @@ enum EDialogItemKind : unsigned int
     eItemListBox = 4,
     eItemCheckListBox = 5,
     eItemComboBox = 6,
-    eItemListView = 7 // report style
+    eItemListView = 7, // report style
+    eItemCheckBox = 8, // buttons whose style gives their type (auto check box, auto radio)
+    eItemRadio = 9
 };
 
 struct SDialogItemResource

@@ -1,4 +1,5 @@
 #include "winlistbase.h"
+#include "wintooltip.h"
 
 #include <cstdio>
 
@@ -59,7 +60,16 @@ std::string MessageName(unsigned int uMsg)
         {eEmLimitText, "eEmLimitText"},
         {eEmGetLimitText, "eEmGetLimitText"},
         {eEmSetReadOnly, "eEmSetReadOnly"},
+        {eBmGetCheck, "eBmGetCheck"},
+        {eBmSetCheck, "eBmSetCheck"},
+        {eBmGetState, "eBmGetState"},
         {eBmClick, "eBmClick"},
+        {eBmGetImage, "eBmGetImage"},
+        {eBmSetImage, "eBmSetImage"},
+        {eWmMouseLeave, "eWmMouseLeave"},
+        {eTtmGetToolCount, "eTtmGetToolCount"},
+        {eTtmAddToolW, "eTtmAddToolW"},
+        {eTtmDelToolW, "eTtmDelToolW"},
         {eDmGetDefId, "eDmGetDefId"},
         {eSbSimple, "eSbSimple"},
         {eSbSetText, "eSbSetText"},

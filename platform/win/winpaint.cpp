@@ -1,7 +1,9 @@
 #include "winpaint.h"
 
-#include "winmdi.h"
+#include "winbuttons.h"
 #include "winlists.h"
+#include "winmdi.h"
+#include "wintooltip.h"
 
 #include <algorithm>
 
@@ -71,7 +73,7 @@ void PaintButton(CWnd& wnd, IDeviceContext& dc, SRect const& rc)
     SRect rText = Inset(r, 2, 2);
     if (fPressed)
         rText = SRect{rText.m_left + 1, rText.m_top + 1, rText.m_right + 1, rText.m_bottom + 1};
-    dc.DrawText(rText, wnd.GetText(), eDtCenter | eDtVCenter | eDtSingleLine);
+    PaintPushButtonContent(wnd, dc, rText);
     if (wnd.GetModel().GetFocus() == wnd.GetHandle())
     {
         dc.SetTextColor(s_crFrame);
@@ -167,7 +169,13 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         PaintStatic(wnd, dc, rc);
         break;
     case EWndKind::eButton:
-        PaintButton(wnd, dc, rc);
+        if (IsCheckBox(wnd) || IsRadioButton(wnd))
+            PaintCheckButton(wnd, dc, rc);
+        else
+            PaintButton(wnd, dc, rc);
+        break;
+    case EWndKind::eToolTip:
+        PaintToolTip(wnd, dc, rc);
         break;
     case EWndKind::eEdit:
         PaintEdit(wnd, dc, rc);
