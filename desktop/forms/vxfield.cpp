@@ -226,6 +226,17 @@ bool CVXField::HookControl(CVXBaseView* pView, CSubclassWnd& object)
     return true;
 }
 
+bool CVXField::AttachControl(CVXBaseView* pView, CSubclassWnd& object)
+{
+    if (object.GetSafeWnd())
+        return true;
+    if (!HookControl(pView, object))
+        return false;
+    if (!m_sTextCache.IsEmpty())
+        SetText(m_sTextCache);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 
 CVXStaticField::CVXStaticField(int iControlId) : CVXField(iControlId) {}
@@ -256,60 +267,5 @@ CVXStaticField::CVXStaticField(CVXBaseView* pView, SRect const& rect, std::uint3
 
 bool CVXStaticField::Attach(CVXBaseView* pView)
 {
-    if (GetSafeWnd())
-        return true;
-    if (!CVXField::Attach(pView))
-        return false;
-    CWnd* pParent = m_pOwner->GetWnd();
-    if (m_iControlId == 0 || !pParent->GetDlgItem(m_iControlId))
-        return false;
-    SubclassDlgItem(m_iControlId, *pParent);
-    ApplyRememberedStates();
-    if (!m_sTextCache.IsEmpty())
-        SetText(m_sTextCache);
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------
-
-#include "buttonfield.h"
-
-bool CVXButtonField::Attach(CVXBaseView* pView)
-{
-    if (GetSafeWnd())
-        return true;
-    if (!CVXField::Attach(pView))
-        return false;
-    CWnd* pParent = m_pOwner->GetWnd();
-    if (m_iControlId == 0 || !pParent->GetDlgItem(m_iControlId))
-        return false;
-    SubclassDlgItem(m_iControlId, *pParent);
-    ApplyRememberedStates();
-    if (!m_sTextCache.IsEmpty())
-        SetText(m_sTextCache);
-    return true;
-}
-
-TLResult CVXButtonField::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
-{
-    switch (msg.m_uMsg)
-    {
-    case eWmSetFocus:
-    {
-        TLResult const r = next(msg);
-        OnSetFocus();
-        return r;
-    }
-    case eWmKillFocus:
-    {
-        OnKillFocus();
-        return next(msg);
-    }
-    case eWmReflect + eWmCommand:
-        if (HighWord(msg.m_wParam) == eBnClicked)
-            FireEvent(this, eEventClick, static_cast<std::uint32_t>(m_iControlId));
-        return 0; // the parent hears of the click as well
-    default:
-        return CSubclassWnd::WindowProc(wnd, msg, next);
-    }
+    return AttachControl(pView, *this);
 }

@@ -83,6 +83,8 @@ protected:
     // the hook (object is the field's window part) and the remembered states; false when
     // there is no such control.
     bool HookControl(CVXBaseView* pView, CSubclassWnd& object);
+    // Every step of attaching a control field (already hooked: true at once).
+    bool AttachControl(CVXBaseView* pView, CSubclassWnd& object);
 
     int m_iControlId;
     CVXBaseView* m_pOwner = nullptr;

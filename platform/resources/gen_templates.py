@@ -16,6 +16,7 @@ dialogs.txt:
   Kinds: static, button, edit, listbox, checklistbox, combobox, listview (report style),
   tabcontrol, grid. Places are dialog units. Id -1 is the shared id of labels
   that nobody addresses (it may repeat); every other control id is unique in its dialog.
+  Kinds checkbox and radio are buttons too; a style= gives their whole style, the type included.
 
 menus.txt:
     menu <id>
@@ -38,7 +39,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_strings  # noqa: E402  (the same string-table reader the build uses)
 
 KINDS = {"static": 1, "button": 2, "edit": 3, "listbox": 4, "checklistbox": 5, "combobox": 6,
-         "listview": 7, "updown": 10, "tabcontrol": 11, "grid": 12}
+         "listview": 7, "checkbox": 8, "radio": 9, "updown": 10, "tabcontrol": 11, "grid": 12}
 MENU_FLAGS = {"grayed": 0x1, "disabled": 0x2, "checked": 0x8}
 UNUSED_ID = 0xFFFF  # "-1" as the 16-bit control id of labels
 DEFAULT_DIALOG_STYLE = 0x80C800C0  # popup, caption, system menu, set font
@@ -50,6 +51,8 @@ DEFAULT_STYLE = {
     5: 0x50A10051,  # notify, owner-drawn with strings, border, vertical scroll bar
     6: 0x50210003,  # drop-down list, vertical scroll bar
     7: 0x50810009,  # report, selection always shown, border
+    8: 0x50010003,  # auto check box, tab stop
+    9: 0x50000009,  # auto radio button; the group's first one adds group and tab stop
     10: 0x50000026,  # the buddy's number, in its right end, its arrow keys
     11: 0x50010000,  # tab stop
     12: 0x50810000,  # border, tab stop

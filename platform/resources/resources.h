@@ -17,6 +17,8 @@ enum EDialogItemKind : unsigned int
     eItemCheckListBox = 5,
     eItemComboBox = 6,
     eItemListView = 7, // report style
+    eItemCheckBox = 8, // buttons whose style gives their type (auto check box, auto radio)
+    eItemRadio = 9,
     eItemUpDown = 10,
     eItemTabControl = 11,
     eItemGrid = 12

@@ -102,6 +102,7 @@ enum EWinMessage : unsigned int
     eWmLButtonUp = 0x0202,
     eWmLButtonDblClk = 0x0203,
     eWmMouseWheel = 0x020A, // wParam: keys | delta << 16 (120 a notch, away from the user > 0)
+    eWmMouseLeave = 0x02A3, // the pointer left a window that asked (TrackMouseLeave)
     eWmPaste = 0x0302,
     eWmUser = 0x0400,
     eWmReflect = 0x2000, // + the message: a notification handed back to the control itself
@@ -116,8 +117,14 @@ enum EWinMessage : unsigned int
     eEmGetLimitText = 0x00D5,
     eEmSetReadOnly = 0x00CF,
 
-    // Buttons.
+    // Buttons: the check state (EButtonCheck), the state with the pressed and focus bits,
+    // and the image (wParam: EImageType; lParam: the icon handle; answer: the one before).
+    eBmGetCheck = 0x00F0,
+    eBmSetCheck = 0x00F1, // wParam: EButtonCheck
+    eBmGetState = 0x00F2,
     eBmClick = 0x00F5,
+    eBmGetImage = 0x00F6,
+    eBmSetImage = 0x00F7,
 
     // Dialogs.
     eDmGetDefId = eWmUser + 0, // answer: id | 0x534B << 16
@@ -146,6 +153,7 @@ inline constexpr std::uint32_t eWsSysMenu = 0x00080000;
 inline constexpr std::uint32_t eWsGroup = 0x00020000;
 inline constexpr std::uint32_t eWsTabStop = 0x00010000;
 
+inline constexpr std::uint32_t eWsExTopMost = 0x00000008;
 inline constexpr std::uint32_t eWsExClientEdge = 0x00000200;
 
 inline constexpr std::uint32_t eEsCenter = 0x0001;
@@ -160,10 +168,33 @@ inline constexpr std::uint32_t eEsWantReturn = 0x1000;
 inline constexpr std::uint32_t eBsTypeMask = 0x000F;
 inline constexpr std::uint32_t eBsPushButton = 0x0000;
 inline constexpr std::uint32_t eBsDefPushButton = 0x0001;
+inline constexpr std::uint32_t eBsCheckBox = 0x0002;
+inline constexpr std::uint32_t eBsAutoCheckBox = 0x0003;
+inline constexpr std::uint32_t eBsRadioButton = 0x0004;
+inline constexpr std::uint32_t eBsAutoRadioButton = 0x0009;
+inline constexpr std::uint32_t eBsIcon = 0x0040; // the image in place of the text
 
 inline constexpr std::uint32_t eSsCenter = 0x0001;
 inline constexpr std::uint32_t eSsRight = 0x0002;
 inline constexpr std::uint32_t eSsNoPrefix = 0x0080;
+
+// A button's check state (eBmGetCheck, eBmSetCheck) and the bits eBmGetState adds.
+enum EButtonCheck : unsigned int
+{
+    eBstUnchecked = 0x0,
+    eBstChecked = 0x1,
+    eBstIndeterminate = 0x2,
+    eBstPushed = 0x4,
+    eBstFocus = 0x8
+};
+
+// The image kinds of eBmSetImage; the model keeps icons only.
+enum EImageType : unsigned int
+{
+    eImageBitmap = 0,
+    eImageIcon = 1
+};
+using TIconHandle = std::uint32_t; // 0: none (winbuttons.h: LoadIconResource)
 
 // Answers of eWmGetDlgCode.
 enum EDlgCode : unsigned int
@@ -174,6 +205,7 @@ enum EDlgCode : unsigned int
     eDlgcHasSetSel = 0x0008,
     eDlgcDefPushButton = 0x0010,
     eDlgcUndefPushButton = 0x0020,
+    eDlgcRadioButton = 0x0040,
     eDlgcWantChars = 0x0080,
     eDlgcStatic = 0x0100,
     eDlgcButton = 0x2000

@@ -1,5 +1,7 @@
 #include "windc.h"
 
+#include "resources.h"
+
 #include <cstdio>
 
 int FontPixelHeight(SFontDesc const& font)
@@ -68,6 +70,19 @@ void CRecordingDC::DrawText(SRect const& rect, std::wstring const& sText, unsign
     m_ops.push_back(op);
 }
 
+void CRecordingDC::DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId)
+{
+    SBitmapResource const* pBitmap = FindBitmapResource(uiBitmapId);
+    if (!pBitmap)
+        return;
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eBitmap;
+    op.m_rect = SRect{ptTopLeft.m_x, ptTopLeft.m_y, ptTopLeft.m_x + pBitmap->m_iWidth,
+                      ptTopLeft.m_y + pBitmap->m_iHeight};
+    op.m_uiBitmap = uiBitmapId;
+    m_ops.push_back(op);
+}
+
 int CRecordingDC::TextWidth(std::wstring const& sText)
 {
     if (m_measure)
@@ -77,7 +92,8 @@ int CRecordingDC::TextWidth(std::wstring const& sText)
 
 std::string CRecordingDC::Listing() const
 {
-    static char const* const s_apszKind[] = {"fill", "frame", "line", "focus", "text", "clip"};
+    static char const* const s_apszKind[] = {"fill", "frame", "line",  "focus",
+                                             "text", "clip",  "bitmap"};
     std::string s;
     for (SDrawOp const& op : m_ops)
     {
@@ -86,6 +102,8 @@ std::string CRecordingDC::Listing() const
                       op.m_rect.m_left, op.m_rect.m_top, op.m_rect.m_right, op.m_rect.m_bottom,
                       static_cast<unsigned>(op.m_cr), op.m_uFormat);
         s += sz;
+        if (op.m_eKind == SDrawOp::eBitmap)
+            s += " #" + std::to_string(op.m_uiBitmap);
         if (op.m_eKind == SDrawOp::eText)
         {
             if (op.m_fOpaque)

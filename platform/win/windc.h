@@ -62,6 +62,9 @@ public:
     // background of its own unless the mode is opaque; "&x" underlines x unless eDtNoPrefix
     // or eDtHidePrefix.
     virtual void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) = 0;
+    // The resource module's bitmap (FindBitmapResource) at its own size, its top-left corner
+    // at the point; nothing for an id the module lacks.
+    virtual void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) = 0;
     // Width of a plain text (no prefix handling) and the line height, in the selected font.
     virtual int TextWidth(std::wstring const& sText) = 0;
     virtual int LineHeight() = 0;
@@ -77,7 +80,8 @@ struct SDrawOp
         eLine,
         eFocus,
         eText,
-        eClip
+        eClip,
+        eBitmap
     };
     EKind m_eKind = eFill;
     SRect m_rect;       // eLine: from (left, top) to (right, bottom); eClip: empty = none
@@ -88,6 +92,7 @@ struct SDrawOp
     int m_iPixelHeight = 0;
     bool m_fOpaque = false; // eText: drawn on its own background
     TColorRef m_crBack = 0; // of an opaque text
+    unsigned int m_uiBitmap = 0; // eBitmap: its id (m_rect: where it lies)
 
     bool operator==(SDrawOp const&) const = default;
 };
@@ -114,6 +119,7 @@ public:
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
     void DrawFocusRect(SRect const& rect) override;
     void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) override;
+    void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) override;
     int TextWidth(std::wstring const& sText) override;
     int LineHeight() override { return m_lineHeight ? m_lineHeight(m_font) : m_font.m_iHeight; }
 

@@ -5,6 +5,7 @@
 // Alt mnemonics before the focused control sees them, and a mnemonic on a label moves the
 // focus on to the control after the label.
 #include "resources.h"
+#include "winbuttons.h"
 #include "winmodel.h"
 #include "winprocs.h"
 
@@ -80,6 +81,8 @@ bool LoadDialogTemplate(CWinModel const& model, unsigned int uiId, SDialogTempla
             item.m_eKind = EWndKind::eStatic;
             break;
         case eItemButton:
+        case eItemCheckBox:
+        case eItemRadio:
             item.m_eKind = EWndKind::eButton;
             break;
         case eItemEdit:
@@ -391,6 +394,13 @@ bool CWinModel::IsDialogMessage(TWndHandle hDlg, SMessage const& msg)
         {
             if (uCode & eDlgcWantAllKeys)
                 return false;
+            // A push button with the focus is the default one meanwhile: it clicks, and hears
+            // of it first as any click of its own.
+            if ((uCode & (eDlgcDefPushButton | eDlgcUndefPushButton)) && msg.m_hWnd == m_hFocus)
+            {
+                NotifyParent(m_hFocus, eBnClicked);
+                return true;
+            }
             unsigned const uId =
                 LowWord(static_cast<std::uintptr_t>(SendMessage(hDlg, eDmGetDefId)));
             CWnd* pButton =
@@ -410,6 +420,14 @@ bool CWinModel::IsDialogMessage(TWndHandle hDlg, SMessage const& msg)
                         static_cast<TLParam>(pCancel ? pCancel->m_hWnd : 0));
             return true;
         }
+        case eVkLeft:
+        case eVkUp:
+        case eVkRight:
+        case eVkDown:
+            if (uCode & eDlgcWantArrows)
+                return false;
+            return MoveInRadioGroup(*this, msg.m_hWnd,
+                                    msg.m_wParam == eVkLeft || msg.m_wParam == eVkUp);
         default:
             return false;
         }

@@ -56,3 +56,8 @@ CScriptedInput& CScriptedInput::Wheel(SPoint pt, int iDelta, TWndHandle hWnd)
 {
     return Mouse(SInputEvent::eWheel, pt, hWnd, iDelta);
 }
+
+CScriptedInput& CScriptedInput::MouseLeave()
+{
+    return Mouse(SInputEvent::eMouseLeave, SPoint{}, 0);
+}

@@ -29,7 +29,8 @@ struct SInputEvent
         eMouseMove,   // eWmMouseMove
         eMouseUp,     // the left button released: eWmLButtonUp
         eDoubleClick, // the second press of a double click and its release: eWmLButtonDblClk
-        eWheel        // the wheel turned by m_iDelta (120 a notch, away from the user > 0)
+        eWheel,       // the wheel turned by m_iDelta (120 a notch, away from the user > 0)
+        eMouseLeave   // the pointer left the model's windows: eWmMouseLeave where tracked
     };
     EKind m_eKind = eChar;
     unsigned int m_uCode = 0; // character, key or control id
@@ -74,6 +75,7 @@ public:
     // Press at from, iSteps moves on the line to to, release there.
     CScriptedInput& Drag(SPoint from, SPoint to, TWndHandle hWnd = 0, int iSteps = 2);
     CScriptedInput& Wheel(SPoint pt, int iDelta, TWndHandle hWnd = 0);
+    CScriptedInput& MouseLeave();
 
     bool NextInput(SInputEvent& input) override;
     std::size_t Remaining() const { return m_events.size(); }

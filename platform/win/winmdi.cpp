@@ -4,6 +4,7 @@
 #include "winprocs.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -405,6 +406,11 @@ void CWinModel::ScrollWindow(TWndHandle hWnd, int dx, int dy)
 
 void CWinModel::ApplyMouseInput(SInputEvent const& input)
 {
+    if (input.m_eKind == SInputEvent::eMouseLeave)
+    {
+        PostMessage(std::exchange(m_hTrackLeave, 0), eWmMouseLeave);
+        return;
+    }
     CWnd* pBase = FromHandle(input.m_hWnd);
     if (!pBase)
         pBase = FromHandle(m_hActive);
@@ -457,7 +463,12 @@ void CWinModel::ApplyMouseInput(SInputEvent const& input)
         if (FromHandle(m_hCapture))
             post(m_hCapture, m_iCaptureHit, eWmMouseMove, eWmNcMouseMove, eMkLButton);
         else if (SHit const hit = HitTest(pBase->m_hWnd, input.m_pt); hit.m_hWnd)
+        {
+            // The window left hears of it before the one entered sees the move.
+            if (m_hTrackLeave != hit.m_hWnd)
+                PostMessage(std::exchange(m_hTrackLeave, 0), eWmMouseLeave);
             post(hit.m_hWnd, hit.m_iHit, eWmMouseMove, eWmNcMouseMove, 0);
+        }
         break;
     case SInputEvent::eMouseUp:
         if (FromHandle(m_hCapture))

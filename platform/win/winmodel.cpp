@@ -790,6 +790,7 @@ void CWinModel::ApplyInput(SInputEvent const& input)
     case SInputEvent::eMouseUp:
     case SInputEvent::eDoubleClick:
     case SInputEvent::eWheel:
+    case SInputEvent::eMouseLeave:
         ApplyMouseInput(input);
         break;
     }

@@ -50,6 +50,9 @@ enum class EWndKind : int
     // MDI (winmdi.h): the client area of a main window, and the child frames inside it.
     eMdiClient = 30,
     eMdiChild = 31,
+    // A tooltip (wintooltip.h): a top-most pop-up that shows a tool's text while the pointer
+    // rests on it.
+    eToolTip = 40,
     // The up-down control (winupdown.h), its state in CWnd's kind state.
     eUpDown = 41,
     // The tab control (wintab.h); its tabs live in CWnd's kind state.
@@ -421,6 +424,9 @@ public:
     SHit HitTest(TWndHandle hBase, SPoint pt) const;
     // The window that has the mouse while its button is down.
     TWndHandle GetCapture() const { return m_hCapture; }
+    // The window is posted eWmMouseLeave once, when the pointer next moves off it (onto
+    // another window or out of the model's windows); one window is tracked at a time.
+    void TrackMouseLeave(TWndHandle hWnd) { m_hTrackLeave = hWnd; }
 
     // Menus: a window's menu bar; the model does not own it.
     void SetMenu(TWndHandle hWnd, CMenu* pMenu);
@@ -501,6 +507,7 @@ private:
     SRect m_rcDragFrom;
     int m_iDragPos = 0;
     bool m_fDragThumb = false;
+    TWndHandle m_hTrackLeave = 0; // told when the pointer leaves it
     // F10 or Alt went down and up with nothing between: the menu key.
     bool m_fLoneSysKey = false;
 };

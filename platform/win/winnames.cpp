@@ -1,5 +1,6 @@
 #include "winlistbase.h"
 #include "wintab.h"
+#include "wintooltip.h"
 #include "winupdown.h"
 
 #include <cstdio>
@@ -61,7 +62,16 @@ std::string MessageName(unsigned int uMsg)
         {eEmLimitText, "eEmLimitText"},
         {eEmGetLimitText, "eEmGetLimitText"},
         {eEmSetReadOnly, "eEmSetReadOnly"},
+        {eBmGetCheck, "eBmGetCheck"},
+        {eBmSetCheck, "eBmSetCheck"},
+        {eBmGetState, "eBmGetState"},
         {eBmClick, "eBmClick"},
+        {eBmGetImage, "eBmGetImage"},
+        {eBmSetImage, "eBmSetImage"},
+        {eWmMouseLeave, "eWmMouseLeave"},
+        {eTtmGetToolCount, "eTtmGetToolCount"},
+        {eTtmAddToolW, "eTtmAddToolW"},
+        {eTtmDelToolW, "eTtmDelToolW"},
         {eDmGetDefId, "eDmGetDefId"},
         {eSbSimple, "eSbSimple"},
         {eSbSetText, "eSbSetText"},

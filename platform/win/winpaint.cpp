@@ -1,9 +1,11 @@
 #include "winpaint.h"
 
+#include "winbuttons.h"
 #include "wingrid.h"
 #include "winlists.h"
 #include "winmdi.h"
 #include "wintab.h"
+#include "wintooltip.h"
 #include "winupdown.h"
 
 #include <algorithm>
@@ -74,7 +76,7 @@ void PaintButton(CWnd& wnd, IDeviceContext& dc, SRect const& rc)
     SRect rText = Inset(r, 2, 2);
     if (fPressed)
         rText = SRect{rText.m_left + 1, rText.m_top + 1, rText.m_right + 1, rText.m_bottom + 1};
-    dc.DrawText(rText, wnd.GetText(), eDtCenter | eDtVCenter | eDtSingleLine);
+    PaintPushButtonContent(wnd, dc, rText);
     if (wnd.GetModel().GetFocus() == wnd.GetHandle())
     {
         dc.SetTextColor(s_crFrame);
@@ -173,7 +175,13 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         PaintStatic(wnd, dc, rc);
         break;
     case EWndKind::eButton:
-        PaintButton(wnd, dc, rc);
+        if (IsCheckBox(wnd) || IsRadioButton(wnd))
+            PaintCheckButton(wnd, dc, rc);
+        else
+            PaintButton(wnd, dc, rc);
+        break;
+    case EWndKind::eToolTip:
+        PaintToolTip(wnd, dc, rc);
         break;
     case EWndKind::eEdit:
         PaintEdit(wnd, dc, rc);

@@ -46,6 +46,8 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
         return UpDownProc(wnd, msg);
     case EWndKind::eGrid:
         return GridProc(wnd, msg);
+    case EWndKind::eToolTip:
+        return ToolTipProc(wnd, msg);
     case EWndKind::eGeneric:
         break;
     }
@@ -127,51 +129,6 @@ TLResult SWndProcs::StaticProc(CWnd& wnd, SMessage const& msg)
     if (msg.m_uMsg == eWmGetDlgCode)
         return eDlgcStatic;
     return DefWindowProc(wnd, msg);
-}
-
-TLResult SWndProcs::ButtonProc(CWnd& wnd, SMessage const& msg)
-{
-    CWinModel& model = wnd.m_model;
-    std::uint32_t const uType = wnd.m_uStyle & eBsTypeMask;
-    switch (msg.m_uMsg)
-    {
-    case eWmGetDlgCode:
-        if (uType == eBsDefPushButton)
-            return eDlgcButton | eDlgcDefPushButton;
-        if (uType == eBsPushButton)
-            return eDlgcButton | eDlgcUndefPushButton;
-        return eDlgcButton;
-    case eWmLButtonDown:
-    case eWmLButtonDblClk: // a quick second press presses it again
-        // A pressed button takes the focus first, as it does on the screen.
-        if (!wnd.IsEnabled())
-            return 0;
-        model.SetFocus(wnd.m_hWnd);
-        if (CWnd* p = model.FromHandle(msg.m_hWnd))
-            p->m_fPressed = true;
-        return 0;
-    case eWmLButtonUp:
-        if (wnd.m_fPressed)
-        {
-            wnd.m_fPressed = false;
-            // Disabled meanwhile (the focus it took made a form refuse OK): no click.
-            if (wnd.IsEnabled())
-                model.NotifyParent(wnd.m_hWnd, eBnClicked);
-        }
-        return 0;
-    case eBmClick:
-        if (!wnd.IsEnabled() || !wnd.IsWindowVisible())
-            return 0;
-        model.SendMessage(wnd.m_hWnd, eWmLButtonDown, 1, 0);
-        model.SendMessage(wnd.m_hWnd, eWmLButtonUp, 0, 0);
-        return 0;
-    case eWmKeyUp:
-        if (msg.m_wParam == eVkSpace && model.GetFocus() == wnd.m_hWnd)
-            model.NotifyParent(wnd.m_hWnd, eBnClicked);
-        return 0;
-    default:
-        return DefWindowProc(wnd, msg);
-    }
 }
 
 bool SWndProcs::EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser)

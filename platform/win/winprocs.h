@@ -12,6 +12,7 @@ struct SWndProcs
     static TLResult DefWindowProc(CWnd& wnd, SMessage const& msg);
     static TLResult DialogProc(CWnd& wnd, SMessage const& msg);
     static TLResult StaticProc(CWnd& wnd, SMessage const& msg);
+    // Push buttons, check boxes and radio buttons, in winbuttons.cpp.
     static TLResult ButtonProc(CWnd& wnd, SMessage const& msg);
     static TLResult EditProc(CWnd& wnd, SMessage const& msg);
     // The list kinds, in winlists.cpp.
@@ -26,6 +27,8 @@ struct SWndProcs
     static TLResult UpDownProc(CWnd& wnd, SMessage const& msg);
     // The grid, in wingrid.cpp.
     static TLResult GridProc(CWnd& wnd, SMessage const& msg);
+    // Tooltips, in wintooltip.cpp.
+    static TLResult ToolTipProc(CWnd& wnd, SMessage const& msg);
 
     // Replaces the edit's selection; a user's text is cut to the limit and to one line.
     static bool EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser);

@@ -281,7 +281,8 @@ TEST_F(CFormDialogTest, APressOnCancelThatDoesNotCancelLetsTheFieldCommitLater)
     };
     SSample sample;
     CStubborn dlg(m_pMain, sample, nullptr);
-    m_input.Type(L"Kay").Click(2).Key(eVkReturn);
+    // Cancel keeps the focus it took, so Enter would press it again: OK is clicked.
+    m_input.Type(L"Kay").Click(2).Click(1);
     EXPECT_TRUE(dlg.RunModal());
     EXPECT_EQ(sample.m_sName, L"Kay");
 }

@@ -262,7 +262,7 @@ TEST(ResourceTemplates, TheLogWindowsFormsHoldTheirControls)
 
 // Each bitmap is a whole PNG file: the signature, chunks whose CRCs hold, a header of its
 // size, and the end chunk last.
-TEST(ResourceBitmaps, TheSortMarksArePngFilesOfTheirSize)
+TEST(ResourceBitmaps, SortMarksAndIconsArePngFilesOfTheirSize)
 {
     auto const Crc = [](unsigned char const* p, std::size_t n)
     {
@@ -277,7 +277,7 @@ TEST(ResourceBitmaps, TheSortMarksArePngFilesOfTheirSize)
     };
     auto const Be32 = [](unsigned char const* p)
     { return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | p[2] << 8 | p[3]; };
-    for (unsigned int uiId : {2011u, 2012u})
+    for (unsigned int uiId : {2011u, 2012u, 2100u, 2101u, 2102u, 2103u, 2104u, 2105u})
     {
         SBitmapResource const* p = FindBitmapResource(uiId);
         ASSERT_NE(p, nullptr) << uiId;
@@ -303,4 +303,5 @@ TEST(ResourceBitmaps, TheSortMarksArePngFilesOfTheirSize)
         EXPECT_EQ(vsChunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"})) << uiId;
     }
     EXPECT_EQ(FindBitmapResource(2013), nullptr);
+    EXPECT_EQ(FindBitmapResource(2106), nullptr);
 }

@@ -1,9 +1,13 @@
 #include "qpainterdc.h"
 
+#include "resources.h"
+
 #include <QFontMetrics>
+#include <QImage>
 #include <QString>
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -159,6 +163,22 @@ void CQPainterDC::DrawText(SRect const& rect, std::wstring const& sText, unsigne
     m_painter.setBackground(ToQColor(m_crBack));
     m_painter.drawText(ToQRect(rect), iFlags, QString::fromStdWString(sText));
     m_painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+void CQPainterDC::DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId)
+{
+    // Decoded once: the module's bitmaps never change.
+    static std::map<unsigned int, QImage> s_images;
+    auto it = s_images.find(uiBitmapId);
+    if (it == s_images.end())
+    {
+        QImage image;
+        if (SBitmapResource const* p = FindBitmapResource(uiBitmapId))
+            image.loadFromData(p->m_pPng, static_cast<int>(p->m_uiSize), "PNG");
+        it = s_images.emplace(uiBitmapId, image).first;
+    }
+    if (!it->second.isNull())
+        m_painter.drawImage(QPoint(ptTopLeft.m_x, ptTopLeft.m_y), it->second);
 }
 
 int CQPainterDC::TextWidth(std::wstring const& sText)

@@ -32,6 +32,7 @@ public:
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
     void DrawFocusRect(SRect const& rect) override;
     void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) override;
+    void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) override;
     int TextWidth(std::wstring const& sText) override;
     int LineHeight() override;
 

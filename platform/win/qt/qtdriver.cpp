@@ -166,6 +166,7 @@ public:
     {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
     }
 
 protected:
@@ -203,6 +204,8 @@ CQtWndWidget::CQtWndWidget(CQtDriver& driver, TWndHandle hWnd, QWidget* pParent,
     // The model owns the focus: Qt never moves it by itself, by Tab or by a click.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The pointer's moves without a button reach the model too (tooltips wait for them).
+    setMouseTracking(true);
 }
 
 bool CQtWndWidget::event(QEvent* pEvent)
@@ -230,6 +233,15 @@ bool CQtWndWidget::event(QEvent* pEvent)
         // The model's key events hold press and release.
         pEvent->accept();
         return true;
+    case QEvent::Leave:
+        // Out of a window of its own: the pointer is over no window of the model.
+        if (isWindow())
+        {
+            SInputEvent e;
+            e.m_eKind = SInputEvent::eMouseLeave;
+            m_driver.QueueInput(e);
+        }
+        return QWidget::event(pEvent);
     default:
         return QWidget::event(pEvent);
     }
@@ -289,6 +301,7 @@ void CQtWndWidget::OnMouse(QMouseEvent& event, QPoint ptFrame)
     {
         if (!pWnd)
             return;
+        m_driver.DropHover(m_driver.MouseInput(SInputEvent::eMouseMove, m_hWnd, ptFrame, {}));
         bool const fInClient = ClientInFrame(*pWnd).contains(ptFrame);
         m_ePress = TakesWindowClicks(pWnd->GetKind()) && fInClient ? EPress::eWindowClick
                                                                    : EPress::ePoints;
@@ -315,6 +328,9 @@ void CQtWndWidget::OnMouse(QMouseEvent& event, QPoint ptFrame)
     case QEvent::MouseMove:
         if (m_ePress == EPress::ePoints && (event.buttons() & Qt::LeftButton) && !m_fSwallowRelease)
             queue(SInputEvent::eMouseMove);
+        else if (m_ePress == EPress::eNone && !(event.buttons() & Qt::LeftButton))
+            m_driver.QueueHover(
+                m_driver.MouseInput(SInputEvent::eMouseMove, m_hWnd, ptFrame, event.modifiers()));
         return;
     case QEvent::MouseButtonRelease:
     {
@@ -440,6 +456,7 @@ void CQtDriver::Detach()
     m_widgets.clear();
     ReleaseDeadWidgets();
     m_input.clear();
+    m_fHoverQueued = false;
     m_actions.clear();
     m_pLaterInputs = std::make_unique<QObject>();
     m_iLaterInputs = 0;
@@ -489,6 +506,11 @@ void CQtDriver::OnCreated(CWnd const& wnd)
     QWidget* pParent = nullptr;
     Qt::WindowFlags flags = Qt::Widget;
     bool const fDroppedList = IsDroppedList(wnd);
+    // Above all windows and never active; not a Qt tool tip or pop-up, which Qt raises itself
+    // and closes on a click elsewhere.
+    Qt::WindowFlags const aside = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                  Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
+    bool const fAside = fDroppedList || wnd.GetKind() == EWndKind::eToolTip;
     if (uStyle & eWsChild)
     {
         TWndHandle const hParent = wnd.GetParent() ? wnd.GetParent()->GetHandle() : 0;
@@ -496,20 +518,21 @@ void CQtDriver::OnCreated(CWnd const& wnd)
         if (!pParent)
             return; // its parent is not shown either
         if (fDroppedList)
-            // Above all windows and never active; not a tool tip or pop-up, which Qt
-            // raises itself and closes on a click elsewhere.
-            flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                    Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
+            flags = aside;
     }
+    else if (fAside)
+        flags = aside;
     else
     {
         flags = wnd.GetKind() == EWndKind::eDialog ? Qt::Dialog : Qt::Window;
         if ((uStyle & eWsCaption) != eWsCaption)
             flags |= Qt::FramelessWindowHint;
+        if (wnd.GetExStyle() & eWsExTopMost)
+            flags |= Qt::WindowStaysOnTopHint;
     }
     auto* pWidget = new CQtWndWidget(*this, wnd.GetHandle(), pParent, flags);
     m_widgets[wnd.GetHandle()] = pWidget;
-    if (fDroppedList)
+    if (fAside)
         pWidget->setAttribute(Qt::WA_ShowWithoutActivating);
     Place(wnd);
     if (!pParent)
@@ -699,6 +722,28 @@ int CQtDriver::OnMessageBox(SMessageBoxRequest const& request)
 void CQtDriver::QueueInput(SInputEvent const& input)
 {
     m_input.push_back(input);
+    m_fHoverQueued = false;
+}
+
+void CQtDriver::QueueHover(SInputEvent const& input)
+{
+    // Moves the model has not taken yet add nothing: the newest stands for them.
+    if (m_fHoverQueued && !m_input.empty())
+        m_input.back() = input;
+    else
+        m_input.push_back(input);
+    m_fHoverQueued = true;
+}
+
+void CQtDriver::DropHover(SInputEvent const& at)
+{
+    // Qt moves the pointer to a press just before it; the press says as much.
+    if (m_fHoverQueued && !m_input.empty() && m_input.back().m_hWnd == at.m_hWnd &&
+        m_input.back().m_pt.m_x == at.m_pt.m_x && m_input.back().m_pt.m_y == at.m_pt.m_y)
+    {
+        m_input.pop_back();
+        m_fHoverQueued = false;
+    }
 }
 
 void CQtDriver::WhenWaiting(std::function<void()> fnAction)
@@ -726,6 +771,7 @@ bool CQtDriver::NextInput(SInputEvent& input)
         {
             input = std::move(m_input.front());
             m_input.pop_front();
+            m_fHoverQueued = m_fHoverQueued && !m_input.empty();
             return true;
         }
         if (!m_actions.empty())

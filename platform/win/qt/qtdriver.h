@@ -82,6 +82,10 @@ public:
 
     bool NextInput(SInputEvent& input) override;
     void QueueInput(SInputEvent const& input);
+    // A move without a button: it replaces one still queued last.
+    void QueueHover(SInputEvent const& input);
+    // A press at the point of the move queued last takes that move's place.
+    void DropHover(SInputEvent const& at);
     void WhenWaiting(std::function<void()> fnAction);
     void PostInputAfter(int iDelayMs, SInputEvent const& input);
 
@@ -118,6 +122,7 @@ private:
     std::map<TWndHandle, QPointer<CQtWndWidget>> m_widgets;
     std::vector<QPointer<CQtWndWidget>> m_dead;
     std::deque<SInputEvent> m_input;
+    bool m_fHoverQueued = false; // the last input queued is a move without a button
     std::deque<std::function<void()>> m_actions;
     int m_iLaterInputs = 0; // PostInputAfter still to arrive
     // Owns the timers of PostInputAfter, so that a detachment cancels them.

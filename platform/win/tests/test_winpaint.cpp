@@ -1,7 +1,11 @@
 // What the control kinds draw, as the recording device context lists it: exact primitives
 // and coordinates in the 6 x 13 dialog font's metrics, and the colours a field answers.
+#include "winbuttons.h"
 #include "winpaint.h"
 #include "wintesting.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -171,4 +175,94 @@ TEST_F(CWinPaintTest, EmptyWindowsDrawNothing)
     PaintWindow(*pEdit, dc);
     EXPECT_TRUE(dc.Ops().empty()) << dc.Listing();
 }
+// The primitives of one kind, in order.
+std::vector<SDrawOp> OpsOf(CRecordingDC const& dc, SDrawOp::EKind eKind)
+{
+    std::vector<SDrawOp> ops;
+    std::copy_if(dc.Ops().begin(), dc.Ops().end(), std::back_inserter(ops),
+                 [eKind](SDrawOp const& op) { return op.m_eKind == eKind; });
+    return ops;
+}
+
+TEST_F(CWinPaintTest, CheckBoxWithTickTextAndFocus)
+{
+    CWnd* pBox = Control(EWndKind::eButton, eBsAutoCheckBox, L"&Wait", 100, 20);
+    pBox->SendMessage(eBmSetCheck, eBstChecked);
+    m_model.SetFocus(pBox->GetHandle());
+    CRecordingDC dc;
+    PaintWindow(*pBox, dc);
+    std::vector<SDrawOp> const frames = OpsOf(dc, SDrawOp::eFrame);
+    ASSERT_EQ(frames.size(), 1u) << dc.Listing();
+    EXPECT_EQ(frames[0].m_rect, (SRect{0, 3, 13, 16})); // the box in the middle of 20 rows
+    // The tick's lowest column: three black pixels.
+    SDrawOp tick;
+    tick.m_eKind = SDrawOp::eFill;
+    tick.m_rect = SRect{5, 10, 6, 13};
+    tick.m_cr = s_crFrame;
+    EXPECT_NE(std::find(dc.Ops().begin(), dc.Ops().end(), tick), dc.Ops().end()) << dc.Listing();
+    std::vector<SDrawOp> const texts = OpsOf(dc, SDrawOp::eText);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].m_rect, (SRect{17, 0, 100, 20}));
+    std::vector<SDrawOp> const focus = OpsOf(dc, SDrawOp::eFocus);
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_EQ(focus[0].m_rect, (SRect{16, 2, 17 + 4 * 6 + 1, 3 + 13 + 1})); // "Wait"
+}
+
+TEST_F(CWinPaintTest, DisabledRadioButtonIsGrey)
+{
+    CWnd* pRadio = Control(EWndKind::eButton, eBsAutoRadioButton | eWsDisabled, L"Low", 100, 20);
+    pRadio->SendMessage(eBmSetCheck, eBstChecked);
+    CRecordingDC dc;
+    PaintWindow(*pRadio, dc);
+    std::vector<SDrawOp> const texts = OpsOf(dc, SDrawOp::eText);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].m_cr, s_crGrayText);
+    EXPECT_EQ(texts[0].m_rect.m_left, 16);
+    // The dot in the middle of the circle, grey too; no focus.
+    std::vector<SDrawOp> const fills = OpsOf(dc, SDrawOp::eFill);
+    EXPECT_TRUE(std::any_of(fills.begin(), fills.end(),
+                            [](SDrawOp const& op)
+                            { return op.m_cr == s_crGrayText && op.m_rect.m_top == 9; }))
+        << dc.Listing();
+    EXPECT_TRUE(OpsOf(dc, SDrawOp::eFocus).empty());
+}
+
+struct SImageCase
+{
+    char const* m_pszName;
+    std::uint32_t m_uStyle;
+    std::wstring m_sText;
+    SRect m_rcBitmap;
+    std::vector<SRect> m_texts;
+};
+
+class CImageCases : public CWinPaintTest, public testing::WithParamInterface<SImageCase>
+{
+};
+
+TEST_P(CImageCases, ImageInTheMiddle)
+{
+    SImageCase const& c = GetParam();
+    CWnd* pButton = Control(EWndKind::eButton, c.m_uStyle, c.m_sText, 100, 20);
+    pButton->SendMessage(eBmSetImage, eImageIcon, static_cast<TLParam>(LoadIconResource(2103)));
+    CRecordingDC dc;
+    PaintWindow(*pButton, dc);
+    std::vector<SDrawOp> const bitmaps = OpsOf(dc, SDrawOp::eBitmap);
+    ASSERT_EQ(bitmaps.size(), 1u) << dc.Listing();
+    EXPECT_EQ(bitmaps[0].m_uiBitmap, 2103u);
+    EXPECT_EQ(bitmaps[0].m_rect, c.m_rcBitmap);
+    std::vector<SRect> texts;
+    for (SDrawOp const& op : OpsOf(dc, SDrawOp::eText))
+        texts.push_back(op.m_rect);
+    EXPECT_EQ(texts, c.m_texts);
+}
+
+// The face inside the edges is 2..98 by 2..18; "Del" is 18 pixels wide.
+INSTANTIATE_TEST_SUITE_P(
+    Styles, CImageCases,
+    testing::Values(SImageCase{"IconStyleHidesTheText", eBsIcon, L"Del", {42, 2, 58, 18}, {}},
+                    SImageCase{"NoText", 0, L"", {42, 2, 58, 18}, {}},
+                    SImageCase{
+                        "ImageBesideTheText", 0, L"Del", {31, 2, 47, 18}, {{51, 2, 98, 18}}}),
+    [](auto const& info) { return std::string(info.param.m_pszName); });
 } // namespace
