@@ -7,6 +7,8 @@
 //   --show log          opens the application log and shows its error log window, with the
 //                       newest entries of the log file, in the main frame instead; closing
 //                       the main frame ends the program
+//   --show units        opens the display units dialog (the units command of the main menu)
+//                       over the main frame; closing the dialog ends the program
 //   --screenshot PATH   writes a PNG of the window once it is shown
 //   --close-after MS    closes the window after that many milliseconds, as its close box
 #include "appmainwnd.h"
@@ -16,6 +18,9 @@
 #include "mainframe.h"
 #include "msgbox.h"
 #include "qtwindowsystem.h"
+#include "units.h"
+#include "unitseldlg.h"
+#include "zmenu.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +47,7 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         if (std::strcmp(argv[i], "--show") == 0 && fHasValue)
         {
             options.m_sShow = argv[++i];
-            if (options.m_sShow != "log")
+            if (options.m_sShow != "log" && options.m_sShow != "units")
                 return false;
         }
         else if (std::strcmp(argv[i], "--screenshot") == 0 && fHasValue)
@@ -117,7 +122,8 @@ int main(int argc, char** argv)
     SOptions options;
     if (!ParseOptions(argc, argv, options))
     {
-        std::fprintf(stderr, "usage: %s [--show log] [--screenshot PATH] [--close-after MS]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--show log|units] [--screenshot PATH] [--close-after MS]\n",
                      argv[0]);
         return 2;
     }
@@ -146,6 +152,27 @@ int main(int argc, char** argv)
             LogStart();
             CMsgBox::ShowLogWindow(true);
         }
+        zMenu menu;
+        if (options.m_sShow == "units")
+        {
+            CWnd* pMain = CreateMainFrame(model, SRect{0, 0, 760, 520});
+            SetAppMainWnd(pMain);
+            model.SetMenu(pMain->GetHandle(), &menu);
+            UnitDefaultsSetup();
+            // The one quantity kind this instrument offers: gauge pressure, psig or kPag.
+            SUnitSelectionEntry const group{&GaugePressure, 210, {12, 21}};
+            BindUnitsCommand(30002, 1, &group);
+            // As the main frame hands on the menu's command.
+            menu.FireEvent(pMain, eEventCommand, CBaseUnitsDialogHandler::eUnitsCommand);
+            for (TWndHandle h : model.GetTopLevelWindows())
+                if (CWnd* p = model.FromHandle(h); p && p->GetDlgItem(210))
+                    hShown = h;
+            if (!hShown)
+            {
+                std::fprintf(stderr, "cannot open the display units dialog\n");
+                iResult = 1;
+            }
+        }
         if (!options.m_sScreenshot.empty())
             system.WhenWaiting(
                 [&]
@@ -172,6 +199,8 @@ int main(int argc, char** argv)
             dlg.RunModal();
         // The log's windows go while their model is there; later messages are only logged.
         CLogger::SetInstance(nullptr);
+        if (CWnd* pMain = GetAppMainWnd())
+            model.SetMenu(pMain->GetHandle(), nullptr);
         SetAppMainWnd(nullptr);
         system.Detach();
     }

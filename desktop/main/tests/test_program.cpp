@@ -210,4 +210,16 @@ TEST_F(CProgramTest, RefusesUnknownOptions)
     EXPECT_EQ(Run({VTR_PROGRAM_4175, "--close-after", "soon"}, {"QT_QPA_PLATFORM=offscreen"}), 2);
     EXPECT_EQ(Run({VTR_PROGRAM_4175, "--frobnicate"}, {"QT_QPA_PLATFORM=offscreen"}), 2);
 }
+
+// The display units dialog: 150 x 82 dialog units (225 x 133 pixels) with its status bar of
+// 23 pixels, under the caption bar; closing it ends the program.
+TEST_F(CProgramTest, ShowsTheDisplayUnitsDialogAndEndsWhenItIsClosed)
+{
+    std::filesystem::path const shot = m_dir / "units.png";
+    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--show", "units", "--screenshot", shot.string(),
+                   "--close-after", "300"},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(225u, 22u + 133u + 23u));
+}
 } // namespace
