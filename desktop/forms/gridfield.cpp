@@ -156,10 +156,8 @@ bool CVXGridField::Attach(CVXBaseView* pView)
 {
     if (GetSafeWnd())
         return true;
-    if (!HookControl(pView, *this))
+    if (!AttachControl(pView, *this))
         return false;
-    if (!m_sTextCache.IsEmpty())
-        SetText(m_sTextCache);
     if (m_pData)
     {
         m_pData->SetupGrid();

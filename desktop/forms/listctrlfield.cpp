@@ -22,10 +22,8 @@ bool CVXListCtrlField::Attach(CVXBaseView* pView)
 {
     if (GetSafeWnd())
         return true;
-    if (!HookControl(pView, *this))
+    if (!AttachControl(pView, *this))
         return false;
-    if (!m_sTextCache.IsEmpty())
-        SetText(m_sTextCache);
     CWnd* pWnd = GetSafeWnd();
     pWnd->SendMessage(eLvmSetExtendedStyle, eLvsExFullRowSelect, eLvsExFullRowSelect);
     if (!m_fMultiSelect)
