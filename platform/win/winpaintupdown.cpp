@@ -7,7 +7,16 @@
 
 namespace
 {
-void ArrowButton(IDeviceContext& dc, SRect const& r, bool fUp, bool fPressed, bool fEnabled)
+// The arrow's rows for a button: both buttons take the smaller one's (the upper, of an odd
+// height), so that the two arrows match.
+int ArrowRows(SRect const& r)
+{
+    int const iHalf = std::max(1, std::min(r.Width() - 6, r.Height() - 4) / 2);
+    return (iHalf + 1) / 2 + 1;
+}
+
+void ArrowButton(IDeviceContext& dc, SRect const& r, bool fUp, int iRows, bool fPressed,
+                 bool fEnabled)
 {
     dc.FillRect(r, s_crButtonFace);
     TColorRef const crOuterTopLeft = fPressed ? s_crShadow : s_crLight;
@@ -21,8 +30,6 @@ void ArrowButton(IDeviceContext& dc, SRect const& r, bool fUp, bool fPressed, bo
 
     // The arrow: rows widening away from its tip, pushed a pixel while pressed.
     int const iShift = fPressed ? 1 : 0;
-    int const iHalf = std::max(1, std::min(r.Width() - 6, r.Height() - 4) / 2);
-    int const iRows = (iHalf + 1) / 2 + 1;
     int const xMid = (r.m_left + r.m_right) / 2 + iShift;
     int const yTop = (r.m_top + r.m_bottom - iRows) / 2 + iShift;
     TColorRef const cr = fEnabled ? s_crFrame : s_crGrayText;
@@ -41,8 +48,9 @@ void PaintUpDownWindow(CWnd& wnd, IDeviceContext& dc)
     CUpDownState::EArrow const ePressed = pSt ? pSt->m_ePressed : CUpDownState::eNone;
     int const yMid = rc.m_top + rc.Height() / 2;
     bool const fEnabled = wnd.IsEnabled();
-    ArrowButton(dc, SRect{rc.m_left, rc.m_top, rc.m_right, yMid}, true,
-                ePressed == CUpDownState::eUp, fEnabled);
-    ArrowButton(dc, SRect{rc.m_left, yMid, rc.m_right, rc.m_bottom}, false,
+    SRect const rcUp{rc.m_left, rc.m_top, rc.m_right, yMid};
+    int const iRows = ArrowRows(rcUp);
+    ArrowButton(dc, rcUp, true, iRows, ePressed == CUpDownState::eUp, fEnabled);
+    ArrowButton(dc, SRect{rc.m_left, yMid, rc.m_right, rc.m_bottom}, false, iRows,
                 ePressed == CUpDownState::eDown, fEnabled);
 }

@@ -292,4 +292,24 @@ TEST_F(CWinUpDownTest, HeldArrowAndDisabledLook)
     pUpDown->EnableWindow(false);
     EXPECT_GT(count(s_crGrayText), 0);
 }
+
+// The two arrows match, also when the control's odd height leaves the upper button a pixel
+// shorter.
+TEST_F(CWinUpDownTest, ArrowsMatchWhateverTheHeight)
+{
+    for (int iHeight : {19, 20, 23})
+    {
+        SCOPED_TRACE(iHeight);
+        CWnd* pUpDown = Make(EWndKind::eUpDown, s_iUpDown, SRect{100, 10, 116, 10 + iHeight}, 0);
+        CRecordingDC dc;
+        PaintWindow(*pUpDown, dc);
+        int aiRows[2] = {};
+        for (SDrawOp const& op : dc.Ops())
+            if (op.m_eKind == SDrawOp::eLine && op.m_cr == s_crFrame)
+                ++aiRows[op.m_rect.m_top >= iHeight / 2];
+        EXPECT_GT(aiRows[0], 1);
+        EXPECT_EQ(aiRows[0], aiRows[1]);
+        m_model.DestroyWindow(pUpDown->GetHandle());
+    }
+}
 } // namespace

@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
+#include <QWindow>
 
 #include <cstdlib>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -70,6 +74,32 @@ bool RunScriptedSteps(CWinModel& model, CScriptedInput& input, std::size_t uiSte
     };
     next(0);
     return model.RunUntil([&] { return fDone; });
+}
+
+void WhenShownDoSteps(TWndHandle hWnd, std::size_t uiSteps,
+                      std::function<void(std::size_t)> const& fnStep)
+{
+    QtSystem().WhenWaiting([hWnd] { ASSERT_TRUE(QtSystem().WaitUntilExposed(hWnd, 5000)); });
+    for (std::size_t i = 0; i < uiSteps; ++i)
+        QtSystem().WhenWaiting([fnStep, i] { fnStep(i); });
+}
+
+void ClickInWindow(TWndHandle hWnd, SPoint pt)
+{
+    QWidget* pClient = QtDriver().ClientWidget(hWnd);
+    ASSERT_NE(pClient, nullptr);
+    QWidget* pTop = pClient->window();
+    QTest::mouseClick(pTop->windowHandle(), Qt::LeftButton, {},
+                      pClient->mapTo(pTop, QPoint(pt.m_x, pt.m_y)));
+}
+
+std::vector<SSeqEntry> WithPoints(std::vector<SSeqEntry> entries)
+{
+    std::set<std::string> const points = {MessageName(eWmLButtonDown), MessageName(eWmLButtonUp),
+                                          MessageName(eWmMouseMove)};
+    for (SSeqEntry& e : entries)
+        e.m_iFlags |= points.count(e.m_sWhat) ? eParams : eWParam;
+    return entries;
 }
 
 CBoxButtonPress::CBoxButtonPress(QMessageBox::StandardButton eButton,

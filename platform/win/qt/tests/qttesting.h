@@ -2,6 +2,7 @@
 // offscreen platform (no display is ever used), and a model attached for one scope.
 #pragma once
 
+#include "msgsequence.h"
 #include "qtdriver.h"
 #include "qtwindowsystem.h"
 #include "winmodel.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 // The window system of the test program, made before the first test.
 CQtWindowSystem& QtSystem();
@@ -41,6 +43,19 @@ bool RunUntilWaitingIsDone(CWinModel& model);
 // until the last step has run. False when the input ran out first.
 bool RunScriptedSteps(CWinModel& model, CScriptedInput& input, std::size_t uiSteps,
                       std::function<void(std::size_t)> const& fnStep);
+
+// The Qt run of a test's steps: once the window is shown, each step is done when the model
+// next waits, as a person does one thing after another.
+void WhenShownDoSteps(TWndHandle hWnd, std::size_t uiSteps,
+                      std::function<void(std::size_t)> const& fnStep);
+
+// QTest's press and release at a point of the window's client area, through its top-level
+// window as a person's click comes.
+void ClickInWindow(TWndHandle hWnd, SPoint pt);
+
+// A record made comparable across runs: mouse messages carry points and are compared in
+// full; the other lParams hold a run's own pointers.
+std::vector<SSeqEntry> WithPoints(std::vector<SSeqEntry> entries);
 
 // Presses a button of the message box once it is shown (the box runs its own loop) while it
 // lives; the shown box is handed to fnShown first. A box that lacks the button is rejected

@@ -20,7 +20,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 
 wchar_t const* FindQtFormsString(unsigned int uiId);
 SDialogResource const* FindDialogResourceQtForms(unsigned int uiId);
@@ -91,16 +90,6 @@ public:
     CWnd* m_pMain = nullptr;
     CMessageSequence m_seq{m_model};
 };
-
-// Mouse messages carry points and are compared in full; elsewhere lParams hold pointers.
-std::vector<SSeqEntry> Comparable(std::vector<SSeqEntry> entries)
-{
-    std::set<std::string> const points = {MessageName(eWmMouseMove), MessageName(eWmLButtonDown),
-                                          MessageName(eWmLButtonUp)};
-    for (SSeqEntry& e : entries)
-        e.m_iFlags |= points.count(e.m_sWhat) ? eParams : eWParam;
-    return entries;
-}
 
 TEST(QtButtons, APersonsClicksKeysAndRestGiveTheSameMessagesAsTheScript)
 {
@@ -180,7 +169,7 @@ TEST(QtButtons, APersonsClicksKeysAndRestGiveTheSameMessagesAsTheScript)
                 QTest::keyClick(dialogWidget(), Qt::Key_Escape);
             });
         EXPECT_FALSE(dlg.RunModal());
-        EXPECT_TRUE(run.m_seq.Matches(Comparable(scriptedRecord)));
+        EXPECT_TRUE(run.m_seq.Matches(WithPoints(scriptedRecord)));
     }
     EXPECT_TRUE(clicked.m_fAuto);
     EXPECT_EQ(clicked.m_iMode, 1);
