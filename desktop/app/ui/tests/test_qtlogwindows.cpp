@@ -198,20 +198,6 @@ void Perform(CScene& s, SAction const& a)
                       pClient->mapTo(pTop, QPoint(a.m_pt.m_x, a.m_pt.m_y)));
 }
 
-// Points travel in the mouse messages: those compare in full, the others by wParam (lParams
-// hold the run's pointers and handles).
-std::vector<SSeqEntry> WithPoints(std::vector<SSeqEntry> entries)
-{
-    std::set<unsigned int> const mouse = {eWmLButtonDown,   eWmLButtonUp,   eWmMouseMove,
-                                          eWmNcLButtonDown, eWmNcLButtonUp, eWmNcMouseMove};
-    std::set<std::string> names;
-    for (unsigned int u : mouse)
-        names.insert(MessageName(u));
-    for (SSeqEntry& e : entries)
-        e.m_iFlags |= names.count(e.m_sWhat) ? eParams : eWParam;
-    return entries;
-}
-
 void ExpectDone(CScene const& s)
 {
     CErrorLogFrame* pLog = s.LogFrame();

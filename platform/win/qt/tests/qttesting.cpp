@@ -95,8 +95,11 @@ void ClickInWindow(TWndHandle hWnd, SPoint pt)
 
 std::vector<SSeqEntry> WithPoints(std::vector<SSeqEntry> entries)
 {
-    std::set<std::string> const points = {MessageName(eWmLButtonDown), MessageName(eWmLButtonUp),
-                                          MessageName(eWmMouseMove)};
+    std::set<std::string> points;
+    for (unsigned int u :
+         std::initializer_list<unsigned int>{eWmLButtonDown, eWmLButtonUp, eWmMouseMove,
+                                             eWmNcLButtonDown, eWmNcLButtonUp, eWmNcMouseMove})
+        points.insert(MessageName(u));
     for (SSeqEntry& e : entries)
         e.m_iFlags |= points.count(e.m_sWhat) ? eParams : eWParam;
     return entries;
