@@ -49,3 +49,13 @@ void CDefaults::SetInstrumentIniFile(CFileSpec const& file)
 {
     m_InstrumentIni = file;
 }
+
+CStr CDefaults::GetDefaultImageName() const
+{
+    return m_sDefaultImageName.IsEmpty() ? GetProgramFileSpec().GetName() : m_sDefaultImageName;
+}
+
+void CDefaults::SetDefaultImageName(CStr const& sName)
+{
+    m_sDefaultImageName = sName;
+}

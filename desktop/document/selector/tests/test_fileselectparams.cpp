@@ -197,12 +197,12 @@ TEST_F(FileSelectParamsTest, TranslateStatusMapsTheWideBits)
 
 TEST_F(FileSelectParamsTest, OptionKeysOnlyInTheirRange)
 {
-    for (int iKey : {0, -1, 31, 1000})
+    for (int iKey : {-1, 30, 31, 1000})
     {
         SetOptionKey(iKey);
         EXPECT_FALSE(IsOptionKey(iKey)) << iKey;
     }
-    for (int iKey : {1, 8, 30})
+    for (int iKey : {0, 8, 29})
     {
         SetOptionKey(iKey);
         EXPECT_TRUE(IsOptionKey(iKey)) << iKey;
