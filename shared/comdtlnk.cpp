@@ -553,6 +553,10 @@ void CCommDataLink::DataSent()
 
 void CCommDataLink::Connected()
 {
+    // A link still being started, or started again by a lost connection, asks at once
+    // rather than at the next retry.
+    if (m_fInitializing && !m_fFailed)
+        SendSpecial(eResetRequest);
     for (CCommDataLinkChannel* pChannel : m_apChannels)
         if (pChannel)
             pChannel->Connect();
@@ -560,9 +564,21 @@ void CCommDataLink::Connected()
 
 void CCommDataLink::Disconnected()
 {
-    // The window goes with the channels' messages: its slots point into them.
-    Reset(true);
+    // The peer of the next connection starts afresh, so this side starts again too: it
+    // initializes as before the first connection, without asking the medium to reconnect
+    // (it is doing so already). The retries go on counting towards the monitor, and a
+    // link its monitor has taken over stays stopped.
+    std::uint32_t const uiRetryCount = m_uiRetryCount;
+    bool const fFailed = m_fFailed;
+    Reset(false);
     m_fSocketCom = false;
+    m_fInitializing = true;
+    m_uiRetryCount = uiRetryCount;
+    m_fFailed = fFailed;
+    // The window goes with the channels' messages: its slots point into them.
+    ResetChannels();
+    if (!m_fFailed)
+        StartTimer(0);
 }
 
 void CCommDataLink::TimeExpired(unsigned long ulId)

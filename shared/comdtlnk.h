@@ -115,6 +115,8 @@ public:
     // CCommPhysicalEvH
     void DataSent() override;
     void DataAvailable() override;
+    // A lost connection puts the link back into its starting state: initializing, with the
+    // reset request sent on the next Connected and repeated on the retry timer.
     void Connected() override;
     void Disconnected() override;
 

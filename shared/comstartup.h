@@ -1,11 +1,13 @@
 // Channel 0 (start-up, status and program download) and the script channels (4 + module):
-// their identifiers and small records. These channels check no sizes, so every decoder
+// their identifiers and small records. The script channels check no sizes, so every decoder
 // reads only the bytes that are there and says whether the record was complete.
 //
-// Channel 0 requests: 0 query (reply 1), 2 (reply 3), 4 identity (reply 14), 6 download
-// info SDownloadInfo (reply 7 or 9), 8 image block (reply 7 or 9), 10 SIPData, 11 (reply
-// 15), 13, 17 session id (reply 18). Replies: 7 u32 offset + u32 length wanted, 9 u8
-// status, 14 identity (84 bytes), 15 u32 error code, 18 u32 session id.
+// Channel 0, desktop to controller: 0 reset (reply 1), 2 execute (reply 3), 4 query (reply
+// 14), 6 download information SDownloadInfo (reply 7 or 9), 8 image block (reply 7 or 9),
+// 10 SIPData, 11 error query (reply 15), 13 clear errors, 17 session id (reply 18).
+// Controller to desktop, each of a fixed size: 1 and 3 empty, 5 board information, 7 u32
+// offset + u32 length wanted, 9 u8 status, 12 error counters, 14 query reply, 15 u32
+// error code, 16 extended query reply, 18 u32 session id.
 #pragma once
 
 #include "comtrns.h"
@@ -16,28 +18,41 @@
 class CCommStartupBase : public CCommTransport
 {
 public:
-    enum EMessage : std::uint8_t
+    enum ERequest : std::uint8_t
     {
-        eQuery = 0,
-        eQueryReply = 1,
-        eReset = 2,
-        eResetReply = 3,
-        eReqIdentity = 4,
-        eDownloadInfo = 6,
-        eBlockWanted = 7,
-        eDownloadBlock = 8,
-        eDownloadStatus = 9,
-        eSetIPData = 10,
-        eReqError = 11,
-        eRestart = 13,
-        eIdentity = 14,
-        eError = 15,
-        eSessionId = 17,
-        eSessionIdReply = 18
+        eReqReset = 0,
+        eReqExecute = 2,
+        eReqQuery = 4,
+        eReqDownload = 6,
+        eReqDownloadBlock = 8,
+        eReqSetIPData = 10,
+        eReqQueryError = 11,
+        eReqClearErrors = 13,
+        eReqSessionId = 17
     };
+    enum EReply : std::uint8_t
+    {
+        eRepReset = 1,
+        eRepExecute = 3,
+        eRepBoardInfo = 5,
+        eRepBlockRequest = 7,
+        eRepStatus = 9,
+        eRepErrorCounters = 12,
+        eRepQuery = 14,
+        eRepError = 15,
+        eRepExtQuery = 16,
+        eRepSessionId = 18
+    };
+    // Sizes of the replies' records.
     enum : std::uint32_t
     {
-        eIdentitySize = 84,
+        eBoardInfoSize = 2137,
+        eBlockRequestSize = 8,
+        eErrorCountersSize = 19,
+        eQueryReplySize = 84,
+        eErrorReplySize = 4,
+        eExtQueryReplySize = 2132,
+        eSessionIdSize = 4,
         eMaxDownloadBlock = 32768 // the largest image block a download asks for
     };
 

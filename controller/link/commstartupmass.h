@@ -29,41 +29,14 @@
 class CCommStartupMassBase : public CCommStartupBase
 {
 public:
-    // Channel 0 as this side reads it (requests) and writes it (replies).
-    enum ERequest : std::uint8_t
-    {
-        eReqReset = 0,
-        eReqExecute = 2,
-        eReqQuery = 4,
-        eReqDownload = 6,
-        eReqDownloadBlock = 8,
-        eReqSetIPData = 10,
-        eReqQueryError = 11,
-        eReqClearErrors = 13,
-        eReqSessionId = 17
-    };
-    enum EReply : std::uint8_t
-    {
-        eRepReset = 1,
-        eRepExecute = 3,
-        eRepBlockRequest = 7,
-        eRepStatus = 9,
-        eRepQuery = 14,
-        eRepError = 15,
-        eRepSessionId = 18
-    };
+    // Requests, replies and record sizes: those of the channel (CCommStartupBase).
+
     enum EStatus : std::uint8_t
     {
         eStatusComplete = 0,
         eStatusRefused = 1,
         eStatusCannotOpen = 3
     };
-    enum : std::uint32_t
-    {
-        eQueryReplySize = 84,
-        eBlockRequestSize = 8
-    };
-
     explicit CCommStartupMassBase(CCommDataLink* pLink);
     ~CCommStartupMassBase() override;
 

@@ -427,3 +427,76 @@ TEST(DataLink, DisconnectGivesBackTheWindowWithTheMessages)
     for (std::size_t ui = uiSent; ui < link.m_Phys.m_aSent.size(); ++ui)
         EXPECT_TRUE(IsControlPacket(link.m_Phys.m_aSent[ui]));
 }
+
+// A lost connection starts the link again: the request goes out on the timer while the
+// medium is away (and is dropped there), counting towards the monitor, and at once when
+// it is back; a monitor that took over keeps the link stopped.
+TEST(DataLink, ALostConnectionStartsTheLinkAgain)
+{
+    struct SCase
+    {
+        char const* m_pszName;
+        bool m_fUpBefore;
+        bool m_fTakeOver;
+        int m_iTicksToFailing; // retries after the loss until the monitor is asked
+        int m_iLinkUps;        // after the peer's acknowledge on the new connection
+    };
+    SCase const aCases[] = {
+        {"up, lost, found", true, false, 3, 2},
+        {"never up: the retries before the loss count", false, false, 1, 1},
+        {"the monitor takes over while the medium is away", true, true, 3, 1},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        SScripted link(true, true);
+        CCommDataLink& dl = link.m_Stack.m_Link;
+        CRecordingMonitor& monitor = *link.m_Stack.m_pMonitor;
+        dl.Init();
+        link.CompleteAll();
+        if (c.m_fUpBefore)
+            link.m_Phys.Inject(MakePacket(0x03FF, {}, false));
+        else
+            for (int i = 0; i < 2; ++i)
+            {
+                CFakeClock::Advance(2000);
+                CTimeOneShot::Tick();
+            }
+        ASSERT_EQ(monitor.m_iLinkUp, c.m_fUpBefore ? 1 : 0);
+        monitor.m_fTakeOver = c.m_fTakeOver;
+
+        link.m_Phys.m_fConnected = false;
+        dl.Disconnected();
+        EXPECT_TRUE(dl.IsInitializing());
+        int iTicks = 0;
+        while (monitor.m_aFailing.empty() && iTicks < 5)
+        {
+            std::size_t const uiSent = link.m_Phys.m_aSent.size();
+            CFakeClock::Advance(2000);
+            CTimeOneShot::Tick();
+            ++iTicks;
+            if (monitor.m_aFailing.empty())
+            {
+                ASSERT_EQ(link.m_Phys.m_aSent.size(), uiSent + 1);
+                EXPECT_EQ(ControlWord(link.Last()), 0x03E0);
+            }
+        }
+        EXPECT_EQ(iTicks, c.m_iTicksToFailing);
+        EXPECT_EQ(monitor.m_aFailing, std::vector<unsigned long>{3});
+
+        std::size_t const uiSent = link.m_Phys.m_aSent.size();
+        link.m_Phys.m_fConnected = true;
+        dl.Connected();
+        if (c.m_fTakeOver)
+            EXPECT_EQ(link.m_Phys.m_aSent.size(), uiSent);
+        else
+        {
+            ASSERT_EQ(link.m_Phys.m_aSent.size(), uiSent + 1);
+            EXPECT_EQ(ControlWord(link.Last()), 0x03E0);
+        }
+        link.CompleteAll();
+        link.m_Phys.Inject(MakePacket(0x03FF, {}, false));
+        EXPECT_EQ(monitor.m_iLinkUp, c.m_iLinkUps);
+        EXPECT_EQ(dl.IsInitializing(), c.m_fTakeOver);
+    }
+}
