@@ -15,7 +15,8 @@ CComFERing::~CComFERing()
 
 bool CComFERing::Names(CComFENotify const* pSink) const
 {
-    for (std::uint32_t ui = 0, uiPos = m_uiRead; ui < m_uiPending; ++ui, uiPos = (uiPos + 1) % eSize)
+    for (std::uint32_t ui = 0, uiPos = m_uiRead; ui < m_uiPending;
+         ++ui, uiPos = (uiPos + 1) % eSize)
         if (m_apSinks[uiPos] == pSink)
             return true;
     return false;
@@ -109,8 +110,7 @@ bool CComManualFE::ReqFullStatus(CComManualFENotify* pSink)
     return Request(eReqFullStatus, pSink);
 }
 
-bool CComManualFE::ValueAndModule(unsigned char ubID, std::uint32_t ulValue,
-                                  unsigned char ubModule)
+bool CComManualFE::ValueAndModule(unsigned char ubID, std::uint32_t ulValue, unsigned char ubModule)
 {
     return Request(ubID, nullptr, 5,
                    [&](CWireWriter& w)
@@ -176,8 +176,8 @@ bool CComOperFE::ModuleAndCup(unsigned char ubID, unsigned char ubModule, unsign
                    });
 }
 
-bool CComOperFE::ValueAndModule(unsigned char ubID, std::uint32_t ulValue,
-                                unsigned char ubModule, CComOperFENotify* pSink)
+bool CComOperFE::ValueAndModule(unsigned char ubID, std::uint32_t ulValue, unsigned char ubModule,
+                                CComOperFENotify* pSink)
 {
     return Request(ubID, pSink, 5,
                    [&](CWireWriter& w)
@@ -197,14 +197,14 @@ bool CComOperFE::ReqCalibration(unsigned char const& ubModule, CComOperFENotify*
     return Module(eReqCalibration, ubModule, pSink);
 }
 
-bool CComOperFE::ReqZeroVolumeReportData(unsigned char const& ubModule,
-                                         unsigned char const& ubCup, CComOperFENotify* pSink)
+bool CComOperFE::ReqZeroVolumeReportData(unsigned char const& ubModule, unsigned char const& ubCup,
+                                         CComOperFENotify* pSink)
 {
     return ModuleAndCup(eReqZeroVolumeReportData, ubModule, ubCup, pSink);
 }
 
-bool CComOperFE::ReqScaleVolumeReportData(unsigned char const& ubModule,
-                                          unsigned char const& ubCup, CComOperFENotify* pSink)
+bool CComOperFE::ReqScaleVolumeReportData(unsigned char const& ubModule, unsigned char const& ubCup,
+                                          CComOperFENotify* pSink)
 {
     return ModuleAndCup(eReqScaleVolumeReportData, ubModule, ubCup, pSink);
 }
@@ -220,8 +220,7 @@ bool CComOperFE::SendCalibration(SCalibration const& calibration, unsigned char 
 }
 
 bool CComOperFE::CalibrateTemperatureOffset(float const& fTemperature,
-                                            unsigned char const& ubModule,
-                                            CComOperFENotify* pSink)
+                                            unsigned char const& ubModule, CComOperFENotify* pSink)
 {
     return ValueAndModule(eCalibrateTemperatureOffset, std::bit_cast<std::uint32_t>(fTemperature),
                           ubModule, pSink);
@@ -395,8 +394,7 @@ void CComOperFE::MessageRecieved(unsigned char ubID, char* p, unsigned long ulSi
                                         vectors.m_B);
         break;
     case eRcvAnalysisData:
-        pSink->RcvAnalysisData(vectors.m_F1, vectors.m_F2, vectors.m_F3, vectors.m_U,
-                               vectors.m_B);
+        pSink->RcvAnalysisData(vectors.m_F1, vectors.m_F2, vectors.m_F3, vectors.m_U, vectors.m_B);
         break;
     case eRcvRepeatData:
         pSink->RcvRepeatData(vectors.m_F1, vectors.m_F2, vectors.m_F3, vectors.m_U, vectors.m_B);

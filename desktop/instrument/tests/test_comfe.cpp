@@ -79,8 +79,7 @@ private:
 class CManualSink : public CComManualFENotify
 {
 public:
-    CManualSink(std::vector<SCall>& log, std::string sName)
-        : m_Log(log), m_sName(std::move(sName))
+    CManualSink(std::vector<SCall>& log, std::string sName) : m_Log(log), m_sName(std::move(sName))
     {
     }
     void FullStatus(CComManualTypes::SFullHardwareState const& state) override
@@ -96,9 +95,7 @@ private:
 class COperSink : public CComOperFENotify
 {
 public:
-    COperSink(std::vector<SCall>& log, std::string sName) : m_Log(log), m_sName(std::move(sName))
-    {
-    }
+    COperSink(std::vector<SCall>& log, std::string sName) : m_Log(log), m_sName(std::move(sName)) {}
     void RcvOperState(CComOperTypes::SOperationState const& state) override
     {
         Note("RcvOperState", RecordBytes(state));
@@ -191,8 +188,10 @@ struct SRig
     }
     void Settle() { NLinkTest::RunFor(m_Medium, 200); }
     CRecordingChannel& Far(int iChannel) { return m_Far.Channel(iChannel); }
-    std::size_t FarCount() { return Far(1).m_aReceived.size() + Far(2).m_aReceived.size() +
-                                    Far(3).m_aReceived.size(); }
+    std::size_t FarCount()
+    {
+        return Far(1).m_aReceived.size() + Far(2).m_aReceived.size() + Far(3).m_aReceived.size();
+    }
     // Sends the golden replies in turn and lets them arrive.
     void Reply(std::initializer_list<char const*> aNames)
     {
@@ -288,8 +287,8 @@ TEST(ChannelEndpoints, EveryRequestSendsItsGoldenBytes)
     for (SCase const& c : aCases)
     {
         SCOPED_TRACE(c.m_pszName);
-        SMessage const& g = Golden(std::begin(NChanFERef::kRequests),
-                                   std::end(NChanFERef::kRequests), c.m_pszName);
+        SMessage const& g =
+            Golden(std::begin(NChanFERef::kRequests), std::end(NChanFERef::kRequests), c.m_pszName);
         std::size_t const uiBefore = t.Far(g.m_iChannel).m_aReceived.size();
         EXPECT_TRUE(c.m_fnCall());
         ASSERT_TRUE(t.RunUntil([&] { return t.Far(g.m_iChannel).m_aReceived.size() > uiBefore; }));
