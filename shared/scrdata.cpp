@@ -52,6 +52,11 @@ CScrRecBlock::CScrRecBlock(bool fSizeFromHeader, char* p) : m_pData(p)
         m_uiSize = CalcSize(GetValues(), GetNumPoints());
 }
 
+CScrRecBlock::CScrRecBlock(std::unique_ptr<char[]> pCopy) : CScrRecBlock(true, pCopy.get())
+{
+    m_fOwned = pCopy.release() != nullptr;
+}
+
 CScrRecBlock::~CScrRecBlock()
 {
     if (m_fOwned)

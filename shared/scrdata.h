@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // A view of one point inside a block; writes without a point do nothing.
 class CScrRecPoint
@@ -49,6 +50,8 @@ public:
     CScrRecBlock();
     // Over given memory, not owned; with fSizeFromHeader the size is that of its points.
     CScrRecBlock(bool fSizeFromHeader, char* p);
+    // Over a received copy, which it owns; the size is that of its points.
+    explicit CScrRecBlock(std::unique_ptr<char[]> pCopy);
     ~CScrRecBlock();
     CScrRecBlock(CScrRecBlock const&) = delete;
     CScrRecBlock& operator=(CScrRecBlock const&) = delete;
