@@ -78,6 +78,15 @@ void CVXRadioField::ShowItem(int iControlId, bool fShow)
     Refresh();
 }
 
+void CVXRadioField::EnableItem(int iControlId, bool fEnable)
+{
+    if (SPendingState* pState = FindPending(iControlId))
+        pState->m_fEnabled = fEnable;
+    if (CVXRadioButton* pButton = FindButton(iControlId))
+        pButton->Enable(fEnable);
+    Refresh();
+}
+
 void CVXRadioField::SetItemText(int iControlId, CStr const& sText)
 {
     if (SPendingState* pState = FindPending(iControlId))

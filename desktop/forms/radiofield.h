@@ -66,6 +66,7 @@ public:
     void EnableWhenSelected(CVXField* pTarget, int iChoiceId);
     void DisableWhenSelected(CVXField* pTarget, int iChoiceId);
     void ShowItem(int iControlId, bool fShow);
+    void EnableItem(int iControlId, bool fEnable);
     void SetItemText(int iControlId, CStr const& sText);
     int GetValue() { return m_pData->Get(); }
     void ApplyRules();

@@ -11,10 +11,29 @@
 #include <memory>
 
 class CInstConfig4170CalData;
+class CVXBaseView;
+class CVXRadioField;
 
 class CInstConfig4170 : public CInstConfigBase
 {
 public:
+    enum : int
+    {
+        eConfigTemplate = 30000,
+        eConfigCaptionText = 2666, // takes the unit's title
+        eHighPressureText = 1480,
+        eStandardPressureText = 1481,
+        // The static fields of the configuration dialog.
+        eVersion1Id = 501,
+        eVersion2Id = 502,
+        eModuleVersionId = 503,
+        eApplicationId = 504,
+        eSerialId = 505,
+        eCellVolumeId = 506,
+        eHighPressureId = 507,
+        eCupButtons = 3
+    };
+
     explicit CInstConfig4170(std::uint16_t nUnit, int iIdBase = eDefaultIdBase);
     ~CInstConfig4170() override;
 
@@ -43,6 +62,13 @@ public:
     CStr GetCupLabel(int iCup) const;
     int GetCupCount() const;
 
+    // Three radio buttons, ids iFirstId to iFirstId + 2, bound to nCup and added to the form:
+    // those below the cup count carry the cups' labels, the others are disabled, and a cup
+    // index not below the count becomes 0. Null without calibration data, or when the form
+    // already holds a field on iFirstId (nothing is added then).
+    CVXRadioField* CreateCupSelector(std::uint16_t& nCup, CVXBaseView& form, int iFirstId) const;
+
+    // Modal, under the main window; the listeners hear of the dialog, then of OK or Cancel.
     void ShowConfiguration() override;
 
 private:
