@@ -151,8 +151,7 @@ void CComManualDemo::ReqOpenValve(CFixedEnum32<EValve> const& valve, unsigned ch
     SetValve(valve.Raw(), ubModule, true, 12.8f, 35.0f);
 }
 
-void CComManualDemo::ReqCloseValve(CFixedEnum32<EValve> const& valve,
-                                   unsigned char const& ubModule)
+void CComManualDemo::ReqCloseValve(CFixedEnum32<EValve> const& valve, unsigned char const& ubModule)
 {
     SetValve(valve.Raw(), ubModule, false, 18.5f, 28.0f);
 }
@@ -186,12 +185,13 @@ CComOperDemo::CComOperDemo(CCommDataLink* pLink, int iModules)
         double const dE = kadCup2[ui];
         double const dD = 0.5 * dV + 0.1;
         // Word by word: a u32 where the second table holds a value, else the f32 of the first.
-        double const adFloats[] = {double(ui), 0, ui + 11.0, 0, 7.0, 0, dV + 0.1, 0, dD, 0,
-                                   dD + 1, 0, 0, dA + 0.1, 0, dD, 0, dD + 1 - dA, 0, 0,
-                                   dE + 0.2, 0, dD, 0, dD + 1 - dE, 0, 0};
-        std::uint32_t const aulWords[] = {0, kulT1, 0, kulT1, 0, kulT2, 0, kulT1, 0,
-                                          kulT1, 0, 1, 1, 0, kulT3, 0, kulT1, 0,
-                                          1, 1, 0, kulT3, 0, kulT1, 0, 1, 1};
+        double const adFloats[] = {double(ui), 0,  ui + 11.0, 0,           7.0, 0, dV + 0.1,
+                                   0,          dD, 0,         dD + 1,      0,   0, dA + 0.1,
+                                   0,          dD, 0,         dD + 1 - dA, 0,   0, dE + 0.2,
+                                   0,          dD, 0,         dD + 1 - dE, 0,   0};
+        std::uint32_t const aulWords[] = {0,     kulT1, 0, kulT1, 0, kulT2, 0, kulT1, 0,
+                                          kulT1, 0,     1, 1,     0, kulT3, 0, kulT1, 0,
+                                          1,     1,     0, kulT3, 0, kulT1, 0, 1,     1};
         static_assert(std::size(adFloats) == SCalibration::eSize / 4);
         static_assert(std::size(aulWords) == SCalibration::eSize / 4);
         for (unsigned uiWord = 0; uiWord < std::size(adFloats); ++uiWord)
@@ -430,8 +430,9 @@ void CComOperDemo::StartAnalysis(SStartAnalysis const& start, signed char const&
     Set(m, SAM::culProgressTotal,
         static_cast<std::uint32_t>(start.Get(SStartAnalysis::clNumberOfCycles)));
     Set(m, SAM::culEquilibrationMode, SAM::eEquilibrationNone);
-    Set(m, SAM::cfEquilibrationTarget, fByRate ? start.Get(SStartAnalysis::cfEquilibrationRate)
-                                               : start.Get(SStartAnalysis::cfIntervalTime));
+    Set(m, SAM::cfEquilibrationTarget,
+        fByRate ? start.Get(SStartAnalysis::cfEquilibrationRate)
+                : start.Get(SStartAnalysis::cfIntervalTime));
     Set(m, SAM::cfEquilibrationValue, fByRate ? 1.0f : 0.0f);
     Set(m, SAM::culWaitingForRecut, 0u);
     Set(m, SAM::culPromptCounter, Get(m, SAM::culPromptCounter) + 1);
@@ -539,9 +540,7 @@ void CComOperDemo::ResetPressureCalibration(signed char const& sbModule)
 
 float CComOperDemo::P2For(unsigned uiModule, ESeries eSeries, std::uint32_t ulK, float fP1) const
 {
-    double const dFixed = eSeries == eAnalysis ? 8 - X(ulK)
-                          : eSeries == eRepeat ? 7 - X(ulK)
-                                               : 7.0;
+    double const dFixed = eSeries == eAnalysis ? 8 - X(ulK) : eSeries == eRepeat ? 7 - X(ulK) : 7.0;
     SModule const& module = m_aModules[uiModule];
     unsigned const uiBase = 6 + 7 * module.m_ubCup;
     float const fCell = Word(uiModule, uiBase);
@@ -568,16 +567,15 @@ float CComOperDemo::P2For(unsigned uiModule, ESeries eSeries, std::uint32_t ulK,
     case eScaleVolume:
     {
         double const dReference = Word(uiModule, uiBase + 4);
-        dVolume = dReference > 0 && dReference < dCell ? dReference
-                                                       : Fraction(uiModule, ulK, 8) * dCell;
+        dVolume =
+            dReference > 0 && dReference < dCell ? dReference : Fraction(uiModule, ulK, 8) * dCell;
         break;
     }
     }
     // The pressure ratio that gives this volume; the sample leaves gas room in the cell, so
     // the ratio is finite and above 1.
-    double const dRatio = CComInitDemo::IsReversed(uiModule)
-                              ? 1 + (dCell - dVolume) / dExpansion
-                              : 1 + dExpansion / (dCell - dVolume);
+    double const dRatio = CComInitDemo::IsReversed(uiModule) ? 1 + (dCell - dVolume) / dExpansion
+                                                             : 1 + dExpansion / (dCell - dVolume);
     return static_cast<float>(fP1 / dRatio);
 }
 

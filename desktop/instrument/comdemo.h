@@ -5,8 +5,10 @@
 // desktop's polls, timed calibrations of five seconds, and generated data series. Created
 // and owned by the demo's physical layer; every record starts from its construction values.
 //
-// Requests naming a module of 6 or more, a valve above 3 or a cup above 2 are ignored: no
-// change, no reply.
+// Requests naming a module of 6 or more, a valve above 3 or a cup above 2 (a start record's
+// included) are ignored: no change, no reply. Each module keeps its own method, series,
+// pause, marking, equilibration mode and timed operation, so a module waiting for Continue
+// or running a calibration holds up no other.
 //
 // Data series follow the demo's own calibration. Until a module has been started or
 // calibrated on a cup other than 0, or its cup-0 cell or expansion volume has moved, replies
@@ -18,7 +20,8 @@
 //   zero volume       0
 //   scale volume      the reference volume of the cup when it lies inside (0, cell volume),
 //                     else the analysis fraction
-// A cup whose volumes are not positive keeps the fixed values; reply 107 always does.
+// A cup whose volumes are not positive keeps the fixed values; reply 107 always does. The cup
+// byte of requests 3 and 4 is not read: the module's own cup counts.
 #pragma once
 
 #include "comchannels.h"

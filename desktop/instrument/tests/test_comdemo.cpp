@@ -214,19 +214,21 @@ struct SRig
     }
     SSeries Series(int iID, unsigned char ubModule)
     {
-        EXPECT_TRUE(Ask([&] {
-            switch (iID)
+        EXPECT_TRUE(Ask(
+            [&]
             {
-            case 103:
-                return m_Oper.ReqZeroVolumeReportData(ubModule, 0, &m_Sink);
-            case 104:
-                return m_Oper.ReqScaleVolumeReportData(ubModule, 0, &m_Sink);
-            case 105:
-                return m_Oper.ReqAnalysisData(ubModule, &m_Sink);
-            default:
-                return m_Oper.ReqRepeatData(ubModule, &m_Sink);
-            }
-        }));
+                switch (iID)
+                {
+                case 103:
+                    return m_Oper.ReqZeroVolumeReportData(ubModule, 0, &m_Sink);
+                case 104:
+                    return m_Oper.ReqScaleVolumeReportData(ubModule, 0, &m_Sink);
+                case 105:
+                    return m_Oper.ReqAnalysisData(ubModule, &m_Sink);
+                default:
+                    return m_Oper.ReqRepeatData(ubModule, &m_Sink);
+                }
+            }));
         EXPECT_EQ(m_Sink.m_Series.m_iID, iID);
         return m_Sink.m_Series;
     }
@@ -251,8 +253,8 @@ struct SRig
 };
 
 // Volumes of the series' cycles as the desktop works them out for a cup of a module.
-std::vector<double> Volumes(SSeries const& series, SCalibration const& calibration,
-                            unsigned uiCup, bool fReversed)
+std::vector<double> Volumes(SSeries const& series, SCalibration const& calibration, unsigned uiCup,
+                            bool fReversed)
 {
     CCalcDensoraCore const core(Cell(calibration, uiCup), Expansion(calibration, uiCup), fReversed,
                                 0, 0);
@@ -348,19 +350,26 @@ TEST(DemoInstrument, ValvesChangeTheReadingsOfTheirModuleOnly)
     };
     std::vector<SCase> const aCases = {
         {"fresh", [] {}, {{0xF, 14.5f, 32.0f}, {0xF, 14.5f, 32.0f}}},
-        {"open 2 on 0", [&] { t.m_Manual.ReqOpenValve(2, 0); },
+        {"open 2 on 0",
+         [&] { t.m_Manual.ReqOpenValve(2, 0); },
          {{0xF, 12.8f, 35.0f}, {0xF, 14.5f, 32.0f}}},
-        {"close 1 on 1", [&] { t.m_Manual.ReqCloseValve(1, 1); },
+        {"close 1 on 1",
+         [&] { t.m_Manual.ReqCloseValve(1, 1); },
          {{0xF, 12.8f, 35.0f}, {0xD, 18.5f, 28.0f}}},
-        {"close all on 0", [&] { t.m_ManualDemo.ReqCloseAllValves(0); },
+        {"close all on 0",
+         [&] { t.m_ManualDemo.ReqCloseAllValves(0); },
          {{0x0, 12.8f, 35.0f}, {0xD, 18.5f, 28.0f}}},
-        {"open 3 on 0", [&] { t.m_Manual.ReqOpenValve(3, 0); },
+        {"open 3 on 0",
+         [&] { t.m_Manual.ReqOpenValve(3, 0); },
          {{0x8, 12.8f, 35.0f}, {0xD, 18.5f, 28.0f}}},
-        {"valve 4 ignored", [&] { t.m_Manual.ReqOpenValve(4, 1); },
+        {"valve 4 ignored",
+         [&] { t.m_Manual.ReqOpenValve(4, 1); },
          {{0x8, 12.8f, 35.0f}, {0xD, 18.5f, 28.0f}}},
-        {"module 6 ignored", [&] { t.m_Manual.ReqCloseValve(0, 6); },
+        {"module 6 ignored",
+         [&] { t.m_Manual.ReqCloseValve(0, 6); },
          {{0x8, 12.8f, 35.0f}, {0xD, 18.5f, 28.0f}}},
-        {"module 255 ignored", [&] { t.m_ManualDemo.ReqCloseAllValves(255); },
+        {"module 255 ignored",
+         [&] { t.m_ManualDemo.ReqCloseAllValves(255); },
          {{0x8, 12.8f, 35.0f}, {0xD, 18.5f, 28.0f}}},
     };
     for (SCase const& c : aCases)
@@ -414,7 +423,9 @@ TEST(DemoInstrument, AnalysesEquilibrateAndCountCyclesOnPolls)
         {"by rate, target 0.2, 1 cycle",
          Start(1, 0, 0.2f, 0),
          {{0, 0.5f, 0, 1}, {0, 0.25f, 0, 1}, {0, 0.125f, 0, 1}, {2, 1, 1, 2}}},
-        {"no equilibration, 3 cycles", Start(3, 2, 0, 0), {{2, 0, 1, 1}, {2, 0, 2, 1}, {2, 0, 3, 2}}},
+        {"no equilibration, 3 cycles",
+         Start(3, 2, 0, 0),
+         {{2, 0, 1, 1}, {2, 0, 2, 1}, {2, 0, 3, 2}}},
     };
     for (SCase const& c : aCases)
     {
@@ -480,9 +491,8 @@ TEST(DemoInstrument, TimedOperationCompletesOnTheFifthSecond)
     SCalibration const other = t.Calibration(0);
     SCalibration const before = t.Calibration(1);
     ASSERT_TRUE(t.m_Oper.ZeroPressureGauge(1));
-    t.Arrive([](auto const& s) {
-        return ModuleOf(s, 1).Get(SAM::culOperationKind) == SAM::eKindZeroPressure;
-    });
+    t.Arrive([](auto const& s)
+             { return ModuleOf(s, 1).Get(SAM::culOperationKind) == SAM::eKindZeroPressure; });
     // After each second: step, stage, elapsed, waiting, kind, status.
     struct SSecond
     {
@@ -519,9 +529,8 @@ TEST(DemoInstrument, ModulesTimeTheirOwnOperations)
     ASSERT_TRUE(t.m_Oper.ZeroPressureGauge(0));
     t.RunFor(2500);
     ASSERT_TRUE(t.m_Oper.CalibrateVolumeOffset(Start(3, 2, 0, 0), 1, 0));
-    t.Arrive([](auto const& s) {
-        return ModuleOf(s, 1).Get(SAM::culOperationKind) == SAM::eKindZeroVolume;
-    });
+    t.Arrive([](auto const& s)
+             { return ModuleOf(s, 1).Get(SAM::culOperationKind) == SAM::eKindZeroVolume; });
     struct SAt
     {
         std::uint32_t m_ulMs;
@@ -572,11 +581,11 @@ TEST(DemoInstrument, FreshModulesSendTheFixedSeries)
         SCOPED_TRACE(m);
         bool const fExcluded = m % 2 == 0;
         unsigned char const ub = static_cast<unsigned char>(m);
-        EXPECT_EQ(ModuleOf(t.m_Sink.m_State, m).Get(SAM::culOperationStatus),
-                  SAM::eStatusFinished);
+        EXPECT_EQ(ModuleOf(t.m_Sink.m_State, m).Get(SAM::culOperationStatus), SAM::eStatusFinished);
         EXPECT_EQ(t.Series(105, ub).m_Wire, Golden(fExcluded ? "analysisExcluded" : "analysis"));
         EXPECT_EQ(t.Series(106, ub).m_Wire, Golden("repeat"));
-        EXPECT_EQ(t.Series(103, ub).m_Wire, Golden(fExcluded ? "zeroVolumeExcluded" : "zeroVolume"));
+        EXPECT_EQ(t.Series(103, ub).m_Wire,
+                  Golden(fExcluded ? "zeroVolumeExcluded" : "zeroVolume"));
     }
 }
 
@@ -616,10 +625,12 @@ TEST(DemoInstrument, FixedSeriesValues)
     for (SCase const& c : aCases)
     {
         SCOPED_TRACE(c.m_ulCycle);
-        ASSERT_TRUE(t.Ask([&] {
-            return c.m_fP1 ? t.m_Oper.ReqP1EquilData(c.m_ulCycle, 0, &t.m_Sink)
-                           : t.m_Oper.ReqP2EquilData(c.m_ulCycle, 0, &t.m_Sink);
-        }));
+        ASSERT_TRUE(t.Ask(
+            [&]
+            {
+                return c.m_fP1 ? t.m_Oper.ReqP1EquilData(c.m_ulCycle, 0, &t.m_Sink)
+                               : t.m_Oper.ReqP2EquilData(c.m_ulCycle, 0, &t.m_Sink);
+            }));
         SEquilReply const& e = t.m_Sink.m_Equil;
         EXPECT_EQ(e.m_ulCycle, c.m_ulCycle);
         EXPECT_EQ(e.m_ulElapsed, 20 * c.m_ulCycle);
@@ -697,7 +708,8 @@ TEST(DemoInstrument, CalibratedCupsGiveZeroAndTheReferenceVolume)
         SCOPED_TRACE(uiCup);
         unsigned char const ubCup = static_cast<unsigned char>(uiCup);
         for (unsigned m = 0; m < 6; ++m)
-            ASSERT_TRUE(t.m_Oper.CalibrateVolumeOffset(start, static_cast<unsigned char>(m), ubCup));
+            ASSERT_TRUE(
+                t.m_Oper.CalibrateVolumeOffset(start, static_cast<unsigned char>(m), ubCup));
         t.RunFor(5100);
         for (unsigned m = 0; m < 6; ++m)
         {
