@@ -59,7 +59,7 @@ std::string GetFolder()
         return FolderOverride();
     char const* const pszConfig = std::getenv("XDG_CONFIG_HOME");
     std::string sBase = pszConfig != nullptr && pszConfig[0] == '/' ? std::string(pszConfig)
-                                                                     : HomeFolder() + "/.config";
+                                                                    : HomeFolder() + "/.config";
     return sBase + "/4175";
 }
 

@@ -233,9 +233,9 @@ void CInstInitStartup::TimeExpired()
 
 void CInstInitStartup::AskUpdate()
 {
-    CStr const sQuestion(FormatFromStringId(static_cast<unsigned int>(
-                             m_pOwner->GetUpdateQuestionId())) %
-                         m_pOwner->GetUnitTitle().Text());
+    CStr const sQuestion(
+        FormatFromStringId(static_cast<unsigned int>(m_pOwner->GetUpdateQuestionId())) %
+        m_pOwner->GetUnitTitle().Text());
     CMsgBox box;
     box.AskYesNo(sQuestion, m_pOwner->GetProgressWindow());
     if (box.IsYes())

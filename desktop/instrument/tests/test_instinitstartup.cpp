@@ -196,8 +196,9 @@ private:
 // One unit's link, its settings in a folder of its own, and the handshake on it.
 struct SRig
 {
-    SRig() : m_Medium(CSimMedium::eReliable), m_Link(&m_Medium.Side(0)),
-                     m_Far(m_Medium.Side(1), {0}, false)
+    SRig()
+        : m_Medium(CSimMedium::eReliable), m_Link(&m_Medium.Side(0)),
+          m_Far(m_Medium.Side(1), {0}, false)
     {
         CDefaults::Instance().SetDataFolder(CStr(m_Dir.Folder() + L"data"));
         CDefaults::Instance().SetApplicationIniFile(CFileSpec(CStr(m_Dir.Folder() + L"4175.INI")));
@@ -271,9 +272,9 @@ struct SRig
                 case 6:
                 {
                     TBytes ask(8);
-                    Put32(ask, 4, static_cast<std::uint32_t>(m.m_Data[1] | m.m_Data[2] << 8 |
-                                                             m.m_Data[3] << 16 |
-                                                             m.m_Data[4] << 24));
+                    Put32(ask, 4,
+                          static_cast<std::uint32_t>(m.m_Data[1] | m.m_Data[2] << 8 |
+                                                     m.m_Data[3] << 16 | m.m_Data[4] << 24));
                     far.Send(7, ask);
                     break;
                 }
@@ -303,8 +304,22 @@ struct SRig
             return false;
         };
         m_pStartup->Start();
-        RunUntil(m_Medium, [&] { step(); return ended(); }, 20000);
-        RunUntil(m_Medium, [&] { step(); return false; }, 1500);
+        RunUntil(
+            m_Medium,
+            [&]
+            {
+                step();
+                return ended();
+            },
+            20000);
+        RunUntil(
+            m_Medium,
+            [&]
+            {
+                step();
+                return false;
+            },
+            1500);
     }
 
     CTempDir m_Dir;
