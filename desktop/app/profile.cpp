@@ -282,6 +282,16 @@ bool Replace(std::string const& sFile, std::string const& bytes, bool fExisted)
         ::unlink(sTemp.c_str());
     return fGood;
 }
+bool Store(std::string const& sFile, SFileText const& text)
+{
+    std::wstring sAll;
+    for (std::wstring const& s : text.m_Lines)
+    {
+        sAll += s;
+        sAll += text.m_fCrLf ? L"\r\n" : L"\n";
+    }
+    return Replace(sFile, Encode(sAll, text.m_eEncoding), text.m_fExists);
+}
 } // namespace
 
 std::optional<std::wstring> ReadValue(std::string const& sFile, std::wstring const& sSection,
@@ -366,13 +376,25 @@ bool WriteString(std::string const& sFile, std::wstring const& sSection, std::ws
         text.m_Lines.push_back(L"[" + sCleanSection + L"]");
         text.m_Lines.push_back(sLine);
     }
-    std::wstring sAll;
-    for (std::wstring const& s : text.m_Lines)
-    {
-        sAll += s;
-        sAll += text.m_fCrLf ? L"\r\n" : L"\n";
-    }
-    return Replace(sFile, Encode(sAll, text.m_eEncoding), text.m_fExists);
+    return Store(sFile, text);
+}
+
+bool DeleteKey(std::string const& sFile, std::wstring const& sSection, std::wstring const& sKey)
+{
+    std::size_t const uiSlash = sFile.rfind('/');
+    CFolderLock const lock(uiSlash == std::string::npos ? std::string(".")
+                           : uiSlash == 0               ? std::string("/")
+                                                        : sFile.substr(0, uiSlash));
+    if (!lock.IsHeld())
+        return false;
+    SFileText text = Load(sFile);
+    if (!text.m_fReadable)
+        return false;
+    SPlace const place = Find(text, sSection, sKey);
+    if (place.m_iKey < 0)
+        return true;
+    text.m_Lines.erase(text.m_Lines.begin() + place.m_iKey);
+    return Store(sFile, text);
 }
 
 void SetBeforeReplaceHook(std::function<void()> hook)

@@ -45,6 +45,9 @@ std::wstring GetString(std::string const& sFile, std::wstring const& sSection,
 bool WriteString(std::string const& sFile, std::wstring const& sSection, std::wstring const& sKey,
                  std::wstring const& sValue);
 
+// Removes the key's line; true also when there was nothing to remove.
+bool DeleteKey(std::string const& sFile, std::wstring const& sSection, std::wstring const& sKey);
+
 // Called after the new contents are in the temporary file and before it replaces the
 // settings file; tests read the file at that moment. Empty: nothing is called.
 void SetBeforeReplaceHook(std::function<void()> hook);
