@@ -129,9 +129,10 @@ void CScrCommTransportSim::MessageSent(unsigned char ubID, char const* p, unsign
     {
         m_StatusMessage.clear();
         m_fStatusInFlight = false;
-        if (m_fStatusAgain)
-            SendStatus();
     }
+    // Also a status that found the queue full goes out once there is room.
+    if (m_fStatusAgain && !m_fStatusInFlight)
+        SendStatus();
 }
 
 void CScrCommTransportSim::MessageReset(unsigned char ubID, char const* p, unsigned long)

@@ -269,3 +269,18 @@ TEST(ScrCommTransportSim, AProgramWithoutAWholeStepEndsAtTheFirstStepTime)
         EXPECT_EQ(rig.Statuses().back()[4], CScrCommTransportSim::eFinished);
     }
 }
+
+TEST(ScrCommTransportSim, ChangesWhileAStatusIsInFlightSendOneMore)
+{
+    SRig rig;
+    rig.Sim().RecSetNumTables(2);
+    rig.Sim().RecSetupTable(0, 3);
+    rig.Sim().RecSetupTable(1, 2);
+    rig.RunFor(5);
+    std::vector<TBytes> const aStatuses = rig.Statuses();
+    ASSERT_EQ(aStatuses.size(), 2u);
+    EXPECT_EQ(LoadU16(aStatuses[0].data() + 26), 2u);
+    // The last one shows the set as it is now: two tables, 8 bytes each.
+    ASSERT_EQ(aStatuses[1].size(), 28u + 16u);
+    EXPECT_EQ(LoadU16(aStatuses[1].data() + 26), 2u);
+}
