@@ -46,4 +46,5 @@ void CCommPhysical::FreePacket()
     buf.m_eState = eFree;
     buf.m_uiSize = 0;
     m_uiReadIndex = (m_uiReadIndex + 1) % eNumBuffers;
+    BufferFreed();
 }

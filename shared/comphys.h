@@ -79,6 +79,10 @@ public:
     CCommPhysicalEvH* GetHandler() const { return m_pHandler; }
 
 protected:
+    // A receive buffer has just been freed; a medium that holds back a packet for want of
+    // one learns here that it may hand it on.
+    virtual void BufferFreed() {}
+
     struct SBuffer
     {
         EBufferState m_eState = eFree;
