@@ -35,6 +35,14 @@ CStr ToCStr(std::string const& s)
     return c;
 }
 
+std::string Listed(std::vector<std::uint32_t> const& v)
+{
+    std::string s;
+    for (std::uint32_t ul : v)
+        s += " " + std::to_string(ul);
+    return s;
+}
+
 // The last reply a request brought back.
 template <class TBase, class TRecord> class CLastReply : public TBase
 {
@@ -381,6 +389,8 @@ TEST_F(UnitsWithController, ConfigurationUnitsValvesAndAnAnalysisFromTheDesktops
         [&] { return pUnit->GetOperationStatus() == SOperRecord::eStatusFinished; }, 240s))
         << "status " << pUnit->GetOperationStatus() << ", "
         << pUnit->GetOperRecord().Get(SOperRecord::culDataPoints) << " points" << Logs();
+    SCOPED_TRACE("status told" + Listed(oper.m_vulStatus) + ", cycles told" +
+                 Listed(oper.m_vulCycles));
     ASSERT_FALSE(oper.m_vulStatus.empty());
     EXPECT_EQ(oper.m_vulStatus.front(), SOperRecord::eStatusRunning);
     EXPECT_EQ(oper.m_vulStatus.back(), SOperRecord::eStatusFinished);
