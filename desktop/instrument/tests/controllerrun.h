@@ -257,10 +257,10 @@ class CControllerRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = fs::path(::testing::TempDir()) /
-                   ("vtr_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                    "_" + std::to_string(::getpid()));
+        m_folder =
+            fs::path(::testing::TempDir()) /
+            ("vtr_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         ASSERT_NO_FATAL_FAILURE(LayOut());
@@ -280,9 +280,9 @@ protected:
     void LayOut()
     {
         CProgram script;
-        ASSERT_TRUE(script.Start({VTR_RUNFOLDER, m_folder.string(), VTR_RECORDING_COMMAND,
-                                  std::to_string(m_iTimeScale)},
-                                 Run("runfolder.out")));
+        ASSERT_TRUE(script.Start(
+            {VTR_RUNFOLDER, m_folder.string(), VTR_RECORDING_COMMAND, std::to_string(m_iTimeScale)},
+            Run("runfolder.out")));
         std::optional<int> const iStatus = script.WaitForEnd(60s);
         ASSERT_TRUE(iStatus && WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0)
             << ReadText(Run("runfolder.out"));
@@ -331,7 +331,7 @@ protected:
     {
         std::string sReply, sError;
         return SendControlCommand(Run("module.ctl").string(), sCommand, sReply, sError) ? sReply
-                                                                                         : sError;
+                                                                                        : sError;
     }
 
     // vtr_app with the folder's settings; its interface stand-in reports the address the

@@ -275,8 +275,7 @@ TEST_F(UnitsWithController, ConfigurationUnitsValvesAndAnAnalysisFromTheDesktops
         SModule const module = config.m_oRecord->GetModule(std::size_t(i));
         auto pConfig = std::make_shared<CInstConfig4170>(std::uint16_t(i + 1));
         pConfig->SetVersion(ToCStr(module.GetVersion()));
-        pConfig->SetSerialAndReload(ToCStr(module.GetSerialNumber()), CStr(),
-                                    CStr(L"Unit %d"));
+        pConfig->SetSerialAndReload(ToCStr(module.GetSerialNumber()), CStr(), CStr(L"Unit %d"));
         pConfig->SetNominalCellVolume(std::uint16_t(module.Get(SModule::culChamberVolume)));
         pConfig->SetOptionBit0(module.Get(SModule::culTemperatureControl) != 0);
         pConfig->SetOptionBit1(module.Get(SModule::culReversedPlumbing) != 0);
@@ -295,7 +294,8 @@ TEST_F(UnitsWithController, ConfigurationUnitsValvesAndAnAnalysisFromTheDesktops
         EXPECT_EQ(c.HasOptionBit1(), (iOptions & 2) != 0);
         EXPECT_EQ(c.IsHighPressure(), (iOptions & 8) != 0);
     }
-    EXPECT_EQ(std::string(vpConfigs[1]->GetVersion().GetAsciiPtr()), "1.1") << "updated before it was named";
+    EXPECT_EQ(std::string(vpConfigs[1]->GetVersion().GetAsciiPtr()), "1.1")
+        << "updated before it was named";
     EXPECT_TRUE(vpConfigs[2]->HasOptionBit0() && vpConfigs[2]->HasOptionBit1() &&
                 vpConfigs[2]->IsHighPressure());
     EXPECT_FALSE(vpConfigs[0]->HasOptionBit1());
@@ -315,8 +315,8 @@ TEST_F(UnitsWithController, ConfigurationUnitsValvesAndAnAnalysisFromTheDesktops
 
     // The units, made from the first records and fed from then on.
     m_pFeed = std::make_unique<CStatusFeed>(*m_pManualFE, *m_pOperFE);
-    ASSERT_TRUE(Follow([&] { return m_pFeed->m_Hardware.m_oRecord && m_pFeed->m_Oper.m_oRecord; },
-                       10s));
+    ASSERT_TRUE(
+        Follow([&] { return m_pFeed->m_Hardware.m_oRecord && m_pFeed->m_Oper.m_oRecord; }, 10s));
     for (int i = 0; i < ciModules; ++i)
         m_pFeed->m_vpUnits.push_back(std::make_shared<CInstrument>(
             m_pInitFE, m_pManualFE, m_pOperFE, nullptr, vpConfigs[std::size_t(i)], nullptr,
@@ -377,16 +377,16 @@ TEST_F(UnitsWithController, ConfigurationUnitsValvesAndAnAnalysisFromTheDesktops
     std::shared_ptr<CInstrument> const& pUnit = vpUnits[0];
     COperRec oper;
     oper.SetInstrument(pUnit);
-    ASSERT_TRUE(Follow([&] { return pUnit->GetOperationStatus() == SOperRecord::eStatusIdle; },
-                       30s));
+    ASSERT_TRUE(
+        Follow([&] { return pUnit->GetOperationStatus() == SOperRecord::eStatusIdle; }, 30s));
     oper.m_vulStatus.clear();
     oper.m_vulCycles.clear();
     oper.m_iDataChanges = 0;
     constexpr int ciCycles = 3;
     constexpr float cfMass = 5.0f;
     ASSERT_TRUE(m_pOperFE->StartAnalysis(StartRecord(ciCycles, cfMass), pUnit->GetModule()));
-    ASSERT_TRUE(Follow(
-        [&] { return pUnit->GetOperationStatus() == SOperRecord::eStatusFinished; }, 240s))
+    ASSERT_TRUE(
+        Follow([&] { return pUnit->GetOperationStatus() == SOperRecord::eStatusFinished; }, 240s))
         << "status " << pUnit->GetOperationStatus() << ", "
         << pUnit->GetOperRecord().Get(SOperRecord::culDataPoints) << " points" << Logs();
     SCOPED_TRACE("status told" + Listed(oper.m_vulStatus) + ", cycles told" +
