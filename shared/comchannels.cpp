@@ -46,6 +46,25 @@ unsigned char* NewBuffer(std::uint32_t ulSize)
 
 // ---- vector replies ----
 
+std::uint32_t SVectorReply::EncodedSize(CNumVector<float> const& f1, CNumVector<float> const& f2,
+                                        CNumVector<float> const& f3,
+                                        CNumVector<std::uint32_t> const& u,
+                                        CNumVector<unsigned char> const& b)
+{
+    return 20 + 4 * (f1.Size() + f2.Size() + f3.Size() + u.Size()) + b.Size();
+}
+
+void SVectorReply::Encode(CWireWriter& w, CNumVector<float> const& f1, CNumVector<float> const& f2,
+                          CNumVector<float> const& f3, CNumVector<std::uint32_t> const& u,
+                          CNumVector<unsigned char> const& b)
+{
+    PutVector(w, f1);
+    PutVector(w, f2);
+    PutVector(w, f3);
+    PutVector(w, u);
+    PutVector(w, b);
+}
+
 bool SVectorReply::Decode(unsigned char const* p, std::size_t n)
 {
     CWireReader r(p, n);
@@ -340,14 +359,10 @@ bool CComOperBaseBE::RcvCalibration(SCalibration const& calibration)
 bool CComOperBaseBE::SendVectors(unsigned char ubID, TFloats const& f1, TFloats const& f2,
                                  TFloats const& f3, TWords const& u, TBytes const& b)
 {
-    std::uint32_t const ulSize = 20 + 4 * (f1.Size() + f2.Size() + f3.Size() + u.Size()) + b.Size();
+    std::uint32_t const ulSize = SVectorReply::EncodedSize(f1, f2, f3, u, b);
     unsigned char* pBuffer = NewBuffer(ulSize);
     CWireWriter w(pBuffer);
-    PutVector(w, f1);
-    PutVector(w, f2);
-    PutVector(w, f3);
-    PutVector(w, u);
-    PutVector(w, b);
+    SVectorReply::Encode(w, f1, f2, f3, u, b);
     return Queue(ubID, pBuffer, ulSize);
 }
 

@@ -468,6 +468,15 @@ struct SVectorReply
 
     // Every count is checked against the bytes that are there; all of them must be used.
     bool Decode(unsigned char const* p, std::size_t n);
+
+    static std::uint32_t EncodedSize(CNumVector<float> const& f1, CNumVector<float> const& f2,
+                                     CNumVector<float> const& f3,
+                                     CNumVector<std::uint32_t> const& u,
+                                     CNumVector<unsigned char> const& b);
+    // Writes EncodedSize() bytes.
+    static void Encode(CWireWriter& w, CNumVector<float> const& f1, CNumVector<float> const& f2,
+                       CNumVector<float> const& f3, CNumVector<std::uint32_t> const& u,
+                       CNumVector<unsigned char> const& b);
 };
 
 // Reply 107: cycle, elapsed seconds of that cycle, kind, then the readings.

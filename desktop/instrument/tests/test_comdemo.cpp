@@ -34,18 +34,6 @@ TBytes Golden(std::string const& sName)
     return {};
 }
 
-template <class T> void PutVector(CWireWriter& w, CNumVector<T> const& v)
-{
-    w.U32(v.Size());
-    for (std::uint32_t ui = 0; ui < v.Size(); ++ui)
-        if constexpr (std::is_same_v<T, float>)
-            w.F32(v[ui]);
-        else if constexpr (std::is_same_v<T, std::uint32_t>)
-            w.U32(v[ui]);
-        else
-            w.U8(v[ui]);
-}
-
 // A vector reply as the sink saw it, and in its wire form.
 struct SSeries
 {
@@ -135,14 +123,9 @@ private:
         m_Series.m_Vectors.m_F3 = f3;
         m_Series.m_Vectors.m_U = u;
         m_Series.m_Vectors.m_B = b;
-        m_Series.m_Wire.assign(20 + 4 * (f1.Size() + f2.Size() + f3.Size() + u.Size()) + b.Size(),
-                               0);
+        m_Series.m_Wire.assign(SVectorReply::EncodedSize(f1, f2, f3, u, b), 0);
         CWireWriter w(m_Series.m_Wire.data());
-        PutVector(w, f1);
-        PutVector(w, f2);
-        PutVector(w, f3);
-        PutVector(w, u);
-        PutVector(w, b);
+        SVectorReply::Encode(w, f1, f2, f3, u, b);
         ++m_iReplies;
     }
 };

@@ -45,18 +45,6 @@ struct SCall
     TBytes m_Data;
 };
 
-template <class T> void PutVector(CWireWriter& w, CNumVector<T> const& v)
-{
-    w.U32(v.Size());
-    for (std::uint32_t ui = 0; ui < v.Size(); ++ui)
-        if constexpr (std::is_same_v<T, float>)
-            w.F32(v[ui]);
-        else if constexpr (std::is_same_v<T, std::uint32_t>)
-            w.U32(v[ui]);
-        else
-            w.U8(v[ui]);
-}
-
 template <class TRecord> TBytes RecordBytes(TRecord const& record)
 {
     return TBytes(record.m_aubBytes, record.m_aubBytes + TRecord::eSize);
@@ -154,13 +142,9 @@ private:
     void Vectors(char const* pszOp, TFloats const& f1, TFloats const& f2, TFloats const& f3,
                  TWords const& u, TBytes const& b)
     {
-        NLinkTest::TBytes data(20 + 4 * (f1.Size() + f2.Size() + f3.Size() + u.Size()) + b.Size());
+        NLinkTest::TBytes data(SVectorReply::EncodedSize(f1, f2, f3, u, b));
         CWireWriter w(data.data());
-        PutVector(w, f1);
-        PutVector(w, f2);
-        PutVector(w, f3);
-        PutVector(w, u);
-        PutVector(w, b);
+        SVectorReply::Encode(w, f1, f2, f3, u, b);
         Note(pszOp, data);
     }
 
