@@ -275,14 +275,14 @@ protected:
 
     fs::path Run(std::string const& sName) const { return m_folder / sName; }
 
-    // The run folder as tools/run lays it out, with free ports and the identity the
-    // datagram names.
+    // The run folder as tools/run lays it out (the build's firmware image the installed
+    // program), with free ports and the identity the datagram names.
     void LayOut()
     {
         CProgram script;
-        ASSERT_TRUE(script.Start(
-            {VTR_RUNFOLDER, m_folder.string(), VTR_RECORDING_COMMAND, std::to_string(m_iTimeScale)},
-            Run("runfolder.out")));
+        ASSERT_TRUE(script.Start({VTR_RUNFOLDER, m_folder.string(), VTR_RECORDING_COMMAND,
+                                  std::to_string(m_iTimeScale), VTR_FIRMWARE_IMAGE},
+                                 Run("runfolder.out")));
         std::optional<int> const iStatus = script.WaitForEnd(60s);
         ASSERT_TRUE(iStatus && WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0)
             << ReadText(Run("runfolder.out"));
@@ -369,18 +369,23 @@ protected:
     // A desktop side opened from the unit's settings, discovering.
     std::unique_ptr<SDesktop> Open()
     {
+        auto pDesktop = std::make_unique<SDesktop>();
+        Open(pDesktop->m_Physical);
+        return pDesktop;
+    }
+    // A TCP layer of the test's own opened the same way.
+    void Open(CCommPhysicalTCP& physical)
+    {
         std::wstring const sUnit = L"Unit 1";
         STCPLinkSettings const settings = STCPLinkSettings::Read(m_sIni, sUnit);
         EXPECT_EQ(settings.m_uiTCPPort, m_uiTcpPort);
         EXPECT_EQ(settings.m_uiDiscoveryPort, m_uiUdpPort);
         std::wstring const sSerial = NProfile::GetString(m_sIni, sUnit, L"Serial", L"", 32);
         std::wstring const sAddr = NProfile::GetString(m_sIni, sUnit, L"TCPAddr", L"", 32);
-        auto pDesktop = std::make_unique<SDesktop>();
-        pDesktop->m_Physical.SetSettings(settings);
-        pDesktop->m_Physical.Open(L"4175", CStr(sSerial.c_str()), CStr(sAddr.c_str()),
-                                  settings.m_uiTCPPort, L"");
-        pDesktop->m_Physical.Start();
-        return pDesktop;
+        physical.SetSettings(settings);
+        physical.Open(L"4175", CStr(sSerial.c_str()), CStr(sAddr.c_str()), settings.m_uiTCPPort,
+                      L"");
+        physical.Start();
     }
 
     // The link up iReady times over iConnections connections, the query answered and the

@@ -7,10 +7,8 @@
 #include "defaults.h"
 #include "instconfigbase.h"
 #include "linkharness.h"
-#include "logger.h"
-#include "loguiinterface.h"
-#include "msgbox.h"
 #include "programpath.h"
+#include "startupowner.h"
 #include "userstore.h"
 
 #include "../../document/tests/tempdir.h"
@@ -25,19 +23,10 @@
 #include <vector>
 
 using namespace NLinkTest;
+using namespace NStartupTest;
 
 namespace
 {
-using TEvents = std::vector<std::string>;
-
-std::string Narrow(CStr const& s)
-{
-    std::string out;
-    for (wchar_t c : s.Text())
-        out += static_cast<char>(c);
-    return out;
-}
-
 void Put32(TBytes& b, std::size_t ui, std::uint32_t ul)
 {
     for (int i = 0; i < 4; ++i)
@@ -133,66 +122,6 @@ struct SFarScript
     std::optional<TBytes> m_Counters;
 };
 
-class COwner : public CCommInstInitBase
-{
-public:
-    CStr GetUnitTitle() override { return CStr(L"Unit 1 (T1)"); }
-    void OnStartupDone(bool f) override { Note(f ? "done 1" : "done 0"); }
-    void OnStartupFailed() override { Note("failed"); }
-    bool OnLinkFailing(int i) override
-    {
-        Note("failing " + std::to_string(i));
-        return CCommInstInitBase::OnLinkFailing(i);
-    }
-    void ShowUnitMessage(int i) override { Note("message " + std::to_string(i)); }
-    void SetProgressText(int i) override { Note("progress " + std::to_string(i)); }
-    void SetProgressStatus(CStr const&) override {}
-    void SetProgressBootVersion(CStr const& s) override { m_sBoot = Narrow(s); }
-    void SetProgressAppVersion(CStr const& s) override { m_sApp = Narrow(s); }
-    void CloseProgressDialog() override { Note("close"); }
-    CWnd* GetProgressWindow() override { return nullptr; }
-
-    void Note(std::string s) { m_aEvents.push_back(std::move(s)); }
-    TEvents m_aEvents;
-    std::string m_sBoot;
-    std::string m_sApp;
-};
-
-struct SLogged
-{
-    std::vector<std::string> m_aQuestions;
-    std::vector<std::string> m_aLog;
-    std::deque<int> m_aAnswers; // No once they run out
-};
-
-class CTestLogUI : public CLogUIInterface
-{
-public:
-    CTestLogUI(SLogged& logged, CFileSpec log) : m_Logged(logged), m_Log(std::move(log)) {}
-    CFileSpec GetLogFile() override { return m_Log; }
-    unsigned int GetMaxLogSize() override { return 409600; }
-    void AddLine(CStr const&) override {}
-    int ShowLogWindow(bool) override { return 0; }
-    int Show(CStr const& sText, int iKind, CWnd*, bool) override
-    {
-        if (iKind == eMsgLog)
-            m_Logged.m_aLog.push_back(Narrow(sText));
-        if (iKind != eMsgAskYesNo)
-            return eAnswerOkYes;
-        m_Logged.m_aQuestions.push_back(Narrow(sText));
-        if (m_Logged.m_aAnswers.empty())
-            return eAnswerNo;
-        int const i = m_Logged.m_aAnswers.front();
-        m_Logged.m_aAnswers.pop_front();
-        return i;
-    }
-    bool ReplacePostedText(CStr const&, CStr const&) override { return false; }
-
-private:
-    SLogged& m_Logged;
-    CFileSpec m_Log;
-};
-
 // One unit's link, its settings in a folder of its own, and the handshake on it.
 struct SRig
 {
@@ -203,18 +132,10 @@ struct SRig
         CDefaults::Instance().SetDataFolder(CStr(m_Dir.Folder() + L"data"));
         CDefaults::Instance().SetApplicationIniFile(CFileSpec(CStr(m_Dir.Folder() + L"4175.INI")));
         CDefaults::Instance().SetDefaultImageName(CStr(L"4175"));
-        m_pOldLogger = CLogger::SetInstance(std::make_shared<CLogger>());
-        SetProgramFileSpec(CFileSpec(CStr(m_Dir.Folder() + L"4175")));
-        CLogger::Instance().SetLogUIFactory(
-            [this](CFileSpec const& log, CFileSpec const&)
-            { return std::make_unique<CTestLogUI>(m_Logged, log); });
-        CMsgBox::OpenLog();
     }
     ~SRig()
     {
         m_pStartup.reset();
-        CLogger::SetInstance(m_pOldLogger);
-        SetProgramFileSpec(CFileSpec());
         CDefaults::Instance().SetDataFolder(CStr());
         CDefaults::Instance().SetApplicationIniFile(CFileSpec());
         CDefaults::Instance().SetDefaultImageName(CStr());
@@ -296,20 +217,13 @@ struct SRig
                 }
             }
         };
-        auto const ended = [&]
-        {
-            for (std::string const& s : m_Owner.m_aEvents)
-                if (s.starts_with("done"))
-                    return true;
-            return false;
-        };
         m_pStartup->Start();
         RunUntil(
             m_Medium,
             [&]
             {
                 step();
-                return ended();
+                return m_Owner.IsDone();
             },
             20000);
         RunUntil(
@@ -323,6 +237,8 @@ struct SRig
     }
 
     CTempDir m_Dir;
+    CAnsweringLogger m_Logger{CFileSpec(CStr(m_Dir.Folder() + L"4175"))};
+    SLogged& m_Logged = m_Logger.m_Logged;
     CFakeClock m_Clock;
     CSimMedium m_Medium;
     CCommDataLink m_Link;
@@ -330,8 +246,6 @@ struct SRig
     COwner m_Owner;
     std::shared_ptr<CInstConfigBase> m_pConfig;
     std::unique_ptr<CInstInitStartup> m_pStartup;
-    std::shared_ptr<CLogger> m_pOldLogger;
-    SLogged m_Logged;
     std::vector<int> m_aRequests;
     std::vector<std::uint32_t> m_aTimes;
     TBytes m_Downloaded;
@@ -498,8 +412,7 @@ TEST(UnitStartup, TheHandshakeFollowsTheInstrumentsReplies)
         EXPECT_EQ(t.m_Logged.m_aLog, c.m_aLog);
         EXPECT_EQ(t.m_Logged.m_aQuestions.size(), c.m_aAnswers.size());
         for (std::string const& s : t.m_Logged.m_aQuestions)
-            EXPECT_EQ(s, "Unit 1 (T1) runs other software than this installation. Install this "
-                         "installation's software on the instrument now?");
+            EXPECT_EQ(s, cszUpdateQuestion);
         if (!t.m_Downloaded.empty())
         {
             EXPECT_EQ(t.m_Downloaded, image);
