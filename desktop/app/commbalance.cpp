@@ -143,7 +143,8 @@ void CCommBalance::EndReading()
     double dValue = 0;
     char const* const pEnd = m_acReading + m_uiReadingLength;
     // Independent of the locale: a decimal comma must not change what the balance means.
-    std::from_chars_result const r = std::from_chars(m_acReading, pEnd, dValue, std::chars_format::fixed);
+    std::from_chars_result const r =
+        std::from_chars(m_acReading, pEnd, dValue, std::chars_format::fixed);
     m_uiReadingLength = 0;
     m_acReading[0] = '\0';
     // "-" or "." alone, as some balances send while unstable, is no reading of 0.

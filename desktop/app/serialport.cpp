@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,12 +23,11 @@ struct SBaud
 
 // The short forms of the mode command come first: "19" is 19200, not a rate of its own.
 SBaud const s_aBauds[] = {
-    {11, B110},         {15, B150},         {30, B300},     {60, B600},
-    {12, B1200},        {24, B2400},        {48, B4800},    {96, B9600},
-    {19, B19200},       {110, B110},        {150, B150},    {300, B300},
-    {600, B600},        {1200, B1200},      {2400, B2400},  {4800, B4800},
-    {9600, B9600},      {19200, B19200},    {38400, B38400}, {57600, B57600},
-    {115200, B115200},  {230400, B230400},
+    {11, B110},        {15, B150},        {30, B300},      {60, B600},      {12, B1200},
+    {24, B2400},       {48, B4800},       {96, B9600},     {19, B19200},    {110, B110},
+    {150, B150},       {300, B300},       {600, B600},     {1200, B1200},   {2400, B2400},
+    {4800, B4800},     {9600, B9600},     {19200, B19200}, {38400, B38400}, {57600, B57600},
+    {115200, B115200}, {230400, B230400},
 };
 
 std::string Trimmed(std::string const& s)
@@ -49,6 +50,14 @@ std::vector<std::string> Fields(std::string const& s)
             return v;
         uiStart = uiComma + 1;
     }
+}
+
+bool IsPseudoTerminal(int iFd)
+{
+    struct stat st;
+    // The slave sides of pseudo-terminals have the character-device majors 136 to 143.
+    return ::fstat(iFd, &st) == 0 && S_ISCHR(st.st_mode) && ::major(st.st_rdev) >= 136 &&
+           ::major(st.st_rdev) <= 143;
 }
 
 bool Number(std::string const& s, unsigned int& u)
@@ -85,8 +94,9 @@ bool CSerialPort::ApplyLineParams(std::string const& sParams, termios& tio)
         unsigned int uBaud = 0;
         if (!Number(field(0), uBaud))
             return false;
-        SBaud const* const pBaud = std::find_if(std::begin(s_aBauds), std::end(s_aBauds),
-                                                [uBaud](SBaud const& b) { return b.m_uValue == uBaud; });
+        SBaud const* const pBaud =
+            std::find_if(std::begin(s_aBauds), std::end(s_aBauds),
+                         [uBaud](SBaud const& b) { return b.m_uValue == uBaud; });
         if (pBaud == std::end(s_aBauds) || ::cfsetispeed(&t, pBaud->m_speed) != 0 ||
             ::cfsetospeed(&t, pBaud->m_speed) != 0)
             return false;
@@ -179,7 +189,9 @@ bool CSerialPort::Open(std::string const& sPort, std::string const& sParams, std
         ::close(iFd);
         return false;
     }
-    if (::tcsetattr(iFd, TCSANOW, &tio) != 0)
+    // A pseudo-terminal keeps 8 bits without parity whatever it is asked, and the C
+    // library reports that as a refusal; the rest of the settings did take.
+    if (::tcsetattr(iFd, TCSANOW, &tio) != 0 && !(errno == EINVAL && IsPseudoTerminal(iFd)))
         return fail("line parameters refused");
     m_iFd = iFd;
     return true;

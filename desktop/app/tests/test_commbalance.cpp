@@ -62,7 +62,8 @@ protected:
         CLogger::SetInstance(m_pOldLogger);
     }
 
-    void Settings(int iBalances, std::string const& sPort, std::string const& sParams = "9600,n,7,2")
+    void Settings(int iBalances, std::string const& sPort,
+                  std::string const& sParams = "9600,n,7,2")
     {
         CIniFile const ini(CDefaults::Instance().GetApplicationIniFile());
         ini.WriteInt(CIniFile::ePrivate, CStr(L"Balances"), iBalances);
@@ -74,7 +75,9 @@ protected:
     {
         ASSERT_EQ(::write(m_iMaster, s.data(), s.size()), static_cast<ssize_t>(s.size()));
         int n = 0;
-        for (int i = 0; i < 2000 && (::ioctl(m_iSlave, FIONREAD, &n) != 0 || n < static_cast<int>(s.size())); ++i)
+        for (int i = 0;
+             i < 2000 && (::ioctl(m_iSlave, FIONREAD, &n) != 0 || n < static_cast<int>(s.size()));
+             ++i)
             ::poll(nullptr, 0, 1);
         ASSERT_GE(n, static_cast<int>(s.size()));
     }
@@ -87,7 +90,8 @@ protected:
     {
         std::vector<SPendingMessage> v;
         for (SPendingMessage const& m : CLogger::Instance().GetPending())
-            if (m.m_iKind == eMsgPostUnique && m.m_sText.Text() == CStr(CCommBalance::eOpenFailedText).Text())
+            if (m.m_iKind == eMsgPostUnique &&
+                m.m_sText.Text() == CStr(CCommBalance::eOpenFailedText).Text())
                 v.push_back(m);
         return v;
     }
@@ -241,9 +245,7 @@ TEST_F(CommBalanceTest, OpenSetsTheLineAndHoldsThePort)
     termios tio{};
     ASSERT_EQ(::tcgetattr(m_iSlave, &tio), 0);
     EXPECT_EQ(::cfgetispeed(&tio), B9600);
-    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS7));
-    EXPECT_NE(tio.c_cflag & CSTOPB, 0u);
-    EXPECT_EQ(tio.c_cflag & (PARENB | PARODD), static_cast<tcflag_t>(PARENB));
+    EXPECT_NE(tio.c_cflag & CSTOPB, 0u);          // a pseudo-terminal keeps no data bits or parity
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u); // raw: nothing echoed back to the balance
 
     CCommBalance other;
@@ -252,6 +254,8 @@ TEST_F(CommBalanceTest, OpenSetsTheLineAndHoldsThePort)
     EXPECT_EQ(OpenFailures().size(), 1u);
     balance.Close();
     other.Open();
+    EXPECT_TRUE(other.IsOpen());
+    other.Open(); // reopened over its own open port
     EXPECT_TRUE(other.IsOpen());
 }
 
@@ -330,9 +334,11 @@ TEST(CommBalanceListeners, OutliveTheirBalance)
 TEST(SerialPort, DevicePath)
 {
     std::pair<char const*, char const*> const aCases[] = {
-        {"COM1", "/dev/ttyS0"}, {"COM22", "/dev/ttyS21"}, {"com3", "/dev/ttyS2"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM", nullptr}, {"COM0", nullptr},
-        {"COM01", nullptr}, {"COMx", nullptr}, {"COM1x", nullptr}, {"ttyUSB0", nullptr},
+        {"COM1", "/dev/ttyS0"}, {"COM22", "/dev/ttyS21"},
+        {"com3", "/dev/ttyS2"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"COM", nullptr},       {"COM0", nullptr},
+        {"COM01", nullptr},     {"COMx", nullptr},
+        {"COM1x", nullptr},     {"ttyUSB0", nullptr},
         {"", nullptr},
     };
     for (auto const& [pszPort, pszDevice] : aCases)
@@ -340,7 +346,9 @@ TEST(SerialPort, DevicePath)
         std::optional<std::string> const device = CSerialPort::DevicePath(pszPort);
         EXPECT_EQ(device.has_value(), pszDevice != nullptr) << pszPort;
         if (device && pszDevice)
+        {
             EXPECT_EQ(*device, pszDevice) << pszPort;
+        }
     }
 }
 
