@@ -225,6 +225,19 @@ void CComOperDemo::Set(unsigned uiModule, TWireField<float> field, float f)
     m_State.Set(field, f, SOperationState::eModules + uiModule * SAM::eSize);
 }
 
+// A series starts running with its counters at 0.
+void CComOperDemo::StartSeries(unsigned uiModule)
+{
+    Set(uiModule, SAM::culOperationStatus, SAM::eStatusRunning);
+    Set(uiModule, SAM::culWaitingForRecut, 0u);
+    Set(uiModule, SAM::culProgressCurrent, 0u);
+    Set(uiModule, SAM::culElapsedTime, 0u);
+    Set(uiModule, SAM::culDataPoints, 0u);
+    Set(uiModule, SAM::culRepeatDataPoints, 0u);
+    Set(uiModule, SAM::culCurrentDataPoints, 0u);
+    Set(uiModule, SAM::culProgressValid, 1u);
+}
+
 float CComOperDemo::Word(unsigned uiModule, unsigned uiWord) const
 {
     return m_aModules[uiModule].m_Calibration.Get(FloatWord(uiWord));
@@ -434,15 +447,8 @@ void CComOperDemo::StartAnalysis(SStartAnalysis const& start, signed char const&
         fByRate ? start.Get(SStartAnalysis::cfEquilibrationRate)
                 : start.Get(SStartAnalysis::cfIntervalTime));
     Set(m, SAM::cfEquilibrationValue, fByRate ? 1.0f : 0.0f);
-    Set(m, SAM::culWaitingForRecut, 0u);
     Set(m, SAM::culPromptCounter, Get(m, SAM::culPromptCounter) + 1);
-    Set(m, SAM::culOperationStatus, SAM::eStatusRunning);
-    Set(m, SAM::culProgressCurrent, 0u);
-    Set(m, SAM::culDataPoints, 0u);
-    Set(m, SAM::culRepeatDataPoints, 0u);
-    Set(m, SAM::culCurrentDataPoints, 0u);
-    Set(m, SAM::culElapsedTime, 0u);
-    Set(m, SAM::culProgressValid, 1u);
+    StartSeries(m);
 }
 
 void CComOperDemo::Continue(signed char const& sbModule)
@@ -452,14 +458,7 @@ void CComOperDemo::Continue(signed char const& sbModule)
         return;
     m_aModules[m].m_fPaused = false;
     m_aModules[m].m_fRepeat = true;
-    Set(m, SAM::culOperationStatus, SAM::eStatusRunning);
-    Set(m, SAM::culWaitingForRecut, 0u);
-    Set(m, SAM::culProgressCurrent, 0u);
-    Set(m, SAM::culElapsedTime, 0u);
-    Set(m, SAM::culDataPoints, 0u);
-    Set(m, SAM::culRepeatDataPoints, 0u);
-    Set(m, SAM::culCurrentDataPoints, 0u);
-    Set(m, SAM::culProgressValid, 1u);
+    StartSeries(m);
 }
 
 void CComOperDemo::Cancel(signed char const& sbModule)

@@ -144,6 +144,7 @@ private:
     float Get(unsigned uiModule, TWireField<float> field) const;
     void Set(unsigned uiModule, TWireField<std::uint32_t> field, std::uint32_t ul);
     void Set(unsigned uiModule, TWireField<float> field, float f);
+    void StartSeries(unsigned uiModule);
     float Word(unsigned uiModule, unsigned uiWord) const;
     void SetWord(unsigned uiModule, unsigned uiWord, float f);
     void SetWordNow(unsigned uiModule, unsigned uiWord);
