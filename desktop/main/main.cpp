@@ -9,6 +9,10 @@
 //                       the main frame ends the program
 //   --show units        opens the display units dialog (the units command of the main menu)
 //                       over the main frame; closing the dialog ends the program
+//   --show service      asks for the service access code (the service mode command of the
+//                       main menu) over the main frame, as the settings beside the program
+//                       hold it; prints whether service mode came on; closing the question
+//                       ends the program
 //   --screenshot PATH   writes a PNG of the window once it is shown
 //   --close-after MS    closes the window after that many milliseconds, as its close box
 #include "appmainwnd.h"
@@ -18,6 +22,8 @@
 #include "mainframe.h"
 #include "msgbox.h"
 #include "qtwindowsystem.h"
+#include "servicepassword.h"
+#include "shelldefaults.h"
 #include "units.h"
 #include "unitseldlg.h"
 #include "zmenu.h"
@@ -27,6 +33,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +54,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         if (std::strcmp(argv[i], "--show") == 0 && fHasValue)
         {
             options.m_sShow = argv[++i];
-            if (options.m_sShow != "log" && options.m_sShow != "units")
+            if (options.m_sShow != "log" && options.m_sShow != "units" &&
+                options.m_sShow != "service")
                 return false;
         }
         else if (std::strcmp(argv[i], "--screenshot") == 0 && fHasValue)
@@ -123,7 +131,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr,
-                     "usage: %s [--show log|units] [--screenshot PATH] [--close-after MS]\n",
+                     "usage: %s [--show log|units|service] [--screenshot PATH] [--close-after MS]\n",
                      argv[0]);
         return 2;
     }
@@ -173,12 +181,40 @@ int main(int argc, char** argv)
                 iResult = 1;
             }
         }
+        // The service question is modal: it is found once it is up.
+        std::unique_ptr<CDefaults> pHub;
+        CWnd* pServiceMain = nullptr;
+        if (options.m_sShow == "service")
+        {
+            pServiceMain = CreateMainFrame(model, SRect{0, 0, 760, 520});
+            SetAppMainWnd(pServiceMain);
+            model.SetMenu(pServiceMain->GetHandle(), &menu);
+            pHub.reset(CreateDefaults());
+            g_pDefaults = pHub.get();
+            pHub->BindCommands();
+            if (!pHub->m_bValid || ReadServiceCodeHash().IsEmpty())
+            {
+                std::fprintf(stderr, "no service access code in %s\n",
+                             pHub->m_AppSettingsFile.GetNativePath().c_str());
+                iResult = 1;
+            }
+        }
+        auto const shownWindow = [&]() -> TWndHandle
+        {
+            if (hShown)
+                return hShown;
+            if (pServiceMain)
+                for (TWndHandle h : model.GetTopLevelWindows())
+                    if (CWnd* p = model.FromHandle(h);
+                        p && p->GetDlgItem(CTestPasswordDlg::eCodeId))
+                        return h;
+            return dlg.GetWnd() ? dlg.GetWnd()->GetHandle() : 0;
+        };
         if (!options.m_sScreenshot.empty())
             system.WhenWaiting(
                 [&]
                 {
-                    TWndHandle const h =
-                        hShown ? hShown : (dlg.GetWnd() ? dlg.GetWnd()->GetHandle() : 0);
+                    TWndHandle const h = shownWindow();
                     if (!system.WaitUntilExposed(h, 10000) ||
                         !system.SaveScreenshot(h, options.m_sScreenshot))
                     {
@@ -195,6 +231,15 @@ int main(int argc, char** argv)
         }
         if (hShown)
             model.RunUntil([&] { return !model.FromHandle(hShown); });
+        else if (pServiceMain)
+        {
+            if (iResult == 0)
+            {
+                // As the main frame hands on the menu's command.
+                menu.FireEvent(pServiceMain, eEventCommand, CShellDefaults::eServiceModeCommand);
+                std::printf("service mode %s\n", pHub->IsServiceMode() ? "on" : "off");
+            }
+        }
         else
             dlg.RunModal();
         // The log's windows go while their model is there; later messages are only logged.
@@ -202,6 +247,7 @@ int main(int argc, char** argv)
         if (CWnd* pMain = GetAppMainWnd())
             model.SetMenu(pMain->GetHandle(), nullptr);
         SetAppMainWnd(nullptr);
+        pHub.reset();
         system.Detach();
     }
     return iResult;

@@ -161,6 +161,7 @@ inline constexpr std::uint32_t eEsRight = 0x0002; // single-line: the text at th
 inline constexpr std::uint32_t eEsMultiline = 0x0004;
 inline constexpr std::uint32_t eEsUppercase = 0x0008;
 inline constexpr std::uint32_t eEsLowercase = 0x0010;
+inline constexpr std::uint32_t eEsPassword = 0x0020; // single-line: each character drawn as "*"
 inline constexpr std::uint32_t eEsAutoHScroll = 0x0080;
 inline constexpr std::uint32_t eEsReadOnly = 0x0800;
 inline constexpr std::uint32_t eEsWantReturn = 0x1000;

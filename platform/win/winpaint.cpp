@@ -109,7 +109,10 @@ void PaintEdit(CWnd& wnd, IDeviceContext& dc, SRect const& rc)
     SelectWindowFont(wnd, dc);
     TColorRef const crText = wnd.IsEnabled() ? colours.m_crText : s_crGrayText;
     dc.SetTextColor(crText);
-    std::wstring const& sText = wnd.GetText();
+    // A password edit holds its text as any other; only what is drawn hides it.
+    std::wstring const sText = (wnd.GetStyle() & (eEsPassword | eEsMultiline)) == eEsPassword
+                                   ? std::wstring(wnd.GetText().size(), L'*')
+                                   : wnd.GetText();
     dc.SetClipRect(&rText);
     if (wnd.GetStyle() & eEsMultiline)
     {

@@ -222,4 +222,16 @@ TEST_F(CProgramTest, ShowsTheDisplayUnitsDialogAndEndsWhenItIsClosed)
               0);
     EXPECT_EQ(PngSize(shot), std::make_pair(225u, 22u + 133u + 23u));
 }
+// The service access question over the main frame, on the settings shipped beside the
+// program: 186 x 50 dialog units (279 x 81 pixels) with its status bar, under the caption
+// bar; closing it cancels the question and ends the program.
+TEST_F(CProgramTest, AsksForTheServiceAccessCodeAndEndsWhenTheQuestionIsClosed)
+{
+    std::filesystem::path const shot = m_dir / "service.png";
+    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--show", "service", "--screenshot", shot.string(),
+                   "--close-after", "300"},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(279u, 22u + 81u + 23u));
+}
 } // namespace
