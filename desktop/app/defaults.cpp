@@ -56,8 +56,8 @@ bool ParseFlags(CStr const& sValue, bool (&abFlags)[4])
 
 CStr FormatFlags(bool const (&abFlags)[4])
 {
-    return CStr(MakeFormat(L"%i %i %i %i") % int(abFlags[0]) % int(abFlags[1]) %
-                int(abFlags[2]) % int(abFlags[3]));
+    return CStr(MakeFormat(L"%i %i %i %i") % int(abFlags[0]) % int(abFlags[1]) % int(abFlags[2]) %
+                int(abFlags[3]));
 }
 } // namespace
 
@@ -187,8 +187,10 @@ void CDefaults::SaveGraphDefaults()
 
 void CDefaults::ApplyGrid(IGridAxis& axis, bool const (&abFlags)[4]) const
 {
-    std::uint8_t const nMajor = m_eMajorGridStyle ? IGridAxis::s_nGridDotted : IGridAxis::s_nGridSolid;
-    std::uint8_t const nMinor = m_eMinorGridStyle ? IGridAxis::s_nGridDotted : IGridAxis::s_nGridSolid;
+    std::uint8_t const nMajor =
+        m_eMajorGridStyle ? IGridAxis::s_nGridDotted : IGridAxis::s_nGridSolid;
+    std::uint8_t const nMinor =
+        m_eMinorGridStyle ? IGridAxis::s_nGridDotted : IGridAxis::s_nGridSolid;
     std::size_t const i = axis.GetModeFlag() ? 0 : 2;
     axis.SetMajorGrid(abFlags[i] ? nMajor : IGridAxis::s_nGridNone);
     axis.SetMinorGrid(abFlags[i + 1] ? nMinor : IGridAxis::s_nGridNone);

@@ -130,9 +130,9 @@ int main(int argc, char** argv)
     SOptions options;
     if (!ParseOptions(argc, argv, options))
     {
-        std::fprintf(stderr,
-                     "usage: %s [--show log|units|service] [--screenshot PATH] [--close-after MS]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr, "usage: %s [--show log|units|service] [--screenshot PATH] [--close-after MS]\n",
+            argv[0]);
         return 2;
     }
     CLogger::Instance().SetLogUIFactory(&MakeLogUI);

@@ -140,8 +140,8 @@ TEST_F(DefaultsTest, GridDefaultsFromTheSettingsFile)
 
 TEST_F(DefaultsTest, SwitchesAreReadAndUnitsLoadedFromTheSettingsFile)
 {
-    CDefaults::SetUnitSelectionIo([](CStr const& s) { s_unitCalls.push_back("load " + ToUtf8(s.Text())); },
-                                  nullptr);
+    CDefaults::SetUnitSelectionIo(
+        [](CStr const& s) { s_unitCalls.push_back("load " + ToUtf8(s.Text())); }, nullptr);
     WriteIni("FillHist=1\r\nVeltosCompatable=1\r\nStartServiceMode=1\r\n");
     CDefaults const hub;
     EXPECT_TRUE(hub.m_bFillHist);
@@ -166,8 +166,7 @@ TEST_F(DefaultsTest, AxesTakeTheGridOfTheirDirectionAndMode)
     } const aCases[] = {
         {0, true, false, 1, 0}, // solid major only
         {2, true, true, 1, 2},  // solid major, dotted minor
-        {0, false, false, 1, 0},
-        {2, false, true, 0, 0},
+        {0, false, false, 1, 0}, {2, false, true, 0, 0},
         {3, true, true, 0, 0}, // kind 3 never gets a vertical grid
         {3, true, false, 1, 0},
     };
@@ -187,8 +186,8 @@ TEST_F(DefaultsTest, AxesTakeTheGridOfTheirDirectionAndMode)
 
 TEST_F(DefaultsTest, SavedDefaultsComeBackAndTheOlderKeysStay)
 {
-    CDefaults::SetUnitSelectionIo(nullptr,
-                                  [](CStr const& s) { s_unitCalls.push_back("save " + ToUtf8(s.Text())); });
+    CDefaults::SetUnitSelectionIo(nullptr, [](CStr const& s)
+                                  { s_unitCalls.push_back("save " + ToUtf8(s.Text())); });
     WriteIni("GridMode=2\r\nGridStyle=0\r\nStartServiceMode=0\r\n");
     {
         CDefaults hub;
@@ -217,7 +216,7 @@ TEST_F(DefaultsTest, FilePatternsAndTheDefaultSample)
     WriteIni("");
     CDefaults hub;
     std::pair<short, wchar_t const*> const aCases[] = {
-        {1401, L"*.SMP"}, {1622, L"*.SRO-067"}, {0, L"*.$$$"},  {338, L"*.MTH"},
+        {1401, L"*.SMP"}, {1622, L"*.SRO-067"}, {0, L"*.$$$"},        {338, L"*.MTH"},
         {1419, L"*.CUP"}, {1453, L"*.ANC"},     {1620, L"*.ZEZ-067"}, {-1, L"*.$$$"}};
     for (auto const& [nType, pszPattern] : aCases)
         EXPECT_EQ(hub.GetFilePattern(nType).Text(), pszPattern) << nType;
@@ -264,7 +263,10 @@ std::uint32_t s_uModelMs = 0;
 class CTestHub : public CDefaults
 {
 public:
-    explicit CTestHub(CWnd* pMain) : m_pMain(pMain) { SetClock([] { return s_tNow; }); }
+    explicit CTestHub(CWnd* pMain) : m_pMain(pMain)
+    {
+        SetClock([] { return s_tNow; });
+    }
     int m_iAsked = 0;
     bool m_fAnswer = true;
 

@@ -5,6 +5,7 @@
 #include "cstr.h"
 #include "passwordhash.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>

@@ -87,7 +87,10 @@ protected:
         return m_menu.FireEvent(m_pMain, iKind, nId);
     }
     // Delivers what was posted.
-    void Play() { m_model.RunUntil([] { return false; }); }
+    void Play()
+    {
+        m_model.RunUntil([] { return false; });
+    }
     std::vector<std::wstring> Pending() const
     {
         std::vector<std::wstring> texts;
