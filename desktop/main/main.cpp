@@ -15,8 +15,11 @@
 //                       ends the program
 //   --screenshot PATH   writes a PNG of the window once it is shown
 //   --close-after MS    closes the window after that many milliseconds, as its close box
+//   --version           writes the product name and version of the program's version data
+//                       and ends
 #include "appmainwnd.h"
 #include "apptimer.h"
+#include "fileversioninfo.h"
 #include "formdialog.h"
 #include "logwindows.h"
 #include "mainframe.h"
@@ -26,6 +29,7 @@
 #include "shelldefaults.h"
 #include "units.h"
 #include "unitseldlg.h"
+#include "utf8.h"
 #include "zmenu.h"
 
 #include <cstdio>
@@ -44,6 +48,7 @@ struct SOptions
     std::string m_sShow;
     std::string m_sScreenshot;
     int m_iCloseAfterMs = -1;
+    bool m_fVersion = false;
 };
 
 bool ParseOptions(int argc, char** argv, SOptions& options)
@@ -58,6 +63,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
                 options.m_sShow != "service")
                 return false;
         }
+        else if (std::strcmp(argv[i], "--version") == 0)
+            options.m_fVersion = true;
         else if (std::strcmp(argv[i], "--screenshot") == 0 && fHasValue)
             options.m_sScreenshot = argv[++i];
         else if (std::strcmp(argv[i], "--close-after") == 0 && fHasValue)
@@ -72,6 +79,21 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             return false;
     }
     return true;
+}
+
+// "ProductName ProductVersion" as the program's own version data has them.
+int ReportVersion()
+{
+    CFileVersionInfo info;
+    wchar_t szName[256];
+    wchar_t szVersion[256];
+    if (!info.Open() || !info.GetString(9, szName, 256) || !info.GetString(10, szVersion, 256))
+    {
+        std::fprintf(stderr, "the program's version data cannot be read\n");
+        return 1;
+    }
+    std::printf("%s %s\n", ToUtf8(szName).c_str(), ToUtf8(szVersion).c_str());
+    return 0;
 }
 
 // The newest entries the log file holds from earlier runs go to the log's window, as if
@@ -130,11 +152,14 @@ int main(int argc, char** argv)
     SOptions options;
     if (!ParseOptions(argc, argv, options))
     {
-        std::fprintf(
-            stderr, "usage: %s [--show log|units|service] [--screenshot PATH] [--close-after MS]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--show log|units|service] [--screenshot PATH] "
+                     "[--close-after MS] [--version]\n",
+                     argv[0]);
         return 2;
     }
+    if (options.m_fVersion)
+        return ReportVersion();
     CLogger::Instance().SetLogUIFactory(&MakeLogUI);
     int iResult = 0;
     {

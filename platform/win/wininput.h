@@ -30,7 +30,12 @@ struct SInputEvent
         eMouseUp,     // the left button released: eWmLButtonUp
         eDoubleClick, // the second press of a double click and its release: eWmLButtonDblClk
         eWheel,       // the wheel turned by m_iDelta (120 a notch, away from the user > 0)
-        eMouseLeave   // the pointer left the model's windows: eWmMouseLeave where tracked
+        eMouseLeave,  // the pointer left the model's windows: eWmMouseLeave where tracked
+        // The window system placed top-level m_hWnd (a person moved, sized, minimised,
+        // maximised or restored it): m_uCode the state (eSwShowNormal, eSwShowMinimized,
+        // eSwShowMaximized), m_rect its rectangle on the screen (empty: a maximised window
+        // fills the work area, a restored one goes back to its normal rectangle).
+        eWindowPlaced
     };
     EKind m_eKind = eChar;
     unsigned int m_uCode = 0; // character, key or control id
@@ -42,6 +47,7 @@ struct SInputEvent
     TWndHandle m_hWnd = 0;
     SPoint m_pt;
     int m_iDelta = 0;
+    SRect m_rect;
 };
 
 class IInputSource

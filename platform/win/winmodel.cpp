@@ -793,6 +793,9 @@ void CWinModel::ApplyInput(SInputEvent const& input)
     case SInputEvent::eMouseLeave:
         ApplyMouseInput(input);
         break;
+    case SInputEvent::eWindowPlaced:
+        ApplyWindowPlaced(input);
+        break;
     }
 }
 

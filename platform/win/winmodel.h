@@ -31,6 +31,7 @@ class CMenu;
 struct SDialogTemplate;
 struct SDialogResource;
 struct SMenuResource;
+struct SWindowPlacement;
 
 enum class EWndKind : int
 {
@@ -220,6 +221,11 @@ private:
     // MDI client: its active child; MDI child: its place before it was minimised or maximised.
     TWndHandle m_hMdiActive = 0;
     SRect m_rcRestore;
+    // Placement (winplacement.h): what the program set and reads back; a top-level window
+    // keeps its normal rectangle in m_rcRestore while minimised or maximised.
+    std::uint32_t m_uPlacementFlags = 0;
+    SPoint m_ptMinPosition{-1, -1};
+    SPoint m_ptMaxPosition{-1, -1};
     std::unique_ptr<CWndKindState> m_pKindState;
 };
 
@@ -428,6 +434,16 @@ public:
     // another window or out of the model's windows); one window is tracked at a time.
     void TrackMouseLeave(TWndHandle hWnd) { m_hTrackLeave = hWnd; }
 
+    // Placements (winplacement.h): the show state and normal rectangle (the frame, in the
+    // parent's client area; a top-level window's on the screen). Setting it places and shows
+    // the window as the show command says (hidden: only placed). False when there is no
+    // such window.
+    bool GetWindowPlacement(TWndHandle hWnd, SWindowPlacement& placement) const;
+    bool SetWindowPlacement(TWndHandle hWnd, SWindowPlacement const& placement);
+    // The screen area a maximised top-level window fills; a driver gives its screen's.
+    void SetWorkArea(SRect const& rect) { m_rcWorkArea = rect; }
+    SRect const& GetWorkArea() const { return m_rcWorkArea; }
+
     // Menus: a window's menu bar; the model does not own it.
     void SetMenu(TWndHandle hWnd, CMenu* pMenu);
     CMenu* GetMenu(TWndHandle hWnd) const;
@@ -469,6 +485,9 @@ private:
     void ApplyMouseInput(SInputEvent const& input);
     bool TranslateMdiKey(SMessage const& msg);
     void MdiChildLeaving(CWnd& child);
+    // A top-level window normal (eSwShowNormal at rect), minimised or maximised (at rect).
+    void SetShowState(CWnd& wnd, int iState, SRect const& rect);
+    void ApplyWindowPlaced(SInputEvent const& input);
 
     static CWinModel* ms_pCurrent;
     CWinModel* m_pPrevious;
@@ -510,6 +529,7 @@ private:
     TWndHandle m_hTrackLeave = 0; // told when the pointer leaves it
     // F10 or Alt went down and up with nothing between: the menu key.
     bool m_fLoneSysKey = false;
+    SRect m_rcWorkArea{0, 0, 1280, 1024};
 };
 
 // A dialog template with its texts resolved: what CreateDialogIndirect builds from.

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,7 +42,9 @@ protected:
 
     // Runs the argument vector with the extra environment; the exit status, or -1 when it
     // had to be killed.
-    int Run(std::vector<std::string> args, std::vector<std::string> const& env)
+    // Standard output goes to stdoutFile when one is given.
+    int Run(std::vector<std::string> args, std::vector<std::string> const& env,
+            std::filesystem::path const& stdoutFile = {})
     {
         std::vector<std::string> envStrings;
         for (char** p = environ; *p; ++p)
@@ -63,7 +66,15 @@ protected:
             envp.push_back(s.data());
         envp.push_back(nullptr);
         pid_t pid = 0;
-        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (!stdoutFile.empty())
+            ::posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(),
+                                               O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int const iSpawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
+                                           envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (iSpawned != 0)
             return -2;
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;)
@@ -202,6 +213,18 @@ TEST_F(CProgramTest, ShowsTheErrorLogInItsMainFrameAndWritesItsLogBesideItself)
         sStarted += {c, '\0'};
     EXPECT_EQ(sBytes.compare(0, 2, "\xFF\xFE"), 0);
     EXPECT_NE(sBytes.find(sStarted), std::string::npos);
+}
+
+// The version the program reports is the one the build gave it (cmake/version.cmake), read
+// from its own file.
+TEST_F(CProgramTest, ReportsTheVersionItWasBuiltWith)
+{
+    std::filesystem::path const out = m_dir / "version.txt";
+    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--version"}, {"QT_QPA_PLATFORM=offscreen"}, out), 0);
+    std::ifstream is(out);
+    std::string sLine;
+    std::getline(is, sLine);
+    EXPECT_EQ(sLine, VTR_PRODUCT_TEXT);
 }
 
 TEST_F(CProgramTest, RefusesUnknownOptions)

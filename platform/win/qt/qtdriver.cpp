@@ -4,6 +4,7 @@
 #include "qtwindowsystem.h"
 #include "winmdi.h"
 #include "winpaint.h"
+#include "winplacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -146,6 +148,20 @@ bool TakesWindowClicks(EWndKind eKind)
     return eKind == EWndKind::eButton || eKind == EWndKind::eStatic || eKind == EWndKind::eEdit;
 }
 
+// A top-level window that the window system places: a frame or dialog, not a window of its
+// own above the others (a dropped list, a tooltip).
+bool IsPlacedBySystem(CWnd const& wnd)
+{
+    return !wnd.GetParent() && !IsDroppedList(wnd) && wnd.GetKind() != EWndKind::eToolTip;
+}
+
+Qt::WindowStates WantedState(CWnd const& wnd)
+{
+    if (wnd.IsIconic())
+        return Qt::WindowMinimized;
+    return wnd.IsZoomed() ? Qt::WindowMaximized : Qt::WindowNoState;
+}
+
 // Where a window's client area lies in its frame.
 QRect ClientInFrame(CWnd const& wnd)
 {
@@ -233,6 +249,17 @@ bool CQtWndWidget::event(QEvent* pEvent)
         // The model's key events hold press and release.
         pEvent->accept();
         return true;
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        // A person (or the window system) minimised, maximised or restored a top-level
+        // window, or a maximised one got its size: the model hears of it when it takes the
+        // input, as the widget is then. Moves of a normal window are the model's own: a
+        // window manager that offsets them by its frame would otherwise make the window
+        // creep with every round trip.
+        if (isWindow() && (pEvent->type() == QEvent::WindowStateChange ||
+                           (windowState() & Qt::WindowMaximized)))
+            m_driver.QueuePlaced(m_hWnd);
+        return QWidget::event(pEvent);
     case QEvent::Leave:
         // Out of a window of its own: the pointer is over no window of the model.
         if (isWindow())
@@ -429,6 +456,11 @@ void CQtDriver::Attach(CWinModel& model)
     { return OnMessageBox(request); };
     model.SetDriver(driver);
     model.SetInputSource(this);
+    if (QScreen* pScreen = QGuiApplication::primaryScreen())
+    {
+        QRect const area = pScreen->availableGeometry();
+        model.SetWorkArea(SRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    }
     // Windows made before the attachment are shown too, parents first.
     std::vector<TWndHandle> pending(model.GetTopLevelWindows().rbegin(),
                                     model.GetTopLevelWindows().rend());
@@ -541,6 +573,9 @@ void CQtDriver::OnCreated(CWnd const& wnd)
     // Template controls go to the bottom of the z-order, as the model puts them.
     if (pParent && !fDroppedList)
         pWidget->lower();
+    pWidget->m_uStateBits = wnd.GetStyle() & (eWsMinimize | eWsMaximize);
+    if (IsPlacedBySystem(wnd) && WantedState(wnd) != Qt::WindowNoState)
+        pWidget->setWindowState(WantedState(wnd));
     if (uStyle & eWsVisible)
         pWidget->show();
 }
@@ -557,7 +592,10 @@ void CQtDriver::Place(CWnd const& wnd)
         if (QWidget* pClient = ClientWidget(wnd.GetParent() ? wnd.GetParent()->GetHandle() : 0))
             to.moveTopLeft(pClient->mapToGlobal(to.topLeft()));
     }
-    if (p->geometry() != to)
+    // A minimised or maximised window is where the window system put it; the model follows
+    // that (eWindowPlaced).
+    bool const fSystemPlaced = IsPlacedBySystem(wnd) && (wnd.IsIconic() || wnd.IsZoomed());
+    if (p->geometry() != to && !fSystemPlaced)
         p->setGeometry(to);
     QRect const client = ClientInFrame(wnd);
     if (p->GetClient()->geometry() != client)
@@ -592,6 +630,11 @@ void CQtDriver::OnStyleChanged(CWnd const& wnd)
     if (!p)
         return;
     p->setEnabled(wnd.IsEnabled());
+    // Only a change of the model's own state goes to Qt: a person's, not yet taken by the
+    // model, stays. A hidden widget takes the state when it is shown.
+    std::uint32_t const uStateBits = wnd.GetStyle() & (eWsMinimize | eWsMaximize);
+    if (IsPlacedBySystem(wnd) && uStateBits != std::exchange(p->m_uStateBits, uStateBits))
+        p->setWindowState(WantedState(wnd));
     bool const fVisible = (wnd.GetStyle() & eWsVisible) != 0;
     if (fVisible == p->isHidden())
     {
@@ -762,6 +805,38 @@ void CQtDriver::PostInputAfter(int iDelayMs, SInputEvent const& input)
                        });
 }
 
+void CQtDriver::QueuePlaced(TWndHandle hWnd)
+{
+    CWnd* pWnd = m_pModel ? m_pModel->FromHandle(hWnd) : nullptr;
+    if (!pWnd || !IsPlacedBySystem(*pWnd))
+        return;
+    for (SInputEvent const& e : m_input)
+        if (e.m_eKind == SInputEvent::eWindowPlaced && e.m_hWnd == hWnd)
+            return; // read when it is taken: one stands for them all
+    SInputEvent e;
+    e.m_eKind = SInputEvent::eWindowPlaced;
+    e.m_hWnd = hWnd;
+    QueueInput(e);
+}
+
+bool CQtDriver::TakePlacement(SInputEvent& input) const
+{
+    CQtWndWidget* p = Widget(input.m_hWnd);
+    CWnd* pWnd = m_pModel ? m_pModel->FromHandle(input.m_hWnd) : nullptr;
+    if (!p || !pWnd || !IsPlacedBySystem(*pWnd) || p->isHidden())
+        return false;
+    Qt::WindowStates const state = p->windowState();
+    bool const fIconic = state & Qt::WindowMinimized;
+    bool const fZoomed = !fIconic && (state & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    input.m_uCode = fIconic ? eSwShowMinimized : (fZoomed ? eSwShowMaximized : eSwShowNormal);
+    // Maximised: where the screen has it. Restored: the model's own normal rectangle.
+    QRect const g = p->geometry();
+    input.m_rect = fZoomed ? SRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1} : SRect{};
+    // What the model itself asked for comes back the same: nothing to tell.
+    return fIconic != pWnd->IsIconic() || fZoomed != pWnd->IsZoomed() ||
+           (fZoomed && !(input.m_rect == pWnd->GetFrameRect()));
+}
+
 bool CQtDriver::NextInput(SInputEvent& input)
 {
     for (;;)
@@ -772,6 +847,8 @@ bool CQtDriver::NextInput(SInputEvent& input)
             input = std::move(m_input.front());
             m_input.pop_front();
             m_fHoverQueued = m_fHoverQueued && !m_input.empty();
+            if (input.m_eKind == SInputEvent::eWindowPlaced && !TakePlacement(input))
+                continue;
             return true;
         }
         if (!m_actions.empty())

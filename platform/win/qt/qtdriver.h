@@ -38,6 +38,8 @@ public:
     // The mouse as the frame or its client widget received it, at a point of the frame.
     void OnMouse(QMouseEvent& event, QPoint ptFrame);
     void OnWheel(QWheelEvent& event, QPoint ptFrame);
+    // The model's minimised and maximised bits last given to Qt's window state.
+    std::uint32_t m_uStateBits = 0;
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -86,6 +88,9 @@ public:
     void QueueHover(SInputEvent const& input);
     // A press at the point of the move queued last takes that move's place.
     void DropHover(SInputEvent const& at);
+    // A top-level window was moved, sized, minimised, maximised or restored by the window
+    // system: the model hears its place and state when it takes the input (eWindowPlaced).
+    void QueuePlaced(TWndHandle hWnd);
     void WhenWaiting(std::function<void()> fnAction);
     void PostInputAfter(int iDelayMs, SInputEvent const& input);
 
@@ -116,6 +121,9 @@ private:
     // list, a window of its own above all others, goes below its combo box on the screen.
     void Place(CWnd const& wnd);
     int OnMessageBox(SMessageBoxRequest const& request);
+    // Fills a queued eWindowPlaced from the widget as it is now; false when that is what the
+    // model has already.
+    bool TakePlacement(SInputEvent& input) const;
 
     std::unique_ptr<QApplication> m_pApplication; // when the process had none
     CWinModel* m_pModel = nullptr;

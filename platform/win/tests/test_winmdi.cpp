@@ -2,6 +2,7 @@
 #include "windc.h"
 #include "winmdi.h"
 #include "winpaint.h"
+#include "winplacement.h"
 #include "wintesting.h"
 
 #include <string>
@@ -570,3 +571,87 @@ TEST_F(CWinTest, ViewsPaintThemselvesUnrecorded)
     EXPECT_SEQUENCE(seq, {});
 }
 } // namespace
+
+// Placements: a child's and a main window's show state with the normal rectangle kept aside
+// while minimised or maximised, as the program stores and restores them.
+TEST_F(CWinMdiTest, PlacementsKeepTheNormalRectangleAside)
+{
+    SWindowPlacement placement;
+    EXPECT_FALSE(m_model.GetWindowPlacement(9999, placement));
+    EXPECT_FALSE(m_model.SetWindowPlacement(9999, placement));
+
+    // A child's rectangles are its frame, caption included.
+    CWnd* pChild = Child(10, SRect{20, 30 + s_iMdiCaptionHeight, 220, 130});
+    ASSERT_TRUE(m_model.GetWindowPlacement(pChild->GetHandle(), placement));
+    EXPECT_EQ(placement.m_iShowCmd, eSwShowNormal);
+    EXPECT_EQ(placement.m_rcNormalPosition, (SRect{20, 30, 220, 130}));
+    struct SCase
+    {
+        int m_iShowCmd;
+        int m_iReported;
+        bool m_fZoomed, m_fIconic;
+    } const aCases[] = {
+        {eSwShowMaximized, eSwShowMaximized, true, false},
+        {eSwShowMinimized, eSwShowMinimized, false, true},
+        {eSwShowNormal, eSwShowNormal, false, false},
+        {eSwMinimize, eSwShowMinimized, false, true},
+        {eSwShow, eSwShowMinimized, false, true}, // shows, keeps the state
+        {eSwRestore, eSwShowNormal, false, false},
+    };
+    for (SCase const& c : aCases)
+    {
+        SWindowPlacement to;
+        to.m_iShowCmd = c.m_iShowCmd;
+        to.m_rcNormalPosition = SRect{40, 50, 240, 150};
+        to.m_ptMinPosition = SPoint{7, 8};
+        ASSERT_TRUE(m_model.SetWindowPlacement(pChild->GetHandle(), to));
+        EXPECT_EQ(pChild->IsZoomed(), c.m_fZoomed) << c.m_iShowCmd;
+        EXPECT_EQ(pChild->IsIconic(), c.m_fIconic) << c.m_iShowCmd;
+        ASSERT_TRUE(m_model.GetWindowPlacement(pChild->GetHandle(), placement));
+        EXPECT_EQ(placement.m_iShowCmd, c.m_iReported) << c.m_iShowCmd;
+        EXPECT_EQ(placement.m_rcNormalPosition, to.m_rcNormalPosition) << c.m_iShowCmd;
+        EXPECT_EQ(placement.m_ptMinPosition.m_x, 7);
+    }
+    EXPECT_EQ(pChild->GetRect(), (SRect{40, 50 + s_iMdiCaptionHeight, 240, 150}));
+
+    // A main window maximised fills the work area and hears it; a person restores it.
+    m_model.SetWorkArea(SRect{0, 0, 1024, 768});
+    CMessageSequence seq(m_model);
+    seq.Only({eWmSize, eWmMove, eWmShowWindow});
+    SWindowPlacement to;
+    to.m_iShowCmd = eSwShowMaximized;
+    to.m_rcNormalPosition = SRect{0, 0, 600, 400};
+    ASSERT_TRUE(m_model.SetWindowPlacement(m_pFrame->GetHandle(), to));
+    EXPECT_TRUE(m_pFrame->IsZoomed());
+    EXPECT_EQ(m_pFrame->GetRect(), (SRect{0, 0, 1024, 768}));
+    SInputEvent placed;
+    placed.m_eKind = SInputEvent::eWindowPlaced;
+    placed.m_hWnd = m_pFrame->GetHandle();
+    placed.m_uCode = eSwShowNormal;
+    placed.m_rect = SRect{30, 40, 630, 440};
+    m_model.ApplyInput(placed);
+    placed.m_uCode = eSwShowMinimized;
+    m_model.ApplyInput(placed);
+    EXPECT_SEQUENCE(seq, {
+                             SentP(1, eWmSize, 2, MakePointLParam({1024, 768})),
+                             SentP(1, eWmMove, 0, MakePointLParam({30, 40})),
+                             SentP(1, eWmSize, 0, MakePointLParam({600, 400})),
+                             SentP(1, eWmSize, 1, 0),
+                         });
+    ASSERT_TRUE(m_model.GetWindowPlacement(m_pFrame->GetHandle(), placement));
+    EXPECT_EQ(placement.m_iShowCmd, eSwShowMinimized);
+    EXPECT_EQ(placement.m_rcNormalPosition, (SRect{30, 40, 630, 440}));
+    // Children are placed by the program, never by the window system.
+    placed.m_hWnd = pChild->GetHandle();
+    placed.m_uCode = eSwShowMaximized;
+    m_model.ApplyInput(placed);
+    EXPECT_FALSE(pChild->IsZoomed());
+
+    // Placed hidden: not shown, the state applied.
+    CWnd* pHidden = Create(EWndKind::eGeneric, 3, 0);
+    pHidden->ShowWindow(false);
+    to.m_iShowCmd = eSwHide;
+    ASSERT_TRUE(m_model.SetWindowPlacement(pHidden->GetHandle(), to));
+    EXPECT_FALSE(pHidden->IsWindowVisible());
+    EXPECT_EQ(pHidden->GetRect(), (SRect{0, 0, 600, 400}));
+}

@@ -1,6 +1,7 @@
 // The Qt driver on its own: widgets follow the model, a person's keys become the model's
 // input events, and the wait for input lets timers tick and never hangs.
 #include "qttesting.h"
+#include "winplacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -285,3 +286,46 @@ TEST(QtDriverAttachment, InputPostedForLaterGoesWithItsAttachment)
     EXPECT_EQ(first.m_eKind, SInputEvent::eCall);
 }
 } // namespace
+
+// A placement shows as Qt's window state with the normal geometry; placed hidden, the widget
+// never shows; a person's maximise and restore come back to the model.
+TEST_F(CQtDriverTest, PlacementsShowAsWindowStatesAndComeBack)
+{
+    std::uint32_t const uStyle = eWsCaption | eWsSysMenu | eWsMinimizeBox | eWsMaximizeBox;
+    CWnd* pFrame = Create(EWndKind::eGeneric, 0, 0, L"Frame", SRect{10, 20, 410, 320}, uStyle);
+    QWidget* pw = WidgetOf(pFrame);
+    ASSERT_NE(pw, nullptr);
+    SWindowPlacement to;
+    to.m_iShowCmd = eSwHide;
+    to.m_rcNormalPosition = SRect{100, 100, 900, 700};
+    ASSERT_TRUE(m_model.SetWindowPlacement(pFrame->GetHandle(), to));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pw->isVisible());
+    EXPECT_FALSE(pFrame->IsWindowVisible());
+    EXPECT_EQ(pw->geometry(), QRect(100, 100, 800, 600));
+
+    // Shown maximised: Qt's state; the model takes the place Qt gives it.
+    to.m_iShowCmd = eSwShowMaximized;
+    ASSERT_TRUE(m_model.SetWindowPlacement(pFrame->GetHandle(), to));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pw, 5000));
+    QtSystem().WhenWaiting([] {});
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
+    EXPECT_TRUE(pw->isMaximized());
+    EXPECT_TRUE(pFrame->IsZoomed());
+    QRect const g = pw->geometry();
+    EXPECT_EQ(pFrame->GetRect(), (SRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1}));
+    SWindowPlacement placement;
+    ASSERT_TRUE(m_model.GetWindowPlacement(pFrame->GetHandle(), placement));
+    EXPECT_EQ(placement.m_rcNormalPosition, (SRect{100, 100, 900, 700}));
+
+    // A person restores it, then maximises it again.
+    QtSystem().WhenWaiting([&] { pw->showNormal(); });
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
+    // Back at the model's normal rectangle, which the widget takes.
+    EXPECT_FALSE(pFrame->IsZoomed());
+    EXPECT_EQ(pFrame->GetRect(), (SRect{100, 100, 900, 700}));
+    EXPECT_EQ(pw->geometry().size(), QSize(800, 600));
+    QtSystem().WhenWaiting([&] { pw->showMaximized(); });
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
+    EXPECT_TRUE(pFrame->IsZoomed());
+}
