@@ -20,10 +20,9 @@ constexpr char const* s_pszSection = ".vtr_version";
 constexpr std::size_t s_uMaxSection = 1u << 20;
 
 wchar_t const* const s_apszStringNames[CFileVersionInfo::eStringCount] = {
-    L"Comments",     L"CompanyName",      L"FileDescription", L"FileVersion",
-    L"InternalName", L"LegalCopyright",   L"LegalTrademarks", L"OriginalFilename",
-    L"PrivateBuild", L"ProductName",      L"ProductVersion",  L"SpecialBuild",
-    L"OLESelfRegister"};
+    L"Comments",       L"CompanyName",     L"FileDescription",  L"FileVersion",  L"InternalName",
+    L"LegalCopyright", L"LegalTrademarks", L"OriginalFilename", L"PrivateBuild", L"ProductName",
+    L"ProductVersion", L"SpecialBuild",    L"OLESelfRegister"};
 
 std::size_t Align4(std::size_t u)
 {
@@ -125,7 +124,8 @@ private:
         if (a.size() != b.size())
             return false;
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+            if (std::towlower(static_cast<wint_t>(a[i])) !=
+                std::towlower(static_cast<wint_t>(b[i])))
                 return false;
         return true;
     }
@@ -239,8 +239,8 @@ bool ReadElfSection(CFileSpec const& file, char const* pszSection, std::vector<s
     out.clear();
     CFileReader reader(file.GetNativePath());
     std::uint8_t header[64] = {};
-    if (!reader.Read(0, header, 52) || header[0] != 0x7F || header[1] != 'E' ||
-        header[2] != 'L' || header[3] != 'F')
+    if (!reader.Read(0, header, 52) || header[0] != 0x7F || header[1] != 'E' || header[2] != 'L' ||
+        header[3] != 'F')
         return false;
     bool const f64 = header[4] == 2;
     bool const fBig = header[5] == 2;
@@ -353,7 +353,7 @@ bool CFileVersionInfo::ReadBlock(CFileSpec const& file)
     for (std::size_t i = 0; i < std::size(au); ++i)
         au[i] = static_cast<std::uint32_t>(reader.U16(root->m_uValue + 4 * i)) |
                 static_cast<std::uint32_t>(reader.U16(root->m_uValue + 4 * i + 2)) << 16;
-    m_FixedInfo = SFixedFileInfo{au[0], au[1], au[2],  au[3],  au[4],  au[5], au[6],
+    m_FixedInfo = SFixedFileInfo{au[0], au[1], au[2], au[3],  au[4],  au[5], au[6],
                                  au[7], au[8], au[9], au[10], au[11], au[12]};
     m_fValid = m_FixedInfo.m_uSignature == SFixedFileInfo::eSignature;
     return m_fValid;
@@ -388,8 +388,8 @@ std::uint32_t CFileVersionInfo::GetTranslation(int iIndex) const
         return 0;
     CBlockReader const reader(m_Block);
     std::size_t const u = m_uTranslations + 4 * static_cast<std::size_t>(iIndex);
-    return static_cast<std::uint32_t>(reader.U16(u)) |
-           static_cast<std::uint32_t>(reader.U16(u + 2)) << 16;
+    return static_cast<std::uint32_t>(reader.U16(u)) | static_cast<std::uint32_t>(reader.U16(u + 2))
+                                                           << 16;
 }
 
 wchar_t const* CFileVersionInfo::GetStringName(int iIndex)

@@ -110,5 +110,4 @@ private:
 
 // The ELF section's bytes of a file; false when the file is no ELF file, has no such
 // section, or the section is empty or lies beyond the file. Sections above 1 MiB are refused.
-bool ReadElfSection(CFileSpec const& file, char const* pszSection,
-                    std::vector<std::uint8_t>& out);
+bool ReadElfSection(CFileSpec const& file, char const* pszSection, std::vector<std::uint8_t>& out);

@@ -16,8 +16,8 @@ CWindowPlacementStore::~CWindowPlacementStore()
         Save();
 }
 
-void CWindowPlacementStore::Init(CFileSpec const& iniFile, CStr const& sSection,
-                                 CStr const& sKey, std::int16_t nOpen)
+void CWindowPlacementStore::Init(CFileSpec const& iniFile, CStr const& sSection, CStr const& sKey,
+                                 std::int16_t nOpen)
 {
     m_IniFile = iniFile;
     m_sSection = sSection;
@@ -48,8 +48,8 @@ void CWindowPlacementStore::Read()
                         p.m_rcNormalPosition.m_bottom};
     // swscanf stops at the first number missing; the fields after it keep their values.
     std::swscanf(sValue.GetStringPtr(), L"%i %i %i %i %i %i %i %i %i %i %i", &aiValues[0],
-                 &aiValues[1], &aiValues[2], &aiValues[3], &aiValues[4], &aiValues[5],
-                 &aiValues[6], &aiValues[7], &aiValues[8], &aiValues[9], &aiValues[10]);
+                 &aiValues[1], &aiValues[2], &aiValues[3], &aiValues[4], &aiValues[5], &aiValues[6],
+                 &aiValues[7], &aiValues[8], &aiValues[9], &aiValues[10]);
     m_nOpen = static_cast<std::int16_t>(aiValues[0]);
     p.m_uFlags = static_cast<std::uint32_t>(aiValues[1]);
     p.m_iShowCmd = aiValues[2];

@@ -32,8 +32,7 @@ public:
     CWindowPlacementStore& operator=(CWindowPlacementStore const&) = delete;
 
     // Takes the INI file, section, key and open flag, then reads the value.
-    void Init(CFileSpec const& iniFile, CStr const& sSection, CStr const& sKey,
-              std::int16_t nOpen);
+    void Init(CFileSpec const& iniFile, CStr const& sSection, CStr const& sKey, std::int16_t nOpen);
     // A value with fewer than eleven numbers fills those present; the rest stay.
     void Read();
     // Applies a stored placement (hidden when fShow is false, the window is then never

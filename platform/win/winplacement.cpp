@@ -136,5 +136,6 @@ void CWinModel::ApplyWindowPlaced(SInputEvent const& input)
     else if (!input.m_rect.IsEmpty())
         SetShowState(*p, eSwShowNormal, input.m_rect);
     else // restored where the window was before
-        SetShowState(*p, eSwShowNormal, p->IsIconic() || p->IsZoomed() ? p->m_rcRestore : p->m_rect);
+        SetShowState(*p, eSwShowNormal,
+                     p->IsIconic() || p->IsZoomed() ? p->m_rcRestore : p->m_rect);
 }

@@ -90,7 +90,10 @@ std::string MakeElf(std::vector<std::pair<std::string, std::vector<std::uint8_t>
         Put64(file, u + 0x18, placed[i].m_uOffset);
         Put64(file, u + 0x20, placed[i].m_uSize);
     }
-    std::memcpy(file.data(), "\x7F" "ELF\x02\x01\x01", 7);
+    std::memcpy(file.data(),
+                "\x7F"
+                "ELF\x02\x01\x01",
+                7);
     Put64(file, 0x28, uShOff);
     Put16(file, 0x3A, 64);
     Put16(file, 0x3C, static_cast<std::uint16_t>(placed.size() + 1));
@@ -215,7 +218,8 @@ TEST_F(FileVersionInfoTest, FilesWithoutGoodVersionDataGiveNothing)
         {"not ELF", Spec(text.string()), false},
         {"ELF cut short", Spec(cut.string()), false},
         {"no version section",
-         [&] {
+         [&]
+         {
              std::filesystem::path const p = m_Dir.Path() / "plain.exe";
              WriteBytes(p, MakeElf({{".text", {0x90}}, {".data", good}}));
              return Spec(p.string());

@@ -71,8 +71,8 @@ protected:
         if (!stdoutFile.empty())
             ::posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(),
                                                O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int const iSpawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
-                                           envp.data());
+        int const iSpawned =
+            ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         ::posix_spawn_file_actions_destroy(&actions);
         if (iSpawned != 0)
             return -2;

@@ -256,8 +256,8 @@ bool CQtWndWidget::event(QEvent* pEvent)
         // input, as the widget is then. Moves of a normal window are the model's own: a
         // window manager that offsets them by its frame would otherwise make the window
         // creep with every round trip.
-        if (isWindow() && (pEvent->type() == QEvent::WindowStateChange ||
-                           (windowState() & Qt::WindowMaximized)))
+        if (isWindow() &&
+            (pEvent->type() == QEvent::WindowStateChange || (windowState() & Qt::WindowMaximized)))
             m_driver.QueuePlaced(m_hWnd);
         return QWidget::event(pEvent);
     case QEvent::Leave:
