@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
 #include <utility>
 
 CScrStateNotify::~CScrStateNotify()
@@ -44,7 +45,8 @@ void CScrDataNotify::Detach()
 }
 
 CScrCommTransport::CScrCommTransport(CCommDataLink* pLink, int iModule)
-    : CScrCommTransportBase(pLink, iModule)
+    : CScrCommTransportBase(pLink, iModule),
+      m_sDebugName(L"Script channel of module " + std::to_wstring(iModule))
 {
 }
 

@@ -171,6 +171,7 @@ public:
     void DiscardMemory(unsigned char ubID, char* pData, unsigned long ulSize) override;
 
     // CDebugShowStateItem
+    CStr const* GetDebugName() const override { return &m_sDebugName; }
     void ShowState(std::ostream&) const override {}
 
 private:
@@ -198,6 +199,7 @@ private:
     CScrDataNotify* m_pLogDelivering = nullptr;
     CScrDataNotify* m_pBlockSink = nullptr;
     CScrScriptRecord* m_pScriptRecord = nullptr;
+    CStr m_sDebugName;
     // Programs handed to the link, each kept until it comes back sent or dropped.
     std::list<std::unique_ptr<char[]>> m_Programs;
 };

@@ -13,12 +13,15 @@
 //                       main menu) over the main frame, as the settings beside the program
 //                       hold it; prints whether service mode came on; closing the question
 //                       ends the program
+//   --show balance      opens the balance settings over the main frame; closing the dialog
+//                       ends the program (OK keeps the settings in the INI file)
 //   --screenshot PATH   writes a PNG of the window once it is shown
 //   --close-after MS    closes the window after that many milliseconds, as its close box
 //   --version           writes the product name and version of the program's version data
 //                       and ends
 #include "appmainwnd.h"
 #include "apptimer.h"
+#include "commbalanceeditor.h"
 #include "fileversioninfo.h"
 #include "formdialog.h"
 #include "logwindows.h"
@@ -60,7 +63,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         {
             options.m_sShow = argv[++i];
             if (options.m_sShow != "log" && options.m_sShow != "units" &&
-                options.m_sShow != "service")
+                options.m_sShow != "service" &&
+                options.m_sShow != "balance")
                 return false;
         }
         else if (std::strcmp(argv[i], "--version") == 0)
@@ -153,7 +157,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr,
-                     "usage: %s [--show log|units|service] [--screenshot PATH] "
+                     "usage: %s [--show log|units|service|balance] [--screenshot PATH] "
                      "[--close-after MS] [--version]\n",
                      argv[0]);
         return 2;
@@ -206,7 +210,8 @@ int main(int argc, char** argv)
                 iResult = 1;
             }
         }
-        // The service question is modal: it is found once it is up.
+        // A modal dialog of the shell: found once it is up by a control of its own.
+        int iModalControl = 0;
         std::unique_ptr<CDefaults> pHub;
         CWnd* pServiceMain = nullptr;
         if (options.m_sShow == "service")
@@ -217,6 +222,7 @@ int main(int argc, char** argv)
             pHub.reset(CreateDefaults());
             g_pDefaults = pHub.get();
             pHub->BindCommands();
+            iModalControl = CTestPasswordDlg::eCodeId;
             if (!pHub->m_bValid || ReadServiceCodeHash().IsEmpty())
             {
                 std::fprintf(stderr, "no service access code in %s\n",
@@ -224,15 +230,23 @@ int main(int argc, char** argv)
                 iResult = 1;
             }
         }
+        if (options.m_sShow == "balance")
+        {
+            CWnd* pMain = CreateMainFrame(model, SRect{0, 0, 760, 520});
+            SetAppMainWnd(pMain);
+            iModalControl = CCommBalanceEditor::ePortId;
+        }
         auto const shownWindow = [&]() -> TWndHandle
         {
             if (hShown)
                 return hShown;
-            if (pServiceMain)
+            if (iModalControl)
+            {
                 for (TWndHandle h : model.GetTopLevelWindows())
-                    if (CWnd* p = model.FromHandle(h);
-                        p && p->GetDlgItem(CTestPasswordDlg::eCodeId))
+                    if (CWnd* p = model.FromHandle(h); p && p->GetDlgItem(iModalControl))
                         return h;
+                return 0;
+            }
             return dlg.GetWnd() ? dlg.GetWnd()->GetHandle() : 0;
         };
         if (!options.m_sScreenshot.empty())
@@ -264,6 +278,10 @@ int main(int argc, char** argv)
                 menu.FireEvent(pServiceMain, eEventCommand, CShellDefaults::eServiceModeCommand);
                 std::printf("service mode %s\n", pHub->IsServiceMode() ? "on" : "off");
             }
+        }
+        else if (options.m_sShow == "balance")
+        {
+            CCommBalanceEditor const editor;
         }
         else
             dlg.RunModal();

@@ -258,3 +258,30 @@ TEST_F(CProgramTest, AsksForTheServiceAccessCodeAndEndsWhenTheQuestionIsClosed)
     EXPECT_EQ(PngSize(shot), std::make_pair(279u, 22u + 81u + 23u));
 }
 } // namespace
+
+namespace
+{
+// The balance settings: 240 x 98 dialog units (360 x 159 pixels) with the status bar, under
+// the caption bar. They read the INI file beside the program; closing the dialog is Cancel
+// and leaves the file as it was.
+TEST_F(CProgramTest, ShowsTheBalanceSettingsAndEndsWhenTheyAreClosed)
+{
+    std::filesystem::path const program = m_dir / "4175";
+    std::error_code ec;
+    std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
+    if (ec)
+        std::filesystem::copy_file(VTR_PROGRAM_4175, program, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::string const sIni = "[private]\nBalances=1\nBalancePort=COM22\n";
+    std::ofstream(m_dir / "4175.INI", std::ios::binary) << sIni;
+    std::filesystem::path const shot = m_dir / "balance.png";
+    EXPECT_EQ(Run({program.string(), "--show", "balance", "--screenshot", shot.string(),
+                   "--close-after", "300"},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(360u, 22u + 159u + 23u));
+    std::ifstream is(m_dir / "4175.INI", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()),
+              sIni);
+}
+} // namespace
