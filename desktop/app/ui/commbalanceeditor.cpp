@@ -31,8 +31,8 @@ CCommBalanceEditor::CCommBalanceEditor()
     ini.ReadString(CIniFile::ePrivate, CStr(L"BalanceParam"), m_sParam, eSettingCapacity,
                    CStr(L"9600,n,7,2"));
     // Printable characters, and not empty: without parameters the port cannot be set up.
-    AddField(new CVXTextEditField(eParamId, &m_sParam, eMaxParamLength,
-                                  CVXEditField::eOptPrintable, 0, 0));
+    AddField(new CVXTextEditField(eParamId, &m_sParam, eMaxParamLength, CVXEditField::eOptPrintable,
+                                  0, 0));
 
     CStr sPort;
     ini.ReadString(CIniFile::ePrivate, CStr(L"BalancePort"), sPort, eSettingCapacity,

@@ -467,3 +467,16 @@ TEST_F(ScriptChannel, ALinkResetGivesUpThePendingRequests)
     Status(Change("run state").m_Second);
     EXPECT_EQ(m_Events.back(), "StatusDone");
 }
+
+// While the program's debug table exists, a channel made then is listed under its module.
+TEST_F(ScriptChannel, AChannelMadeWhileTheDebugTableExistsIsListedUnderItsModule)
+{
+    CreateDebugStateTable(1262);
+    {
+        CScrCommTransport endpoint(&m_Link, 2);
+        EXPECT_EQ(g_pDebugShowState->Dump(),
+                  "CDebugShowState::OnShowStatus\nScript channel of module 2\n");
+    }
+    EXPECT_EQ(g_pDebugShowState->GetCount(), 0);
+    DeleteDebugStateTable();
+}
