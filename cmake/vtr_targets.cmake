@@ -28,6 +28,11 @@ function(vtr_add_test name)
   vtr_warnings(${name})
   vtr_test_flags(${name})
   vtr_use_pch(${name} tests)
+  # Test sources build in batches: each batch parses the project's headers once.
+  # GCC takes a batch's sources for included files and would warn of fixtures in anonymous
+  # namespaces.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   if(A_PROPERTIES)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ${A_PROPERTIES})
@@ -46,6 +51,7 @@ function(vtr_python_fixture target script output)
     OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/fixtures
     COMMAND ${VTR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/fixtures/${script} ${out}
+    COMMAND ${CMAKE_COMMAND} -DFILE=${out} -P ${PROJECT_SOURCE_DIR}/cmake/pragma_once.cmake
     DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/${script}
     COMMENT "Reference values: ${script}")
   target_sources(${target} PRIVATE ${out})
