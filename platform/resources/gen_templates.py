@@ -39,7 +39,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_strings  # noqa: E402  (the same string-table reader the build uses)
 
 KINDS = {"static": 1, "button": 2, "edit": 3, "listbox": 4, "checklistbox": 5, "combobox": 6,
-         "listview": 7, "checkbox": 8, "radio": 9, "updown": 10, "tabcontrol": 11, "grid": 12}
+         "listview": 7, "checkbox": 8, "radio": 9, "updown": 10, "tabcontrol": 11, "grid": 12,
+         "picture": 13}
 MENU_FLAGS = {"grayed": 0x1, "disabled": 0x2, "checked": 0x8}
 UNUSED_ID = 0xFFFF  # "-1" as the 16-bit control id of labels
 DEFAULT_DIALOG_STYLE = 0x80C800C0  # popup, caption, system menu, set font
@@ -56,6 +57,7 @@ DEFAULT_STYLE = {
     10: 0x50000026,  # the buddy's number, in its right end, its arrow keys
     11: 0x50010000,  # tab stop
     12: 0x50810000,  # border, tab stop
+    13: 0x50000000,
 }
 
 

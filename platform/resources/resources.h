@@ -21,7 +21,8 @@ enum EDialogItemKind : unsigned int
     eItemRadio = 9,
     eItemUpDown = 10,
     eItemTabControl = 11,
-    eItemGrid = 12
+    eItemGrid = 12,
+    eItemPicture = 13 // what the object behind it paints (a canvas)
 };
 
 struct SDialogItemResource

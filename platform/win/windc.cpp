@@ -1,6 +1,7 @@
 #include "windc.h"
 
 #include "resources.h"
+#include "winpicture.h"
 
 #include <cstdio>
 
@@ -70,6 +71,15 @@ void CRecordingDC::DrawText(SRect const& rect, std::wstring const& sText, unsign
     m_ops.push_back(op);
 }
 
+void CRecordingDC::DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eCanvas;
+    op.m_rect = SRect{ptTopLeft.m_x, ptTopLeft.m_y, ptTopLeft.m_x + canvas.Width(),
+                      ptTopLeft.m_y + canvas.Height()};
+    m_ops.push_back(op);
+}
+
 void CRecordingDC::DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId)
 {
     SBitmapResource const* pBitmap = FindBitmapResource(uiBitmapId);
@@ -92,8 +102,8 @@ int CRecordingDC::TextWidth(std::wstring const& sText)
 
 std::string CRecordingDC::Listing() const
 {
-    static char const* const s_apszKind[] = {"fill", "frame", "line",  "focus",
-                                             "text", "clip",  "bitmap"};
+    static char const* const s_apszKind[] = {"fill", "frame", "line",   "focus",
+                                             "text", "clip",  "bitmap", "canvas"};
     std::string s;
     for (SDrawOp const& op : m_ops)
     {

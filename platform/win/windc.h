@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CCanvas;
+
 // Text layout of DrawText; the values are those the program's drawing code was written with.
 enum EDrawTextFlags : unsigned int
 {
@@ -68,6 +70,10 @@ public:
     // Width of a plain text (no prefix handling) and the line height, in the selected font.
     virtual int TextWidth(std::wstring const& sText) = 0;
     virtual int LineHeight() = 0;
+
+    // A memory surface (winpicture.h) copied at its own size, its top-left corner at the
+    // point. A backend without pixels may ignore it.
+    virtual void DrawCanvas(SPoint, CCanvas const&) {}
 };
 
 // One primitive as the recording backend keeps it, with the state it was drawn in.
@@ -81,7 +87,8 @@ struct SDrawOp
         eFocus,
         eText,
         eClip,
-        eBitmap
+        eBitmap,
+        eCanvas // m_rect: where the canvas lies
     };
     EKind m_eKind = eFill;
     SRect m_rect;       // eLine: from (left, top) to (right, bottom); eClip: empty = none
@@ -122,6 +129,7 @@ public:
     void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) override;
     int TextWidth(std::wstring const& sText) override;
     int LineHeight() override { return m_lineHeight ? m_lineHeight(m_font) : m_font.m_iHeight; }
+    void DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas) override;
 
     std::vector<SDrawOp> const& Ops() const { return m_ops; }
     // One line a primitive, for failure messages.

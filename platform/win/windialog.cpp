@@ -109,6 +109,9 @@ bool LoadDialogTemplate(CWinModel const& model, unsigned int uiId, SDialogTempla
         case eItemGrid:
             item.m_eKind = EWndKind::eGrid;
             break;
+        case eItemPicture:
+            item.m_eKind = EWndKind::ePicture;
+            break;
         default:
             return false;
         }

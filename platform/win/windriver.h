@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class CWnd;
 class CMenu;
 struct SFontDesc;
 struct SMessageBoxRequest;
+struct SPicture;
 
 struct SWinDriver
 {
@@ -35,4 +37,12 @@ struct SWinDriver
     std::function<int(SFontDesc const&, std::wstring const&)> m_fnMeasureText;
     // Shows a message box and answers it; empty, or an answer of 0: the model's own answer.
     std::function<int(SMessageBoxRequest const&)> m_fnMessageBox;
+
+    // Pictures and other threads.
+    // A picture file's bytes decoded into pixels (any format the backend reads); false when
+    // it cannot. Empty: nothing decodes.
+    std::function<bool(std::string_view, SPicture&)> m_fnDecodePicture;
+    // Called on any thread after a post from another thread: the wait for input ends, so that
+    // the model's loop comes round and takes the post. It must be safe on every thread.
+    std::function<void()> m_fnWake;
 };

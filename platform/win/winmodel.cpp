@@ -473,6 +473,43 @@ TLResult CWinModel::SendMessage(TWndHandle hWnd, unsigned int uMsg, TWParam wPar
     return Deliver(*pWnd, SMessage{hWnd, uMsg, wParam, lParam}, false);
 }
 
+void CWinModel::SetDriver(SWinDriver const& driver)
+{
+    m_driver = driver;
+    std::lock_guard<std::mutex> const lock(m_threadMutex);
+    m_fnThreadWake = driver.m_fnWake;
+}
+
+void CWinModel::PostFromThread(TWndHandle hWnd, unsigned int uMsg, TWParam wParam, TLParam lParam)
+{
+    std::lock_guard<std::mutex> const lock(m_threadMutex);
+    m_threadPosts.push_back(SMessage{hWnd, uMsg, wParam, lParam});
+    if (m_fnThreadWake)
+        m_fnThreadWake();
+}
+
+bool CWinModel::HasThreadPosts() const
+{
+    std::lock_guard<std::mutex> const lock(m_threadMutex);
+    return !m_threadPosts.empty();
+}
+
+void CWinModel::TakeThreadPosts()
+{
+    std::vector<SMessage> posts;
+    {
+        std::lock_guard<std::mutex> const lock(m_threadMutex);
+        posts.swap(m_threadPosts);
+    }
+    for (SMessage const& msg : posts)
+        PostMessage(msg.m_hWnd, msg.m_uMsg, msg.m_wParam, msg.m_lParam);
+}
+
+bool CWinModel::DecodePicture(std::string_view bytes, SPicture& picture) const
+{
+    return m_driver.m_fnDecodePicture && m_driver.m_fnDecodePicture(bytes, picture);
+}
+
 bool CWinModel::PostMessage(TWndHandle hWnd, unsigned int uMsg, TWParam wParam, TLParam lParam)
 {
     if (!FromHandle(hWnd))
@@ -635,6 +672,7 @@ void CWinModel::Dispatch(SMessage const& msg)
 
 bool CWinModel::StepOnce(bool fWaitForInput, bool& fInputEnded)
 {
+    TakeThreadPosts();
     if (!m_queue.empty())
     {
         SMessage const msg = m_queue.front();

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,9 @@ enum class EWndKind : int
     // The tab control (wintab.h); its tabs live in CWnd's kind state.
     eTabControl = 42,
     // A grid (wingrid.h); its cells live in its CGridCtrl object.
-    eGrid = 43
+    eGrid = 43,
+    // A picture (winpicture.h): the object behind it paints it.
+    ePicture = 44
 };
 
 // What a kind keeps beyond the members of CWnd (the list kinds' items).
@@ -286,7 +289,7 @@ public:
     static CWinModel* Current();
 
     // Set-up.
-    void SetDriver(SWinDriver const& driver) { m_driver = driver; }
+    void SetDriver(SWinDriver const& driver);
     SWinDriver const& GetDriver() const { return m_driver; }
     void SetClock(TClock pfnClock); // null: the monotonic clock
     std::uint32_t Now() const;
@@ -325,6 +328,16 @@ public:
     // kind's default.
     SCtlColor GetCtlColor(TWndHandle hWnd);
     unsigned int RegisterMessage(wchar_t const* pszName);
+
+    // Posting from other threads: the one call of the model a worker thread may make. The
+    // message joins the queue on the model's own thread, before anything else the loops do
+    // next, and the driver's wait is woken (m_fnWake). Nothing checks the window until then.
+    void PostFromThread(TWndHandle hWnd, unsigned int uMsg, TWParam wParam = 0,
+                        TLParam lParam = 0);
+    // Posts from other threads are waiting to join the queue (any thread may ask).
+    bool HasThreadPosts() const;
+    // The driver's decoder (m_fnDecodePicture); false without one.
+    bool DecodePicture(std::string_view bytes, SPicture& picture) const;
     std::size_t GetQueueLength() const { return m_queue.size(); }
     void AddMessageHook(TMessageHook hook) { m_hooks.push_back(std::move(hook)); }
     void ClearMessageHooks() { m_hooks.clear(); }
@@ -473,6 +486,7 @@ private:
                        SMessage const& msg);
     TLResult DefaultProc(CWnd& wnd, SMessage const& msg);
     void Dispatch(SMessage const& msg);
+    void TakeThreadPosts();
     bool RunIdle();
     bool PostDueTimer();
     bool StepOnce(bool fWaitForInput, bool& fInputEnded);
@@ -506,6 +520,10 @@ private:
     TWndHandle m_hActive = 0;
 
     std::deque<SMessage> m_queue;
+    // Posts from other threads, and the driver's wake-up, under one lock.
+    mutable std::mutex m_threadMutex;
+    std::vector<SMessage> m_threadPosts;
+    std::function<void()> m_fnThreadWake;
     std::vector<TMessageHook> m_hooks;
     std::vector<STimer> m_timers;
     std::vector<std::pair<int, TIdleHandler>> m_idle;

@@ -4,6 +4,7 @@
 #include "wingrid.h"
 #include "winlists.h"
 #include "winmdi.h"
+#include "winpicture.h"
 #include "wintab.h"
 #include "wintooltip.h"
 #include "winupdown.h"
@@ -208,6 +209,9 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         break;
     case EWndKind::eGrid:
         PaintGridWindow(wnd, dc);
+        break;
+    case EWndKind::ePicture:
+        PaintPictureWindow(wnd, dc);
         break;
     case EWndKind::eDialog:
     case EWndKind::eGeneric:

@@ -48,6 +48,8 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
         return GridProc(wnd, msg);
     case EWndKind::eToolTip:
         return ToolTipProc(wnd, msg);
+    case EWndKind::ePicture:
+        return PictureProc(wnd, msg);
     case EWndKind::eGeneric:
         break;
     }

@@ -1,6 +1,7 @@
 #include "qpainterdc.h"
 
 #include "resources.h"
+#include "winpicture.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -189,4 +190,14 @@ int CQPainterDC::TextWidth(std::wstring const& sText)
 int CQPainterDC::LineHeight()
 {
     return QFontMetrics(m_font).height();
+}
+
+void CQPainterDC::DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas)
+{
+    if (canvas.IsEmpty())
+        return;
+    // The canvas's pixels are Qt's 32-bit RGB already; the image only borrows them.
+    QImage const image(reinterpret_cast<uchar const*>(canvas.Pixels()), canvas.Width(),
+                       canvas.Height(), canvas.Width() * 4, QImage::Format_RGB32);
+    m_painter.drawImage(QPoint(ptTopLeft.m_x, ptTopLeft.m_y), image);
 }

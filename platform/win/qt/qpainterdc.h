@@ -35,6 +35,7 @@ public:
     void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) override;
     int TextWidth(std::wstring const& sText) override;
     int LineHeight() override;
+    void DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas) override;
 
 private:
     QPainter& m_painter;

@@ -4,6 +4,7 @@
 #include "qtwindowsystem.h"
 #include "winmdi.h"
 #include "winpaint.h"
+#include "winpicture.h"
 #include "winplacement.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -454,6 +456,14 @@ void CQtDriver::Attach(CWinModel& model)
     { return QtTextWidth(font, sText); };
     driver.m_fnMessageBox = [this](SMessageBoxRequest const& request)
     { return OnMessageBox(request); };
+    driver.m_fnDecodePicture = &QtDecodePicture;
+    // Any thread: an empty call queued to the main thread's event loop ends its wait.
+    driver.m_fnWake = []
+    {
+        if (QCoreApplication* pApp = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                pApp, [] {}, Qt::QueuedConnection);
+    };
     model.SetDriver(driver);
     model.SetInputSource(this);
     if (QScreen* pScreen = QGuiApplication::primaryScreen())
@@ -842,6 +852,13 @@ bool CQtDriver::NextInput(SInputEvent& input)
     for (;;)
     {
         ReleaseDeadWidgets();
+        if (m_pModel && m_pModel->HasThreadPosts())
+        {
+            // Another thread posted: the model's loop comes round and takes it.
+            input = SInputEvent{};
+            input.m_eKind = SInputEvent::eCall;
+            return true;
+        }
         if (!m_input.empty())
         {
             input = std::move(m_input.front());
@@ -926,6 +943,29 @@ bool CQtDriver::WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+}
+
+bool QtDecodePicture(std::string_view bytes, SPicture& picture)
+{
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return false;
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<uchar const*>(bytes.data()),
+                            static_cast<int>(bytes.size())) ||
+        image.isNull())
+        return false;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    picture.m_iWidth = image.width();
+    picture.m_iHeight = image.height();
+    picture.m_pixels.resize(static_cast<std::size_t>(image.width()) *
+                            static_cast<std::size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+    {
+        auto const* pRow = reinterpret_cast<std::uint32_t const*>(image.constScanLine(y));
+        std::copy_n(pRow, image.width(),
+                    picture.m_pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width());
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

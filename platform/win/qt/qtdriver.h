@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class QApplication;
@@ -71,6 +72,9 @@ private:
 // does not know). The clipboard's text is given for Ctrl+V and Shift+Insert.
 std::vector<SInputEvent> TranslateKey(int iKey, Qt::KeyboardModifiers modifiers,
                                       QString const& sText, QString const& sClipboard);
+
+// A picture file's bytes (GIF, PNG and whatever else Qt's image readers take) as pixels.
+bool QtDecodePicture(std::string_view bytes, SPicture& picture);
 
 class CQtDriver : public IInputSource
 {
