@@ -1,7 +1,9 @@
 // 4175, the desktop program. So far it starts the window layer with the Qt driver and shows
 // the message form of the form framework from its template; closing it ends the program.
 // The application log shows its messages through the shell's windows (MakeLogUI). The
-// application's 100 ms timer ticks the one-shot timers from the start.
+// application's 100 ms timer ticks the one-shot timers from the start. The splash's sound
+// is played by the program that the setting "SplashSoundPlayer" (section "private" of the
+// program's settings file) names, silently without one.
 //
 // Options (Qt's own, such as -platform, are taken first):
 //   --show log          opens the application log and shows its error log window, with the
@@ -15,6 +17,10 @@
 //                       ends the program
 //   --show balance      opens the balance settings over the main frame; closing the dialog
 //                       ends the program (OK keeps the settings in the INI file)
+//   --show splash       plays the splash picture ("splash.gif" with "splash.wav") of the
+//                       folder given by --folder, else of the program's folder; it ends
+//                       after its last frame or at a click, and the program with it
+//   --folder PATH       where --show splash finds its files
 //   --screenshot PATH   writes a PNG of the window once it is shown
 //   --close-after MS    closes the window after that many milliseconds, as its close box
 //   --version           writes the product name and version of the program's version data
@@ -22,11 +28,15 @@
 #include "appmainwnd.h"
 #include "apptimer.h"
 #include "commbalanceeditor.h"
+#include "defaults.h"
 #include "fileversioninfo.h"
 #include "formdialog.h"
+#include "inifile.h"
 #include "logwindows.h"
 #include "mainframe.h"
 #include "msgbox.h"
+#include "pictureexdlg.h"
+#include "programpath.h"
 #include "qtwindowsystem.h"
 #include "servicepassword.h"
 #include "shelldefaults.h"
@@ -35,10 +45,12 @@
 #include "utf8.h"
 #include "zmenu.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -50,6 +62,7 @@ struct SOptions
 {
     std::string m_sShow;
     std::string m_sScreenshot;
+    std::string m_sFolder;
     int m_iCloseAfterMs = -1;
     bool m_fVersion = false;
 };
@@ -64,11 +77,14 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.m_sShow = argv[++i];
             if (options.m_sShow != "log" && options.m_sShow != "units" &&
                 options.m_sShow != "service" &&
-                options.m_sShow != "balance")
+                options.m_sShow != "balance" &&
+                options.m_sShow != "splash")
                 return false;
         }
         else if (std::strcmp(argv[i], "--version") == 0)
             options.m_fVersion = true;
+        else if (std::strcmp(argv[i], "--folder") == 0 && fHasValue)
+            options.m_sFolder = argv[++i];
         else if (std::strcmp(argv[i], "--screenshot") == 0 && fHasValue)
             options.m_sScreenshot = argv[++i];
         else if (std::strcmp(argv[i], "--close-after") == 0 && fHasValue)
@@ -157,14 +173,21 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr,
-                     "usage: %s [--show log|units|service|balance] [--screenshot PATH] "
-                     "[--close-after MS] [--version]\n",
+                     "usage: %s [--show log|units|service|balance|splash] [--folder PATH] "
+                     "[--screenshot PATH] [--close-after MS] [--version]\n",
                      argv[0]);
         return 2;
     }
     if (options.m_fVersion)
         return ReportVersion();
     CLogger::Instance().SetLogUIFactory(&MakeLogUI);
+    {
+        CStr sPlayer;
+        CIniFile(CDefaults::Instance().GetApplicationIniFile())
+            .ReadString(CIniFile::ePrivate, CStr(L"SplashSoundPlayer"), sPlayer, 1024, CStr());
+        if (!sPlayer.IsEmpty())
+            CPictureEx::SetSoundPlayer({CFileSpec(sPlayer).GetNativePath()});
+    }
     int iResult = 0;
     {
         CWinModel model;
@@ -210,6 +233,18 @@ int main(int argc, char** argv)
                 iResult = 1;
             }
         }
+        std::unique_ptr<CPictureExDlg> pSplash;
+        if (options.m_sShow == "splash")
+        {
+            CStr sFolder = GetProgramFileSpec().GetFolder();
+            if (!options.m_sFolder.empty())
+            {
+                CFileSpec folder;
+                folder.SetFolder(CStr(FromUtf8(options.m_sFolder)));
+                sFolder = folder.GetFolder();
+            }
+            pSplash = std::make_unique<CPictureExDlg>(nullptr, sFolder);
+        }
         // A modal dialog of the shell: found once it is up by a control of its own.
         int iModalControl = 0;
         std::unique_ptr<CDefaults> pHub;
@@ -247,20 +282,32 @@ int main(int argc, char** argv)
                         return h;
                 return 0;
             }
+            if (pSplash)
+                return pSplash->GetSafeHwnd();
             return dlg.GetWnd() ? dlg.GetWnd()->GetHandle() : 0;
         };
+        // The splash is taken once its worker has drawn the first frame: each wait until
+        // then asks again (bounded).
+        auto const shotDue = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::function<void()> fnShot = [&]
+        {
+            if (pSplash && pSplash->GetPicture().IsRunning() &&
+                pSplash->GetPicture().GetFramesDrawn() == 0 &&
+                std::chrono::steady_clock::now() < shotDue)
+            {
+                system.WhenWaiting(fnShot);
+                return;
+            }
+            TWndHandle const h = shownWindow();
+            if (!system.WaitUntilExposed(h, 10000) ||
+                !system.SaveScreenshot(h, options.m_sScreenshot))
+            {
+                std::fprintf(stderr, "cannot write %s\n", options.m_sScreenshot.c_str());
+                iResult = 1;
+            }
+        };
         if (!options.m_sScreenshot.empty())
-            system.WhenWaiting(
-                [&]
-                {
-                    TWndHandle const h = shownWindow();
-                    if (!system.WaitUntilExposed(h, 10000) ||
-                        !system.SaveScreenshot(h, options.m_sScreenshot))
-                    {
-                        std::fprintf(stderr, "cannot write %s\n", options.m_sScreenshot.c_str());
-                        iResult = 1;
-                    }
-                });
+            system.WhenWaiting(fnShot);
         if (options.m_iCloseAfterMs >= 0)
         {
             SInputEvent close;
@@ -282,6 +329,16 @@ int main(int argc, char** argv)
         else if (options.m_sShow == "balance")
         {
             CCommBalanceEditor const editor;
+        }
+        else if (pSplash)
+        {
+            pSplash->RunModal();
+            if (!pSplash->GetPicture().IsLoaded())
+            {
+                std::fprintf(stderr, "no splash to show: %s needs splash.gif and splash.wav\n",
+                             pSplash->GetPicture().GetFile().GetNativeFolder().c_str());
+                iResult = 1;
+            }
         }
         else
             dlg.RunModal();

@@ -302,7 +302,8 @@ bool CPictureEx::Start()
     {
         {
             std::lock_guard<std::mutex> const lock(m_canvasMutex);
-            m_canvas.DrawPicture(SRect{0, 0, m_iWidth, m_iHeight}, m_single);
+            if (m_canvas.DrawPicture(SRect{0, 0, m_iWidth, m_iHeight}, m_single))
+                ++m_uDrawn;
         }
         if (CWnd* pWnd = GetSafeWnd())
             pWnd->Invalidate();
@@ -348,6 +349,7 @@ void CPictureEx::UnLoad()
     m_iHeight = 0;
     m_crBackground = 0;
     m_fLoaded = false;
+    m_uDrawn = 0;
     m_pPostModel = nullptr;
     m_hPostWnd = 0;
 }
@@ -454,7 +456,10 @@ void CPictureEx::Animate()
                 fDrawn = m_canvas.DrawPicture(rect, frame.m_picture);
             }
             if (fDrawn)
+            {
+                ++m_uDrawn;
                 PostFromWorker(eFrameDrawnMsg);
+            }
             if (m_fStop)
                 break;
             std::uint64_t const uMs =

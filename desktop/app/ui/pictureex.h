@@ -124,6 +124,8 @@ public:
     CFileSpec GetSoundFile() const;
     bool IsLoaded() const { return m_fLoaded; }
     bool IsRunning() const { return m_fRunning; }
+    // Frames (or the single picture) drawn into the canvas so far; any thread may ask.
+    std::size_t GetFramesDrawn() const { return m_uDrawn; }
     std::vector<SFrame> const& GetFrames() const { return m_frames; }
     // A copy taken under the canvas lock.
     CCanvas GetCanvas() const;
@@ -164,6 +166,7 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_fRunning{false};
     std::atomic<bool> m_fStop{false};
+    std::atomic<std::size_t> m_uDrawn{0};
     std::unique_ptr<IWaiter> m_pWaiter;
     std::mutex m_notifyMutex;
     std::vector<CNotify*> m_listeners;

@@ -2,6 +2,8 @@
 // virtual X display when Xvfb is installed. It must show its window (a screenshot of it
 // is written) and end cleanly when the window is closed. Waits are bounded; a program that
 // does not end is killed and the test fails.
+#include "splash_ref.inc"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -283,5 +285,41 @@ TEST_F(CProgramTest, ShowsTheBalanceSettingsAndEndsWhenTheyAreClosed)
     std::ifstream is(m_dir / "4175.INI", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()),
               sIni);
+}
+
+// The splash of a folder, 160 x 100 pixels without a caption, with its sound played by the
+// program the settings file names (a stand-in that writes its arguments); closing it ends
+// the program. Without its files there is nothing to show.
+TEST_F(CProgramTest, PlaysTheSplashOfAFolderWithItsSound)
+{
+    std::filesystem::path const program = m_dir / "4175";
+    std::error_code ec;
+    std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
+    if (ec)
+        std::filesystem::copy_file(VTR_PROGRAM_4175, program, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::filesystem::path const player = m_dir / "player.sh";
+    std::ofstream(player) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nexec sleep 60\n";
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    std::ofstream(m_dir / "4175.INI") << "[private]\nSplashSoundPlayer=" << player.string() << "\n";
+    std::filesystem::path const folder = m_dir / "splash";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "splash.gif", std::ios::binary) << s_sShowcaseGif;
+    std::ofstream(folder / "splash.wav", std::ios::binary) << "RIFF";
+
+    std::filesystem::path const shot = m_dir / "splash.png";
+    EXPECT_EQ(Run({program.string(), "--show", "splash", "--folder", folder.string(),
+                   "--screenshot", shot.string(), "--close-after", "300"},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(160u, 100u));
+    std::ifstream is(m_dir / "player.sh.args");
+    std::string const sArgs((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(sArgs, (folder / "splash.wav").string() + "\n");
+
+    std::filesystem::remove(folder / "splash.wav");
+    EXPECT_EQ(Run({program.string(), "--show", "splash", "--folder", folder.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              1);
 }
 } // namespace
