@@ -14,7 +14,7 @@ dialogs.txt:
         ...
     end
   Kinds: static, button, edit, listbox, checklistbox, combobox, listview (report style),
-  tabcontrol, grid. Places are dialog units. Id -1 is the shared id of labels
+  tabcontrol, grid, picture. Places are dialog units. Id -1 is the shared id of labels
   that nobody addresses (it may repeat); every other control id is unique in its dialog.
   Kinds checkbox and radio are buttons too; a style= gives their whole style, the type included.
 

@@ -250,12 +250,18 @@ bool CPictureEx::LoadFromMemory(void const* pData, std::size_t uSize)
             m_single = SPicture{};
             return false;
         }
+        if (m_single.m_iWidth > int(eMaxSide) || m_single.m_iHeight > int(eMaxSide))
+        {
+            m_single = SPicture{};
+            return false;
+        }
         m_fSingle = true;
         // The decoder gives pixels already: the screen's pixels per inch cancel out.
         FinishLoad(m_single.m_iWidth, m_single.m_iHeight);
         return true;
     }
-    if (layout.m_frames.empty())
+    if (layout.m_frames.empty() || layout.m_iWidth <= 0 || layout.m_iHeight <= 0 ||
+        layout.m_iWidth > int(eMaxSide) || layout.m_iHeight > int(eMaxSide))
         return false;
     for (SGifFrameSpan const& span : layout.m_frames)
     {

@@ -99,7 +99,9 @@ public:
     enum : unsigned int
     {
         // Posted by the worker to the control: a frame was drawn, paint again.
-        eFrameDrawnMsg = eWmApp + 0x133
+        eFrameDrawnMsg = eWmApp + 0x133,
+        // A larger picture is refused rather than given a canvas of gigabytes.
+        eMaxSide = 4096
     };
 
     // The file is the folder with the name "splash".

@@ -37,6 +37,16 @@ bool SizeDecoder(std::string_view bytes, SPicture& picture)
     return true;
 }
 
+// The GIF with another logical screen size.
+std::string WithScreen(std::string s, int iWidth, int iHeight)
+{
+    s[6] = static_cast<char>(iWidth & 0xFF);
+    s[7] = static_cast<char>(iWidth >> 8);
+    s[8] = static_cast<char>(iHeight & 0xFF);
+    s[9] = static_cast<char>(iHeight >> 8);
+    return s;
+}
+
 class PictureEx : public testing::Test
 {
 protected:
@@ -153,6 +163,8 @@ TEST_F(PictureEx, WhatCannotBeShownIsRefused)
     SCase const cases[] = {
         {"GIF without an image descriptor", s_sNoImageGif},
         {"GIF whose screen does not fit", s_sAnimatedGif.substr(0, 12)},
+        {"an animation on a screen of 0 x 16", WithScreen(s_sAnimatedGif, 0, 16)},
+        {"an animation on a screen wider than 4096", WithScreen(s_sAnimatedGif, 4097, 16)},
         {"no picture at all", "not a picture"},
         {"nothing", ""},
     };
@@ -256,6 +268,22 @@ TEST_F(PictureEx, TheSoundPlaysWithTheAnimationAndIsStoppedAtItsEnd)
     picture.Stop();
     EXPECT_EQ(picture.GetSoundProcess(), 0);
     EXPECT_EQ(::kill(pid, 0), -1) << "killed and reaped";
+
+    // Destroyed in the middle of the animation: the worker and the sound go with it.
+    std::filesystem::remove(m_dir.Path() / "player.sh.args");
+    pid_t pidSecond = 0;
+    {
+        CPictureEx second(m_dir.Folder());
+        auto* pHeld = new CTestWaiter(true);
+        second.SetWaiter(std::unique_ptr<CPictureEx::IWaiter>(pHeld));
+        ASSERT_TRUE(second.Load(second.GetPictureFile().GetPath()));
+        second.Start();
+        ASSERT_TRUE(pHeld->WaitForWaits(1));
+        pidSecond = second.GetSoundProcess();
+        ASSERT_GT(pidSecond, 0);
+        ASSERT_TRUE(WaitForPlayerArgs());
+    }
+    EXPECT_EQ(::kill(pidSecond, 0), -1);
 }
 
 TEST_F(PictureEx, OneFrameIsDrawnAtOnceWithoutSoundOrNotification)
