@@ -351,6 +351,10 @@ void CPictureEx::UnLoad()
         m_canvas = CCanvas();
         m_saved = CCanvas();
     }
+    {
+        std::lock_guard<std::mutex> const lock(m_notifyMutex);
+        m_listeners.clear();
+    }
     m_iWidth = 0;
     m_iHeight = 0;
     m_crBackground = 0;

@@ -190,9 +190,9 @@ TEST_F(PictureEx, AnAnimationWaitsEachFramesDelayOnceAndTellsItsListenersOnce)
     auto* pWaiter = new CTestWaiter(false);
     picture.SetWaiter(std::unique_ptr<CPictureEx::IWaiter>(pWaiter));
     CDoneListener first, second;
+    ASSERT_TRUE(picture.LoadFromMemory(s_sAnimatedGif.data(), s_sAnimatedGif.size()));
     picture.AddNotify(&first);
     picture.AddNotify(&second);
-    ASSERT_TRUE(picture.LoadFromMemory(s_sAnimatedGif.data(), s_sAnimatedGif.size()));
     EXPECT_EQ(picture.GetWidth(), 20);
     EXPECT_EQ(picture.GetHeight(), 16);
     ASSERT_EQ(picture.GetFrames().size(), 3u);
@@ -230,8 +230,8 @@ TEST_F(PictureEx, StopWakesTheWorkerAtOnceAndNobodyIsTold)
     auto* pWaiter = new CTestWaiter(true);
     picture.SetWaiter(std::unique_ptr<CPictureEx::IWaiter>(pWaiter));
     CDoneListener listener;
-    picture.AddNotify(&listener);
     ASSERT_TRUE(picture.LoadFromMemory(s_sAnimatedGif.data(), s_sAnimatedGif.size()));
+    picture.AddNotify(&listener);
     picture.Start();
     ASSERT_TRUE(pWaiter->WaitForWaits(1));
     pWaiter->Release(); // the first frame's wait is let go, the second one is held
@@ -254,8 +254,8 @@ TEST_F(PictureEx, TheSoundPlaysWithTheAnimationAndIsStoppedAtItsEnd)
     auto* pWaiter = new CTestWaiter(true);
     picture.SetWaiter(std::unique_ptr<CPictureEx::IWaiter>(pWaiter));
     CDoneListener listener;
-    picture.AddNotify(&listener);
     ASSERT_TRUE(picture.Load(picture.GetPictureFile().GetPath()));
+    picture.AddNotify(&listener);
     picture.Start();
     ASSERT_TRUE(pWaiter->WaitForWaits(1));
     pid_t const pid = picture.GetSoundProcess();
@@ -306,8 +306,8 @@ TEST_F(PictureEx, OneFrameIsDrawnAtOnceWithoutSoundOrNotification)
         auto* pWaiter = new CTestWaiter(false);
         picture.SetWaiter(std::unique_ptr<CPictureEx::IWaiter>(pWaiter));
         CDoneListener listener;
-        picture.AddNotify(&listener);
         ASSERT_TRUE(picture.Load(picture.GetPictureFile().GetPath()));
+        picture.AddNotify(&listener);
         EXPECT_EQ(picture.GetWidth(), c.m_iWidth);
         EXPECT_EQ(picture.GetHeight(), c.m_iHeight);
         EXPECT_TRUE(picture.GetFrames().empty());

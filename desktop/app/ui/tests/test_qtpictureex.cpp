@@ -37,8 +37,8 @@ TEST_F(QtPictureEx, EachStepOfTheAnimationShowsWhatItsFramesAndDisposalsLeave)
     auto* pWaiter = new CTestWaiter(true);
     picture.SetWaiter(std::unique_ptr<CPictureEx::IWaiter>(pWaiter));
     CDoneListener listener;
-    picture.AddNotify(&listener);
     ASSERT_TRUE(picture.LoadFromMemory(s_sAnimatedGif.data(), s_sAnimatedGif.size()));
+    picture.AddNotify(&listener);
     ASSERT_EQ(picture.GetFrames().size(), 3u);
     picture.Start();
     auto const probe = [&](std::size_t uStep)
