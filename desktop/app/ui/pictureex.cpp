@@ -315,8 +315,9 @@ bool CPictureEx::Start()
             pWnd->Invalidate();
         return true;
     }
-    if (m_worker.joinable())
-        return false; // playing, or played: it plays once
+    // Playing, or played to its end: it plays once.
+    if (m_worker.joinable() || m_uCurrent >= m_frames.size())
+        return false;
     m_pPostModel = GetModel();
     m_hPostWnd = GetSafeHwnd();
     m_fStop = false;

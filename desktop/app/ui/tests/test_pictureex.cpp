@@ -221,6 +221,9 @@ TEST_F(PictureEx, AnAnimationWaitsEachFramesDelayOnceAndTellsItsListenersOnce)
     picture.NotifyAll(); // the list was emptied
     EXPECT_EQ(first.Calls(), 1);
     EXPECT_FALSE(picture.Start()) << "it plays once";
+    EXPECT_FALSE(picture.IsRunning());
+    picture.Stop();
+    EXPECT_EQ(first.Calls(), 1);
     EXPECT_EQ(pWaiter->Waits().size(), 3u);
 }
 
