@@ -42,6 +42,18 @@ protected:
         std::filesystem::remove_all(m_dir, ec);
     }
 
+    // A link to the program in the test's folder, so that what it keeps beside itself (log,
+    // settings) goes there; empty when neither a link nor a copy could be made.
+    std::filesystem::path LinkProgram() const
+    {
+        std::filesystem::path const program = m_dir / "4175";
+        std::error_code ec;
+        std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
+        if (ec)
+            std::filesystem::copy_file(VTR_PROGRAM_4175, program, ec);
+        return ec ? std::filesystem::path() : program;
+    }
+
     // Runs the argument vector with the extra environment; the exit status, or -1 when it
     // had to be killed.
     // Standard output goes to stdoutFile when one is given.
@@ -194,13 +206,9 @@ TEST_F(CProgramTest, ShowsItsWindowOnAVirtualDisplay)
 
 TEST_F(CProgramTest, ShowsTheErrorLogInItsMainFrameAndWritesItsLogBesideItself)
 {
-    // A link to the program in the test's folder: its log goes beside it, there.
-    std::filesystem::path const program = m_dir / "4175";
-    std::error_code ec;
-    std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
-    if (ec)
-        std::filesystem::copy_file(VTR_PROGRAM_4175, program, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    // Its log goes beside it, in the test's folder.
+    std::filesystem::path const program = LinkProgram();
+    ASSERT_FALSE(program.empty());
     std::filesystem::path const shot = m_dir / "log.png";
     EXPECT_EQ(Run({program.string(), "--show", "log", "--screenshot", shot.string(),
                    "--close-after", "300"},
@@ -268,12 +276,8 @@ namespace
 // and leaves the file as it was.
 TEST_F(CProgramTest, ShowsTheBalanceSettingsAndEndsWhenTheyAreClosed)
 {
-    std::filesystem::path const program = m_dir / "4175";
-    std::error_code ec;
-    std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
-    if (ec)
-        std::filesystem::copy_file(VTR_PROGRAM_4175, program, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    std::filesystem::path const program = LinkProgram();
+    ASSERT_FALSE(program.empty());
     std::string const sIni = "[private]\nBalances=1\nBalancePort=COM22\n";
     std::ofstream(m_dir / "4175.INI", std::ios::binary) << sIni;
     std::filesystem::path const shot = m_dir / "balance.png";
@@ -292,12 +296,8 @@ TEST_F(CProgramTest, ShowsTheBalanceSettingsAndEndsWhenTheyAreClosed)
 // the program. Without its files there is nothing to show.
 TEST_F(CProgramTest, PlaysTheSplashOfAFolderWithItsSound)
 {
-    std::filesystem::path const program = m_dir / "4175";
-    std::error_code ec;
-    std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
-    if (ec)
-        std::filesystem::copy_file(VTR_PROGRAM_4175, program, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    std::filesystem::path const program = LinkProgram();
+    ASSERT_FALSE(program.empty());
     std::filesystem::path const player = m_dir / "player.sh";
     std::ofstream(player) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nexec sleep 60\n";
     std::filesystem::permissions(player, std::filesystem::perms::owner_all);
