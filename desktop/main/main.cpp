@@ -291,7 +291,8 @@ int main(int argc, char** argv)
         auto const shotDue = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::function<void()> fnShot = [&]
         {
-            if (pSplash && pSplash->GetPicture().IsRunning() &&
+            // Loaded but not drawn yet: the worker may not have begun.
+            if (pSplash && pSplash->GetPicture().IsLoaded() &&
                 pSplash->GetPicture().GetFramesDrawn() == 0 &&
                 std::chrono::steady_clock::now() < shotDue)
             {
