@@ -345,10 +345,11 @@ int main(int argc, char** argv)
             dlg.RunModal();
         // The log's windows go while their model is there; later messages are only logged.
         CLogger::SetInstance(nullptr);
+        // The hub unbinds its commands from the main window's menu while both are there.
+        pHub.reset();
         if (CWnd* pMain = GetAppMainWnd())
             model.SetMenu(pMain->GetHandle(), nullptr);
         SetAppMainWnd(nullptr);
-        pHub.reset();
         system.Detach();
     }
     return iResult;

@@ -56,6 +56,8 @@ TColorRef CCanvas::GetPixel(int x, int y) const
 void CCanvas::FillRect(SRect const& rect, TColorRef cr)
 {
     SRect const r = Clip(rect, m_iWidth, m_iHeight);
+    if (r.IsEmpty())
+        return;
     std::uint32_t const u = ToArgb(cr);
     for (int y = r.m_top; y < r.m_bottom; ++y)
         std::fill_n(m_pixels.begin() + static_cast<std::ptrdiff_t>(y) * m_iWidth + r.m_left,
@@ -103,6 +105,8 @@ void CCanvas::PutArea(SPoint ptTopLeft, CCanvas const& area)
     SRect const to{ptTopLeft.m_x, ptTopLeft.m_y, ptTopLeft.m_x + area.m_iWidth,
                    ptTopLeft.m_y + area.m_iHeight};
     SRect const r = Clip(to, m_iWidth, m_iHeight);
+    if (r.IsEmpty())
+        return;
     for (int y = r.m_top; y < r.m_bottom; ++y)
         std::copy_n(area.m_pixels.begin() +
                         static_cast<std::ptrdiff_t>(y - to.m_top) * area.m_iWidth +

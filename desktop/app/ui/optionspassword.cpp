@@ -46,8 +46,16 @@ bool COptionsPassword::OnAccept()
 {
     if (m_iMode == 0)
     {
-        StoreHash(m_sTyped);
+        // A password that could not be kept is not reported as set: the dialog stays open.
+        bool const fStored = StoreHash(m_sTyped);
         NPasswordHash::Wipe(m_sTyped);
+        if (!fStored)
+        {
+            CMsgBox().Show(eNotStoredText, GetWnd());
+            if (m_pField)
+                m_pField->Refresh();
+            return false;
+        }
         m_fAccepted = true;
         return true;
     }

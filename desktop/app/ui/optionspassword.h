@@ -24,6 +24,7 @@ public:
         ePasswordId = 1021,
         eMaxLength = 32,
         eWrongPasswordText = 1980,
+        eNotStoredText = 33111,
         eStoredCapacity = 200
     };
 

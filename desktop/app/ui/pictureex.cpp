@@ -200,8 +200,9 @@ CPictureEx::CPictureEx(CStr const& sFolder) : m_pWaiter(std::make_unique<CEventW
 
 CPictureEx::~CPictureEx()
 {
-    StopSound();
+    // The worker first: it may be about to start the player.
     UnLoad();
+    StopSound();
 }
 
 CFileSpec CPictureEx::GetPictureFile() const
@@ -265,6 +266,9 @@ bool CPictureEx::LoadFromMemory(void const* pData, std::size_t uSize)
         return false;
     for (SGifFrameSpan const& span : layout.m_frames)
     {
+        // A frame larger than the screen is never shown whole and could ask for gigabytes.
+        if (span.m_iWidth > layout.m_iWidth || span.m_iHeight > layout.m_iHeight)
+            continue;
         SFrame frame;
         if (!pModel->DecodePicture(BuildFrameGif(data, layout, span), frame.m_picture) ||
             frame.m_picture.IsEmpty())
@@ -329,13 +333,12 @@ void CPictureEx::Stop()
 {
     m_fStop = true;
     m_pWaiter->Signal();
+    // Asked from the worker itself (a listener): it ends on its own, and the owner's next
+    // Stop, UnLoad or destruction joins it.
+    if (m_worker.joinable() && m_worker.get_id() == std::this_thread::get_id())
+        return;
     if (m_worker.joinable())
-    {
-        if (m_worker.get_id() == std::this_thread::get_id())
-            m_worker.detach(); // a listener asked from the worker itself: it ends on its own
-        else
-            m_worker.join();
-    }
+        m_worker.join();
     m_pWaiter->Reset();
     m_fStop = false;
 }
@@ -343,6 +346,7 @@ void CPictureEx::Stop()
 void CPictureEx::UnLoad()
 {
     Stop();
+    StopSound();
     m_single = SPicture{};
     m_fSingle = false;
     m_frames.clear();

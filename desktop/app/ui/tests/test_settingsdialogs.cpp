@@ -159,6 +159,19 @@ TEST_F(OptionsPassword, AnEmptyNewPasswordLetsOnlyAnEmptyEntryPass)
     EXPECT_EQ(PendingTexts(), std::vector<std::wstring>{WrongText()});
 }
 
+// A settings file that cannot be written keeps the old password, and the dialog says so
+// instead of reporting the new one as set.
+TEST_F(OptionsPassword, ANewPasswordThatCannotBeStoredIsNotReportedAsSet)
+{
+    CDefaults::Instance().SetApplicationIniFile(
+        CFileSpec(CStr(m_dir.Folder() + L"missing/4175.INI")));
+    m_input.Type(L"new").Key(eVkReturn);
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(Run(0));
+    EXPECT_EQ(PendingTexts(),
+              std::vector<std::wstring>{CStr(COptionsPassword::eNotStoredText).Text()});
+}
+
 TEST_F(OptionsPassword, WithNothingStoredOnlyAnEmptyEntryPassesAndCancelRefuses)
 {
     EXPECT_FALSE(Check(L"a"));
