@@ -38,6 +38,12 @@ public:
         if (m_pTabs && it != m_editors.end())
             m_pTabs->SetTabHighlight(static_cast<int>(it - m_editors.begin()), fErrors);
     }
+    // The panel's tests have no record editors.
+    void AddEditor(Editor*) override {}
+    void UpdateButtons(CVXBaseView*) override {}
+    void DisableButtons(CVXBaseView*) override {}
+    void CloseSubFramesOf(Editor*) override {}
+    void SetStatusText(CStr const& sText) override { CVXViewFrame::SetStatusText(sText); }
 
     CMessageSequence* m_pSeq;
     std::unique_ptr<CTabPanel> m_pTabs;

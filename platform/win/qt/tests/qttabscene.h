@@ -24,6 +24,12 @@ public:
     CVXViewFrame* GetContainerFrame() override { return this; }
     CWnd* GetContainerWnd() override { return GetWnd(); }
     void ShowEditor(int iIndex, bool fFocus) override;
+    // The scenes have no record editors.
+    void AddEditor(Editor*) override {}
+    void UpdateButtons(CVXBaseView*) override {}
+    void DisableButtons(CVXBaseView*) override {}
+    void CloseSubFramesOf(Editor*) override {}
+    void SetStatusText(CStr const& sText) override { CVXViewFrame::SetStatusText(sText); }
 
     CMessageSequence& m_seq;
     std::unique_ptr<CTabPanel> m_pTabs;
