@@ -8,13 +8,23 @@ namespace
 {
 CQuantity const s_qtyEmpty;
 
-// Every shared formatter is fixed-point; running text drops the padding only.
-TFormatter<double> Make(CQuantity const& quantity, double dMinimum, double dMaximum,
-                        double dDefault, int iWidth, int iPrecision)
+} // namespace
+
+TFormatter<double> MakeFixedFormatter(CQuantity const& quantity, double dMinimum,
+                                      double dMaximum, double dDefault, int iWidth,
+                                      int iPrecision)
 {
     SFormatSpec const padded{iWidth, iPrecision, SFormatSpec::eFixed, 0.0, 0.0, 0};
     SFormatSpec const unpadded{0, iPrecision, SFormatSpec::eFixed, 0.0, 0.0, 0};
     return TFormatter<double>(dMinimum, dMaximum, dDefault, padded, unpadded, quantity);
+}
+
+namespace
+{
+TFormatter<double> Make(CQuantity const& quantity, double dMinimum, double dMaximum,
+                        double dDefault, int iWidth, int iPrecision)
+{
+    return MakeFixedFormatter(quantity, dMinimum, dMaximum, dDefault, iWidth, iPrecision);
 }
 } // namespace
 

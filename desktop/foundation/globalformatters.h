@@ -7,6 +7,11 @@
 
 #include "formatter.h"
 
+// A fixed-point formatter, as every shared one is: running text drops the padding only.
+TFormatter<double> MakeFixedFormatter(CQuantity const& quantity, double dMinimum,
+                                      double dMaximum, double dDefault, int iWidth,
+                                      int iPrecision);
+
 extern TFormatter<double> const g_fmtActiveGasPctConc;
 extern TFormatter<double> const g_fmtAdsorbateCSArea;
 extern TFormatter<double> const g_fmtAdsorbateMolWeight;

@@ -14,9 +14,7 @@ CQuantity const s_qtyNeutral;
 TFormatter<double> Make(CQuantity const& quantity, double dMinimum, double dMaximum,
                         double dDefault, int iWidth, int iPrecision)
 {
-    SFormatSpec const padded{iWidth, iPrecision, SFormatSpec::eFixed, 0.0, 0.0, 0};
-    SFormatSpec const unpadded{0, iPrecision, SFormatSpec::eFixed, 0.0, 0.0, 0};
-    return TFormatter<double>(dMinimum, dMaximum, dDefault, padded, unpadded, quantity);
+    return MakeFixedFormatter(quantity, dMinimum, dMaximum, dDefault, iWidth, iPrecision);
 }
 } // namespace
 
