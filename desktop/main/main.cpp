@@ -168,6 +168,9 @@ void LogStart()
 
 int main(int argc, char** argv)
 {
+    // Asked alone, the version needs no window system (and no display).
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return ReportVersion();
     CQtWindowSystem system(argc, argv);
     SOptions options;
     if (!ParseOptions(argc, argv, options))

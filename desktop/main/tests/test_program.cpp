@@ -230,7 +230,8 @@ TEST_F(CProgramTest, ShowsTheErrorLogInItsMainFrameAndWritesItsLogBesideItself)
 TEST_F(CProgramTest, ReportsTheVersionItWasBuiltWith)
 {
     std::filesystem::path const out = m_dir / "version.txt";
-    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--version"}, {"QT_QPA_PLATFORM=offscreen"}, out), 0);
+    // Without a display: the version needs no window system.
+    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--version"}, {"QT_QPA_PLATFORM=xcb", "DISPLAY="}, out), 0);
     std::ifstream is(out);
     std::string sLine;
     std::getline(is, sLine);
