@@ -2,10 +2,10 @@
 // model: the modified and error states and the status line the host gets, undo through the
 // record's snapshots, the editor's going, and the lock masks that reach a CVXIEditor over
 // the data hub.
-#include "datacontainer.h"
 #include "editfield.h"
 #include "editor.h"
 #include "formstesting.h"
+#include "lotrecord.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,36 +15,10 @@
 
 namespace
 {
-// A lot of samples: three texts, which the editor's page shows in edits 1001 to 1003.
-class CEditorLotRecord : public CDataContainer
+class CEditorLotRecord : public CTestLotRecord
 {
 public:
-    void Clear() override
-    {
-        for (CStr& s : m_asText)
-            s.Clear();
-    }
-    std::uint32_t GetSize() override
-    {
-        std::uint32_t ul = 1;
-        for (CStr const& s : m_asText)
-            ul += static_cast<std::uint32_t>(s.GetStoredSize());
-        return ul;
-    }
-    std::int16_t ReadBody(std::istream& is) override
-    {
-        for (CStr& s : m_asText)
-            s.Read(is);
-        return is.good() ? 1 : 0;
-    }
-    std::int16_t WriteBody(std::ostream& os) override
-    {
-        for (CStr const& s : m_asText)
-            s.Write(os);
-        return os.good() ? 1 : 0;
-    }
-
-    CStr m_asText[3] = {CStr(L"Alumina"), CStr(L"A-1"), CStr(L"12")};
+    CEditorLotRecord() : CTestLotRecord(CStr(L"Alumina"), CStr(L"A-1"), CStr(L"12")) {}
 };
 
 // The frame that hosts the editors, as the document frame does; it notes each call.

@@ -3,10 +3,10 @@
 // goes to the name, whose own status text is empty, so the frame's status line shows the
 // editor's error hint. The test saves a screenshot of it.
 #include "appmainwnd.h"
-#include "datacontainer.h"
 #include "dialogfont.h"
 #include "editfield.h"
 #include "editor.h"
+#include "lotrecord.h"
 #include "qpainterdc.h"
 #include "qttabscene.h"
 #include "qttesting.h"
@@ -20,35 +20,10 @@ namespace
 constexpr int s_iCaptionBar = 22; // the screenshot's caption bar
 constexpr int s_iStatusHeight = 20;
 
-class CQtLotRecord : public CDataContainer
+class CQtLotRecord : public CTestLotRecord
 {
 public:
-    void Clear() override
-    {
-        for (CStr& s : m_asText)
-            s.Clear();
-    }
-    std::uint32_t GetSize() override
-    {
-        std::uint32_t ul = 1;
-        for (CStr const& s : m_asText)
-            ul += static_cast<std::uint32_t>(s.GetStoredSize());
-        return ul;
-    }
-    std::int16_t ReadBody(std::istream& is) override
-    {
-        for (CStr& s : m_asText)
-            s.Read(is);
-        return is.good() ? 1 : 0;
-    }
-    std::int16_t WriteBody(std::ostream& os) override
-    {
-        for (CStr const& s : m_asText)
-            s.Write(os);
-        return os.good() ? 1 : 0;
-    }
-
-    CStr m_asText[3] = {CStr(L"Alumina"), CStr(L""), CStr(L"12")};
+    CQtLotRecord() : CTestLotRecord(CStr(L"Alumina"), CStr(L""), CStr(L"12")) {}
 };
 
 // The frame of a document's editors, with a status line along its bottom.
