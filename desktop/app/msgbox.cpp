@@ -128,8 +128,13 @@ void ShowDocumentText(CStr const& sText)
 {
     CMsgBox().Show(sText);
 }
+void PostDocumentText(CStr const& sText)
+{
+    CMsgBox().PostUnique(sText);
+}
 [[maybe_unused]] bool const s_fDocumentShowersSet =
-    (SetFileErrorShower(&ShowDocumentError), SetDocumentMessageShower(&ShowDocumentText), true);
+    (SetFileErrorShower(&ShowDocumentError), SetDocumentMessageShower(&ShowDocumentText),
+     SetDocumentMessagePoster(&PostDocumentText), true);
 } // namespace
 
 void CMsgBox::Log(CStr const& sText)

@@ -49,6 +49,7 @@ struct SShowState
 {
     TFileErrorShower m_pfnFileError = nullptr;
     TDocumentMessageShower m_pfnMessage = nullptr;
+    TDocumentMessageShower m_pfnPoster = nullptr;
 };
 
 SShowState& ShowState()
@@ -81,6 +82,21 @@ void ShowDocumentFileError(int iCode, CStr const& sPath)
 void ShowDocumentMessage(CStr const& sText)
 {
     if (TDocumentMessageShower const pfn = ShowState().m_pfnMessage)
+    {
+        pfn(sText);
+        return;
+    }
+    LogToApplication(sText);
+}
+
+void SetDocumentMessagePoster(TDocumentMessageShower pfnPoster)
+{
+    ShowState().m_pfnPoster = pfnPoster;
+}
+
+void PostDocumentMessageOnce(CStr const& sText)
+{
+    if (TDocumentMessageShower const pfn = ShowState().m_pfnPoster)
     {
         pfn(sText);
         return;

@@ -25,3 +25,7 @@ void SetFileErrorShower(TFileErrorShower pfnShower);
 void SetDocumentMessageShower(TDocumentMessageShower pfnShower);
 void ShowDocumentFileError(int iCode, CStr const& sPath);
 void ShowDocumentMessage(CStr const& sText);
+// A message posted without waiting for the user, once while the same text is pending.
+// The shell installs its poster; without it the text goes to the log.
+void SetDocumentMessagePoster(TDocumentMessageShower pfnPoster);
+void PostDocumentMessageOnce(CStr const& sText);

@@ -13,6 +13,23 @@
 #include <string>
 #include <vector>
 
+// The body of the tests' records: u32 n, n bytes.
+inline std::int16_t ReadBlobBody(std::istream& is, std::string& sData)
+{
+    std::uint32_t ul = 0;
+    if (!NStored::ReadU32(is, ul) || !NStored::CanHold(is, ul, 1))
+        return 0;
+    sData.assign(ul, '\0');
+    return is.read(sData.data(), ul) ? 1 : 0;
+}
+
+inline std::int16_t WriteBlobBody(std::ostream& os, std::string const& sData)
+{
+    NStored::WriteU32(os, static_cast<std::uint32_t>(sData.size()));
+    os.write(sData.data(), static_cast<std::streamsize>(sData.size()));
+    return os.good() ? 1 : 0;
+}
+
 // Stored image: u8 version 1, u32 n, n bytes.
 class CBlobPart : public CFileVXI
 {
@@ -24,20 +41,8 @@ public:
     std::int16_t GetSubsetId() override { return m_iId; }
     void Clear() override { m_sData.clear(); }
     std::uint32_t GetSize() override { return 5 + static_cast<std::uint32_t>(m_sData.size()); }
-    std::int16_t ReadBody(std::istream& is) override
-    {
-        std::uint32_t ul = 0;
-        if (!NStored::ReadU32(is, ul) || !NStored::CanHold(is, ul, 1))
-            return 0;
-        m_sData.assign(ul, '\0');
-        return is.read(m_sData.data(), ul) ? 1 : 0;
-    }
-    std::int16_t WriteBody(std::ostream& os) override
-    {
-        NStored::WriteU32(os, static_cast<std::uint32_t>(m_sData.size()));
-        os.write(m_sData.data(), static_cast<std::streamsize>(m_sData.size()));
-        return os.good() ? 1 : 0;
-    }
+    std::int16_t ReadBody(std::istream& is) override { return ReadBlobBody(is, m_sData); }
+    std::int16_t WriteBody(std::ostream& os) override { return WriteBlobBody(os, m_sData); }
     // An editor holding unsaved data answers data requests with it.
     int OnRequest(SSubsetKey const& /*key*/, CBaseRequest& request) override
     {
