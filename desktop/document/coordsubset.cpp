@@ -32,12 +32,7 @@ struct SAlias
 SAlias const s_aAliases[] = {{300, 338}, {501, 341}, {625, 635}, {901, 900}, {1401, 1420}};
 } // namespace
 
-void CCoordSubset::SetHooks(SHooks const& hooks)
-{
-    Hooks() = hooks;
-}
-
-CCoordSubset::SHooks const& CCoordSubset::GetHooks()
+CCoordSubset::SHooks& CCoordSubset::GetHooks()
 {
     return Hooks();
 }

@@ -134,8 +134,8 @@ public:
         // Makes a document frame that owns the part and creates its window.
         CContainer* (*m_pfnOpenEditor)(CCoordSubset* pPart) = nullptr;
     };
-    static void SetHooks(SHooks const& hooks);
-    static SHooks const& GetHooks();
+    // Each owner fills in its own entries.
+    static SHooks& GetHooks();
 
 protected:
     std::int16_t m_fLoaded = 0;

@@ -286,6 +286,13 @@ bool CFileManager::IsKnownApplication(CStr const& sName) const
     return m_ApplicationTypes.count(sName) != 0;
 }
 
+bool CFileManager::HasApplicationName(std::int16_t iType, CStr const& sName) const
+{
+    auto const it = m_ApplicationNames.find(iType);
+    return it != m_ApplicationNames.end() &&
+           std::find(it->second.begin(), it->second.end(), sName) != it->second.end();
+}
+
 CDirAttrCache* CFileManager::GetDirectoryCache(CFileSpec const& path)
 {
     if (m_pCurrentCache && m_pCurrentCache->IsCacheOf(path))

@@ -132,6 +132,8 @@ public:
     CStr GetApplicationName(std::int16_t iType) const;
     bool IsPlatformApplication(std::int16_t iType) const;
     bool IsKnownApplication(CStr const& sName) const;
+    // Whether the name is one of the application names of that type (kind).
+    bool HasApplicationName(std::int16_t iType, CStr const& sName) const;
 
     // The cache of the path's folder, made on first use; null when the folder has none.
     CDirAttrCache* GetDirectoryCache(CFileSpec const& path);

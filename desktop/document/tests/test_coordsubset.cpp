@@ -8,6 +8,7 @@
 #include "storedform.h"
 #include "subsetfile.h"
 #include "tempdir.h"
+#include "textdocument.h"
 
 #include <gtest/gtest.h>
 
@@ -24,30 +25,7 @@ extern char** environ;
 
 namespace
 {
-// A document part whose record is a text: u8 version 1, u32 n, n bytes.
-class CTestDocument : public CCoordSubset
-{
-public:
-    CTestDocument(std::uint16_t uwType, CFileManager* pHub, CFileSpec const& path, int iMode)
-        : CCoordSubset(pHub, path, iMode, 1), m_uwType(uwType)
-    {
-    }
-    CTestDocument(std::uint16_t uwType, CCoordSubset* pParent)
-        : CCoordSubset(pParent), m_uwType(uwType)
-    {
-    }
-    CTestDocument(std::uint16_t uwType, CFileManager* pHub) : CCoordSubset(pHub), m_uwType(uwType)
-    {
-    }
-    std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(m_uwType); }
-    void Clear() override { m_sData.clear(); }
-    std::uint32_t GetSize() override { return 5 + static_cast<std::uint32_t>(m_sData.size()); }
-    std::int16_t ReadBody(std::istream& is) override { return ReadBlobBody(is, m_sData); }
-    std::int16_t WriteBody(std::ostream& os) override { return WriteBlobBody(os, m_sData); }
-
-    std::uint16_t m_uwType;
-    std::string m_sData;
-};
+using CTestDocument = CTextDocument;
 
 template <std::uint16_t uwType> CCoordSubset* MakeTestDocument(CFileSpec const& path, int iMode)
 {
@@ -181,11 +159,11 @@ protected:
         g_ShownErrors.clear();
         g_Messages.clear();
         g_DefaultPath = CFileSpec();
-        CCoordSubset::SetHooks(CCoordSubset::SHooks{&DefaultDocumentPath, nullptr, nullptr});
+        CCoordSubset::GetHooks() = CCoordSubset::SHooks{&DefaultDocumentPath, nullptr, nullptr};
     }
     ~CoordSubsetTest() override
     {
-        CCoordSubset::SetHooks({});
+        CCoordSubset::GetHooks() = {};
         SetDocumentFileManager(nullptr);
         SetFileErrorShower(nullptr);
         SetDocumentMessageShower(nullptr);

@@ -1,12 +1,15 @@
 // The shell's small settings dialogs on the window model with the program's own templates
 // and texts, over a settings file of their own: the option password, the signal names and
-// the balance settings; and the debug command on the main menu.
+// the balance settings; the file subsystem's protected commands; and the debug command on
+// the main menu.
 #include "appmainwnd.h"
 #include "commbalanceeditor.h"
 #include "debugshowstate.h"
 #include "debugstatecommand.h"
 #include "defaults.h"
 #include "dialogfont.h"
+#include "filesubsystem.h"
+#include "filesubsystemcommands.h"
 #include "inifile.h"
 #include "logger.h"
 #include "mainframe.h"
@@ -180,6 +183,32 @@ TEST_F(OptionsPassword, WithNothingStoredOnlyAnEmptyEntryPassesAndCancelRefuses)
     EXPECT_FALSE(Run(0));
     EXPECT_EQ(Stored().Text(), L"<none>");
     EXPECT_EQ(PendingTexts(), std::vector<std::wstring>{WrongText()});
+}
+
+TEST_F(OptionsPassword, ACancelledPasswordLeavesTheModesAndTheSettingsFile)
+{
+    WriteBytes(m_dir.Path() / "4175.INI",
+               "[private]\nRestrictUser=1\nOptionPresentationPassword=secret\n");
+    zMenu menu;
+    m_model.SetMenu(m_pMain->GetHandle(), &menu);
+    InstallFileSubsystemHooks();
+    {
+        CFileSubsystem subsystem(CStr(L"4175"));
+        subsystem.SetUp();
+        subsystem.BindMenuCommands();
+        std::string const sBefore = IniBytes();
+        m_input.Key(eVkEscape);
+        menu.FireEvent(m_pMain, eEventCommand, CFileSubsystem::eBasicCommand);
+        EXPECT_EQ(subsystem.m_fRestricted, 1);
+        EXPECT_EQ(subsystem.m_fUserType1, 0);
+        EXPECT_EQ(IniBytes(), sBefore);
+        // The right password lets the command through.
+        m_input.Type(L"secret").Key(eVkReturn);
+        menu.FireEvent(m_pMain, eEventCommand, CFileSubsystem::eBasicCommand);
+        EXPECT_EQ(subsystem.m_fRestricted, 0);
+    }
+    RemoveFileSubsystemHooks();
+    m_model.SetMenu(m_pMain->GetHandle(), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,6 @@
+// The dialogs the file subsystem's option commands open, installed into its hooks: the
+// option password over the main window, the balance settings and the signal names.
+#pragma once
+
+void InstallFileSubsystemHooks();
+void RemoveFileSubsystemHooks();
