@@ -3,6 +3,7 @@
 #include "winbuttons.h"
 #include "wingrid.h"
 #include "winlists.h"
+#include "wineditbrowse.h"
 #include "winmdi.h"
 #include "winpicture.h"
 #include "wintab.h"
@@ -212,6 +213,10 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         break;
     case EWndKind::ePicture:
         PaintPictureWindow(wnd, dc);
+        break;
+    case EWndKind::eEditBrowse:
+        PaintEdit(wnd, dc, EditBrowseEditRect(wnd));
+        PaintEditBrowseButton(wnd, dc);
         break;
     case EWndKind::eDialog:
     case EWndKind::eGeneric:
