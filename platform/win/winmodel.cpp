@@ -540,8 +540,7 @@ SCtlColor CWinModel::GetCtlColor(TWndHandle hWnd)
         return colours;
     colours = SCtlColor{};
     bool const fEdit = pWnd->m_eKind == EWndKind::eEdit || pWnd->m_eKind == EWndKind::eEditBrowse;
-    if (!fEdit || !pWnd->IsEnabled() ||
-        (pWnd->m_uStyle & eEsReadOnly) != 0)
+    if (!fEdit || !pWnd->IsEnabled() || (pWnd->m_uStyle & eEsReadOnly) != 0)
         colours.m_crBackground = s_crButtonFace;
     return colours;
 }

@@ -1,9 +1,9 @@
 #include "winpaint.h"
 
 #include "winbuttons.h"
+#include "wineditbrowse.h"
 #include "wingrid.h"
 #include "winlists.h"
-#include "wineditbrowse.h"
 #include "winmdi.h"
 #include "winpicture.h"
 #include "wintab.h"

@@ -184,7 +184,7 @@ void CVXDirSelectEditField::CommitTakenFolder()
 }
 
 TLResult CVXDirSelectEditField::WindowProc(CWnd& /*wnd*/, SMessage const& msg,
-                                          CNextHook const& next)
+                                           CNextHook const& next)
 {
     switch (msg.m_uMsg)
     {

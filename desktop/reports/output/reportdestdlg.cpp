@@ -22,10 +22,8 @@ CReportDestDlg::CReportDestDlg(CWnd* pParent, CReportDest& reportDest, CReportDe
     m_backup.Keep(exportDest);
 }
 
-CReportDestDlg::CReportDestDlg(CWnd* pParent, CReportDest& dest, bool fWithCheck,
-                               bool fNameFixed)
-    : CVXFormDialog(pParent, fWithCheck ? eWithCheckForm : eWithNameForm),
-      m_fNameFixed(fNameFixed)
+CReportDestDlg::CReportDestDlg(CWnd* pParent, CReportDest& dest, bool fWithCheck, bool fNameFixed)
+    : CVXFormDialog(pParent, fWithCheck ? eWithCheckForm : eWithNameForm), m_fNameFixed(fNameFixed)
 {
     m_backup.Keep(dest);
 }

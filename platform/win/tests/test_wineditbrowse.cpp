@@ -121,8 +121,7 @@ TEST_F(CWinEditBrowseTest, NoBrowsingWithoutAWholeClickOnAnEnabledButton)
                  .MouseUp(OnEditPart(), m_pTop->GetHandle());
          }},
         {"pressed on the edit part, released on the button",
-         [this]
-         {
+         [this] {
              m_input.MouseDown(OnEditPart(), m_pTop->GetHandle())
                  .MouseUp(OnButton(), m_pTop->GetHandle());
          }},
@@ -165,9 +164,9 @@ TEST_F(CWinEditBrowseTest, EditPartTypesAndReportsChangesAsAnEdit)
     Play();
     EXPECT_EQ(m_pCtl->GetText(), L"/data/");
     TWParam const wChange = MakeWParam(s_iControl, eEnChange);
-    EXPECT_SEQUENCE(seq, {SentW(s_iParent, eWmCommand, wChange),
-                          SentW(s_iParent, eWmCommand, wChange),
-                          SentW(s_iParent, eWmCommand, wChange)});
+    EXPECT_SEQUENCE(seq,
+                    {SentW(s_iParent, eWmCommand, wChange), SentW(s_iParent, eWmCommand, wChange),
+                     SentW(s_iParent, eWmCommand, wChange)});
     EXPECT_EQ(m_pCtl->SendMessage(eWmGetDlgCode),
               static_cast<TLResult>(eDlgcWantChars | eDlgcHasSetSel | eDlgcWantArrows));
     // Its colours are an edit's: white while enabled, the face when disabled.
@@ -212,22 +211,28 @@ TEST_F(CWinEditBrowseTest, PaintsTheEditPartThenTheButton)
     EXPECT_EQ(ops[0].m_eKind, SDrawOp::eFrame);
     EXPECT_EQ(ops[0].m_rect, (SRect{0, 0, 80, 20}));
     EXPECT_EQ(ops[1].m_rect, (SRect{1, 1, 79, 19}));
-    auto const button = std::find_if(ops.begin(), ops.end(), [](SDrawOp const& op)
-                                     { return op.m_eKind == SDrawOp::eFill &&
-                                              op.m_rect == SRect{80, 0, 100, 20}; });
+    auto const button =
+        std::find_if(ops.begin(), ops.end(),
+                     [](SDrawOp const& op) {
+                         return op.m_eKind == SDrawOp::eFill && op.m_rect == SRect{80, 0, 100, 20};
+                     });
     ASSERT_NE(button, ops.end()) << dc.Listing();
     EXPECT_EQ(button->m_cr, s_crButtonFace);
     // Three black dots after the face; grey ones when disabled.
-    auto const dots = std::count_if(button, ops.end(), [](SDrawOp const& op)
-                                    { return op.m_eKind == SDrawOp::eFill &&
-                                             op.m_rect.Width() == 2 && op.m_cr == s_crFrame; });
+    auto const dots = std::count_if(button, ops.end(),
+                                    [](SDrawOp const& op) {
+                                        return op.m_eKind == SDrawOp::eFill &&
+                                               op.m_rect.Width() == 2 && op.m_cr == s_crFrame;
+                                    });
     EXPECT_EQ(dots, 3);
     m_pCtl->EnableWindow(false);
     CRecordingDC grey;
     PaintWindow(*m_pCtl, grey);
-    EXPECT_EQ(std::count_if(grey.Ops().begin(), grey.Ops().end(), [](SDrawOp const& op)
-                            { return op.m_eKind == SDrawOp::eFill && op.m_rect.Width() == 2 &&
-                                     op.m_cr == s_crGrayText; }),
+    EXPECT_EQ(std::count_if(grey.Ops().begin(), grey.Ops().end(),
+                            [](SDrawOp const& op) {
+                                return op.m_eKind == SDrawOp::eFill && op.m_rect.Width() == 2 &&
+                                       op.m_cr == s_crGrayText;
+                            }),
               3);
 }
 } // namespace

@@ -113,10 +113,7 @@ protected:
     {
         return m_input.Call([this] { Control(s_iFolder)->SendMessage(eEmSetSel, 0, -1); });
     }
-    CScriptedInput& Check(std::function<void()> fn)
-    {
-        return m_input.Call(std::move(fn));
-    }
+    CScriptedInput& Check(std::function<void()> fn) { return m_input.Call(std::move(fn)); }
     // A click near the right end of the folder control, where its button is: in the
     // dialog's client coordinates, from the template as the model lays it out.
     CScriptedInput& ClickBrowseButton()
@@ -174,8 +171,10 @@ TEST_F(CDirSelectFieldTest, TypedFolderIsCheckedAtOnceRedWhileMissingWhiteWhenTh
     EXPECT_EQ(crRelative, CVXDirSelectEditField::s_crError);
     EXPECT_EQ(crThere, CVXDirSelectEditField::s_crNormal);
     EXPECT_SEQUENCE(m_seq, {
-                               Noted("FieldInvalid", s_iFolder), Noted("TextChange", s_iFolder),
-                               Noted("TextChange", s_iFolder), Noted("FieldValid", s_iFolder),
+                               Noted("FieldInvalid", s_iFolder),
+                               Noted("TextChange", s_iFolder),
+                               Noted("TextChange", s_iFolder),
+                               Noted("FieldValid", s_iFolder),
                                Noted("TextChange", s_iFolder),
                                // Cancelled: the dialog closes and the field takes nothing over.
                                Sent(s_iFolder, eWmKillFocus),
@@ -190,9 +189,8 @@ TEST_F(CDirSelectFieldTest, DisabledFieldIsValidWhateverItsText)
     Check(
         [&]
         {
-            for (std::wstring const& s :
-                 {std::wstring(L""), std::wstring(L"relative"), std::wstring(L"/no/such/dir"),
-                  m_sA.Text()})
+            for (std::wstring const& s : {std::wstring(L""), std::wstring(L"relative"),
+                                          std::wstring(L"/no/such/dir"), m_sA.Text()})
             {
                 dlg.m_pFolder->Enable(true);
                 Control(s_iFolder)->SetWindowText(s);

@@ -25,8 +25,9 @@ struct SFields
 
 SFields FieldsOf(CReportDest const& d)
 {
-    return SFields{d.m_fReportActive, d.m_fExportActive, d.m_eDestKind,
-                   d.m_FileSpec.GetPath().Text(), d.m_usCopies, d.m_eFileType, d.m_eContent};
+    return SFields{
+        d.m_fReportActive, d.m_fExportActive, d.m_eDestKind, d.m_FileSpec.GetPath().Text(),
+        d.m_usCopies,      d.m_eFileType,     d.m_eContent};
 }
 
 void PrintTo(SFields const& f, std::ostream* os)
@@ -68,8 +69,8 @@ TEST(CReportDestTest, DefaultsAndTheArgumentConstructor)
 
     // An empty spec gets the spreadsheet template; a spec with a name keeps it.
     CReportDest screen(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1);
-    EXPECT_EQ(FieldsOf(screen), (SFields{1, 1, CReportDest::eDestScreen, L"*.XLS", 1,
-                                         CReportDest::eFileXls, 0}));
+    EXPECT_EQ(FieldsOf(screen),
+              (SFields{1, 1, CReportDest::eDestScreen, L"*.XLS", 1, CReportDest::eFileXls, 0}));
     CReportDest folderOnly(CReportDest::eDestFile, CFileSpec(L"/data/out/"), 0, 2,
                            CReportDest::eFileXml, 0);
     EXPECT_EQ(folderOnly.GetFileSpec().GetPath(), L"/data/out/*.XLS");

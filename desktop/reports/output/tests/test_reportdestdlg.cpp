@@ -29,8 +29,9 @@ struct SFields
 
 SFields FieldsOf(CReportDest const& d)
 {
-    return SFields{d.m_fReportActive, d.m_fExportActive, d.m_eDestKind,
-                   d.m_FileSpec.GetPath().Text(), d.m_usCopies, d.m_eFileType, d.m_eContent};
+    return SFields{
+        d.m_fReportActive, d.m_fExportActive, d.m_eDestKind, d.m_FileSpec.GetPath().Text(),
+        d.m_usCopies,      d.m_eFileType,     d.m_eContent};
 }
 
 // What a sub-editor would do to a record: every field changed.
@@ -167,8 +168,8 @@ TEST_F(CReportDestDlgTest, EachFormOpensAndEndsWithOkOrCancel)
             EXPECT_EQ(fCancelled, eEnd != EEnd::eOk);
             // The records the dialog edits: changed on OK, exactly as before otherwise.
             bool const fReportEdited = f.m_iForm != CExportDestDlg::eForm;
-            bool const fExportEdited = f.m_iForm == CReportDestDlg::eTwoDestForm ||
-                                       f.m_iForm == CExportDestDlg::eForm;
+            bool const fExportEdited =
+                f.m_iForm == CReportDestDlg::eTwoDestForm || f.m_iForm == CExportDestDlg::eForm;
             if (eEnd == EEnd::eOk)
             {
                 EXPECT_EQ(report.m_usCopies, 9);

@@ -88,9 +88,9 @@ TEST(QtEditBrowse, APersonsClicksOnTheButtonAskForBrowsingAsTheScriptDoes)
         EXPECT_TRUE(RunScriptedSteps(model, input, clicks.size(),
                                      [&](std::size_t i)
                                      {
-                                         input.ClickAt(model.ClientToScreen(
-                                                           s.m_pCtl->GetHandle(), clicks[i]),
-                                                       s.m_pMain->GetHandle());
+                                         input.ClickAt(
+                                             model.ClientToScreen(s.m_pCtl->GetHandle(), clicks[i]),
+                                             s.m_pMain->GetHandle());
                                      }));
         scriptedRecord = seq.Entries();
         EXPECT_EQ(BrowseRequests(scriptedRecord), 2) << CMessageSequence::Listing(scriptedRecord);
