@@ -38,6 +38,7 @@
 #include "pictureexdlg.h"
 #include "programpath.h"
 #include "qtwindowsystem.h"
+#include "reportdestdlg.h"
 #include "servicepassword.h"
 #include "shelldefaults.h"
 #include "units.h"
@@ -184,6 +185,8 @@ int main(int argc, char** argv)
     if (options.m_fVersion)
         return ReportVersion();
     CLogger::Instance().SetLogUIFactory(&MakeLogUI);
+    // The file selector reaches the destination dialogs above it through its hooks.
+    InstallReportDestHooks();
     {
         CStr sPlayer;
         CIniFile(CDefaults::Instance().GetApplicationIniFile())

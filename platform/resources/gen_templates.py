@@ -14,7 +14,7 @@ dialogs.txt:
         ...
     end
   Kinds: static, button, edit, listbox, checklistbox, combobox, listview (report style),
-  tabcontrol, grid, picture. Places are dialog units. Id -1 is the shared id of labels
+  tabcontrol, grid, picture, editbrowse (an edit with a browse button). Places are dialog units. Id -1 is the shared id of labels
   that nobody addresses (it may repeat); every other control id is unique in its dialog.
   Kinds checkbox and radio are buttons too; a style= gives their whole style, the type included.
 
@@ -40,7 +40,7 @@ import gen_strings  # noqa: E402  (the same string-table reader the build uses)
 
 KINDS = {"static": 1, "button": 2, "edit": 3, "listbox": 4, "checklistbox": 5, "combobox": 6,
          "listview": 7, "checkbox": 8, "radio": 9, "updown": 10, "tabcontrol": 11, "grid": 12,
-         "picture": 13}
+         "picture": 13, "editbrowse": 14}
 MENU_FLAGS = {"grayed": 0x1, "disabled": 0x2, "checked": 0x8}
 UNUSED_ID = 0xFFFF  # "-1" as the 16-bit control id of labels
 DEFAULT_DIALOG_STYLE = 0x80C800C0  # popup, caption, system menu, set font
@@ -58,6 +58,7 @@ DEFAULT_STYLE = {
     11: 0x50010000,  # tab stop
     12: 0x50810000,  # border, tab stop
     13: 0x50000000,
+    14: 0x50810080,  # as an edit: border, auto scroll, tab stop
 }
 
 

@@ -22,7 +22,8 @@ enum EDialogItemKind : unsigned int
     eItemUpDown = 10,
     eItemTabControl = 11,
     eItemGrid = 12,
-    eItemPicture = 13 // what the object behind it paints (a canvas)
+    eItemPicture = 13,   // what the object behind it paints (a canvas)
+    eItemEditBrowse = 14 // an edit with a browse button
 };
 
 struct SDialogItemResource

@@ -112,6 +112,9 @@ bool LoadDialogTemplate(CWinModel const& model, unsigned int uiId, SDialogTempla
         case eItemPicture:
             item.m_eKind = EWndKind::ePicture;
             break;
+        case eItemEditBrowse:
+            item.m_eKind = EWndKind::eEditBrowse;
+            break;
         default:
             return false;
         }

@@ -539,8 +539,8 @@ SCtlColor CWinModel::GetCtlColor(TWndHandle hWnd)
     if (SendMessage(hWnd, eWmReflect + eWmCtlColor, 0, reinterpret_cast<TLParam>(&colours)))
         return colours;
     colours = SCtlColor{};
-    if (pWnd->m_eKind != EWndKind::eEdit || !pWnd->IsEnabled() ||
-        (pWnd->m_uStyle & eEsReadOnly) != 0)
+    bool const fEdit = pWnd->m_eKind == EWndKind::eEdit || pWnd->m_eKind == EWndKind::eEditBrowse;
+    if (!fEdit || !pWnd->IsEnabled() || (pWnd->m_uStyle & eEsReadOnly) != 0)
         colours.m_crBackground = s_crButtonFace;
     return colours;
 }

@@ -62,7 +62,9 @@ enum class EWndKind : int
     // A grid (wingrid.h); its cells live in its CGridCtrl object.
     eGrid = 43,
     // A picture (winpicture.h): the object behind it paints it.
-    ePicture = 44
+    ePicture = 44,
+    // An edit with a browse button at its right end (wineditbrowse.h).
+    eEditBrowse = 45
 };
 
 // What a kind keeps beyond the members of CWnd (the list kinds' items).
@@ -178,7 +180,7 @@ public:
     int GetSelStart() const { return m_iSelStart; }
     int GetSelEnd() const { return m_iSelEnd; }
     int GetLimitText() const { return m_iLimitText; }
-    // Push buttons: held down by the mouse, not yet released.
+    // Push buttons (and an edit's browse button): held down by the mouse, not yet released.
     bool IsPressed() const { return m_fPressed; }
     CWndKindState* GetKindState() const { return m_pKindState.get(); }
     void SetKindState(std::unique_ptr<CWndKindState> pState) { m_pKindState = std::move(pState); }
@@ -209,7 +211,7 @@ private:
     int m_iSelStart = 0;
     int m_iSelEnd = 0;
     int m_iLimitText = 0x7FFFFFFE;
-    // Button: pressed by the mouse, waiting for the release.
+    // Button (and an edit's browse button): pressed by the mouse, waiting for the release.
     bool m_fPressed = false;
     // Dialog: the child that had the focus last, given it back when the dialog gets it.
     TWndHandle m_hLastFocus = 0;

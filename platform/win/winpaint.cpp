@@ -1,6 +1,7 @@
 #include "winpaint.h"
 
 #include "winbuttons.h"
+#include "wineditbrowse.h"
 #include "wingrid.h"
 #include "winlists.h"
 #include "winmdi.h"
@@ -212,6 +213,10 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         break;
     case EWndKind::ePicture:
         PaintPictureWindow(wnd, dc);
+        break;
+    case EWndKind::eEditBrowse:
+        PaintEdit(wnd, dc, EditBrowseEditRect(wnd));
+        PaintEditBrowseButton(wnd, dc);
         break;
     case EWndKind::eDialog:
     case EWndKind::eGeneric:

@@ -50,6 +50,8 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
         return ToolTipProc(wnd, msg);
     case EWndKind::ePicture:
         return PictureProc(wnd, msg);
+    case EWndKind::eEditBrowse:
+        return EditBrowseProc(wnd, msg);
     case EWndKind::eGeneric:
         break;
     }

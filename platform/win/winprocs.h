@@ -31,6 +31,8 @@ struct SWndProcs
     static TLResult ToolTipProc(CWnd& wnd, SMessage const& msg);
     // Pictures, in winpicture.cpp.
     static TLResult PictureProc(CWnd& wnd, SMessage const& msg);
+    // The edit with a browse button, in wineditbrowse.cpp.
+    static TLResult EditBrowseProc(CWnd& wnd, SMessage const& msg);
 
     // Replaces the edit's selection; a user's text is cut to the limit and to one line.
     static bool EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser);
