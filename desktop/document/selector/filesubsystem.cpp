@@ -151,6 +151,13 @@ CFileSubsystem::~CFileSubsystem()
     }
     m_IdleQueues.clear();
     SaveOptions();
+    // A registered list owns its reports.
+    for (auto& [uwType, pList] : m_mapReportLists)
+    {
+        pList->SetOwner(1);
+        pList->ClearReports();
+    }
+    m_mapReportLists.clear();
     // The documents go before the manager whose files they hold.
     m_pDefaultDocument = nullptr;
     m_mapDefaults.clear();
@@ -311,6 +318,19 @@ bool CFileSubsystem::HasSelectorInfo(int iKind) const
 {
     auto const it = m_mapInfos.find(iKind);
     return it != m_mapInfos.end() && it->second;
+}
+
+void CFileSubsystem::RegisterReportList(std::uint16_t uwType,
+                                        std::unique_ptr<CReportListBase> pList)
+{
+    if (pList)
+        m_mapReportLists.try_emplace(uwType, std::move(pList));
+}
+
+CReportListBase* CFileSubsystem::GetReportList(std::uint16_t uwType) const
+{
+    auto const it = m_mapReportLists.find(uwType);
+    return it != m_mapReportLists.end() ? it->second.get() : nullptr;
 }
 
 CCoordSubset* CFileSubsystem::GetTypeData(std::uint16_t uwType) const

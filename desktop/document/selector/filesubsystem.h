@@ -13,6 +13,7 @@
 #include "cstr.h"
 #include "fileselectorinfo.h"
 #include "filespec.h"
+#include "reportlist.h"
 
 #include <cstdint>
 #include <map>
@@ -115,6 +116,10 @@ public:
     CCoordSubset* GetTypeData(std::uint16_t uwType) const;
     std::uint16_t GetTypeForDefaultPath(CFileSpec const& path) const;
 
+    // The first list registered for a type stays; the subsystem owns every list it is given.
+    void RegisterReportList(std::uint16_t uwType, std::unique_ptr<CReportListBase> pList);
+    CReportListBase* GetReportList(std::uint16_t uwType) const;
+
     bool IsApplicationFileOfKind(CFileSpec const& path, int iKind);
     bool IsApplicationFileOfKind1(CFileSpec const& path)
     {
@@ -155,6 +160,7 @@ protected:
     std::map<int, std::shared_ptr<CFileSelectorInfo>> m_mapInfos;
     CCoordSubset* m_pDefaultDocument = nullptr;
     std::map<std::uint16_t, std::unique_ptr<CCoordSubset>> m_mapDefaults;
+    std::map<std::uint16_t, std::unique_ptr<CReportListBase>> m_mapReportLists;
     std::vector<std::unique_ptr<CIdleQueue>> m_IdleQueues;
     zMenu* m_pMenu = nullptr;
 

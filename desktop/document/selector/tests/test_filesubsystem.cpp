@@ -323,3 +323,34 @@ TEST_F(FileSubsystemTest, DefaultDocumentsStopAtTheFirstThatDoesNotLoad)
     EXPECT_EQ(plain.m_iGone, 1);
 }
 } // namespace
+
+namespace
+{
+class CCountedReport : public CReportTypeBase
+{
+public:
+    explicit CCountedReport(int* piGone) : m_piGone(piGone) {}
+    ~CCountedReport() override { ++*m_piGone; }
+    int* m_piGone;
+};
+} // namespace
+
+TEST_F(FileSubsystemTest, TheFirstReportListOfATypeStaysAndItsReportsGoWithTheSubsystem)
+{
+    Make("");
+    int iGone = 0;
+    auto pFirst = std::make_unique<CReportListBase>();
+    pFirst->Add(new CCountedReport(&iGone));
+    pFirst->Add(new CCountedReport(&iGone));
+    CReportListBase* const pKept = pFirst.get();
+    m_pSubsystem->RegisterReportList(596, std::move(pFirst));
+    auto pSecond = std::make_unique<CReportListBase>();
+    pSecond->Add(new CCountedReport(&iGone));
+    pSecond->SetOwner(1);
+    m_pSubsystem->RegisterReportList(596, std::move(pSecond));
+    EXPECT_EQ(iGone, 1) << "a refused list is freed with its reports";
+    EXPECT_EQ(m_pSubsystem->GetReportList(596), pKept);
+    EXPECT_EQ(m_pSubsystem->GetReportList(597), nullptr);
+    m_pSubsystem.reset();
+    EXPECT_EQ(iGone, 3) << "a list registered without owning its reports still frees them";
+}

@@ -1,0 +1,390 @@
+#include "mainframebase.h"
+
+#include "appmainwnd.h"
+#include "defaults.h"
+#include "dialogfont.h"
+#include "filesubsystem.h"
+#include "formdialog.h"
+#include "inifile.h"
+#include "localdelivery.h"
+#include "msgbox.h"
+#include "shelllibrary.h"
+#include "windc.h"
+#include "zmenu.h"
+
+#include <algorithm>
+#include <clocale>
+#include <fstream>
+#include <iterator>
+
+std::uint8_t g_fClosing = 0;
+
+namespace
+{
+CMainFrameBase* g_pMainFrame = nullptr;
+
+// Greyed while the user is restricted; 1101 also without libraries to manage.
+unsigned int const s_auRestrictedItems[] = {1100, 1304, 1031, 1097, 1017};
+unsigned int const s_uLibraryManagerItem = 1101;
+
+bool IsAppMessage(unsigned int uMsg)
+{
+    return (uMsg > 0x400 && uMsg < 0x7FFF) || (uMsg >= 0xC001 && uMsg <= 0xFFFE);
+}
+
+// A picture file beside the program, decoded by the window layer's driver; empty when it is
+// missing or cannot be read.
+SPicture LoadPicture(CWinModel& model, CFileSpec const& file)
+{
+    std::ifstream is(file.GetNativePath(), std::ios::binary);
+    if (!is)
+        return {};
+    std::string const bytes{std::istreambuf_iterator<char>(is), {}};
+    SPicture picture;
+    if (!model.DecodePicture(bytes, picture))
+        return {};
+    return picture;
+}
+} // namespace
+
+SMainFrameHooks& GetMainFrameHooks()
+{
+    static SMainFrameHooks s_Hooks;
+    return s_Hooks;
+}
+
+SStripSize CalcStripSize(CWnd* pWnd)
+{
+    return SStripSize{pWnd ? pWnd->GetClientRect().Width() : 0, 23};
+}
+
+CMainFrameBase* GetMainFrame()
+{
+    return g_pMainFrame;
+}
+
+CMainFrameBase::CMainFrameBase(int iIconId, TFrameCommand pfnFrameCommand)
+    : m_nIconId(iIconId), m_pfnFrameCommand(pfnFrameCommand), m_DefaultSampleSpec(CStr(L"*.SMP")),
+      m_ClientHook(*this)
+{
+    std::setlocale(LC_ALL, "");
+    if (auto const pfn = GetMainFrameHooks().m_pfnSetInterpreterHome)
+        pfn(CDefaults::Instance().m_strProgramFolder + CStr(L"python/"));
+    g_pMainFrame = this;
+}
+
+CMainFrameBase::~CMainFrameBase()
+{
+    ReleaseFonts();
+    if (m_pBoundMenu && m_pBoundMenu == GetMainMenu())
+        m_pBoundMenu->RemoveOwnerHandlers(this, eEventCommand);
+    m_vecDocFrames.clear();
+    m_vecReportFrames.clear();
+    m_lstWindowMenu.clear();
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
+{
+    // The pictures lie in the program's folder, beside the help file.
+    CStr const sFolder = CDefaults::Instance().m_strProgramFolder.IsEmpty()
+                             ? CDefaults::Instance().GetDataFolder()
+                             : CDefaults::Instance().m_strProgramFolder;
+    m_imgBackground = LoadPicture(model, CFileSpec(sFolder + CStr(L"Bkgnd.png")));
+    m_fNoBackground = m_imgBackground.IsEmpty() ? 1 : 0;
+    // No reader of that picture format here: the centre picture counts as missing.
+    m_fNoCenterPicture = 1;
+
+    SCreateParams main;
+    main.m_uStyle = eWsPopup | eWsCaption | eWsSysMenu | eWsMinimizeBox | eWsHScroll | eWsVScroll;
+    main.m_sText = GetApplicationName().Text();
+    main.m_rect = rect;
+    if (!CreateWindow(model, main))
+        return false;
+    SCreateParams client;
+    client.m_eKind = EWndKind::eMdiClient;
+    client.m_uStyle = eWsChild | eWsVisible;
+    client.m_rect = SRect{0, 0, rect.Width(), rect.Height()};
+    client.m_hParent = GetSafeHwnd();
+    CWnd* pClient = model.CreateWindow(client);
+    if (!pClient)
+        return false;
+    m_ClientHook.SubclassWindow(model, pClient->GetHandle());
+    NLocalDelivery::SetMainWindow(GetSafeHwnd());
+    return true;
+}
+
+CWnd* CMainFrameBase::GetMdiClient() const
+{
+    CWinModel* pModel = GetModel();
+    return pModel && GetSafeHwnd() ? pModel->GetMdiClient(GetSafeHwnd()) : nullptr;
+}
+
+zMenu* CMainFrameBase::GetMainMenu() const
+{
+    CWnd* pWnd = GetSafeWnd();
+    return pWnd ? dynamic_cast<zMenu*>(pWnd->GetModel().GetMenu(pWnd->GetHandle())) : nullptr;
+}
+
+int CMainFrameBase::SetUpFrame()
+{
+    BindFrameCommands();
+    AddHandler(this, &CMainFrameBase::OnCommTimeoutMessage, eEventFrameMessage,
+               eFirstCommTimeoutMessage, eLastCommTimeoutMessage);
+    return 1;
+}
+
+void CMainFrameBase::BindFrameCommands()
+{
+    zMenu* pMenu = GetMainMenu();
+    if (!pMenu)
+        return;
+    m_pBoundMenu = pMenu;
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseReportsCommand, eCloseReportsCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnShowLogCommand, eShowLogCommand);
+}
+
+bool CMainFrameBase::IsUserAllowed() const
+{
+    auto const pfn = GetMainFrameHooks().m_pfnIsUserAllowed;
+    return !pfn || pfn();
+}
+
+int CMainFrameBase::OnShowLogCommand(zEvent*)
+{
+    CMsgBox::ShowLogWindow(true);
+    return 0; // older handlers of the command run too
+}
+
+int CMainFrameBase::OnCloseReportsCommand(zEvent*)
+{
+    for (CReportFrameIf* p : m_vecReportFrames)
+        if (CWnd* pWnd = p ? p->GetReportWnd() : nullptr)
+            pWnd->PostMessage(eWmClose);
+    return 1;
+}
+
+int CMainFrameBase::OnFrameCommandEvent(zEvent*)
+{
+    return RunFrameCommand(0);
+}
+
+int CMainFrameBase::OnNotYetCommand(zEvent*)
+{
+    return 1;
+}
+
+int CMainFrameBase::RunFrameCommand(int iArg)
+{
+    if (m_pfnFrameCommand)
+        if (CContainer* pFrame = m_pfnFrameCommand(this, iArg))
+            CreateDocumentFrameWindow(pFrame);
+    return 1;
+}
+
+int CMainFrameBase::OnCommTimeoutMessage(zEvent* pEvent)
+{
+    int iSeconds = 10;
+    if (CDefaults::Instance().m_pIni)
+        CDefaults::Instance().m_pIni->ReadInt(CIniFile::ePrivate, CStr(L"CommTimeout"), iSeconds,
+                                              10);
+    SMainFrameHooks const& hooks = GetMainFrameHooks();
+    if (hooks.m_pfnSetRetransmitTimeout)
+        hooks.m_pfnSetRetransmitTimeout(static_cast<std::uint32_t>(iSeconds) * 1000u);
+    if (hooks.m_pfnStartInstrumentManager)
+        hooks.m_pfnStartInstrumentManager(static_cast<int>(pEvent->m_nId) -
+                                          static_cast<int>(eFirstCommTimeoutMessage));
+    return 1;
+}
+
+int CMainFrameBase::RequestClose(std::uint16_t uwMessageId)
+{
+    m_nCloseMessageId = uwMessageId;
+    m_fForcedClose = 1;
+    CWnd* pWnd = GetSafeWnd();
+    return pWnd && pWnd->PostMessage(eWmClose) ? 1 : 0;
+}
+
+void CMainFrameBase::AddDocumentFrame(CContainer* pFrame)
+{
+    if (pFrame &&
+        std::find(m_vecDocFrames.begin(), m_vecDocFrames.end(), pFrame) == m_vecDocFrames.end())
+        m_vecDocFrames.push_back(pFrame);
+}
+
+void CMainFrameBase::RemoveDocumentFrame(CContainer* pFrame)
+{
+    auto const it = std::find(m_vecDocFrames.begin(), m_vecDocFrames.end(), pFrame);
+    if (it != m_vecDocFrames.end())
+        m_vecDocFrames.erase(it);
+}
+
+void CMainFrameBase::AddReportFrame(CReportFrameIf* pFrame)
+{
+    m_vecReportFrames.push_back(pFrame);
+}
+
+void CMainFrameBase::RemoveReportFrame(CReportFrameIf* pFrame)
+{
+    auto const it = std::find(m_vecReportFrames.begin(), m_vecReportFrames.end(), pFrame);
+    if (it != m_vecReportFrames.end())
+        m_vecReportFrames.erase(it);
+}
+
+void CMainFrameBase::RestoreMainWindowPos()
+{
+    m_Placement.Init(CDefaults::Instance().m_SettingsFile, CStr(L"private"), CStr(L"MainWinPos"),
+                     0);
+    m_Placement.Attach(GetSafeWnd(), true);
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->Invalidate();
+}
+
+void CMainFrameBase::UpdateMenuStates()
+{
+    zMenu* pMenu = GetMainMenu();
+    if (!pMenu)
+        return;
+    bool const fRestricted = g_pFileSubsystem && g_pFileSubsystem->m_fRestricted != 0;
+    for (unsigned int uId : s_auRestrictedItems)
+        pMenu->EnableMenuItem(uId, !fRestricted);
+    bool fLibraryKinds = false;
+    for (int iGroup = 0; iGroup <= eLastLibraryGroup; ++iGroup)
+        fLibraryKinds = fLibraryKinds || (UseShellLibraries(iGroup) && LibraryFileExists(iGroup));
+    bool const fNoLibraries = AnyShellLibraryAvailable() && !fLibraryKinds;
+    pMenu->EnableMenuItem(s_uLibraryManagerItem, !fRestricted && !fNoLibraries);
+}
+
+void CMainFrameBase::OnInitMenu(TWParam wMenu)
+{
+    zMenu* pMenu = GetMainMenu();
+    if (!pMenu || reinterpret_cast<CMenu*>(wMenu) != static_cast<CMenu*>(pMenu))
+        return;
+    UpdateMenuStates();
+    pMenu->FireEvent(this, eEventCommandUpdate, 0);
+}
+
+void CMainFrameBase::OnInitMenuPopup(bool fSystemMenu)
+{
+    if (fSystemMenu)
+        return;
+    UpdateMenuStates();
+    if (zMenu* pMenu = GetMainMenu())
+        pMenu->FireEvent(this, eEventCommandUpdate, 0);
+    // A field being edited commits its text before a command of the menu runs.
+    if (CWinModel* pModel = GetModel())
+        if (TWndHandle const hFocus = pModel->GetFocus())
+            pModel->PostMessage(hFocus, eWmKillFocus);
+}
+
+bool CMainFrameBase::OnClose()
+{
+    m_Placement.Detach(true);
+    if (m_fForcedClose && m_nCloseMessageId != 0)
+        CMsgBox().Show(static_cast<unsigned int>(m_nCloseMessageId));
+    bool const fForced = m_fForcedClose != 0;
+    if (!CloseAllDocuments(true) && !fForced)
+        return false;
+    SMainFrameHooks const& hooks = GetMainFrameHooks();
+    if (hooks.m_pfnCanInstrumentsClose && !hooks.m_pfnCanInstrumentsClose(0) && !fForced)
+        return false;
+    g_fClosing = 1;
+    if (g_pDefaults)
+        g_pDefaults->SaveGraphDefaults();
+    if (zMenu* pMenu = GetMainMenu())
+        pMenu->RemoveOwnerHandlers(this, eEventCommand);
+    if (hooks.m_pfnShutDownInstruments)
+        hooks.m_pfnShutDownInstruments();
+    return true;
+}
+
+bool CMainFrameBase::OnEraseMDIClientBackground(IDeviceContext& dc)
+{
+    CWnd* pClient = GetMdiClient();
+    if (!pClient)
+        return false;
+    SRect const rc = pClient->GetClientRect();
+    if (m_fNoBackground && m_fNoCenterPicture)
+    {
+        dc.FillRect(SRect{0, 0, rc.Width(), rc.Height()}, s_cr3dDarkShadow);
+        return true;
+    }
+    CCanvas canvas(rc.Width(), rc.Height(), s_cr3dDarkShadow);
+    if (!m_fNoBackground)
+        canvas.DrawPicture(SRect{0, 0, rc.Width(), rc.Height()}, m_imgBackground);
+    dc.DrawCanvas(SPoint{0, 0}, canvas);
+    return true;
+}
+
+TLResult CMainFrameBase::CClientHook::WindowProc(CWnd& wnd, SMessage const& msg,
+                                                 CNextHook const& next)
+{
+    if (msg.m_uMsg == eWmEraseBkgnd && msg.m_wParam)
+        if (m_frame.OnEraseMDIClientBackground(*reinterpret_cast<IDeviceContext*>(msg.m_wParam)))
+            return 1;
+    return CSubclassWnd::WindowProc(wnd, msg, next);
+}
+
+TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
+{
+    unsigned int const uMsg = msg.m_uMsg;
+    if (IsAppMessage(uMsg))
+    {
+        if (NLocalDelivery::IsDeliveryMessage(uMsg))
+        {
+            // An end id of 0 is no delivery; the message goes to the platform only.
+            NLocalDelivery::Deliver(uMsg, msg.m_wParam, msg.m_lParam);
+        }
+        else
+            FireEvent(this, eEventFrameMessage, uMsg, static_cast<std::uint32_t>(msg.m_wParam), 0);
+        return CSubclassWnd::WindowProc(wnd, msg, next);
+    }
+    switch (uMsg)
+    {
+    case eWmClose:
+        FireEvent(this, eEventFrameMessage, eCloseEventId, 0, 0);
+        if (!OnClose())
+            return 0;
+        break;
+    case eWmCommand:
+    {
+        TLResult const r = CSubclassWnd::WindowProc(wnd, msg, next);
+        unsigned int const uCode = static_cast<unsigned int>(msg.m_wParam >> 16) & 0xFFFF;
+        unsigned int const uId = static_cast<unsigned int>(msg.m_wParam) & 0xFFFF;
+        if ((uCode == 0 || uCode == 1) && !g_fClosing && uId != 0)
+            if (zMenu* pMenu = GetMainMenu())
+                pMenu->FireEvent(this, eEventCommand, uId);
+        (void)r;
+        return 1;
+    }
+    case eWmInitMenu:
+        OnInitMenu(msg.m_wParam);
+        break;
+    case eWmInitMenuPopup:
+        OnInitMenuPopup((msg.m_lParam >> 16) != 0);
+        break;
+    case eWmTimer:
+        if (msg.m_wParam == eServiceTimerId && g_pDefaults)
+            g_pDefaults->CheckServiceModeTimeout();
+        return 0;
+    case eWmSize:
+    {
+        TLResult const r = CSubclassWnd::WindowProc(wnd, msg, next);
+        if (CWnd* pClient = GetMdiClient())
+            pClient->Invalidate();
+        return r;
+    }
+    case eWmMenuSelect:
+        if ((msg.m_wParam >> 16) == 0xFFFF && msg.m_lParam == 0)
+            if (CWinModel* pModel = GetModel())
+                pModel->SetFocus(wnd.GetHandle());
+        break;
+    case eWmDestroy:
+        NLocalDelivery::SetMainWindow(0);
+        break;
+    default:
+        break;
+    }
+    return CSubclassWnd::WindowProc(wnd, msg, next);
+}

@@ -1,0 +1,237 @@
+// CMainFrameBase: the program's one main window, an MDI frame whose client holds every
+// document frame, report window and instrument window. It is also the road by which menu
+// commands (kind 9 on the main menu's event server) and the program's own window messages
+// (kind 10 on the frame's own server) reach the code, keeps the lists of open document
+// frames and report windows, decides whether the program may close, paints the empty
+// client, and keeps the registry of document kinds (which type codes exist, their file
+// patterns, the types that belong to a main document, the statuses that make a sample
+// reportable, the export functions).
+//
+// The application object makes it once and it lives as long as its window; it owns
+// neither the frames it lists nor the main menu. What it asks of the instrument system and
+// the interpreter goes through GetMainFrameHooks(), which the program's start-up fills.
+#pragma once
+
+#include "cstr.h"
+#include "eventserver.h"
+#include "fileattr.h"
+#include "filespec.h"
+#include "sampleevents.h"
+#include "windowplacementstore.h"
+#include "winpicture.h"
+#include "winsubclass.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <vector>
+
+class CContainer;
+class CCoordSubset;
+class CExportOptions;
+class CReportDest;
+class IDeviceContext;
+class zMenu;
+
+// Once set, no menu command is fired any more.
+extern std::uint8_t g_fClosing;
+
+// A report window as the main frame lists it; the report window implements it.
+class CReportFrameIf
+{
+public:
+    virtual ~CReportFrameIf() = default;
+    virtual CWnd* GetReportWnd() = 0;
+};
+
+// The instrument system and the interpreter, as the main frame reaches them; null entries
+// do nothing (and let the program close).
+struct SMainFrameHooks
+{
+    void (*m_pfnSetRetransmitTimeout)(std::uint32_t ulMs) = nullptr;
+    void (*m_pfnStartInstrumentManager)(int iManager) = nullptr;
+    bool (*m_pfnCanInstrumentsClose)(int iManager) = nullptr;
+    void (*m_pfnShutDownInstruments)() = nullptr;
+    // Sets the interpreter's home folder unless one is set already.
+    void (*m_pfnSetInterpreterHome)(CStr const& sFolder) = nullptr;
+    // Whether the signed-in user may do everything (a user type 1 role).
+    bool (*m_pfnIsUserAllowed)() = nullptr;
+};
+SMainFrameHooks& GetMainFrameHooks();
+
+struct SDocumentKind
+{
+    bool m_fMainDocument = false;
+    bool m_fStampApplication = false;
+    CStr m_sPattern;
+};
+
+struct SStripSize
+{
+    int m_iWidth = 0;
+    int m_iHeight = 0;
+};
+// A one-line strip (header, status line) as wide as the window's client, 23 high.
+SStripSize CalcStripSize(CWnd* pWnd);
+
+class CMainFrameBase : public CSubclassWnd, public CEventServer, public CSampleEvtNotify
+{
+public:
+    enum : unsigned int
+    {
+        eFrameResourceId = 128,
+        eDefaultIconId = 220,
+        eFirstCommTimeoutMessage = 1334,
+        eLastCommTimeoutMessage = 1344,
+        eCloseEventId = 16,
+        eServiceTimerId = 12,
+        eNoInstrumentText = 1990,
+        // Commands of this frame.
+        eCloseReportsCommand = 1019,
+        eShowLogCommand = 1091,
+        eFrameCommand = 1300,
+        eListCommand = 1011,
+        eExportCommand = 1016,
+        eReportSamplesCommand = 1018,
+        eOpenCommand = 1035,
+        eNewCommand = 1293,
+        eNewFolderCommand = 1294,
+        eAuditCommand = 1295
+    };
+    enum : unsigned int
+    {
+        eWmInitMenu = 0x0116,
+        eWmMenuSelect = 0x011F
+    };
+    static constexpr TColorRef s_cr3dDarkShadow = 0x00404040; // system colour 21
+    static constexpr int s_iCenterAlpha = 37;
+
+    // Makes a new document frame for command 1300; null: none.
+    using TFrameCommand = CContainer* (*)(CMainFrameBase* pFrame, int iArg);
+    using TExporter = std::function<bool(std::vector<CFileSpec> const& files,
+                                         CReportDest& destination, CExportOptions& options)>;
+    using TExporterMap = std::map<int, TExporter>;
+    using TCompanions = std::map<CStr, std::uint16_t, bool (*)(CStr const&, CStr const&)>;
+
+    CMainFrameBase(int iIconId, TFrameCommand pfnFrameCommand);
+    ~CMainFrameBase() override;
+
+    // Loads the pictures and creates the window with its MDI client; false when it cannot.
+    bool Create(CWinModel& model, SRect const& rect);
+
+    virtual int SetUpFrame();
+    virtual void UpdateMenuStates();
+    virtual std::uint16_t SelectNewDocumentType(bool* pfOk);
+    virtual std::uint16_t ResolveDocumentType(CFileSpec const& path, bool fWithCaption, bool* pfOk);
+    virtual std::uint16_t SelectDefaultDocumentType(bool* pfOk);
+    virtual int RunFrameCommand(int iArg);
+    // Asks every document frame, newest first, once each; true when all agreed.
+    virtual bool CloseAllDocuments(bool fForced);
+
+    void OnSampleSaved(CFileSpec const& path, CSubsetFile* pFile) override;
+
+    // A close the program asks for: the text shows first, and refusals do not stop it.
+    int RequestClose(std::uint16_t uwMessageId);
+    void AddDocumentFrame(CContainer* pFrame);
+    void RemoveDocumentFrame(CContainer* pFrame);
+    void AddReportFrame(CReportFrameIf* pFrame);
+    void RemoveReportFrame(CReportFrameIf* pFrame);
+    CContainer* FindOpenDocument(CFileSpec const& path);
+    bool IsDocumentOpen(CFileSpec const& path) { return FindOpenDocument(path) != nullptr; }
+    CContainer* GetActiveDocumentFrame(std::uint16_t uwType, bool fExact);
+    void RestoreMainWindowPos();
+
+    std::vector<CContainer*> const& GetDocumentFrames() const { return m_vecDocFrames; }
+    std::vector<CReportFrameIf*> const& GetReportFrames() const { return m_vecReportFrames; }
+    zMenu* GetMainMenu() const;
+    CWnd* GetMdiClient() const;
+    bool HasBackground() const { return m_fNoBackground == 0; }
+    bool HasCenterPicture() const { return m_fNoCenterPicture == 0; }
+    void SetProductPageUrl(CStr const& s) { m_sProductPageUrl = s; }
+    CStr const& GetProductPageUrl() const { return m_sProductPageUrl; }
+    CFileSpec const& GetDefaultSampleSpec() const { return m_DefaultSampleSpec; }
+
+    // Document kinds.
+    void RegisterDocumentKind(std::uint16_t uwMainType, std::uint16_t uwType, CStr const& sPattern,
+                              bool fMainDocument, bool fStampApplication);
+    void RegisterStatusMask(std::uint16_t uwType, int iMask);
+    void SetExporters(TExporterMap const& exporters);
+    int GetStatusMask(std::uint16_t uwType) const;
+    int GetStatusMaskAll() const { return m_nStatusMask; }
+    struct SFoundKind
+    {
+        std::uint16_t m_uwType = 0;
+        bool m_fFound = false;
+    };
+    SFoundKind FindKindByExtension(CStr const& sPath, CCoordSubset* pPart);
+    std::uint16_t GetMainTypeOf(std::uint16_t uwType) const;
+    bool IsMainDocumentPath(CFileSpec const& path) const;
+    bool ResolveTypeOfPath(std::uint16_t* puwType, CFileSpec const& path);
+    CCoordSubset* CreateCheckedDocument(std::uint16_t uwType, CFileSpec const& path);
+    CCoordSubset* OpenTypedDocument(CFileSpec const& path);
+    void RememberAttributes(CStr const& sPath, CFAttrGroup const& attributes);
+    void ForgetAttributes(CStr const& sPath);
+    CStr GetPendingAttribute(CStr const& sPath, int iAttribute) const;
+    std::map<std::uint16_t, SDocumentKind> const& GetKinds() const { return m_mapKinds; }
+    std::map<std::uint16_t, TCompanions> const& GetCompanions() const { return m_mapCompanions; }
+    TExporterMap const& GetExporters() const { return m_mapExporters; }
+
+protected:
+    TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
+    virtual void BindFrameCommands();
+    void OnInitMenu(TWParam wMenu);
+    void OnInitMenuPopup(bool fSystemMenu);
+    // False when the close was refused.
+    bool OnClose();
+    bool OnEraseMDIClientBackground(IDeviceContext& dc);
+    int OnCommTimeoutMessage(zEvent* pEvent);
+    int OnShowLogCommand(zEvent* pEvent);
+    int OnCloseReportsCommand(zEvent* pEvent);
+    int OnFrameCommandEvent(zEvent* pEvent);
+    // The commands of the file, report and folder Parts that come with later versions.
+    int OnNotYetCommand(zEvent* pEvent);
+    bool IsUserAllowed() const;
+    void CreateDocumentFrameWindow(CContainer* pFrame);
+
+    // The MDI client's erasing comes to the frame.
+    class CClientHook : public CSubclassWnd
+    {
+    public:
+        explicit CClientHook(CMainFrameBase& frame) : m_frame(frame) {}
+
+    protected:
+        TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
+
+    private:
+        CMainFrameBase& m_frame;
+    };
+
+    std::uint16_t m_fForcedClose = 0;
+    std::uint16_t m_nCloseMessageId = 0;
+    SPicture m_imgBackground;
+    SPicture m_imgCenter;
+    int m_fNoBackground = 1;
+    int m_fNoCenterPicture = 1;
+    std::vector<CContainer*> m_vecDocFrames;
+    std::vector<CReportFrameIf*> m_vecReportFrames;
+    std::list<CWnd*> m_lstWindowMenu;
+    std::vector<CFileSpec> m_vecTools;
+    CWindowPlacementStore m_Placement;
+    std::map<std::uint16_t, SDocumentKind> m_mapKinds;
+    int m_nStatusMask = 0;
+    std::map<std::uint16_t, int> m_mapStatusMasks;
+    TExporterMap m_mapExporters;
+    std::map<CStr, CFAttrGroup> m_mapPendingAttributes; // paths compare as the hub's do
+    int m_fInSampleEvent = 0;
+    std::map<std::uint16_t, TCompanions> m_mapCompanions;
+    CStr m_sProductPageUrl;
+    int m_nIconId;
+    TFrameCommand m_pfnFrameCommand;
+    CFileSpec m_DefaultSampleSpec;
+    CClientHook m_ClientHook;
+    zMenu* m_pBoundMenu = nullptr;
+};
+
+// The main frame while it exists, else null.
+CMainFrameBase* GetMainFrame();
