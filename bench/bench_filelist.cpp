@@ -4,130 +4,15 @@
 // manager again, nothing changed). bench/filelist_peer.py does the same with os.scandir
 // and sqlite3; bench/filelist_compare.py runs both over one folder.
 //
-// The folder is VTR_FILELIST_DIR when that is set (filled on first use and kept), else a
-// temporary folder of the run.
-#include "filemanager.h"
-#include "storedform.h"
-#include "subsetfile.h"
+// The folder is that of filelistfolder.h.
+#include "filelistfolder.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 namespace
 {
 namespace fs = std::filesystem;
-
-constexpr int kFiles = 10000;
-constexpr int kTemplates = 16;
-
-class CRecord : public CFileVXI
-{
-public:
-    explicit CRecord(std::string s) : m_sData(std::move(s)) {}
-    std::int16_t GetSubsetId() override { return 1401; }
-    void Clear() override { m_sData.clear(); }
-    std::uint32_t GetSize() override { return 5 + static_cast<std::uint32_t>(m_sData.size()); }
-    std::int16_t ReadBody(std::istream& is) override
-    {
-        std::uint32_t ul = 0;
-        if (!NStored::ReadU32(is, ul) || !NStored::CanHold(is, ul, 1))
-            return 0;
-        m_sData.assign(ul, '\0');
-        return is.read(m_sData.data(), ul) ? 1 : 0;
-    }
-    std::int16_t WriteBody(std::ostream& os) override
-    {
-        NStored::WriteU32(os, static_cast<std::uint32_t>(m_sData.size()));
-        os.write(m_sData.data(), static_cast<std::streamsize>(m_sData.size()));
-        return 1;
-    }
-
-private:
-    std::string m_sData;
-};
-
-CStr Wide(std::string const& s)
-{
-    return CStr(fs::path(s).wstring());
-}
-
-// A few real documents made by the container, copied under 10,000 names with fixed times.
-void FillFolder(fs::path const& folder)
-{
-    fs::create_directories(folder);
-    if (fs::exists(folder / "S09999.SMP"))
-        return;
-    std::string aTemplates[kTemplates];
-    for (int i = 0; i < kTemplates; ++i)
-    {
-        fs::path const p = folder / ("template" + std::to_string(i) + ".tmp");
-        {
-            CSubsetFile file(nullptr, CFileSpec(Wide(p.string())), SSubsetKey{}, 2);
-            file.SetAttribute(0, CStr(i % 4 == 3 ? L"4170" : L"4175"));
-            file.SetAttribute(4, CStr(L"Sample " + std::to_wstring(i)));
-            file.SetAttribute(9, CStr(L"Operator " + std::to_wstring(i % 5)));
-            file.SetAttribute(3, CStr(std::to_wstring(1 << (i % 4))));
-            CRecord record(std::string(600, static_cast<char>('a' + i)));
-            file.WriteSubset(&record);
-            file.Commit();
-        }
-        std::ifstream is(p, std::ios::binary);
-        aTemplates[i].assign(std::istreambuf_iterator<char>(is), {});
-        fs::remove(p);
-    }
-    for (int i = 0; i < kFiles; ++i)
-    {
-        char szName[32];
-        std::snprintf(szName, sizeof szName, "S%05d.SMP", i);
-        fs::path const p = folder / szName;
-        std::ofstream(p, std::ios::binary) << aTemplates[i % kTemplates];
-        fs::last_write_time(p, std::chrono::file_clock::from_sys(
-                                   std::chrono::sys_seconds(std::chrono::seconds(1700000000 + i))));
-    }
-}
-
-struct SFolder
-{
-    SFolder()
-    {
-        if (char const* psz = std::getenv("VTR_FILELIST_DIR"))
-            m_Path = psz;
-        else
-        {
-            std::string s = (fs::temp_directory_path() / "vtrlistXXXXXX").string();
-            if (::mkdtemp(s.data()))
-                m_Path = s;
-            m_fOwn = true;
-        }
-        FillFolder(m_Path);
-    }
-    ~SFolder()
-    {
-        std::error_code ec;
-        if (m_fOwn)
-            fs::remove_all(m_Path, ec);
-    }
-    CFileSpec Spec() const { return CFileSpec(Wide(m_Path.string() + "/")); }
-    fs::path m_Path;
-    bool m_fOwn = false;
-};
-
-SFolder& Folder()
-{
-    static SFolder s_Folder;
-    return s_Folder;
-}
-
-void SetFilters(CFileManager& manager)
-{
-    manager.SetAttributeFilters({SFileAttribute(0, L"4170", 6), SFileAttribute(0, L"4175", 6)});
-}
+using namespace bench_filelist;
 
 void ListOnce(benchmark::State& state, CFileManager& manager)
 {

@@ -17,6 +17,9 @@
 //                       ends the program
 //   --show balance      opens the balance settings over the main frame; closing the dialog
 //                       ends the program (OK keeps the settings in the INI file)
+//   --show selector     opens the file selector to open a sample (mode 3) on the data
+//                       folder over the main frame; prints each chosen path on its own line
+//                       ("chosen: PATH"); closing the dialog ends the program
 //   --show splash       plays the splash picture ("splash.gif" with "splash.wav") of the
 //                       folder given by --folder, else of the program's folder; it ends
 //                       after its last frame or at a click, and the program with it
@@ -29,6 +32,8 @@
 #include "apptimer.h"
 #include "commbalanceeditor.h"
 #include "defaults.h"
+#include "filemanager.h"
+#include "fileselector.h"
 #include "fileversioninfo.h"
 #include "formdialog.h"
 #include "inifile.h"
@@ -77,9 +82,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         {
             options.m_sShow = argv[++i];
             if (options.m_sShow != "log" && options.m_sShow != "units" &&
-                options.m_sShow != "service" &&
-                options.m_sShow != "balance" &&
-                options.m_sShow != "splash")
+                options.m_sShow != "service" && options.m_sShow != "balance" &&
+                options.m_sShow != "selector" && options.m_sShow != "splash")
                 return false;
         }
         else if (std::strcmp(argv[i], "--version") == 0)
@@ -177,7 +181,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr,
-                     "usage: %s [--show log|units|service|balance|splash] [--folder PATH] "
+                     "usage: %s [--show log|units|service|balance|selector|splash] [--folder PATH] "
                      "[--screenshot PATH] [--close-after MS] [--version]\n",
                      argv[0]);
         return 2;
@@ -277,6 +281,15 @@ int main(int argc, char** argv)
             SetAppMainWnd(pMain);
             iModalControl = CCommBalanceEditor::ePortId;
         }
+        std::unique_ptr<CFileManager> pManager;
+        if (options.m_sShow == "selector")
+        {
+            CWnd* pMain = CreateMainFrame(model, SRect{0, 0, 760, 520});
+            SetAppMainWnd(pMain);
+            pManager = std::make_unique<CFileManager>();
+            CSelectorInfoTable::Instance().SetFileManager(pManager.get());
+            iModalControl = CFileSelector::eListId;
+        }
         auto const shownWindow = [&]() -> TWndHandle
         {
             if (hShown)
@@ -336,6 +349,20 @@ int main(int argc, char** argv)
         else if (options.m_sShow == "balance")
         {
             CCommBalanceEditor const editor;
+        }
+        else if (pManager)
+        {
+            CFileSpec start;
+            start.SetFolder(CDefaults::Instance().GetDataFolder());
+            start.SetFileName(CStr(L"*.SMP"));
+            std::unique_ptr<CFileSelector> pSelector =
+                MakeFileSelector(GetFileSelectParams(3), start.GetPath());
+            if (pSelector->Run())
+                for (CStr const& sPath : pSelector->GetSelectedPaths())
+                    std::printf("chosen: %s\n", ToUtf8(sPath.Text()).c_str());
+            pSelector.reset();
+            CSelectorInfoTable::Instance().SetFileManager(nullptr);
+            pManager.reset();
         }
         else if (pSplash)
         {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 
+class CFileManager;
 class CIniFile;
 
 class CFileSelectorInfo
@@ -99,7 +100,9 @@ bool IsWithinAllowedFolders(CFileSpec const& spec);
 bool IsPathWithinFolder(CStr const& sPath, CStr const& sRoot);
 
 // The records the file subsystem keeps, one per file type code; the code 9 record names
-// the folder of the library files. A type without a record gets the default record.
+// the folder of the library files. A type without a record gets the default record. It
+// also names the program's open-file manager, which the file selectors list folders and
+// read attributes through (not owned; none until start-up or a test sets one).
 class CSelectorInfoTable
 {
 public:
@@ -115,7 +118,11 @@ public:
     void SaveAllSettings() const;
     void Clear() { m_Records.clear(); }
 
+    CFileManager* GetFileManager() const { return m_pFileManager; }
+    void SetFileManager(CFileManager* pManager) { m_pFileManager = pManager; }
+
 private:
     std::map<int, CFileSelectorInfo> m_Records;
+    CFileManager* m_pFileManager = nullptr;
     CFileSelectorInfo m_Default; // handed out for unknown types, reset on every such call
 };

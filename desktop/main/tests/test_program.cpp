@@ -292,6 +292,25 @@ TEST_F(CProgramTest, ShowsTheBalanceSettingsAndEndsWhenTheyAreClosed)
               sIni);
 }
 
+// The file selector to open a sample, on the data folder (the program's folder here): 420
+// x 212 dialog units (630 x 345 pixels) under the caption bar; closing it is Cancel and
+// chooses nothing.
+TEST_F(CProgramTest, ShowsTheFileSelectorOnTheDataFolder)
+{
+    std::filesystem::path const program = LinkProgram();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const shot = m_dir / "selector.png";
+    std::filesystem::path const out = m_dir / "stdout.txt";
+    EXPECT_EQ(Run({program.string(), "--show", "selector", "--screenshot", shot.string(),
+                   "--close-after", "300"},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(630u, 22u + 345u));
+    std::ifstream is(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()),
+              "");
+}
+
 // The splash of a folder, 160 x 100 pixels without a caption, with its sound played by the
 // program the settings file names (a stand-in that writes its arguments); closing it ends
 // the program. Without its files there is nothing to show.

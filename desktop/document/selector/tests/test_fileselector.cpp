@@ -1,0 +1,822 @@
+#include "fileselector.h"
+
+#include "selectordialogenv.h"
+
+#include "comboboxfield.h"
+#include "filetypes.h"
+#include "shelllibrary.h"
+#include "utf8.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+extern char** environ;
+
+namespace
+{
+SFileSelectParams Params(int iMode)
+{
+    return GetFileSelectParams(iMode);
+}
+} // namespace
+
+class FileSelectorDialogTest : public SelectorDialogTest
+{
+protected:
+    // Three sample files, a tube file and a text document in the samples folder.
+    void MakeMixedFolder()
+    {
+        MakeDocument(Samples(), L"S1.SMP", L"4175", L"First", L"1", 1700000300);
+        MakeDocument(Samples(), L"S2.SMP", L"4175", L"Second", L"2", 1700000200);
+        MakeDocument(Samples(), L"S3.SMP", L"4175", L"Third", L"4", 1700000100);
+        MakeDocument(Samples(), L"T1.STB", L"4175", L"Tube", L"1");
+        MakeDocument(Samples(), L"notes.TXT", L"4175", L"Notes", L"1");
+    }
+    // Runs the selector with the script given so far; the script ends the dialog.
+    bool Run(CFileSelector& selector) { return selector.Run(); }
+};
+
+TEST_F(FileSelectorDialogTest, AKnownTypeFiltersTheListAndSelectsTheGivenFileInView)
+{
+    for (int i = 0; i < 40; ++i)
+        MakeDocument(Samples(), L"S" + std::to_wstring(100 + i) + L".SMP", L"4175",
+                     L"Sample " + std::to_wstring(i), L"1");
+    MakeDocument(Samples(), L"T1.STB", L"4175", L"Tube", L"1");
+    CFileSelector selector(Params(3), CStr(Samples() + L"S135.SMP"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> names;
+    std::vector<int> selected;
+    std::wstring sName;
+    int iTop = -1;
+    int iPerPage = 0;
+    m_input.Call(
+        [&]
+        {
+            names = Names(selector);
+            selected = Selected(selector);
+            sName = Control(selector, CFileSelector::eNameId)->GetText();
+            CWnd* pList = selector.GetListField()->GetSafeWnd();
+            iTop = static_cast<int>(pList->SendMessage(eLvmGetTopIndex));
+            iPerPage = static_cast<int>(pList->SendMessage(eLvmGetCountPerPage));
+        });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(Run(selector));
+    EXPECT_TRUE(selector.IsCancelledChoice());
+    ASSERT_EQ(names.size(), 40u); // no tube file
+    EXPECT_EQ(selector.GetPattern(), L"*.SMP");
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(names[static_cast<std::size_t>(selected.front())], L"S135.SMP");
+    EXPECT_LE(iTop, selected.front());
+    EXPECT_LT(selected.front(), iTop + iPerPage);
+    EXPECT_GT(iTop, 0); // scrolled there
+    EXPECT_EQ(sName, L"S135.SMP");
+}
+
+TEST_F(FileSelectorDialogTest, ALibraryListsItsFoldersWithEachRowsOwnFolder)
+{
+    MakeFolder("data/m1");
+    MakeFolder("data/m2");
+    MakeDocument(DataFolder() + L"m1/", L"A.MTH", L"4175", L"Method A", L"1");
+    MakeDocument(DataFolder() + L"m2/", L"B.MTH", L"4175", L"Method B", L"1");
+    MakeDocument(DataFolder() + L"m2/", L"C.SMP", L"4175", L"Not a method", L"1");
+    WriteFile("data/libs/Methods.library-ms",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<library version=\"1\">\n"
+              "  <folder path=\"" +
+                  Path("data/m1/").string() + "\"/>\n  <folder path=\"" +
+                  Path("data/m2/").string() + "\" defaultSave=\"1\"/>\n</library>\n");
+    CFileManager::SetShellLibraryHooks(IsShellLibrarySpec, GetLibraryFolders);
+    CStr const sLibrary(DataFolder() + L"libs/Methods.library-ms");
+    CFileSelectorInfo info(CStr(L"Methods"), CStr(), CStr(L"*.MTH"), 0, 0);
+    info.SetLibraryPath(CFileSpec(sLibrary));
+    StoreLibraryInfo(3, info, true);
+
+    SFileSelectParams params = Params(3);
+    params.SetPattern(CStr(L"*.MTH"));
+    params.SetMultiSelect(true);
+    CFileSelector selector(params, sLibrary, nullptr, 0, CStr(), nullptr);
+    ASSERT_EQ(selector.GetFilters().GetCount(), 1u);
+    EXPECT_EQ(selector.GetFilters().GetPattern(0), L"*.MTH"); // the type of library group 3
+    EXPECT_EQ(selector.GetFolderText(), sLibrary);
+    std::vector<std::wstring> names;
+    m_input.Call(
+        [&]
+        {
+            names = Names(selector);
+            SelectRow(selector, 0);
+            SelectRow(selector, 1);
+        });
+    m_input.Click(CFileSelector::eOkId);
+    ASSERT_TRUE(Run(selector));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"A.MTH", L"B.MTH"}));
+    std::vector<CStr> paths = selector.GetSelectedPaths();
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<CStr>{CStr(DataFolder() + L"m1/A.MTH"),
+                                        CStr(DataFolder() + L"m2/B.MTH")}));
+}
+
+TEST_F(FileSelectorDialogTest, OneRowOfALibraryIsChosenInItsOwnFolder)
+{
+    MakeFolder("data/m1");
+    MakeFolder("data/m2");
+    MakeDocument(DataFolder() + L"m1/", L"A.MTH", L"4175", L"Method A", L"1");
+    MakeDocument(DataFolder() + L"m2/", L"B.MTH", L"4175", L"Method B", L"1");
+    WriteFile("data/libs/Methods.library-ms",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<library version=\"1\">\n"
+              "  <folder path=\"" +
+                  Path("data/m1/").string() + "\"/>\n  <folder path=\"" +
+                  Path("data/m2/").string() + "\" defaultSave=\"1\"/>\n</library>\n");
+    CFileManager::SetShellLibraryHooks(IsShellLibrarySpec, GetLibraryFolders);
+    SFileSelectParams params = Params(3);
+    params.SetPattern(CStr(L"*.MTH"));
+    CFileSelector selector(params, CStr(DataFolder() + L"libs/Methods.library-ms"), nullptr, 0,
+                           CStr(), nullptr);
+    m_input.Call(
+        [&]
+        {
+            std::vector<std::wstring> const names = Names(selector);
+            auto const it = std::find(names.begin(), names.end(), L"A.MTH");
+            ASSERT_NE(it, names.end());
+            SelectRow(selector, static_cast<int>(it - names.begin()));
+        });
+    m_input.Click(CFileSelector::eOkId);
+    ASSERT_TRUE(selector.Run());
+    EXPECT_EQ(selector.GetSelectedPaths(), (std::vector<CStr>{CStr(DataFolder() + L"m1/A.MTH")}));
+}
+
+TEST_F(FileSelectorDialogTest, StatusMaskOffersItsStatusesAndTheChoiceFiltersByBits)
+{
+    MakeDocument(Samples(), L"E.SMP", L"4175", L"Entered", L"1");
+    MakeDocument(Samples(), L"P.SMP", L"4175", L"In progress", L"2");
+    MakeDocument(Samples(), L"EP.SMP", L"4175", L"Both", L"3");
+    MakeDocument(Samples(), L"C.SMP", L"4175", L"Complete", L"4");
+    MakeDocument(Samples(), L"F.SMP", L"4175", L"Failed", L"8");
+    MakeDocument(Samples(), L"N.SMP", L"4175", L"No status", L"");
+    MakeDocument(Samples(), L"X.SMP", L"4175", L"Status 128", L"128");
+    CFileSelector selector(Params(3), CStr(Samples() + L"*.SMP"), nullptr, 3, CStr(), nullptr);
+    std::vector<std::uint32_t> offered;
+    std::vector<std::wstring> all, chosen2;
+    m_input.Call(
+        [&]
+        {
+            auto* pCombo =
+                dynamic_cast<CVXComboBoxField*>(selector.FindField(CFileSelector::eStatusId));
+            for (int i = 0; i < pCombo->GetCount(); ++i)
+                offered.push_back(pCombo->GetItemData(i));
+            all = Names(selector);
+            pCombo->SetSelection(2, true); // "In progress", value 2
+            pCombo->Commit();
+            selector.OnStatusChanged();
+            chosen2 = Names(selector);
+        });
+    m_input.Key(eVkEscape);
+    Run(selector);
+    EXPECT_EQ(offered, (std::vector<std::uint32_t>{0, 1, 2}));
+    // Statuses 4 and 8 are excluded by the listing itself.
+    for (SFileListRow const& entry : selector.GetEntries())
+    {
+        EXPECT_TRUE(entry.m_uwNumber != 4 && entry.m_uwNumber != 8) << entry.m_sFileName.Text();
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::wstring>{L"E.SMP", L"EP.SMP", L"P.SMP"}));
+    std::sort(chosen2.begin(), chosen2.end());
+    EXPECT_EQ(chosen2, (std::vector<std::wstring>{L"EP.SMP", L"P.SMP"}));
+}
+
+// The status rules of the modes that stood in for the system's dialog.
+struct SMaskCase
+{
+    char const* m_pszName;
+    std::uint32_t m_ulMask;
+    std::vector<std::wstring> m_Listed;
+};
+
+class StatusMaskCases : public SelectorDialogTest, public testing::WithParamInterface<SMaskCase>
+{
+};
+
+TEST_P(StatusMaskCases, ListOnlyTheFilesTheMaskAllows)
+{
+    MakeDocument(Samples(), L"one.SMP", L"4175", L"", L"1");
+    MakeDocument(Samples(), L"six.SMP", L"4175", L"", L"6");
+    MakeDocument(Samples(), L"x128.SMP", L"4175", L"", L"128");
+    MakeDocument(Samples(), L"raw256.SMP", L"4175", L"", L"256");
+    MakeDocument(Samples(), L"raw16.SMP", L"4175", L"", L"16");
+    SFileSelectParams params = Params(6); // no status combo: the mask alone decides
+    params.SetPattern(CStr(L"*.SMP"));
+    params.SetMustExist(false);
+    CFileSelector selector(params, CStr(Samples() + L"*.SMP"), nullptr, GetParam().m_ulMask, CStr(),
+                           nullptr);
+    selector.AddTypeFilter(1);
+    std::vector<std::wstring> names;
+    m_input.Call([&] { names = Names(selector); });
+    m_input.Key(eVkEscape);
+    selector.Run();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, GetParam().m_Listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, StatusMaskCases,
+    testing::Values(SMaskCase{"Zero", 0, {L"one.SMP", L"raw16.SMP", L"raw256.SMP", L"six.SMP"}},
+                    SMaskCase{"Four", 4, {L"six.SMP"}},
+                    // 256 stands for 16 after translation, but the raw value counts here.
+                    SMaskCase{"TwoFiftySix", 256, {L"raw256.SMP"}}),
+    [](testing::TestParamInfo<SMaskCase> const& info) { return info.param.m_pszName; });
+
+TEST_F(FileSelectorDialogTest, ApplicationsDecideWhichFilesAreShown)
+{
+    MakeDocument(Samples(), L"own.SMP", L"4175", L"", L"1");
+    MakeDocument(Samples(), L"none.SMP", L"", L"", L"1");
+    MakeDocument(Samples(), L"other.SMP", L"Other", L"", L"1");
+    MakeDocument(Samples(), L"friend.SMP", L"Friend", L"", L"1");
+    MakeDocument(Samples(), L"shunned.SMP", L"4175x", L"", L"1");
+    m_pManager->AddApplicationName(5, CStr(L"4175x"));
+    SFileSelectParams params = Params(3);
+    CFileSelector selector(params, CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    selector.AddAllowedApplication(CStr(L"Friend"));
+    selector.AddExcludedApplication(CStr(L"4175x"));
+    std::vector<std::wstring> names;
+    m_input.Call([&] { names = Names(selector); });
+    m_input.Key(eVkEscape);
+    selector.Run();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"friend.SMP", L"none.SMP", L"own.SMP"}));
+}
+
+TEST_F(FileSelectorDialogTest, TypingAPatternRefiltersAndAFullPathMovesTheFolder)
+{
+    MakeMixedFolder();
+    MakeFolder("data/other");
+    MakeDocument(DataFolder() + L"other/", L"O.SMP", L"4175", L"Elsewhere", L"1");
+    // Mode 1 has no type rules: every pattern typed lists what it matches.
+    CFileSelector selector(Params(1), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> before, txt, moved;
+    bool fOpen = false;
+    std::wstring sFolderField;
+    m_input.Call([&] { before = Names(selector); });
+    TypeInto(CFileSelector::eNameId, L"*.TXT");
+    m_input.Call(
+        [&]
+        {
+            txt = Names(selector);
+            fOpen = selector.GetWnd() != nullptr;
+        });
+    // Enter applies a pattern too, and the dialog stays open.
+    std::vector<std::wstring> smp;
+    m_input.Call(
+        [this]
+        {
+            CWnd* pDialog = m_model.FromHandle(m_model.GetActiveWindow());
+            CWnd* pEdit = pDialog->GetDlgItem(CFileSelector::eNameId);
+            m_model.SetFocus(pEdit->GetHandle());
+            pEdit->SendMessage(eEmSetSel, 0, -1);
+        });
+    m_input.Type(L"S*.SMP").Key(eVkReturn);
+    m_input.Call([&] { smp = Names(selector); });
+    TypeInto(CFileSelector::eNameId, DataFolder() + L"other/*.SMP");
+    m_input.Call(
+        [&]
+        {
+            moved = Names(selector);
+            sFolderField = Control(selector, CFileSelector::eFolderId)->GetText();
+        });
+    m_input.Key(eVkEscape);
+    selector.Run();
+    EXPECT_EQ(before.size(), 3u);
+    EXPECT_TRUE(fOpen);
+    EXPECT_EQ(txt, (std::vector<std::wstring>{L"notes.TXT"}));
+    std::sort(smp.begin(), smp.end());
+    EXPECT_EQ(smp, (std::vector<std::wstring>{L"S1.SMP", L"S2.SMP", L"S3.SMP"}));
+    EXPECT_EQ(moved, (std::vector<std::wstring>{L"O.SMP"}));
+    EXPECT_EQ(sFolderField, DataFolder() + L"other/");
+    EXPECT_EQ(selector.GetFolderText(), DataFolder() + L"other/");
+}
+
+TEST_F(FileSelectorDialogTest, SavingOverAnExistingTubeAsksFirst)
+{
+    MakeDocument(Samples(), L"T1.STB", L"4175", L"Tube", L"1");
+    for (int iAnswer : {eAnswerNo, eAnswerOkYes})
+    {
+        m_Shown.clear();
+        m_Answers = {iAnswer};
+        CFileSelector selector(Params(16), CStr(Samples() + L"T1.STB"), nullptr, 0, CStr(),
+                               nullptr);
+        bool fOpenAfterNo = false;
+        m_input.Click(CFileSelector::eOkId);
+        m_input.Call([&] { fOpenAfterNo = selector.GetWnd() != nullptr; });
+        if (iAnswer == eAnswerNo)
+            m_input.Key(eVkEscape);
+        bool const fChosen = selector.Run();
+        EXPECT_EQ(ShownOfKind(eMsgAskYesNo),
+                  (std::vector<std::wstring>{
+                      Format(CFileSelector::eTextOverwrite, Samples() + L"T1.STB")}));
+        EXPECT_EQ(fChosen, iAnswer == eAnswerOkYes);
+        if (iAnswer == eAnswerNo)
+        {
+            EXPECT_TRUE(fOpenAfterNo);
+        }
+        else
+        {
+            EXPECT_EQ(selector.GetSelectedPath(), Samples() + L"T1.STB");
+        }
+    }
+}
+
+TEST_F(FileSelectorDialogTest, ANewNameInModeThreeIsAskedAboutAndGetsTheExtension)
+{
+    MakeMixedFolder();
+    for (int iAnswer : {eAnswerNo, eAnswerOkYes})
+    {
+        m_Shown.clear();
+        m_Answers = {iAnswer};
+        CFileSelector selector(Params(3), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+        TypeInto(CFileSelector::eNameId, L"NEW");
+        m_input.Click(CFileSelector::eOkId);
+        if (iAnswer == eAnswerNo)
+            m_input.Key(eVkEscape);
+        bool const fChosen = selector.Run();
+        EXPECT_EQ(ShownOfKind(eMsgAskYesNo),
+                  (std::vector<std::wstring>{Format(CFileSelector::eTextCreateNew, L"NEW.SMP")}));
+        EXPECT_EQ(fChosen, iAnswer == eAnswerOkYes);
+        if (fChosen)
+        {
+            EXPECT_EQ(selector.GetSelectedPath(), Samples() + L"NEW.SMP");
+        }
+    }
+}
+
+TEST_F(FileSelectorDialogTest, ThreeSelectedRowsGiveThreePathsInListOrder)
+{
+    MakeMixedFolder();
+    MakeDocument(Samples(), L"S4.SMP", L"4175", L"Fourth", L"1", 1700000000);
+    CFileSelector selector(Params(11), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> names;
+    m_input.Call(
+        [&]
+        {
+            names = Names(selector);
+            SelectRow(selector, 3);
+            SelectRow(selector, 0);
+            SelectRow(selector, 2);
+        });
+    m_input.Click(CFileSelector::eOkId);
+    ASSERT_TRUE(selector.Run());
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(selector.GetSelectedPaths(),
+              (std::vector<CStr>{CStr(Samples() + names[0]), CStr(Samples() + names[2]),
+                                 CStr(Samples() + names[3])}));
+    EXPECT_EQ(selector.GetFileNameText(), L"*.SMP"); // the name field showed the pattern
+}
+
+TEST_F(FileSelectorDialogTest, SavingOverAFileWithoutOverwriteIsRefused)
+{
+    MakeMixedFolder();
+    SFileSelectParams params = Params(15);
+    params.m_fAllowOverwrite = false;
+    CFileSelector selector(params, CStr(Samples() + L"S1.SMP"), nullptr, 0, CStr(), nullptr);
+    bool fOpen = false;
+    m_input.Click(CFileSelector::eOkId);
+    m_input.Call([&] { fOpen = selector.GetWnd() != nullptr; });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(selector.Run());
+    EXPECT_TRUE(fOpen);
+    EXPECT_EQ(ShownOfKind(eMsgShow),
+              (std::vector<std::wstring>{Format(CFileSelector::eTextNoOverwrite, L"S1.SMP")}));
+}
+
+struct SExtensionCase
+{
+    char const* m_pszName;
+    std::wstring m_sTyped;
+    std::wstring m_sChosen;
+};
+
+class DefaultExtensionCases : public SelectorDialogTest,
+                              public testing::WithParamInterface<SExtensionCase>
+{
+};
+
+TEST_P(DefaultExtensionCases, AreAddedOnceAndNeverAsAPattern)
+{
+    CFileSelector selector(Params(2), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    selector.AddTypeFilter(1);
+    TypeInto(CFileSelector::eNameId, GetParam().m_sTyped);
+    m_input.Click(CFileSelector::eOkId);
+    ASSERT_TRUE(selector.Run());
+    EXPECT_EQ(selector.GetSelectedPath(), Samples() + GetParam().m_sChosen);
+    EXPECT_TRUE(m_Shown.empty()); // a new file in mode 2 is not asked about
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DefaultExtensionCases,
+                         testing::Values(SExtensionCase{"WithoutExtension", L"NEW", L"NEW.SMP"},
+                                         SExtensionCase{"WithIt", L"NEW.SMP", L"NEW.SMP"},
+                                         SExtensionCase{"LowerCase", L"new.smp", L"new.smp"},
+                                         SExtensionCase{"UnknownExtension", L"NEW.XYZ",
+                                                        L"NEW.XYZ.SMP"}),
+                         [](testing::TestParamInfo<SExtensionCase> const& info)
+                         { return info.param.m_pszName; });
+
+TEST_F(FileSelectorDialogTest, TheAllFilesTypeInModeThreeMakesTheExtensionSmp)
+{
+    MakeMixedFolder();
+    CFileSelector selector(Params(3), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    selector.GetFilters().AddAllFilesFilter();
+    std::vector<std::wstring> names;
+    m_input.Call(
+        [&]
+        {
+            selector.OnTypeChange(1); // "*.*"
+            names = Names(selector);
+        });
+    m_input.Key(eVkEscape);
+    selector.Run();
+    EXPECT_EQ(selector.GetFilters().GetCurrent(), L".SMP");
+    // The item filter still hides what no single type of the list names.
+    EXPECT_EQ(names.size(), 3u);
+}
+
+TEST_F(FileSelectorDialogTest, FoldersOutsideTheAllowedOnesAreRefusedWhileUsersSignIn)
+{
+    MakeMixedFolder();
+    MakeFolder("elsewhere");
+    SetOptionKey(eOptionSignIn);
+    CFileSelector selector(Params(3), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    bool fOutside = true;
+    bool fInside = false;
+    m_input.Call(
+        [&]
+        {
+            CFileSpec outside;
+            outside.SetFolder(CStr(Folder() + L"elsewhere/"));
+            fOutside = selector.ChangeFolder(outside);
+            CFileSpec inside;
+            inside.SetFolder(CStr(DataFolder()));
+            fInside = selector.ChangeFolder(inside);
+        });
+    m_input.Key(eVkEscape);
+    selector.Run();
+    EXPECT_FALSE(fOutside);
+    EXPECT_TRUE(fInside);
+    EXPECT_EQ(ShownOfKind(eMsgShow),
+              (std::vector<std::wstring>{Text(CFileSelector::eTextOutsideAllowed)}));
+}
+
+TEST_F(FileSelectorDialogTest, ChangeFolderTakesOnlyAnExistingOtherFolder)
+{
+    MakeFolder("data/other");
+    CFileSelector selector(Params(11), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    CFileSpec none;
+    none.SetFileName(CStr(L"x.SMP"));
+    CFileSpec missing;
+    missing.SetFolder(CStr(DataFolder() + L"missing/"));
+    CFileSpec same;
+    same.SetFolder(CStr(Samples()));
+    CFileSpec other;
+    other.SetFolder(CStr(DataFolder() + L"other/"));
+    EXPECT_TRUE(selector.ChangeFolder(none));
+    EXPECT_FALSE(selector.ChangeFolder(missing));
+    EXPECT_FALSE(selector.ChangeFolder(same));
+    EXPECT_TRUE(selector.ChangeFolder(other));
+    EXPECT_EQ(selector.GetFolderText(), DataFolder() + L"other/");
+}
+
+TEST_F(FileSelectorDialogTest, TwoFilesInModeSevenAreNamedAsSeveralFiles)
+{
+    MakeMixedFolder();
+    CFileSelector selector(Params(7), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    m_input.Call(
+        [&]
+        {
+            SelectRow(selector, 0);
+            SelectRow(selector, 1);
+        });
+    m_input.Click(CFileSelector::eOkId);
+    ASSERT_TRUE(selector.Run());
+    EXPECT_EQ(selector.GetSelectedPaths().size(), 2u);
+    EXPECT_EQ(CFileSpec(selector.GetChosenPath()).GetName(),
+              Text(CFileSelector::eTextSeveralFiles));
+    EXPECT_EQ(CFileSpec(selector.GetChosenPath()).GetFolder(), Samples());
+}
+
+TEST_F(FileSelectorDialogTest, TheDefaultSettingsKeepTheirFolderAndOthersFollowTheChoice)
+{
+    MakeMixedFolder();
+    CFileSelectorInfo& fallback = CSelectorInfoTable::Instance().GetSelectorInfo(57);
+    CStr const sBefore = fallback.GetSpec().GetFolder();
+    CFileSelectorInfo own(CStr(L"Samples"), CStr(), CStr(L"*.SMP"), 0, 0);
+    own.GetSpec().SetFolder(CStr(DataFolder()));
+    for (CFileSelectorInfo* pInfo : {&fallback, &own})
+    {
+        CFileSelector selector(Params(3), CStr(Samples() + L"S1.SMP"), pInfo, 0, CStr(), nullptr);
+        m_input.Click(CFileSelector::eOkId);
+        ASSERT_TRUE(selector.Run());
+    }
+    EXPECT_EQ(fallback.GetSpec().GetFolder(), sBefore);
+    EXPECT_EQ(own.GetSpec().GetFolder(), Samples());
+}
+
+TEST_F(FileSelectorDialogTest, TheListedRowsAreWhatTheCacheDatabaseHolds)
+{
+    MakeMixedFolder();
+    MakeDocument(Samples(), L"Ann's.SMP", L"Other", L"Apostrophe", L"");
+    CFileSelector selector(Params(1), CStr(Samples() + L"*.*"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::vector<std::wstring>> rows;
+    m_input.Call([&] { rows = Rows(selector); });
+    m_input.Key(eVkEscape);
+    selector.Run();
+
+    std::string const sOut = (m_Dir.Path() / "rows.txt").string();
+    std::vector<std::string> args{VTR_PYTHON_EXE, VTR_SELECTOR_ROWS_PY,
+                                  Path("data/samples").string()};
+    std::vector<char*> argv;
+    for (std::string& s : args)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int iStatus = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    waitpid(pid, &iStatus, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+
+    std::vector<std::wstring> expected;
+    std::ifstream is(sOut);
+    for (std::string sLine; std::getline(is, sLine);)
+        expected.push_back(FromUtf8(sLine));
+    std::vector<std::wstring> listed;
+    for (auto const& row : rows)
+    {
+        SFileListRow const* pEntry = nullptr;
+        for (SFileListRow const& e : selector.GetEntries())
+            if (e.m_sFileName == row[0])
+                pEntry = &e;
+        ASSERT_NE(pEntry, nullptr) << ToUtf8(row[0]);
+        CFileSpec file;
+        file.SetFolder(CStr(Samples()));
+        file.SetFileName(row[0]);
+        listed.push_back(row[0] + L"\t" + row[1] + L"\t" + pEntry->m_sCreator.Text() + L"\t" +
+                         m_pManager->GetCachedAttribute(file, 3).Text() + L"\t" +
+                         std::to_wstring(pEntry->m_tWriteTime));
+        EXPECT_EQ(row[2], SDateTime(pEntry->m_tWriteTime).GetDateTimeText().Text());
+    }
+    std::sort(listed.begin(), listed.end(),
+              [](auto const& a, auto const& b) { return ToUtf8(a) < ToUtf8(b); });
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(expected.size(), 6u);
+}
+
+TEST_F(FileSelectorDialogTest, ADoubleClickedRowIsChosen)
+{
+    MakeMixedFolder();
+    CFileSelector selector(Params(11), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    std::wstring sRow;
+    m_input.Call(
+        [&]
+        {
+            sRow = Names(selector).at(1);
+            SelectRow(selector, 1);
+            selector.OnListDoubleClick();
+        });
+    ASSERT_TRUE(selector.Run());
+    EXPECT_EQ(selector.GetSelectedPaths(), (std::vector<CStr>{CStr(Samples() + sRow)}));
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(CompareFileEntries, IsAStrictWeakOrderForEveryColumnBothWays)
+{
+    std::mt19937 rng(4175);
+    std::uniform_int_distribution<int> small(0, 3);
+    std::vector<SFileListRow> entries(60);
+    wchar_t const* apszTexts[] = {L"a", L"B", L"b", L"c"};
+    for (SFileListRow& e : entries)
+    {
+        e.m_sFileName = CStr(apszTexts[small(rng)]);
+        e.m_sDisplayName = CStr(apszTexts[small(rng)]);
+        e.m_sCreator = CStr(apszTexts[small(rng)]);
+        e.m_sText9 = CStr(apszTexts[small(rng)]);
+        e.m_tWriteTime = (small(rng) - 1) * 0x100000000LL + small(rng);
+        e.m_uwNumber = static_cast<std::uint16_t>(small(rng));
+    }
+    for (int iColumn : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6, 0, 7, -7, INT32_MIN})
+    {
+        auto const less = [iColumn](SFileListRow const& a, SFileListRow const& b)
+        { return CompareFileEntries(a, b, iColumn); };
+        auto const equivalent = [&](SFileListRow const& a, SFileListRow const& b)
+        { return !less(a, b) && !less(b, a); };
+        for (SFileListRow const& a : entries)
+        {
+            EXPECT_FALSE(less(a, a)) << iColumn;
+            for (SFileListRow const& b : entries)
+            {
+                if (less(a, b))
+                {
+                    EXPECT_FALSE(less(b, a)) << iColumn;
+                }
+                for (SFileListRow const& c : entries)
+                {
+                    if (less(a, b) && less(b, c))
+                    {
+                        EXPECT_TRUE(less(a, c)) << iColumn;
+                    }
+                    if (equivalent(a, b) && equivalent(b, c))
+                    {
+                        EXPECT_TRUE(equivalent(a, c)) << iColumn;
+                    }
+                }
+            }
+        }
+        // A descending column is the ascending one turned round.
+        if (iColumn < 1 || iColumn > 6)
+            continue;
+        for (SFileListRow const& a : entries)
+        {
+            for (SFileListRow const& b : entries)
+            {
+                EXPECT_EQ(CompareFileEntries(a, b, -iColumn), CompareFileEntries(b, a, iColumn));
+            }
+        }
+    }
+}
+
+TEST(CompareFileEntries, TheListsComparerSortsTheColumnShown)
+{
+    SFileListRow a, b;
+    a.m_uwNumber = 2;
+    b.m_uwNumber = 1;
+    a.m_sCreator = CStr(L"a");
+    b.m_sCreator = CStr(L"b");
+    a.m_sText9 = CStr(L"z");
+    b.m_sText9 = CStr(L"y");
+    auto const l = [](SFileListRow const& r) { return reinterpret_cast<TLParam>(&r); };
+    // List column 3 (sort parameter 4): the status, or the application when no status
+    // column is shown, or the 1641 text when neither is.
+    EXPECT_GT(GetFileEntryComparer(true, true)(l(a), l(b), 4), 0);
+    EXPECT_LT(GetFileEntryComparer(false, true)(l(a), l(b), 4), 0);
+    EXPECT_GT(GetFileEntryComparer(false, false)(l(a), l(b), 4), 0);
+    EXPECT_GT(GetFileEntryComparer(false, true)(l(a), l(b), -4), 0);
+    EXPECT_EQ(GetFileEntryComparer(true, true)(l(a), l(b), 9), 0);
+}
+
+// The checks of a typed name before the dialog may close: each refusal says why, and the
+// dialog stays open.
+struct SRefusalCase
+{
+    char const* m_pszName;
+    int m_iMode;
+    std::uint32_t m_ulMask;
+    std::wstring m_sTyped;
+    int m_iKind;
+    unsigned int m_uiText;
+    std::vector<std::wstring> m_Args;
+};
+
+class RefusalCases : public SelectorDialogTest, public testing::WithParamInterface<SRefusalCase>
+{
+};
+
+TEST_P(RefusalCases, KeepTheDialogOpenWithTheirMessage)
+{
+    SRefusalCase const& c = GetParam();
+    MakeDocument(Samples(), L"S1.SMP", L"4175", L"First", L"1");
+    MakeDocument(Samples(), L"notes.TXT", L"4175", L"Notes", L"1");
+    MakeDocument(Samples(), L"other.SMP", L"Other", L"Foreign", L"1");
+    MakeDocument(Samples(), L"F.SMP", L"4175", L"Failed", L"8");
+    MakeDocument(Samples(), L"C.SMP", L"4175", L"Complete", L"4");
+    CFileSelector selector(Params(c.m_iMode), CStr(Samples() + L"*.SMP"), nullptr, c.m_ulMask,
+                           CStr(), nullptr);
+    selector.AddTypeFilter(1);
+    bool fOpen = false;
+    TypeInto(CFileSelector::eNameId, c.m_sTyped);
+    m_input.Click(CFileSelector::eOkId);
+    m_input.Call([&] { fOpen = selector.GetWnd() != nullptr; });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(selector.Run());
+    EXPECT_TRUE(fOpen);
+    EXPECT_TRUE(selector.GetSelectedPaths().empty());
+    boost::wformat format = FormatFromStringId(c.m_uiText);
+    for (std::wstring const& s : c.m_Args)
+        format % (s.rfind(L"<samples>", 0) == 0 ? Samples() + s.substr(9) : s);
+    EXPECT_EQ(ShownOfKind(c.m_iKind), (std::vector<std::wstring>{format.str()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RefusalCases,
+    testing::Values(
+        SRefusalCase{
+            "TypeNotOffered", 5, 0, L"notes.TXT", eMsgShow, CFileSelector::eTextUnknownType, {}},
+        SRefusalCase{"ForeignApplication",
+                     3,
+                     0,
+                     L"other.SMP",
+                     eMsgShow,
+                     CFileSelector::eTextWrongApplication,
+                     {L"other.SMP", L"Other"}},
+        SRefusalCase{"StatusOutsideTheMask",
+                     6,
+                     2,
+                     L"S1.SMP",
+                     eMsgShow,
+                     CFileSelector::eTextStatusRefused,
+                     {}},
+        SRefusalCase{"MustExist",
+                     5,
+                     0,
+                     L"missing.SMP",
+                     eMsgShow,
+                     CFileSelector::eTextMissing,
+                     {L"<samples>missing.SMP"}},
+        SRefusalCase{"FailedSampleOutsideTheMask",
+                     3,
+                     3,
+                     L"F.SMP",
+                     eMsgShow,
+                     CFileSelector::eTextStatusFailed,
+                     {L"F.SMP"}},
+        SRefusalCase{"CompleteSampleOutsideTheMask",
+                     3,
+                     3,
+                     L"C.SMP",
+                     eMsgShow,
+                     CFileSelector::eTextStatusNotAllowed,
+                     {L"C.SMP"}}),
+    [](testing::TestParamInfo<SRefusalCase> const& info) { return info.param.m_pszName; });
+
+TEST_F(FileSelectorDialogTest, AFolderThatWentAwayIsNamedOnAccept)
+{
+    MakeFolder("data/gone");
+    CFileSelector selector(Params(1), CStr(DataFolder() + L"gone/*.*"), nullptr, 0, CStr(),
+                           nullptr);
+    TypeInto(CFileSelector::eNameId, L"new.SMP");
+    m_input.Call([&] { std::filesystem::remove_all(Path("data/gone")); });
+    m_input.Click(CFileSelector::eOkId);
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(selector.Run());
+    EXPECT_EQ(ShownOfKind(eMsgShow), (std::vector<std::wstring>{Format(CFileSelector::eTextNoFolder,
+                                                                       DataFolder() + L"gone/")}));
+}
+
+TEST_F(FileSelectorDialogTest, TheFolderChoiceReturnsTheFolderAndThePlacesLeadThere)
+{
+    MakeFolder("data/chosen");
+    CFileSelector selector(Params(13), CStr(DataFolder() + L"chosen/"), nullptr, 0, CStr(),
+                           nullptr);
+    std::vector<CStr> places;
+    bool fMoved = false;
+    m_input.Call(
+        [&]
+        {
+            places = selector.GetPlaces();
+            selector.OnPlaceChosen(0); // the data folder
+            fMoved = selector.GetFolderText() == DataFolder();
+            CFileSpec back;
+            back.SetFolder(CStr(DataFolder() + L"chosen/"));
+            selector.ChangeFolder(back);
+        });
+    m_input.Click(CFileSelector::eOkId);
+    ASSERT_TRUE(selector.Run());
+    ASSERT_GE(places.size(), 2u); // the data folder, then the home folder
+    EXPECT_EQ(places.front(), DataFolder());
+    EXPECT_TRUE(fMoved);
+    EXPECT_EQ(selector.GetSelectedPaths(), (std::vector<CStr>{CStr(DataFolder() + L"chosen/")}));
+}
+
+TEST_F(FileSelectorDialogTest, APictureIsChosenInTheProgramFolderOrNone)
+{
+    WriteFile("data/pictures/logo.EMF", "not a document");
+    CStr const sOldFolder = CDefaults::Instance().m_strProgramFolder;
+    CDefaults::Instance().m_strProgramFolder = CStr(DataFolder() + L"pictures/");
+    std::wstring sTitle;
+    std::vector<std::wstring> types;
+    m_input.Call(
+        [&]
+        {
+            CWnd* pDialog = m_model.FromHandle(m_model.GetActiveWindow());
+            sTitle = pDialog->GetText();
+            if (CListBoxState const* pState =
+                    ListBoxStateOf(*pDialog->GetDlgItem(CFileSelector::eTypeId)))
+                for (auto const& item : pState->m_items)
+                    types.push_back(item.m_sText);
+        });
+    TypeInto(CFileSelector::eNameId, L"logo.EMF");
+    m_input.Click(CFileSelector::eOkId);
+    CFileSpec const chosen = BrowseForEmfFile();
+    m_input.Key(eVkEscape);
+    CFileSpec const none = BrowseForEmfFile();
+    CDefaults::Instance().m_strProgramFolder = sOldFolder;
+    EXPECT_EQ(chosen.GetPath(), DataFolder() + L"pictures/logo.EMF");
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_EQ(sTitle, Text(2655));
+    // The combined filter of both types comes first.
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types.front(), Text(1353) + L" (*.EMF; *.BMP)");
+}
