@@ -74,10 +74,15 @@ int CLogUI::Show(CStr const& sText, int iKind, CWnd* pParent, bool fPostStyle)
     CWnd* const pMain = m_pWindows ? m_pWindows->GetMainWindow() : nullptr;
     if (!pParent)
         pParent = pMain;
-    if (!pParent || !m_pWindows)
+    if (!m_pWindows)
         return Unseen();
     if (iKind == eMsgLog)
         return eAnswerOkYes;
+    // Before the main window (start-up) and after it, boxes go without an owner; posts need
+    // the main window.
+    if (!pParent && iKind != eMsgShow && iKind != eMsgAskYesNo && iKind != eMsgAskYesNoCancel &&
+        iKind != eMsgAskOkCancel)
+        return Unseen();
     if (iKind == eMsgPostUnique &&
         std::any_of(m_Posts.begin(), m_Posts.end(),
                     [&](CLogPost const* p) { return p->GetText() == sText; }))

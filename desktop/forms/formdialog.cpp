@@ -53,6 +53,11 @@ CStr GetApplicationName()
     return ApplicationName();
 }
 
+void SetApplicationName(CStr const& sName)
+{
+    ApplicationName() = sName;
+}
+
 CVXFormDialog::CVXFormDialog(CWnd* pParent, int iTemplateId, CStr const& sCaptionArg)
     : CVXBaseView(iTemplateId), m_sCaptionArg(sCaptionArg),
       m_hParent(pParent ? pParent->GetHandle() : 0),

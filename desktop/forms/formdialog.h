@@ -143,5 +143,6 @@ protected:
     bool m_fTwoButtons;
 };
 
-// The application's name, the caption of its message dialogs.
+// The application's name, the caption of its message dialogs; start-up sets its title.
 CStr GetApplicationName();
+void SetApplicationName(CStr const& sName);

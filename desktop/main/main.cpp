@@ -1,24 +1,24 @@
-// 4175, the desktop program. So far it starts the window layer with the Qt driver and shows
-// the message form of the form framework from its template; closing it ends the program.
-// The application log shows its messages through the shell's windows (MakeLogUI). The
-// application's 100 ms timer ticks the one-shot timers from the start. The splash's sound
-// is played by the program that the setting "SplashSoundPlayer" (section "private" of the
-// program's settings file) names, silently without one.
+// 4175, the desktop program. Without --show it is the application: one instance per
+// machine, its log, settings and files, the main window with its menus until it is closed
+// (C4170App). The --show options open one window of the shell on its own instead. The
+// splash's sound is played by the program that the setting "SplashSoundPlayer" (section
+// "private" of the program's settings file) names, silently without one.
 //
 // Options (Qt's own, such as -platform, are taken first):
 //   --show log          opens the application log and shows its error log window, with the
-//                       newest entries of the log file, in the main frame instead; closing
-//                       the main frame ends the program
-//   --show units        opens the display units dialog (the units command of the main menu)
-//                       over the main frame; closing the dialog ends the program
+//                       newest entries of the log file, in a main frame; closing the main
+//                       frame ends the program
+//   --show message      shows the message form of the form framework until it is closed
+//   --show units        opens the display units dialog (the main menu's units command)
+//                       over a main frame; closing the dialog ends the program
 //   --show service      asks for the service access code (the service mode command of the
-//                       main menu) over the main frame, as the settings beside the program
+//                       main menu) over a main frame, as the settings beside the program
 //                       hold it; prints whether service mode came on; closing the question
 //                       ends the program
-//   --show balance      opens the balance settings over the main frame; closing the dialog
+//   --show balance      opens the balance settings over a main frame; closing the dialog
 //                       ends the program (OK keeps the settings in the INI file)
 //   --show selector     opens the file selector to open a sample (mode 3) on the data
-//                       folder over the main frame; prints each chosen path on its own line
+//                       folder over a main frame; prints each chosen path on its own line
 //                       ("chosen: PATH"); closing the dialog ends the program
 //   --show splash       plays the splash picture ("splash.gif" with "splash.wav") of the
 //                       folder given by --folder, else of the program's folder; it ends
@@ -28,6 +28,11 @@
 //   --close-after MS    closes the window after that many milliseconds, as its close box
 //   --version           writes the product name and version of the program's version data
 //                       and ends
+// Options for tests:
+//   --answer-messages PATH  answers every message box as carefully as it can (OK, else
+//                       Cancel or No) without showing it, and appends its text to PATH
+//   --fail-after MS     a command handler throws after that many milliseconds
+#include "app4170.h"
 #include "appmainwnd.h"
 #include "apptimer.h"
 #include "commbalanceeditor.h"
@@ -39,6 +44,7 @@
 #include "inifile.h"
 #include "logwindows.h"
 #include "mainframe.h"
+#include "mainframebase.h"
 #include "msgbox.h"
 #include "pictureexdlg.h"
 #include "programpath.h"
@@ -59,6 +65,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,9 +76,19 @@ struct SOptions
     std::string m_sShow;
     std::string m_sScreenshot;
     std::string m_sFolder;
+    std::string m_sAnswerMessages;
     int m_iCloseAfterMs = -1;
+    int m_iFailAfterMs = -1;
     bool m_fVersion = false;
 };
+
+// A number of milliseconds up to an hour, or -1.
+int ParseMilliseconds(char const* psz)
+{
+    char* pEnd = nullptr;
+    long const l = std::strtol(psz, &pEnd, 10);
+    return *pEnd != '\0' || l < 0 || l > 3600000 ? -1 : static_cast<int>(l);
+}
 
 bool ParseOptions(int argc, char** argv, SOptions& options)
 {
@@ -81,9 +98,10 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         if (std::strcmp(argv[i], "--show") == 0 && fHasValue)
         {
             options.m_sShow = argv[++i];
-            if (options.m_sShow != "log" && options.m_sShow != "units" &&
-                options.m_sShow != "service" && options.m_sShow != "balance" &&
-                options.m_sShow != "selector" && options.m_sShow != "splash")
+            if (options.m_sShow != "log" && options.m_sShow != "message" &&
+                options.m_sShow != "units" && options.m_sShow != "service" &&
+                options.m_sShow != "balance" && options.m_sShow != "selector" &&
+                options.m_sShow != "splash")
                 return false;
         }
         else if (std::strcmp(argv[i], "--version") == 0)
@@ -94,12 +112,16 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.m_sScreenshot = argv[++i];
         else if (std::strcmp(argv[i], "--close-after") == 0 && fHasValue)
         {
-            char* pEnd = nullptr;
-            long const l = std::strtol(argv[++i], &pEnd, 10);
-            if (*pEnd != '\0' || l < 0 || l > 3600000)
+            if ((options.m_iCloseAfterMs = ParseMilliseconds(argv[++i])) < 0)
                 return false;
-            options.m_iCloseAfterMs = static_cast<int>(l);
         }
+        else if (std::strcmp(argv[i], "--fail-after") == 0 && fHasValue)
+        {
+            if ((options.m_iFailAfterMs = ParseMilliseconds(argv[++i])) < 0)
+                return false;
+        }
+        else if (std::strcmp(argv[i], "--answer-messages") == 0 && fHasValue)
+            options.m_sAnswerMessages = argv[++i];
         else
             return false;
     }
@@ -181,16 +203,15 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr,
-                     "usage: %s [--show log|units|service|balance|selector|splash] [--folder PATH] "
-                     "[--screenshot PATH] [--close-after MS] [--version]\n",
+                     "usage: %s [--show log|message|units|service|balance|selector|splash] "
+                     "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
+                     "[--answer-messages PATH] [--fail-after MS]\n",
                      argv[0]);
         return 2;
     }
     if (options.m_fVersion)
         return ReportVersion();
-    CLogger::Instance().SetLogUIFactory(&MakeLogUI);
-    // The file selector reaches the destination dialogs above it through its hooks.
-    InstallReportDestHooks();
+    InstallShellHooks();
     {
         CStr sPlayer;
         CIniFile(CDefaults::Instance().GetApplicationIniFile())
@@ -202,10 +223,52 @@ int main(int argc, char** argv)
     {
         CWinModel model;
         system.Attach(model);
+        if (!options.m_sAnswerMessages.empty())
+            model.SetResponder(
+                [sFile = options.m_sAnswerMessages](SMessageBoxRequest const& request)
+                {
+                    std::ofstream(sFile, std::ios::app) << ToUtf8(request.m_sText) << '\n';
+                    return 0; // the careful answer
+                });
+        if (options.m_iFailAfterMs >= 0)
+        {
+            SInputEvent fail;
+            fail.m_eKind = SInputEvent::eCall;
+            fail.m_fnCall = [] { throw std::runtime_error("a command handler failed"); };
+            system.PostInputAfter(options.m_iFailAfterMs, fail);
+        }
+        if (options.m_sShow.empty())
+        {
+            if (!options.m_sScreenshot.empty())
+                system.WhenWaiting(
+                    [&]
+                    {
+                        CMainFrameBase* pFrame = theApp.GetMainFrame();
+                        TWndHandle const h = pFrame ? pFrame->GetSafeHwnd() : 0;
+                        if (!h || !system.WaitUntilExposed(h, 10000) ||
+                            !system.SaveScreenshot(h, options.m_sScreenshot))
+                            std::fprintf(stderr, "cannot write %s\n",
+                                         options.m_sScreenshot.c_str());
+                    });
+            if (options.m_iCloseAfterMs >= 0)
+            {
+                SInputEvent close;
+                close.m_eKind = SInputEvent::eCall;
+                close.m_fnCall = []
+                {
+                    if (CMainFrameBase* pFrame = theApp.GetMainFrame())
+                        if (CWnd* pWnd = pFrame->GetSafeWnd())
+                            pWnd->PostMessage(eWmClose);
+                };
+                system.PostInputAfter(options.m_iCloseAfterMs, close);
+            }
+            iResult = theApp.RunApplication(model);
+            CLogger::SetInstance(nullptr);
+            system.Detach();
+            return iResult;
+        }
         CAppTimer const appTimer(model);
-        CVXPostErrorDlg dlg(nullptr,
-                            CStr(L"This version of the program shows this window only: the "
-                                 L"instrument, documents and reports come with later versions."),
+        CVXPostErrorDlg dlg(nullptr, CStr(L"The message form of the program, shown on its own."),
                             false, false);
         TWndHandle hShown = 0;
         if (options.m_sShow == "log")

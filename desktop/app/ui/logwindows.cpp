@@ -49,15 +49,16 @@ void CLogWindows::OpenPost(CLogUI& rOwner, CStr const& sText, bool fPostStyle)
 
 bool CLogWindows::MessageBox(CWnd* pParent, CStr const& sText, EBoxKind eKind, EBoxAnswer& eAnswer)
 {
-    if (!pParent)
+    CWinModel* pModel = pParent ? &pParent->GetModel() : CWinModel::Current();
+    if (!pModel)
         return false;
     // By EBoxKind: the buttons and the icon; every box is top-most.
     static constexpr unsigned int s_auTypes[] = {eMbOk | eMbIconWarning, eMbYesNo | eMbIconQuestion,
                                                  eMbYesNoCancel | eMbIconQuestion,
                                                  eMbOkCancel | eMbIconQuestion};
     unsigned int const uType = eMbTopMost | s_auTypes[eKind];
-    int const iResult = pParent->GetModel().MessageBox(pParent->GetHandle(), sText.Text(),
-                                                       GetApplicationName().Text(), uType);
+    int const iResult = pModel->MessageBox(pParent ? pParent->GetHandle() : 0, sText.Text(),
+                                           GetApplicationName().Text(), uType);
     eAnswer = static_cast<EBoxAnswer>(iResult);
     return true;
 }

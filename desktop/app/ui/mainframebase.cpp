@@ -111,8 +111,38 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
     if (!pClient)
         return false;
     m_ClientHook.SubclassWindow(model, pClient->GetHandle());
+    SCreateParams bar;
+    bar.m_eKind = EWndKind::eStatusBar;
+    bar.m_iId = eStatusBarId;
+    bar.m_uStyle = eWsChild | eWsVisible;
+    bar.m_hParent = GetSafeHwnd();
+    if (CWnd* pBar = model.CreateWindow(bar))
+        pBar->SendMessage(eSbSimple, 1);
+    LayOutChildren();
     NLocalDelivery::SetMainWindow(GetSafeHwnd());
     return true;
+}
+
+CWnd* CMainFrameBase::GetStatusBar() const
+{
+    CWnd* pWnd = GetSafeWnd();
+    return pWnd ? pWnd->GetDlgItem(eStatusBarId) : nullptr;
+}
+
+void CMainFrameBase::LayOutChildren()
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!pWnd)
+        return;
+    SRect const rc = pWnd->GetClientRect();
+    int iBarHeight = 0;
+    if (CWnd* pBar = GetStatusBar())
+    {
+        iBarHeight = std::min(static_cast<int>(eStatusBarHeight), rc.Height());
+        pBar->MoveWindow(SRect{0, rc.Height() - iBarHeight, rc.Width(), rc.Height()});
+    }
+    if (CWnd* pClient = GetMdiClient())
+        pClient->MoveWindow(SRect{0, 0, rc.Width(), rc.Height() - iBarHeight});
 }
 
 CWnd* CMainFrameBase::GetMdiClient() const
@@ -355,6 +385,9 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
         if ((uCode == 0 || uCode == 1) && !g_fClosing && uId != 0)
             if (zMenu* pMenu = GetMainMenu())
                 pMenu->FireEvent(this, eEventCommand, uId);
+        // The platform's own exit command asks the frame to close, as its close box does.
+        if (uId == eAppExitCommand && (uCode == 0 || uCode == 1))
+            wnd.PostMessage(eWmClose);
         (void)r;
         return 1;
     }
@@ -371,6 +404,7 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
     case eWmSize:
     {
         TLResult const r = CSubclassWnd::WindowProc(wnd, msg, next);
+        LayOutChildren();
         if (CWnd* pClient = GetMdiClient())
             pClient->Invalidate();
         return r;

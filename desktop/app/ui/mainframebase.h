@@ -97,7 +97,10 @@ public:
         eOpenCommand = 1035,
         eNewCommand = 1293,
         eNewFolderCommand = 1294,
-        eAuditCommand = 1295
+        eAuditCommand = 1295,
+        eAppExitCommand = 57665,
+        eStatusBarId = 0xE801,
+        eStatusBarHeight = 23
     };
     enum : unsigned int
     {
@@ -146,6 +149,7 @@ public:
     std::vector<CReportFrameIf*> const& GetReportFrames() const { return m_vecReportFrames; }
     zMenu* GetMainMenu() const;
     CWnd* GetMdiClient() const;
+    CWnd* GetStatusBar() const;
     bool HasBackground() const { return m_fNoBackground == 0; }
     bool HasCenterPicture() const { return m_fNoCenterPicture == 0; }
     void SetProductPageUrl(CStr const& s) { m_sProductPageUrl = s; }
@@ -192,6 +196,8 @@ protected:
     // The commands of the file, report and folder Parts that come with later versions.
     int OnNotYetCommand(zEvent* pEvent);
     bool IsUserAllowed() const;
+    // The status bar along the bottom, the MDI client above it.
+    void LayOutChildren();
     void CreateDocumentFrameWindow(CContainer* pFrame);
 
     // The MDI client's erasing comes to the frame.

@@ -54,11 +54,10 @@ protected:
         return ec ? std::filesystem::path() : program;
     }
 
-    // Runs the argument vector with the extra environment; the exit status, or -1 when it
-    // had to be killed.
+    // Starts the argument vector with the extra environment; its process id, or -1.
     // Standard output goes to stdoutFile when one is given.
-    int Run(std::vector<std::string> args, std::vector<std::string> const& env,
-            std::filesystem::path const& stdoutFile = {})
+    static pid_t Spawn(std::vector<std::string> args, std::vector<std::string> const& env,
+                       std::filesystem::path const& stdoutFile = {})
     {
         std::vector<std::string> envStrings;
         for (char** p = environ; *p; ++p)
@@ -88,8 +87,12 @@ protected:
         int const iSpawned =
             ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         ::posix_spawn_file_actions_destroy(&actions);
-        if (iSpawned != 0)
-            return -2;
+        return iSpawned == 0 ? pid : -1;
+    }
+
+    // The exit status, or -1 when the process had to be killed after a minute.
+    static int Wait(pid_t pid)
+    {
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;)
         {
@@ -105,6 +108,39 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    }
+
+    // Runs the argument vector with the extra environment; the exit status, -1 when it had
+    // to be killed, -2 when it could not start.
+    int Run(std::vector<std::string> args, std::vector<std::string> const& env,
+            std::filesystem::path const& stdoutFile = {})
+    {
+        pid_t const pid = Spawn(std::move(args), env, stdoutFile);
+        return pid < 0 ? -2 : Wait(pid);
+    }
+
+    // The program linked into the test's folder with settings of its own there, which keep
+    // its single-instance lock in that folder too; empty when it cannot be linked.
+    std::filesystem::path PrepareApplication(std::string const& sExtraSettings = {}) const
+    {
+        std::filesystem::path const program = LinkProgram();
+        if (program.empty())
+            return program;
+        std::ofstream(m_dir / "4175.INI", std::ios::binary)
+            << "[private]\nLockFolder=" << m_dir.string() << "\n"
+            << sExtraSettings;
+        // The folders an installation has.
+        std::ifstream is(VTR_DATA_FOLDERS_TXT);
+        for (std::string sFolder; std::getline(is, sFolder);)
+            if (!sFolder.empty())
+                std::filesystem::create_directories(m_dir / sFolder);
+        return program;
+    }
+
+    std::string ReadFile(std::filesystem::path const& path) const
+    {
+        std::ifstream is(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()};
     }
 
     // Width and height from a PNG's header, or 0 x 0.
@@ -129,19 +165,118 @@ protected:
     std::filesystem::path m_dir;
 };
 
-// The compact message form: 220 x 82 dialog units (330 x 133 pixels) under a caption bar of
-// 22 pixels.
-constexpr std::uint32_t s_uWidth = 330;
-constexpr std::uint32_t s_uHeight = 22 + 133;
+// A text of the program's string table, as a message box shows it.
+std::string ProgramText(unsigned int uiId)
+{
+    std::ifstream is(VTR_STRINGS_TXT);
+    std::string sLine;
+    std::string const sPrefix = std::to_string(uiId) + "\t";
+    while (std::getline(is, sLine))
+        if (sLine.rfind(sPrefix, 0) == 0)
+            return sLine.substr(sPrefix.size());
+    return "(no text " + std::to_string(uiId) + ")";
+}
 
+// The main window as start-up makes it, 1024 x 720 pixels under the caption bar.
+constexpr std::uint32_t s_uWidth = 1024;
+constexpr std::uint32_t s_uHeight = 22 + 720;
+
+// The message form alone: 220 x 82 dialog units (330 x 133 pixels) under a caption bar of
+// 22 pixels.
+TEST_F(CProgramTest, ShowsTheMessageFormAndEndsWhenItIsClosed)
+{
+    std::filesystem::path const shot = m_dir / "message.png";
+    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--show", "message", "--screenshot", shot.string(),
+                   "--close-after", "200"},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(330u, 22u + 133u));
+}
+
+// The application starts into its main window with menus and status bar, and a close ends
+// it with status 0 and the window's placement kept in the settings, without a message.
 TEST_F(CProgramTest, ShowsItsWindowOffscreenAndEndsWhenItIsClosed)
 {
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
     std::filesystem::path const shot = m_dir / "4175.png";
-    int const iStatus =
-        Run({VTR_PROGRAM_4175, "--screenshot", shot.string(), "--close-after", "200"},
-            {"QT_QPA_PLATFORM=offscreen"});
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    int const iStatus = Run({program.string(), "--screenshot", shot.string(), "--close-after",
+                             "300", "--answer-messages", messages.string()},
+                            {"QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(iStatus, 0);
     EXPECT_EQ(PngSize(shot), std::make_pair(s_uWidth, s_uHeight));
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_NE(ReadFile(m_dir / "4175.INI").find("MainWinPos="), std::string::npos);
+    EXPECT_EQ(ReadFile(m_dir / "4175.LOG").compare(0, 2, "\xFF\xFE"), 0);
+}
+
+// One instance per machine: a second one says so and ends, the first goes on; once the
+// first is killed, a new one starts at once.
+TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHolder)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const shot = m_dir / "first.png";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    pid_t const pidFirst = Spawn(
+        {program.string(), "--screenshot", shot.string(), "--answer-messages", messages.string()},
+        {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_GT(pidFirst, 0);
+    // Its screenshot tells that it runs its message loop.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (PngSize(shot).first == 0 && std::chrono::steady_clock::now() < deadline &&
+           ::waitpid(pidFirst, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(PngSize(shot).first, 0u);
+
+    EXPECT_EQ(Run({program.string(), "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              1);
+    EXPECT_EQ(ReadFile(messages), ProgramText(1000) + "\n");
+    EXPECT_EQ(::waitpid(pidFirst, nullptr, WNOHANG), 0) << "the first instance ended";
+
+    ::kill(pidFirst, SIGKILL);
+    ::waitpid(pidFirst, nullptr, 0);
+    EXPECT_EQ(Run({program.string(), "--close-after", "200"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
+}
+
+// Without its settings file the program says so twice and ends before any main window.
+TEST_F(CProgramTest, WithoutItsSettingsItSaysSoAndEnds)
+{
+    // Named apart, so that its lock (in the shared folder without settings) is its own.
+    std::filesystem::path const program = m_dir / ("4175nosettings" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
+    if (ec)
+        std::filesystem::copy_file(VTR_PROGRAM_4175, program, ec);
+    ASSERT_FALSE(ec);
+    std::filesystem::path const shot = m_dir / "none.png";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--screenshot", shot.string(), "--answer-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              1);
+    EXPECT_EQ(ReadFile(messages), ProgramText(1563) + "\n" + ProgramText(1558) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    std::filesystem::remove(
+        std::filesystem::path("/tmp") /
+            ("VeltranaCorporation" + program.filename().string() + "ApplicationRuning.lock"),
+        ec);
+}
+
+// A command handler that throws ends the program with text 3034 and a failure status; the
+// lock is free at once.
+TEST_F(CProgramTest, AFailingCommandEndsTheProgramWithItsTextAndFreesTheLock)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--fail-after", "200", "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              1);
+    EXPECT_EQ(ReadFile(messages), ProgramText(3034) + "\n");
+    EXPECT_EQ(Run({program.string(), "--close-after", "200"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
 }
 
 TEST_F(CProgramTest, ShowsItsWindowOnAVirtualDisplay)
@@ -158,7 +293,7 @@ TEST_F(CProgramTest, ShowsItsWindowOnAVirtualDisplay)
     ::posix_spawn_file_actions_addclose(&actions, aiPipe[0]);
     std::string sFd = std::to_string(aiPipe[1]);
     std::vector<std::string> args = {pszXvfb, "-displayfd", sFd, "-nolisten",
-                                     "tcp",   "-screen",    "0", "640x480x24"};
+                                     "tcp",   "-screen",    "0", "1280x1024x24"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -193,8 +328,9 @@ TEST_F(CProgramTest, ShowsItsWindowOnAVirtualDisplay)
             uiAt = uiEnd + 1;
         }
     }
-    if (!sDisplay.empty())
-        iStatus = Run({VTR_PROGRAM_4175, "--screenshot", shot.string(), "--close-after", "500"},
+    std::filesystem::path const program = PrepareApplication();
+    if (!sDisplay.empty() && !program.empty())
+        iStatus = Run({program.string(), "--screenshot", shot.string(), "--close-after", "500"},
                       {"QT_QPA_PLATFORM=xcb", "DISPLAY=:" + sDisplay, sAsan});
     ::kill(pidServer, SIGTERM);
     int iServer = 0;

@@ -1,0 +1,122 @@
+#include "app4170.h"
+
+#include "debugstatecommand.h"
+#include "defaults.h"
+#include "filemanager.h"
+#include "filesubsystemcommands.h"
+#include "inifile.h"
+#include "instrumentmanager.h"
+#include "interpreterhome.h"
+#include "logger.h"
+#include "logwindows.h"
+#include "mainframebase.h"
+#include "optionkeys.h"
+#include "reportdestdlg.h"
+#include "samplefamily4170.h"
+#include "shelllibrary.h"
+#include "spcservices.h"
+#include "units.h"
+#include "unitseldlg.h"
+
+C4170App theApp;
+
+namespace
+{
+wchar_t const s_szModel[] = L"4175";
+constexpr int s_iRegisterModelOptionKey = 26;
+
+void SetHomeOfInterpreter(CStr const& sFolder)
+{
+    SetInterpreterHome(sFolder);
+}
+
+bool UserAllowed()
+{
+    auto const pfn = GetMainFrameHooks().m_pfnIsUserAllowed;
+    return !pfn || pfn();
+}
+} // namespace
+
+void InstallShellHooks()
+{
+    CLogger::Instance().SetLogUIFactory(&MakeLogUI);
+    // The file selector reaches the destination dialogs above it through its hooks.
+    InstallReportDestHooks();
+    InstallFileSubsystemHooks();
+    InstallDebugStateCommand();
+    SMainFrameHooks& hooks = GetMainFrameHooks();
+    hooks.m_pfnSetRetransmitTimeout = &SetRetransmitTimeout;
+    hooks.m_pfnStartInstrumentManager = &StartInstrumentManager;
+    hooks.m_pfnCanInstrumentsClose = &CanInstrumentsClose;
+    hooks.m_pfnShutDownInstruments = &ShutDownInstruments;
+    hooks.m_pfnSetInterpreterHome = &SetHomeOfInterpreter;
+}
+
+CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,
+                                            int iOpenMode)
+{
+    return CreateDefaultSample4170(manager, file, CStr(s_szModel), iOpenMode);
+}
+
+void C4170App::RegisterModel()
+{
+    RegisterInstrumentTypes4170(CStr(s_szModel));
+    RegisterSampleDocumentFactories4170();
+    RegisterSPCDocumentFactory();
+    SetOptionKey(s_iRegisterModelOptionKey);
+}
+
+CMainFrameBase* C4170App::CreateMainFrame()
+{
+    return new CMainFrameBase(CMainFrameBase::eDefaultIconId, nullptr);
+}
+
+CFileSubsystem* C4170App::CreateFileSubsystem()
+{
+    auto* pSubsystem = new CFileSubsystem(CStr(s_szModel));
+    for (std::int16_t iType : {1401, 1403, 1405, 1404, 1402, 1419, 320, 304})
+        pSubsystem->GetFileManager().AddApplicationName(iType, CStr(s_szModel));
+    return pSubsystem;
+}
+
+bool C4170App::SetUpDefaultReports(CFileSubsystem* pSubsystem)
+{
+    return CreateDefaultSPCReports(pSubsystem);
+}
+
+void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
+{
+    CStr sProductPage;
+    CIniFile(CDefaults::Instance().GetApplicationIniFile())
+        .ReadString(CIniFile::ePrivate, CStr(L"ProductPageUrl"), sProductPage, 1024, CStr());
+    pFrame->SetProductPageUrl(sProductPage);
+
+    pFrame->RegisterDocumentKind(1401, 1401, CStr(L"*.SMP"), true, true);
+    if (UserAllowed())
+    {
+        pFrame->RegisterDocumentKind(1401, 1420, CStr(L"*.MTH"), false, true);
+        pFrame->RegisterDocumentKind(1401, 1403, CStr(L"*.ANC"), false, false);
+        pFrame->RegisterDocumentKind(1401, 1404, CStr(L"*.RPO"), false, false);
+        pFrame->RegisterDocumentKind(1401, 1419, CStr(L"*.CUP"), false, false);
+        pFrame->RegisterDocumentKind(596, 596, CStr(L"*.SPC"), false, false);
+    }
+    pFrame->RegisterStatusMask(1401, eStatusMaskSample);
+
+    UnitDefaultsSetup();
+    // The one quantity kind this instrument offers: gauge pressure, psig or kPag.
+    static SUnitSelectionEntry const s_group{&GaugePressure, eUnitsFirstRadio, {12, 21}};
+    BindUnitsCommand(eUnitsTemplate, 1, &s_group);
+    BindSPCCommands();
+    SetUpShellLibraries({1, 10, 3, 4, 5, 9}, true);
+}
+
+void C4170App::StartInstruments()
+{
+    SetInstrumentStartup(&RegisterUnitStartup4170, 0, eStartupValue);
+}
+
+int C4170App::ExitInstance()
+{
+    ShutdownInstrumentManager(GetInstrumentManager(0));
+    return CBaseApp::ExitInstance();
+}

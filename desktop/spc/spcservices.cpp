@@ -1,0 +1,10 @@
+#include "spcservices.h"
+
+void RegisterSPCDocumentFactory() {}
+
+bool CreateDefaultSPCReports(CFileSubsystem* pSubsystem)
+{
+    return pSubsystem != nullptr;
+}
+
+void BindSPCCommands() {}
