@@ -1,5 +1,7 @@
 #include "app4170.h"
 
+#include "accountinfo.h"
+#include "accountprompt.h"
 #include "debugstatecommand.h"
 #include "defaults.h"
 #include "filemanager.h"
@@ -30,11 +32,6 @@ void SetHomeOfInterpreter(CStr const& sFolder)
     SetInterpreterHome(sFolder);
 }
 
-bool UserAllowed()
-{
-    auto const pfn = GetMainFrameHooks().m_pfnIsUserAllowed;
-    return !pfn || pfn();
-}
 } // namespace
 
 void InstallShellHooks()
@@ -44,12 +41,14 @@ void InstallShellHooks()
     InstallReportDestHooks();
     InstallFileSubsystemHooks();
     InstallDebugStateCommand();
+    InstallDeveloperFlagSink();
     SMainFrameHooks& hooks = GetMainFrameHooks();
     hooks.m_pfnSetRetransmitTimeout = &SetRetransmitTimeout;
     hooks.m_pfnStartInstrumentManager = &StartInstrumentManager;
     hooks.m_pfnCanInstrumentsClose = &CanInstrumentsClose;
     hooks.m_pfnShutDownInstruments = &ShutDownInstruments;
     hooks.m_pfnSetInterpreterHome = &SetHomeOfInterpreter;
+    hooks.m_pfnIsUserAllowed = &IsUserAllowed;
 }
 
 CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,
@@ -92,7 +91,7 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
     pFrame->SetProductPageUrl(sProductPage);
 
     pFrame->RegisterDocumentKind(1401, 1401, CStr(L"*.SMP"), true, true);
-    if (UserAllowed())
+    if (IsUserAllowed())
     {
         pFrame->RegisterDocumentKind(1401, 1420, CStr(L"*.MTH"), false, true);
         pFrame->RegisterDocumentKind(1401, 1403, CStr(L"*.ANC"), false, false);

@@ -20,6 +20,10 @@
 //   --show selector     opens the file selector to open a sample (mode 3) on the data
 //                       folder over a main frame; prints each chosen path on its own line
 //                       ("chosen: PATH"); closing the dialog ends the program
+//   --show signin       asks for the credentials of the account running the program (the
+//                       sign-in prompt) over the main frame and checks them; prints
+//                       "signed in: yes" or "signed in: no"; closing the prompt ends the
+//                       program
 //   --show splash       plays the splash picture ("splash.gif" with "splash.wav") of the
 //                       folder given by --folder, else of the program's folder; it ends
 //                       after its last frame or at a click, and the program with it
@@ -32,6 +36,9 @@
 //   --answer-messages PATH  answers every message box as carefully as it can (OK, else
 //                       Cancel or No) without showing it, and appends its text to PATH
 //   --fail-after MS     a command handler throws after that many milliseconds
+#include "accountinfo.h"
+#include "accountprompt.h"
+#include "accountsystem.h"
 #include "app4170.h"
 #include "appmainwnd.h"
 #include "apptimer.h"
@@ -46,6 +53,7 @@
 #include "mainframe.h"
 #include "mainframebase.h"
 #include "msgbox.h"
+#include "passwordhash.h"
 #include "pictureexdlg.h"
 #include "programpath.h"
 #include "qtwindowsystem.h"
@@ -101,7 +109,7 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             if (options.m_sShow != "log" && options.m_sShow != "message" &&
                 options.m_sShow != "units" && options.m_sShow != "service" &&
                 options.m_sShow != "balance" && options.m_sShow != "selector" &&
-                options.m_sShow != "splash")
+                options.m_sShow != "splash" && options.m_sShow != "signin")
                 return false;
         }
         else if (std::strcmp(argv[i], "--version") == 0)
@@ -203,7 +211,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr,
-                     "usage: %s [--show log|message|units|service|balance|selector|splash] "
+                     "usage: %s [--show log|message|units|service|balance|selector|splash|signin] "
                      "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
                      "[--answer-messages PATH] [--fail-after MS]\n",
                      argv[0]);
@@ -344,6 +352,13 @@ int main(int argc, char** argv)
             SetAppMainWnd(pMain);
             iModalControl = CCommBalanceEditor::ePortId;
         }
+        CWnd* pSignInMain = nullptr;
+        if (options.m_sShow == "signin")
+        {
+            pSignInMain = CreateMainFrame(model, SRect{0, 0, 760, 520});
+            SetAppMainWnd(pSignInMain);
+            iModalControl = CCredentialPromptDlg::ePasswordId;
+        }
         std::unique_ptr<CFileManager> pManager;
         if (options.m_sShow == "selector")
         {
@@ -412,6 +427,15 @@ int main(int argc, char** argv)
         else if (options.m_sShow == "balance")
         {
             CCommBalanceEditor const editor;
+        }
+        else if (pSignInMain)
+        {
+            CStr sUser = CAccountSystem::Instance().GetUserName();
+            CStr sDomain = CAccountSystem::Instance().GetComputerName();
+            CStr sPassword;
+            bool const fSignedIn = PromptCredentials(sUser, sPassword, sDomain, pSignInMain);
+            NPasswordHash::Wipe(sPassword);
+            std::printf("signed in: %s\n", fSignedIn ? "yes" : "no");
         }
         else if (pManager)
         {

@@ -103,6 +103,7 @@ enum EWinMessage : unsigned int
     eWmLButtonDblClk = 0x0203,
     eWmMouseWheel = 0x020A, // wParam: keys | delta << 16 (120 a notch, away from the user > 0)
     eWmMouseLeave = 0x02A3, // the pointer left a window that asked (TrackMouseLeave)
+    eWmCopy = 0x0301,       // an edit's selection to the clipboard; a password edit gives nothing
     eWmPaste = 0x0302,
     eWmUser = 0x0400,
     eWmReflect = 0x2000, // + the message: a notification handed back to the control itself
@@ -161,7 +162,9 @@ inline constexpr std::uint32_t eEsRight = 0x0002; // single-line: the text at th
 inline constexpr std::uint32_t eEsMultiline = 0x0004;
 inline constexpr std::uint32_t eEsUppercase = 0x0008;
 inline constexpr std::uint32_t eEsLowercase = 0x0010;
-inline constexpr std::uint32_t eEsPassword = 0x0020; // single-line: each character drawn as "*"
+inline constexpr std::uint32_t eEsPassword =
+    0x0020; // single-line: drawn as bullets, never copied out
+inline constexpr wchar_t s_cPasswordBullet = L'\u25CF';
 inline constexpr std::uint32_t eEsAutoHScroll = 0x0080;
 inline constexpr std::uint32_t eEsReadOnly = 0x0800;
 inline constexpr std::uint32_t eEsWantReturn = 0x1000;

@@ -74,6 +74,12 @@ bool CWnd::IsWindowVisible() const
     return true;
 }
 
+CWnd::~CWnd()
+{
+    if (SWndProcs::IsPasswordEdit(*this))
+        SWndProcs::WipeText(m_sText);
+}
+
 void CWnd::SetWindowText(std::wstring const& sText)
 {
     SendMessage(eWmSetText, 0, reinterpret_cast<TLParam>(sText.c_str()));

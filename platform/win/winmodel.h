@@ -120,6 +120,7 @@ SFontDesc MakeDialogFontDesc(std::wstring const& sFace, int iPoints);
 class CWnd
 {
 public:
+    ~CWnd();
     CWnd(CWnd const&) = delete;
     CWnd& operator=(CWnd const&) = delete;
 

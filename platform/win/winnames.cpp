@@ -54,6 +54,7 @@ std::string MessageName(unsigned int uMsg)
         {eWmLButtonUp, "eWmLButtonUp"},
         {eWmLButtonDblClk, "eWmLButtonDblClk"},
         {eWmMouseWheel, "eWmMouseWheel"},
+        {eWmCopy, "eWmCopy"},
         {eWmPaste, "eWmPaste"},
         {eEmGetSel, "eEmGetSel"},
         {eEmSetSel, "eEmSetSel"},

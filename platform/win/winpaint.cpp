@@ -113,7 +113,7 @@ void PaintEdit(CWnd& wnd, IDeviceContext& dc, SRect const& rc)
     dc.SetTextColor(crText);
     // A password edit holds its text as any other; only what is drawn hides it.
     std::wstring const sText = (wnd.GetStyle() & (eEsPassword | eEsMultiline)) == eEsPassword
-                                   ? std::wstring(wnd.GetText().size(), L'*')
+                                   ? std::wstring(wnd.GetText().size(), s_cPasswordBullet)
                                    : wnd.GetText();
     dc.SetClipRect(&rText);
     if (wnd.GetStyle() & eEsMultiline)

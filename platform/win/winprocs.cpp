@@ -1,5 +1,7 @@
 #include "winprocs.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cwctype>
 
@@ -58,8 +60,23 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
     return DefWindowProc(wnd, msg);
 }
 
+bool SWndProcs::IsPasswordEdit(CWnd const& wnd)
+{
+    return wnd.GetKind() == EWndKind::eEdit &&
+           (wnd.GetStyle() & (eEsPassword | eEsMultiline)) == eEsPassword;
+}
+
+void SWndProcs::WipeText(std::wstring& s)
+{
+    if (!s.empty())
+        ::explicit_bzero(s.data(), s.size() * sizeof(wchar_t));
+}
+
 void SWndProcs::SetText(CWnd& wnd, std::wstring const& sText)
 {
+    // A password leaves nothing behind in the memory its text is given back to.
+    if (IsPasswordEdit(wnd))
+        WipeText(wnd.m_sText);
     wnd.m_sText = sText;
     if (wnd.m_model.m_driver.m_fnTextChanged)
         wnd.m_model.m_driver.m_fnTextChanged(wnd);
@@ -167,6 +184,11 @@ bool SWndProcs::EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser)
     wnd.m_iSelStart = wnd.m_iSelEnd = iCaret;
     TWndHandle const h = wnd.m_hWnd;
     SetText(wnd, sNew);
+    if (IsPasswordEdit(wnd))
+    {
+        WipeText(sNew);
+        WipeText(sText);
+    }
     wnd.m_model.NotifyParent(h, eEnChange);
     return true;
 }
@@ -201,6 +223,11 @@ TLResult SWndProcs::EditProc(CWnd& wnd, SMessage const& msg)
         if (c == 0x16) // Ctrl+V
         {
             model.SendMessage(wnd.m_hWnd, eWmPaste);
+            return 0;
+        }
+        if (c == 0x03) // Ctrl+C
+        {
+            model.SendMessage(wnd.m_hWnd, eWmCopy);
             return 0;
         }
         if (fReadOnly)
@@ -263,6 +290,15 @@ TLResult SWndProcs::EditProc(CWnd& wnd, SMessage const& msg)
         default:
             return 0;
         }
+    case eWmCopy:
+        if (!IsPasswordEdit(wnd) && wnd.m_iSelStart != wnd.m_iSelEnd)
+        {
+            int const iFrom = std::clamp(std::min(wnd.m_iSelStart, wnd.m_iSelEnd), 0, iLength);
+            int const iTo = std::clamp(std::max(wnd.m_iSelStart, wnd.m_iSelEnd), 0, iLength);
+            model.SetClipboardText(wnd.m_sText.substr(static_cast<std::size_t>(iFrom),
+                                                      static_cast<std::size_t>(iTo - iFrom)));
+        }
+        return 0;
     case eWmPaste:
         if (!fReadOnly)
             EditReplaceSel(wnd, model.GetClipboardText(), true);

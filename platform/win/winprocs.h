@@ -34,6 +34,9 @@ struct SWndProcs
     // The edit with a browse button, in wineditbrowse.cpp.
     static TLResult EditBrowseProc(CWnd& wnd, SMessage const& msg);
 
+    // A single-line edit that hides its text; its text is wiped before it is released.
+    static bool IsPasswordEdit(CWnd const& wnd);
+    static void WipeText(std::wstring& s);
     // Replaces the edit's selection; a user's text is cut to the limit and to one line.
     static bool EditReplaceSel(CWnd& wnd, std::wstring sText, bool fByUser);
     static void SetText(CWnd& wnd, std::wstring const& sText);

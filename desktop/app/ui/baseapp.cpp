@@ -1,5 +1,6 @@
 #include "baseapp.h"
 
+#include "accountprompt.h"
 #include "appmainwnd.h"
 #include "apptimer.h"
 #include "debugshowstate.h"
@@ -11,6 +12,7 @@
 #include "instancemutex.h"
 #include "mainframebase.h"
 #include "msgbox.h"
+#include "optionkeys.h"
 #include "pictureexdlg.h"
 #include "programpath.h"
 #include "shelldefaults.h"
@@ -87,6 +89,10 @@ bool CBaseApp::InitInstance()
     m_pAppTimer = std::make_unique<CAppTimer>(model);
     m_iIdleToken = model.AddIdleHandler([this](int iCount) { return OnIdle(iCount); });
 
+    // In sign-in mode the person signs in before anything else starts.
+    if (!SignInStep(*this))
+        return false;
+
     if (!CMsgBox::IsLogOpen() && !CMsgBox::OpenLog())
         return false;
 
@@ -161,6 +167,8 @@ bool CBaseApp::InitInstance()
     if (m_pMainFrame->SetUpFrame() == 0)
         return false;
     SetUpMainFrame(m_pMainFrame.get());
+    if (IsOptionKey(eSignInOptionKey))
+        UpdateDeveloperFlag();
 
     g_pFileSubsystem->BindMenuCommands();
     g_pDefaults->BindCommands();

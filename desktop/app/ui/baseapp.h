@@ -6,6 +6,7 @@
 // instrument link starts, and runs it once (RunApplication).
 #pragma once
 
+#include "accountinfo.h"
 #include "cstr.h"
 #include "filesubsystem.h"
 
@@ -19,7 +20,7 @@ class CWinModel;
 class zMenu;
 struct SInstanceMutex;
 
-class CBaseApp : public CFileSubsystemApp
+class CBaseApp : public CFileSubsystemApp, public CSignInApplication
 {
 public:
     enum : unsigned int
@@ -34,6 +35,7 @@ public:
         eDefaultSampleLockedText = 3353,
         eNoDefaultDocumentsText = 3355,
         eDebugStateCommand = 1262,
+        eSignInOptionKey = 8,
         eFrameStyle = 0xCF8000,
         eMainResourceId = 128
     };
@@ -60,7 +62,7 @@ public:
     virtual bool SetUpDefaultReports(CFileSubsystem* /*pSubsystem*/) { return true; }
     virtual void SetUpMainFrame(CMainFrameBase* pFrame) = 0;
     virtual void StartInstruments() = 0;
-    virtual bool IsSignInRequiredAtStart() { return false; }
+    bool IsSignInRequiredAtStart() const override { return false; }
 
     // The platform's members.
     CStr m_sRegistryKey;

@@ -404,6 +404,18 @@ TEST_F(CProgramTest, AsksForTheServiceAccessCodeAndEndsWhenTheQuestionIsClosed)
               0);
     EXPECT_EQ(PngSize(shot), std::make_pair(279u, 22u + 81u + 23u));
 }
+
+// The sign-in prompt over the main frame: 230 x 100 dialog units (345 x 163 pixels) with its
+// status bar, under the caption bar; closing it cancels the sign-in and ends the program.
+TEST_F(CProgramTest, AsksForTheCredentialsAndEndsWhenThePromptIsClosed)
+{
+    std::filesystem::path const shot = m_dir / "signin.png";
+    EXPECT_EQ(Run({VTR_PROGRAM_4175, "--show", "signin", "--screenshot", shot.string(),
+                   "--close-after", "300"},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    EXPECT_EQ(PngSize(shot), std::make_pair(345u, 22u + 163u + 23u));
+}
 } // namespace
 
 namespace

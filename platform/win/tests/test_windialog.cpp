@@ -181,6 +181,6 @@ TEST_F(CDialogTest, ProgramTemplatesOfTheResourceModule)
         EXPECT_EQ(ids, (std::vector<unsigned int>{1007, 1, 2})) << uiId;
         EXPECT_STREQ(FindResourceString(p->m_pItems[1].m_uiTextId), L"OK");
     }
-    EXPECT_EQ(FindMenuResource(128), nullptr); // the main frame brings its menu
+    EXPECT_NE(FindMenuResource(128), nullptr); // the main menu
 }
 } // namespace

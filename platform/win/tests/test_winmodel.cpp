@@ -1,4 +1,6 @@
+#include "windc.h"
 #include "winmenu.h"
+#include "winpaint.h"
 #include "winsubclass.h"
 #include "wintesting.h"
 
@@ -234,6 +236,36 @@ TEST_F(CWinTest, EditTypingPastingAndDeleting)
         EXPECT_EQ(static_cast<int>(seq.Entries().size()), c.m_iChanges) << c.m_pszName;
         m_model.DestroyWindow(pTop->GetHandle());
     }
+}
+
+// Ctrl+C copies an edit's selection; a password edit gives nothing out and is drawn as
+// bullets, whatever it holds.
+TEST_F(CWinTest, APasswordEditIsNeverCopiedOutAndShowsBullets)
+{
+    CWnd* pTop = Create(EWndKind::eGeneric, 1, 0);
+    CWnd* pPlain = Create(EWndKind::eEdit, 10, pTop->GetHandle(), L"", eWsChild | eWsVisible);
+    CWnd* pPassword =
+        Create(EWndKind::eEdit, 11, pTop->GetHandle(), L"", eWsChild | eWsVisible | eEsPassword);
+    for (CWnd* pEdit : {pPlain, pPassword})
+    {
+        pEdit->SetWindowText(L"p\u00e4ss \"word\"");
+        pEdit->SendMessage(eEmSetSel, 0, static_cast<TLParam>(-1));
+        m_model.SetClipboardText(L"before");
+        pEdit->SendMessage(eWmChar, 0x03);
+        EXPECT_EQ(m_model.GetClipboardText(), pEdit == pPlain ? L"p\u00e4ss \"word\"" : L"before");
+        pEdit->SendMessage(eWmCopy);
+        EXPECT_EQ(m_model.GetClipboardText(), pEdit == pPlain ? L"p\u00e4ss \"word\"" : L"before");
+    }
+    CRecordingDC dc;
+    PaintWindow(*pPassword, dc);
+    std::vector<std::wstring> drawn;
+    for (SDrawOp const& op : dc.Ops())
+        if (op.m_eKind == SDrawOp::eText)
+            drawn.push_back(op.m_sText);
+    EXPECT_EQ(drawn, std::vector<std::wstring>{std::wstring(11, s_cPasswordBullet)});
+    // The program still reads what was typed.
+    EXPECT_EQ(pPassword->GetText(), L"p\u00e4ss \"word\"");
+    m_model.DestroyWindow(pTop->GetHandle());
 }
 
 TEST_F(CWinTest, ButtonClickTakesTheFocusFirst)

@@ -190,7 +190,7 @@ TEST_F(ShellDefaultsTest, TheDeliveredKindOfCodeOpensServiceModeAndTheMarkFollow
         });
     m_input.Key(eVkReturn);
     EXPECT_EQ(Fire(CShellDefaults::eServiceModeCommand), 1);
-    EXPECT_EQ(drawn, std::vector<std::wstring>{L"*******"});
+    EXPECT_EQ(drawn, std::vector<std::wstring>{std::wstring(7, s_cPasswordBullet)});
     EXPECT_TRUE(m_pHub->IsServiceMode());
     EXPECT_TRUE(IsOptionKey(eOptionServiceMode));
     EXPECT_EQ(m_pHub->m_uServiceTimer, 12u);
