@@ -9,6 +9,7 @@
 #include "appmainwnd.h"
 #include "defaults.h"
 #include "fileselector.h"
+#include "filesubsystem.h"
 #include "listctrlfield.h"
 #include "logger.h"
 #include "wininput.h"
@@ -28,9 +29,8 @@ void InSelector(benchmark::State& state, std::function<void(CFileSelector&)> con
 {
     auto const pOldLogger = CLogger::SetInstance(std::make_shared<CLogger>());
     CDefaults::Instance().SetDataFolder(Folder().Spec().GetFolder());
-    CFileManager manager;
-    SetFilters(manager);
-    CSelectorInfoTable::Instance().SetFileManager(&manager);
+    auto pFiles = std::make_unique<CFileSubsystem>(CStr(L"4175"));
+    SetFilters(pFiles->GetFileManager());
     {
         CWinModel model;
         CScriptedInput input;
@@ -55,7 +55,7 @@ void InSelector(benchmark::State& state, std::function<void(CFileSelector&)> con
         selector.Run();
         SetAppMainWnd(nullptr);
     }
-    CSelectorInfoTable::Instance().SetFileManager(nullptr);
+    pFiles.reset();
     CDefaults::Instance().SetDataFolder(CStr());
     CLogger::SetInstance(pOldLogger);
 }

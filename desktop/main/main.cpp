@@ -44,8 +44,8 @@
 #include "apptimer.h"
 #include "commbalanceeditor.h"
 #include "defaults.h"
-#include "filemanager.h"
 #include "fileselector.h"
+#include "filesubsystem.h"
 #include "fileversioninfo.h"
 #include "formdialog.h"
 #include "inifile.h"
@@ -359,13 +359,14 @@ int main(int argc, char** argv)
             SetAppMainWnd(pSignInMain);
             iModalControl = CCredentialPromptDlg::ePasswordId;
         }
-        std::unique_ptr<CFileManager> pManager;
+        std::unique_ptr<CFileSubsystem> pFiles;
         if (options.m_sShow == "selector")
         {
             CWnd* pMain = CreateMainFrame(model, SRect{0, 0, 760, 520});
             SetAppMainWnd(pMain);
-            pManager = std::make_unique<CFileManager>();
-            CSelectorInfoTable::Instance().SetFileManager(pManager.get());
+            // Not set up: its records would report every missing folder of a kind, and
+            // going it would write them into the settings beside the program.
+            pFiles = std::make_unique<CFileSubsystem>(CStr(L"4175"));
             iModalControl = CFileSelector::eListId;
         }
         auto const shownWindow = [&]() -> TWndHandle
@@ -437,7 +438,7 @@ int main(int argc, char** argv)
             NPasswordHash::Wipe(sPassword);
             std::printf("signed in: %s\n", fSignedIn ? "yes" : "no");
         }
-        else if (pManager)
+        else if (pFiles)
         {
             CFileSpec start;
             start.SetFolder(CDefaults::Instance().GetDataFolder());
@@ -448,8 +449,7 @@ int main(int argc, char** argv)
                 for (CStr const& sPath : pSelector->GetSelectedPaths())
                     std::printf("chosen: %s\n", ToUtf8(sPath.Text()).c_str());
             pSelector.reset();
-            CSelectorInfoTable::Instance().SetFileManager(nullptr);
-            pManager.reset();
+            pFiles.reset();
         }
         else if (pSplash)
         {

@@ -5,6 +5,7 @@
 #include "defaults.h"
 #include "editfield.h"
 #include "filemanager.h"
+#include "filesubsystem.h"
 #include "filetypes.h"
 #include "listboxfield.h"
 #include "listctrlfield.h"
@@ -12,6 +13,7 @@
 #include "optionkeys.h"
 #include "programpath.h"
 #include "redrawlock.h"
+#include "reportdesthooks.h"
 #include "shelllibrary.h"
 #include "signinstate.h"
 #include "subsetfile.h"
@@ -335,6 +337,17 @@ CFileSelector::CFileSelector(SFileSelectParams const& params, CStr const& sIniti
         m_pList->AddHandler(this, &CFileSelector::OnListSelChange, eEventSelChange, eListId, 0);
         m_pList->AddHandler(this, &CFileSelector::OnListDblClick, eEventDblClick, eListId, 0);
     }
+    if (m_Params.m_fReportDestination)
+    {
+        m_ReportDest.SetFileFromPath(m_Params.m_sReportPattern);
+        CSubEditor* pEditor = nullptr;
+        if (iMode != eModeExport)
+            pEditor = CreateReportDestSubEditorHooked(m_ReportDest, this);
+        else if (!m_Params.m_fSecondCombo)
+            pEditor = CreateExportDestSubEditorHooked(m_ReportDest, this);
+        if (pEditor)
+            AddSubEditor(pEditor);
+    }
     if (IsSystemMode())
     {
         m_pPlaces = new CVXListBoxField(ePlacesId);
@@ -359,7 +372,7 @@ bool CFileSelector::IsSaveStyle() const
 
 CFileManager* CFileSelector::Manager() const
 {
-    return CSelectorInfoTable::Instance().GetFileManager();
+    return g_pFileSubsystem ? &g_pFileSubsystem->GetFileManager() : nullptr;
 }
 
 CWnd* CFileSelector::ListWnd() const
@@ -484,8 +497,8 @@ void CFileSelector::UpdateInfoForFile(CFileSpec const& file)
     std::size_t const uiRow = types.FindByDescription(m_Filters.FindDescriptionFor(file.GetPath()));
     std::span<SFileTypeEntry const> const table = CFileTypeData::GetTable();
     SFileTypeEntry const& row = uiRow < table.size() ? table[uiRow] : table[0];
-    if (row.m_lType != 0)
-        m_pSettings = &CSelectorInfoTable::Instance().GetSelectorInfo(row.m_lType);
+    if (row.m_lType != 0 && g_pFileSubsystem)
+        m_pSettings = &g_pFileSubsystem->GetSelectorInfoForFileType(row.m_lType);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1390,10 +1403,40 @@ bool CFileSelector::OnCancelQuery()
     return true;
 }
 
+bool CFileSelector::AskDestination()
+{
+    CReportDest const saved(m_ReportDest);
+    m_ReportDest.SetFileFromPath(m_sChosenPath);
+    if (!m_Params.m_fReportDestination)
+        return true;
+    // The dialog edits a copy, so that what it leaves behind on Cancel never counts.
+    CReportDest edited(m_ReportDest);
+    bool const fExport = m_Params.m_lMode == eModeExport;
+    bool const fAccepted =
+        fExport
+            ? RunExportDestDlgHooked(GetAppMainWnd(), edited, m_fSeveralFiles, eTextExportContent)
+            : RunReportDestDlgHooked(GetAppMainWnd(), edited, false, m_fSeveralFiles);
+    if (!fAccepted)
+    {
+        m_ReportDest.Assign(saved);
+        m_fCancelledChoice = true;
+        return false;
+    }
+    m_ReportDest.Assign(edited);
+    if (!fExport && m_fSeveralFiles)
+    {
+        CFileSpec file = m_ReportDest.GetFileSpec();
+        file.SetFileName(CStr(L"*.*"));
+        m_ReportDest.SetFile(file);
+    }
+    return true;
+}
+
 bool CFileSelector::Run()
 {
     m_SelectedPaths.clear();
     m_sChosenPath = CStr();
+    m_fSeveralFiles = false;
     bool fResult = RunModal();
     if (fResult)
     {
@@ -1407,11 +1450,13 @@ bool CFileSelector::Run()
             if (m_Params.m_lMode == 7 || m_Params.m_lMode == 8)
                 chosen.SetName(CStr(eTextSeveralFiles));
             else
+            {
                 chosen.SetFileName(CStr(L"*.*"));
+                m_fSeveralFiles = true;
+            }
             m_sChosenPath = chosen.GetPath();
         }
-        // The report destination takes the chosen path here, and the destination
-        // question follows when the parameters ask for it.
+        fResult = AskDestination();
     }
     else
         m_fCancelledChoice = true;

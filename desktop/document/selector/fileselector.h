@@ -7,8 +7,8 @@
 // filters, runs it and reads the chosen paths.
 //
 // The selector refers to the parameters, the settings record and the owner window, which
-// outlive it; it owns its fields, texts and the list's entries. The list rows' item data
-// point into the entries, which are only ever replaced together with the rows.
+// outlive it; it owns its fields, texts, report destination and the list's entries. The list rows'
+// item data point into the entries, which are only ever replaced together with the rows.
 //
 // Modes 0, 11 and 12 are the program's own list dialog; the others stand in for the
 // system's file dialog and add its rules: the type list, the places, the checks of a
@@ -24,6 +24,7 @@
 #include "fileselectparams.h"
 #include "filespec.h"
 #include "formdialog.h"
+#include "reportdest.h"
 #include "winlistbase.h"
 
 #include <cstdint>
@@ -82,6 +83,7 @@ public:
         eTextNoFolder = 1932,
         eTextOutsideAllowed = 3690,
         eTextSeveralFiles = 1642,
+        eTextExportContent = 1809,
         eTextDescriptionSuffix = 1383,
         eTextHomePlace = 30212,
         eTextDataPlace = 30213
@@ -114,6 +116,9 @@ public:
     CStr const& GetChosenPath() const { return m_sChosenPath; }
     std::vector<CStr> const& GetSelectedPaths() const { return m_SelectedPaths; }
     bool IsCancelledChoice() const { return m_fCancelledChoice; }
+    // Where a report of the choice goes: the parameters' report pattern at first, after a
+    // choice the chosen path (as the destination dialog left it, when one was asked).
+    CReportDest& GetReportDest() { return m_ReportDest; }
     CStr const& GetExtraText() const { return m_sExtraText; }
     CStr const& GetFolderText() const { return m_sFolder; }
     CStr const& GetFileNameText() const { return m_sFileName; }
@@ -185,6 +190,9 @@ protected:
     // The checks of the system's dialog on a chosen file; may amend it.
     bool CheckSystemChoice(CFileSpec& file);
     bool CheckFirstPath();
+    // The destination takes the chosen path; when the parameters ask for it, the user
+    // confirms it in the destination dialog. False when that was cancelled.
+    bool AskDestination();
     void ClearList();
     void DeleteRows();
 
@@ -222,6 +230,8 @@ protected:
     bool m_fFirstFilterCall = true;
     bool m_fIgnoreStatus = false;
     bool m_fCancelledChoice = false;
+    CReportDest m_ReportDest;
+    bool m_fSeveralFiles = false; // the chosen path's name stands for several files
 };
 
 std::unique_ptr<CFileSelector> MakeFileSelector(SFileSelectParams const& params,

@@ -204,29 +204,3 @@ bool IsWithinAllowedFolders(CFileSpec const& spec)
     return IsPathWithinFolder(sPath, CDefaults::Instance().GetDataFolder()) ||
            IsPathWithinFolder(sPath, GetSignedInUserName());
 }
-
-CSelectorInfoTable& CSelectorInfoTable::Instance()
-{
-    static CSelectorInfoTable s_Table;
-    return s_Table;
-}
-
-CFileSelectorInfo& CSelectorInfoTable::GetSelectorInfo(int iType)
-{
-    auto const it = m_Records.find(iType);
-    if (it != m_Records.end())
-        return it->second;
-    m_Default = CFileSelectorInfo::GetDefault();
-    return m_Default;
-}
-
-void CSelectorInfoTable::SetSelectorInfo(int iType, CFileSelectorInfo const& info)
-{
-    m_Records.insert_or_assign(iType, info);
-}
-
-void CSelectorInfoTable::SaveAllSettings() const
-{
-    for (auto const& [iType, info] : m_Records)
-        info.SaveSettings();
-}

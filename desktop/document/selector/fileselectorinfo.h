@@ -1,4 +1,4 @@
-// CFileSelectorInfo: the remembered settings of the file selector for one file type (or,
+// CFileSelectorInfo: the remembered settings of the file selector for one data kind (or,
 // in the shell-library registry, one library group): the working folder with the file
 // name pattern (or the path of a library file), the status chosen in the status filter,
 // the list's sort column and order. They live in the INI files under the record's name:
@@ -18,9 +18,7 @@
 #include "filespec.h"
 
 #include <cstdint>
-#include <map>
 
-class CFileManager;
 class CIniFile;
 
 class CFileSelectorInfo
@@ -98,31 +96,3 @@ bool IsWithinAllowedFolders(CFileSpec const& spec);
 // The same test of a path against one root; an empty or relative root allows nothing,
 // and a relative path is never within.
 bool IsPathWithinFolder(CStr const& sPath, CStr const& sRoot);
-
-// The records the file subsystem keeps, one per file type code; the code 9 record names
-// the folder of the library files. A type without a record gets the default record. It
-// also names the program's open-file manager, which the file selectors list folders and
-// read attributes through (not owned; none until start-up or a test sets one).
-class CSelectorInfoTable
-{
-public:
-    enum : int
-    {
-        eLibraryFolderType = 9
-    };
-
-    static CSelectorInfoTable& Instance();
-
-    CFileSelectorInfo& GetSelectorInfo(int iType);
-    void SetSelectorInfo(int iType, CFileSelectorInfo const& info);
-    void SaveAllSettings() const;
-    void Clear() { m_Records.clear(); }
-
-    CFileManager* GetFileManager() const { return m_pFileManager; }
-    void SetFileManager(CFileManager* pManager) { m_pFileManager = pManager; }
-
-private:
-    std::map<int, CFileSelectorInfo> m_Records;
-    CFileManager* m_pFileManager = nullptr;
-    CFileSelectorInfo m_Default; // handed out for unknown types, reset on every such call
-};

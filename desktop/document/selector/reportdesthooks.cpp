@@ -22,6 +22,12 @@ CSubEditor* CreateReportDestSubEditorHooked(CReportDest& dest, CVXBaseView* pVie
     return s_hooks.m_pfnCreateSubEditor ? s_hooks.m_pfnCreateSubEditor(dest, pView) : nullptr;
 }
 
+CSubEditor* CreateExportDestSubEditorHooked(CReportDest& dest, CVXBaseView* pView)
+{
+    return s_hooks.m_pfnCreateExportSubEditor ? s_hooks.m_pfnCreateExportSubEditor(dest, pView)
+                                              : nullptr;
+}
+
 bool RunReportDestDlgHooked(CWnd* pParent, CReportDest& dest, bool fWithCheck, bool fNameFixed)
 {
     return s_hooks.m_pfnRunReportDestDlg &&

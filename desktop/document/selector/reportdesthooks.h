@@ -15,6 +15,8 @@ struct SReportDestHooks
     // A report-variant sub-editor for the destination inside the view, owned by the view;
     // null: none.
     CSubEditor* (*m_pfnCreateSubEditor)(CReportDest& dest, CVXBaseView* pView) = nullptr;
+    // The destination's own, export-variant sub-editor (the export selection's), likewise.
+    CSubEditor* (*m_pfnCreateExportSubEditor)(CReportDest& dest, CVXBaseView* pView) = nullptr;
     // The report destination dialog over the parent, editing the destination in place:
     // true on OK; false when cancelled, the destination as it was. fWithCheck shows the
     // active check box; fNameFixed keeps the file name (several files were chosen).
@@ -32,6 +34,7 @@ SReportDestHooks const& GetReportDestHooks();
 
 // The calls as the selector makes them, through the installed table.
 CSubEditor* CreateReportDestSubEditorHooked(CReportDest& dest, CVXBaseView* pView);
+CSubEditor* CreateExportDestSubEditorHooked(CReportDest& dest, CVXBaseView* pView);
 bool RunReportDestDlgHooked(CWnd* pParent, CReportDest& dest, bool fWithCheck, bool fNameFixed);
 bool RunExportDestDlgHooked(CWnd* pParent, CReportDest& dest, bool fNameFixed,
                             unsigned int uiContentTextId);

@@ -1,6 +1,7 @@
 #include "shelllibrary.h"
 
 #include "filemanager.h"
+#include "filesubsystem.h"
 #include "msgbox.h"
 #include "shellopen.h"
 #include "utf8.h"
@@ -255,8 +256,10 @@ void SetUpShellLibraries(std::vector<int> const& groups, bool fListedAreEnabled)
     // The manager's listings sit below this library; they learn of libraries through these.
     CFileManager::SetShellLibraryHooks(IsShellLibrarySpec, GetLibraryFolders);
 
+    // Without a file subsystem the default record's folder (none) is the library folder.
     CFileSelectorInfo const base =
-        CSelectorInfoTable::Instance().GetSelectorInfo(CSelectorInfoTable::eLibraryFolderType);
+        g_pFileSubsystem ? g_pFileSubsystem->GetSelectorInfo(CFileSubsystem::eLibraryKind)
+                         : CFileSelectorInfo::GetDefault();
     CStr const sLibraryFolder = base.GetSpec().GetFolder();
     CStr sMissing;
     for (int iGroup = 0; iGroup <= eLastLibraryGroup; ++iGroup)

@@ -3,7 +3,7 @@
 // has one, the selectors of its file types work in the library instead of one folder.
 //
 // A library is a small XML file "<name>.library-ms" in the library folder (the folder of
-// the type 9 settings record):
+// the file subsystem's record of data kind 9):
 //
 //   <?xml version="1.0" encoding="UTF-8"?>
 //   <library version="1">

@@ -85,6 +85,11 @@ CSubEditor* CreateReportDestSubEditor(CReportDest& /*dest*/, CVXBaseView* /*pVie
     return nullptr;
 }
 
+CSubEditor* CreateExportDestSubEditor(CReportDest& /*dest*/, CVXBaseView* /*pView*/)
+{
+    return nullptr;
+}
+
 namespace
 {
 bool RunReportDestDlg(CWnd* pParent, CReportDest& dest, bool fWithCheck, bool fNameFixed)
@@ -106,6 +111,7 @@ void InstallReportDestHooks()
 {
     SReportDestHooks hooks;
     hooks.m_pfnCreateSubEditor = &CreateReportDestSubEditor;
+    hooks.m_pfnCreateExportSubEditor = &CreateExportDestSubEditor;
     hooks.m_pfnRunReportDestDlg = &RunReportDestDlg;
     hooks.m_pfnRunExportDestDlg = &RunExportDestDlg;
     SetReportDestHooks(hooks);

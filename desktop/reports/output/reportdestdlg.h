@@ -5,7 +5,8 @@
 // OK is refused while a field has an error. The records belong to the caller.
 //
 // So far the dialogs hold OK and Cancel only: the destination's own controls (its
-// sub-editor) come later, and CreateReportDestSubEditor makes none yet.
+// sub-editors) come later, and CreateReportDestSubEditor and CreateExportDestSubEditor
+// make none yet.
 //
 // InstallReportDestHooks: start-up gives the file selector, which sits below, its way to
 // these dialogs (reportdesthooks.h).
@@ -90,6 +91,8 @@ private:
 
 // A report-variant sub-editor for the destination inside the view; none yet (null).
 CSubEditor* CreateReportDestSubEditor(CReportDest& dest, CVXBaseView* pView);
+// The export-variant sub-editor (the destination's own editor) inside the view; none yet.
+CSubEditor* CreateExportDestSubEditor(CReportDest& dest, CVXBaseView* pView);
 
-// Gives the file selector the sub-editor and the two dialogs (start-up calls it once).
+// Gives the file selector the two sub-editors and the two dialogs (start-up calls it once).
 void InstallReportDestHooks();

@@ -1,7 +1,8 @@
 // What the file selector dialog's tests share: the selector test environment with a window
 // model on the program's templates, a main window, a log whose questions the test answers,
-// an open-file manager for the selectors and real container files with their attribute
-// cache in the temporary data folder.
+// a file subsystem (not set up: no records of its own) whose open-file manager the
+// selectors list through, destination dialogs that answer as the test says, and real
+// container files with their attribute cache in the temporary data folder.
 #pragma once
 
 #include "selectortestenv.h"
@@ -9,9 +10,12 @@
 #include "appmainwnd.h"
 #include "filemanager.h"
 #include "fileselector.h"
+#include "filesubsystem.h"
 #include "listctrlfield.h"
 #include "msgbox.h"
 #include "programpath.h"
+#include "reportdest.h"
+#include "reportdesthooks.h"
 #include "subsetfile.h"
 #include "winlists.h"
 #include "winmodel.h"
@@ -21,10 +25,67 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The destination dialogs and sub-editors as the tests answer them: every call counted
+// with its arguments; the dialogs apply the test's edit to the record and then give the
+// test's answer (OK unless it says otherwise).
+struct SDestinationCalls
+{
+    int m_iReportEditors = 0;
+    int m_iExportEditors = 0;
+    int m_iReportDialogs = 0;
+    int m_iExportDialogs = 0;
+    bool m_fWithCheck = false;
+    bool m_fNameFixed = false;
+    unsigned int m_uiContentText = 0;
+    CStr m_sFileShown; // the record's path as the dialog got it
+    std::function<void(CReportDest&)> m_fnEdit;
+    bool m_fAccept = true;
+
+    static SDestinationCalls& Get()
+    {
+        static SDestinationCalls s_calls;
+        return s_calls;
+    }
+    static bool Answer(CReportDest& dest)
+    {
+        SDestinationCalls& calls = Get();
+        calls.m_sFileShown = dest.GetFileSpec().GetPath();
+        if (calls.m_fnEdit)
+            calls.m_fnEdit(dest);
+        return calls.m_fAccept;
+    }
+    static SReportDestHooks Hooks()
+    {
+        SReportDestHooks hooks;
+        hooks.m_pfnCreateSubEditor = [](CReportDest&, CVXBaseView*) -> CSubEditor*
+        { return ++Get().m_iReportEditors, nullptr; };
+        hooks.m_pfnCreateExportSubEditor = [](CReportDest&, CVXBaseView*) -> CSubEditor*
+        { return ++Get().m_iExportEditors, nullptr; };
+        hooks.m_pfnRunReportDestDlg = [](CWnd*, CReportDest& dest, bool fWithCheck, bool fFixed)
+        {
+            SDestinationCalls& calls = Get();
+            ++calls.m_iReportDialogs;
+            calls.m_fWithCheck = fWithCheck;
+            calls.m_fNameFixed = fFixed;
+            return Answer(dest);
+        };
+        hooks.m_pfnRunExportDestDlg = [](CWnd*, CReportDest& dest, bool fFixed, unsigned int uiText)
+        {
+            SDestinationCalls& calls = Get();
+            ++calls.m_iExportDialogs;
+            calls.m_fNameFixed = fFixed;
+            calls.m_uiContentText = uiText;
+            return Answer(dest);
+        };
+        return hooks;
+    }
+};
 
 struct SShown
 {
@@ -85,14 +146,18 @@ protected:
         main.m_rect = SRect{0, 0, 1000, 700};
         m_pMain = m_model.CreateWindow(main);
         SetAppMainWnd(m_pMain);
-        m_pManager = std::make_unique<CFileManager>();
-        CSelectorInfoTable::Instance().SetFileManager(m_pManager.get());
+        SDestinationCalls::Get() = SDestinationCalls{};
+        m_OldDestinationHooks = SetReportDestHooks(SDestinationCalls::Hooks());
+        m_pFiles = std::make_unique<CFileSubsystem>(CStr(L"4175"));
+        m_pManager = &m_pFiles->GetFileManager();
         MakeFolder("data/samples");
     }
     void TearDown() override
     {
-        CSelectorInfoTable::Instance().SetFileManager(nullptr);
-        m_pManager.reset();
+        m_pManager = nullptr;
+        m_pFiles.reset();
+        SetReportDestHooks(m_OldDestinationHooks);
+        SDestinationCalls::Get() = SDestinationCalls{};
         SetAppMainWnd(nullptr);
         CFileManager::SetShellLibraryHooks(nullptr, nullptr);
         SelectorTest::TearDown();
@@ -199,7 +264,9 @@ protected:
     CWinModel m_model;
     CScriptedInput m_input;
     CWnd* m_pMain = nullptr;
-    std::unique_ptr<CFileManager> m_pManager;
+    std::unique_ptr<CFileSubsystem> m_pFiles;
+    CFileManager* m_pManager = nullptr;
+    SReportDestHooks m_OldDestinationHooks;
     std::vector<SShown> m_Shown;
     std::deque<int> m_Answers;
     CFileSpec m_OldProgram;

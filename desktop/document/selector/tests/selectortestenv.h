@@ -1,6 +1,6 @@
 // A clean program state for one selector test: a temporary data folder with the INI
-// file in it, no option keys, nobody signed in, empty library registry and settings
-// table, a log that is not open (so messages wait in its queue, where the test reads
+// file in it, no option keys, nobody signed in, an empty library registry, no file
+// subsystem, a log that is not open (so messages wait in its queue, where the test reads
 // them), and everything put back afterwards.
 #pragma once
 
@@ -36,7 +36,6 @@ protected:
         SetSignInStateNone();
         SetSystemMajorVersion(10);
         ResetShellLibraries();
-        CSelectorInfoTable::Instance().Clear();
     }
     void TearDown() override
     {
@@ -48,7 +47,6 @@ protected:
         SetSignInStateNone();
         SetSystemMajorVersion(10);
         ResetShellLibraries();
-        CSelectorInfoTable::Instance().Clear();
     }
 
     std::wstring Folder() const { return m_Dir.Folder(); }

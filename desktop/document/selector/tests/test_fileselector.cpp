@@ -441,6 +441,34 @@ TEST_F(FileSelectorDialogTest, TheAllFilesTypeInModeThreeMakesTheExtensionSmp)
     EXPECT_EQ(names.size(), 3u);
 }
 
+// Switching the type in the system's dialog takes the file subsystem's record of the data
+// kind that the type belongs to; a type of no kind gets the default record.
+TEST_F(FileSelectorDialogTest, AnotherTypeTakesTheRecordOfItsDataKind)
+{
+    MakeMixedFolder();
+    m_pFiles->SetUp();
+    CFileSelector selector(Params(3), CStr(Samples() + L"*.SMP"), &m_pFiles->GetSelectorInfo(1), 0,
+                           CStr(), nullptr);
+    for (int iType : {1, 2, 3})
+        selector.AddTypeFilter(iType);
+    std::vector<CFileSelectorInfo const*> settings;
+    m_input.Call(
+        [&]
+        {
+            for (int iIndex : {1, 2, 0})
+            {
+                selector.OnTypeChange(iIndex);
+                settings.push_back(selector.GetSettings());
+            }
+        });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(selector.Run());
+    ASSERT_EQ(settings.size(), 3u);
+    EXPECT_EQ(settings[0], &m_pFiles->GetSelectorInfo(2)) << "methods";
+    EXPECT_TRUE(settings[1]->IsLike(CFileSelectorInfo::GetDefault())) << "*.DMT has no kind";
+    EXPECT_EQ(settings[2], &m_pFiles->GetSelectorInfo(1)) << "samples";
+}
+
 TEST_F(FileSelectorDialogTest, FoldersOutsideTheAllowedOnesAreRefusedWhileUsersSignIn)
 {
     MakeMixedFolder();
@@ -504,10 +532,96 @@ TEST_F(FileSelectorDialogTest, TwoFilesInModeSevenAreNamedAsSeveralFiles)
     EXPECT_EQ(CFileSpec(selector.GetChosenPath()).GetFolder(), Samples());
 }
 
+// After a choice the destination takes the chosen path and, where the mode asks for it,
+// the user confirms it in the report dialog (the export dialog in mode 9, with the text of
+// its content combo); several files are one "*.*" path (its name fixed) except in modes 7
+// and 8. Cancel there cancels the choice and leaves the destination as it was.
+struct SDestinationCase
+{
+    char const* m_pszName;
+    int m_iMode;
+    bool m_fSecondCombo;
+    int m_iRows;
+    bool m_fAccept;
+    int m_iReportDialogs;
+    int m_iExportDialogs;
+    int m_iReportEditors;
+    int m_iExportEditors;
+    bool m_fNameFixed;
+    wchar_t const* m_pszFile; // the destination's file name afterwards; null: the chosen one
+};
+
+class DestinationCases : public FileSelectorDialogTest,
+                         public testing::WithParamInterface<SDestinationCase>
+{
+};
+
+TEST_P(DestinationCases, FollowTheChoice)
+{
+    SDestinationCase const& c = GetParam();
+    MakeMixedFolder();
+    SFileSelectParams params = Params(c.m_iMode);
+    params.m_fSecondCombo = c.m_fSecondCombo;
+    SDestinationCalls& calls = SDestinationCalls::Get();
+    calls.m_fAccept = c.m_fAccept;
+    calls.m_fnEdit = [](CReportDest& dest) { dest.m_usCopies = 3; };
+    CFileSelector selector(params, CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    EXPECT_EQ(selector.GetReportDest().GetFileSpec().GetPath(), L"*.RPT");
+    m_input.Call(
+        [&]
+        {
+            for (int iRow = 0; iRow < c.m_iRows; ++iRow)
+                SelectRow(selector, iRow);
+        });
+    m_input.Click(CFileSelector::eOkId);
+    EXPECT_EQ(selector.Run(), c.m_fAccept);
+    EXPECT_EQ(selector.IsCancelledChoice(), !c.m_fAccept);
+    EXPECT_EQ(calls.m_iReportEditors, c.m_iReportEditors);
+    EXPECT_EQ(calls.m_iExportEditors, c.m_iExportEditors);
+    EXPECT_EQ(calls.m_iReportDialogs, c.m_iReportDialogs);
+    EXPECT_EQ(calls.m_iExportDialogs, c.m_iExportDialogs);
+    ASSERT_EQ(selector.GetSelectedPaths().size(), static_cast<std::size_t>(c.m_iRows));
+    CReportDest const& dest = selector.GetReportDest();
+    if (c.m_iReportDialogs + c.m_iExportDialogs > 0)
+    {
+        EXPECT_EQ(calls.m_sFileShown, selector.GetChosenPath());
+        EXPECT_EQ(calls.m_fNameFixed, c.m_fNameFixed);
+        EXPECT_FALSE(calls.m_fWithCheck);
+        EXPECT_EQ(calls.m_uiContentText,
+                  c.m_iExportDialogs ? unsigned(CFileSelector::eTextExportContent) : 0u);
+    }
+    if (!c.m_fAccept)
+    {
+        EXPECT_EQ(dest.GetFileSpec().GetPath(), L"*.RPT");
+        EXPECT_EQ(dest.m_usCopies, 1);
+        return;
+    }
+    EXPECT_EQ(dest.m_usCopies, c.m_iReportDialogs + c.m_iExportDialogs > 0 ? 3 : 1);
+    CFileSpec expected(selector.GetChosenPath());
+    if (c.m_pszFile)
+        expected.SetFileName(CStr(c.m_pszFile));
+    EXPECT_EQ(dest.GetFileSpec().GetPath(), expected.GetPath());
+    EXPECT_EQ(dest.GetFileSpec().GetFolder(), Samples());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DestinationCases,
+    testing::Values(
+        SDestinationCase{"ReportAccepted", 5, false, 1, true, 1, 0, 1, 0, false, nullptr},
+        SDestinationCase{"ReportCancelled", 5, false, 1, false, 1, 0, 1, 0, false, nullptr},
+        SDestinationCase{"SeveralFiles", 5, false, 2, true, 1, 0, 1, 0, true, L"*.*"},
+        SDestinationCase{"SeveralFilesModeSeven", 7, false, 2, true, 1, 0, 1, 0, false, nullptr},
+        SDestinationCase{"ExportWithSecondCombo", 9, true, 1, true, 0, 1, 0, 0, false, nullptr},
+        SDestinationCase{"ExportWithItsEditor", 9, false, 1, true, 0, 1, 0, 1, false, nullptr},
+        SDestinationCase{"ExportSeveralFiles", 9, true, 2, true, 0, 1, 0, 0, true, L"*.*"},
+        SDestinationCase{"ExportCancelled", 9, true, 1, false, 0, 1, 0, 0, false, nullptr},
+        SDestinationCase{"NoneAsked", 3, false, 1, true, 0, 0, 0, 0, false, nullptr}),
+    [](testing::TestParamInfo<SDestinationCase> const& info) { return info.param.m_pszName; });
+
 TEST_F(FileSelectorDialogTest, TheDefaultSettingsKeepTheirFolderAndOthersFollowTheChoice)
 {
     MakeMixedFolder();
-    CFileSelectorInfo& fallback = CSelectorInfoTable::Instance().GetSelectorInfo(57);
+    CFileSelectorInfo& fallback = m_pFiles->GetSelectorInfo(57);
     CStr const sBefore = fallback.GetSpec().GetFolder();
     CFileSelectorInfo own(CStr(L"Samples"), CStr(), CStr(L"*.SMP"), 0, 0);
     own.GetSpec().SetFolder(CStr(DataFolder()));

@@ -1,5 +1,6 @@
 #include "fileselectorinfo.h"
 
+#include "filesubsystem.h"
 #include "inifile.h"
 #include "selectortestenv.h"
 
@@ -48,10 +49,11 @@ TEST_F(SelectorInfoTest, ConstructedRecords)
     EXPECT_EQ(def.GetSpec().GetPath(), L"*.*");
     EXPECT_EQ(def.GetFolderMessage(), 1944);
 
-    // A type without settings gets the default record, fresh on every call.
-    CFileSelectorInfo& unknown = CSelectorInfoTable::Instance().GetSelectorInfo(42);
+    // A kind without settings gets the default record, fresh on every call.
+    CFileSubsystem files(CStr(L"4175"));
+    CFileSelectorInfo& unknown = files.GetSelectorInfo(42);
     unknown.SetStatus(8);
-    EXPECT_TRUE(CSelectorInfoTable::Instance().GetSelectorInfo(42).IsLike(def));
+    EXPECT_TRUE(files.GetSelectorInfo(42).IsLike(def));
 }
 
 TEST_F(SelectorInfoTest, SettingsGoToTheIniAndComeBack)
@@ -297,24 +299,26 @@ TEST_F(SelectorInfoTest, SetDirectorySparesDefaultAndLibraryRecords)
     EXPECT_EQ(library.GetLibraryPath(), Folder() + L"libs/Methods.library-ms");
 }
 
-TEST_F(SelectorInfoTest, TableSavesEveryRecord)
+TEST_F(SelectorInfoTest, TheFileSubsystemSavesEveryRecordWhenItGoes)
 {
-    MakeFolder("data/samples");
-    CFileSelectorInfo samples = Samples();
-    samples.SetStatus(2);
-    CSelectorInfoTable::Instance().SetSelectorInfo(1, samples);
-    CSelectorInfoTable::Instance().SetSelectorInfo(
-        8, CFileSelectorInfo(CStr(L"Tubes"), CStr(L"tubes/"), CStr(L"*.STB"), 1, 0));
-    CSelectorInfoTable::Instance().SaveAllSettings();
+    MakeFolder("tubes");
+    {
+        CFileSubsystem files(CStr(L"4175"));
+        files.SetUp();
+        files.GetSelectorInfo(1).SetStatus(2);
+        CFileSelectorInfo& tables = files.GetSelectorInfo(8);
+        tables.SetStatus(1);
+        tables.SetDirectory(CStr(Folder() + L"tubes/"));
+    }
     CIniFile const ini(AppIni());
     int iStatus = -1;
-    ini.ReadInt(CStr(L"Samples"), CStr(L"Status"), iStatus, -1);
+    ini.ReadInt(CStr(L"SampleDirectoryInfo"), CStr(L"Status"), iStatus, -1);
     EXPECT_EQ(iStatus, 2);
-    ini.ReadInt(CStr(L"Tubes"), CStr(L"Status"), iStatus, -1);
+    ini.ReadInt(CStr(L"ZTableDirectoryInfo"), CStr(L"Status"), iStatus, -1);
     EXPECT_EQ(iStatus, 1);
     CStr sFolder;
-    ini.ReadString(CStr(L"Tubes"), CStr(L"Directory"), sFolder, 100, CStr());
-    EXPECT_EQ(sFolder, L"tubes/");
+    ini.ReadString(CStr(L"ZTableDirectoryInfo"), CStr(L"Directory"), sFolder, 1000, CStr());
+    EXPECT_EQ(sFolder, Folder() + L"tubes/");
 }
 
 TEST_F(SelectorInfoTest, SettingsHubPaths)

@@ -6,6 +6,7 @@
 #include "appmainwnd.h"
 #include "dialogfont.h"
 #include "filemanager.h"
+#include "filesubsystem.h"
 #include "qttesting.h"
 #include "selectortestenv.h"
 #include "subsetfile.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,8 +64,7 @@ TEST_F(QtFileSelectorTest, APersonSortsByDescriptionAndDoubleClicksARow)
     MakeDocument(L"C.SMP", L"Activated carbon", 1700007200);
     std::string const sDir = VTR_SCREENSHOT_DIR;
     std::filesystem::create_directories(sDir);
-    CFileManager manager;
-    CSelectorInfoTable::Instance().SetFileManager(&manager);
+    auto pFiles = std::make_unique<CFileSubsystem>(CStr(L"4175"));
     std::vector<std::wstring> ascending, descending;
     {
         CWinModel model;
@@ -126,7 +127,7 @@ TEST_F(QtFileSelectorTest, APersonSortsByDescriptionAndDoubleClicksARow)
         ReleaseFonts();
         EXPECT_EQ(selector.GetSelectedPaths(), (std::vector<CStr>{CStr(DataFolder() + L"B.SMP")}));
     }
-    CSelectorInfoTable::Instance().SetFileManager(nullptr);
+    pFiles.reset();
     EXPECT_EQ(ascending, (std::vector<std::wstring>{L"C.SMP", L"B.SMP", L"A.SMP"}));
     EXPECT_EQ(descending, (std::vector<std::wstring>{L"A.SMP", L"B.SMP", L"C.SMP"}));
 }

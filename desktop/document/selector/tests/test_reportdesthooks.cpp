@@ -10,6 +10,8 @@ namespace
 struct SCalls
 {
     int m_iSubEditors = 0;
+    int m_iExportSubEditors = 0;
+    CReportDest* m_pExportSubEditorDest = nullptr;
     int m_iReportDlgs = 0;
     int m_iExportDlgs = 0;
     bool m_fWithCheck = false;
@@ -24,6 +26,12 @@ SReportDestHooks TestHooks()
     hooks.m_pfnCreateSubEditor = [](CReportDest&, CVXBaseView*) -> CSubEditor*
     {
         ++s_calls.m_iSubEditors;
+        return nullptr;
+    };
+    hooks.m_pfnCreateExportSubEditor = [](CReportDest& dest, CVXBaseView*) -> CSubEditor*
+    {
+        ++s_calls.m_iExportSubEditors;
+        s_calls.m_pExportSubEditorDest = &dest;
         return nullptr;
     };
     hooks.m_pfnRunReportDestDlg = [](CWnd*, CReportDest& dest, bool fWithCheck, bool fNameFixed)
@@ -49,6 +57,7 @@ TEST(ReportDestHooksTest, UninstalledGivesNoEditorAndCancelledDialogs)
     SReportDestHooks const old = SetReportDestHooks(SReportDestHooks{});
     CReportDest dest;
     EXPECT_EQ(CreateReportDestSubEditorHooked(dest, nullptr), nullptr);
+    EXPECT_EQ(CreateExportDestSubEditorHooked(dest, nullptr), nullptr);
     EXPECT_FALSE(RunReportDestDlgHooked(nullptr, dest, false, true));
     EXPECT_FALSE(RunExportDestDlgHooked(nullptr, dest, false, 1809));
     EXPECT_EQ(dest.m_usCopies, 1);
@@ -68,7 +77,10 @@ TEST(ReportDestHooksTest, InstalledTableIsCalledWithTheCallersArgumentsThenRemov
     EXPECT_FALSE(RunExportDestDlgHooked(nullptr, dest, true, 1809));
     EXPECT_TRUE(s_calls.m_fNameFixed);
     EXPECT_EQ(s_calls.m_uiContentText, 1809u);
+    EXPECT_EQ(CreateExportDestSubEditorHooked(dest, nullptr), nullptr);
     EXPECT_EQ(s_calls.m_iSubEditors, 1);
+    EXPECT_EQ(s_calls.m_iExportSubEditors, 1) << "the export editor is not the report one";
+    EXPECT_EQ(s_calls.m_pExportSubEditorDest, &dest);
     EXPECT_EQ(s_calls.m_iReportDlgs, 1);
     EXPECT_EQ(s_calls.m_iExportDlgs, 1);
 
@@ -77,6 +89,8 @@ TEST(ReportDestHooksTest, InstalledTableIsCalledWithTheCallersArgumentsThenRemov
     SReportDestHooks const ours = SetReportDestHooks(old);
     EXPECT_NE(ours.m_pfnRunReportDestDlg, nullptr);
     EXPECT_FALSE(RunReportDestDlgHooked(nullptr, dest, true, false));
+    EXPECT_EQ(CreateExportDestSubEditorHooked(dest, nullptr), nullptr);
     EXPECT_EQ(s_calls.m_iReportDlgs, 1);
+    EXPECT_EQ(s_calls.m_iExportSubEditors, 1);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "shelllibrary.h"
 
+#include "filesubsystem.h"
 #include "selectortestenv.h"
 #include "shellopen.h"
 
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,14 +45,22 @@ protected:
             out.push_back(spec.GetFolder().Text());
         return out;
     }
-    // The type 9 record names the library folder.
-    void UseLibraryFolder(std::string const& sRelative) const
+    void TearDown() override
+    {
+        m_pFiles.reset();
+        SelectorTest::TearDown();
+    }
+    // The file subsystem's record of data kind 9 names the library folder.
+    void UseLibraryFolder(std::string const& sRelative)
     {
         MakeFolder(sRelative);
-        CSelectorInfoTable::Instance().SetSelectorInfo(
-            9, CFileSelectorInfo(CStr(L"SPC"), CStr(Path(sRelative).wstring() + L"/"),
-                                 CStr(L"*.SPC"), 0, 0));
+        m_pFiles = std::make_unique<CFileSubsystem>(CStr(L"4175"));
+        m_pFiles->SetUp();
+        m_pFiles->GetSelectorInfo(CFileSubsystem::eLibraryKind)
+            .SetDirectory(CStr(Path(sRelative).wstring() + L"/"));
     }
+
+    std::unique_ptr<CFileSubsystem> m_pFiles;
 };
 } // namespace
 

@@ -194,7 +194,11 @@ TEST_F(CReportDestDlgTest, SelectorReachesTheDialogsThroughTheInstalledHooks)
 {
     SReportDestHooks const old = GetReportDestHooks();
     InstallReportDestHooks();
+    // Both sub-editors are installed, each the output library's own (neither makes one yet).
+    EXPECT_EQ(GetReportDestHooks().m_pfnCreateSubEditor, &CreateReportDestSubEditor);
+    EXPECT_EQ(GetReportDestHooks().m_pfnCreateExportSubEditor, &CreateExportDestSubEditor);
     EXPECT_EQ(CreateReportDestSubEditorHooked(m_report, nullptr), nullptr);
+    EXPECT_EQ(CreateExportDestSubEditorHooked(m_export, nullptr), nullptr);
 
     // Kind 0 (no check): the form with the file name; OK keeps the change.
     int iForm = 0;
