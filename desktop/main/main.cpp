@@ -364,8 +364,8 @@ int main(int argc, char** argv)
         {
             CWnd* pMain = CreateMainFrame(model, SRect{0, 0, 760, 520});
             SetAppMainWnd(pMain);
-            // Not set up: its records would report every missing folder of a kind, and
-            // going it would write them into the settings beside the program.
+            // Not set up: its records would report each missing folder of their kind, and
+            // it would write them into the settings beside the program when it goes.
             pFiles = std::make_unique<CFileSubsystem>(CStr(L"4175"));
             iModalControl = CFileSelector::eListId;
         }
