@@ -100,6 +100,8 @@ TEST_F(DocumentKindsTest, WithTheSampleKindAloneOtherExtensionsResolveToNothing)
                 ExpectResolved(Frame(), c);
             EXPECT_EQ(Choice(), nullptr);
             EXPECT_EQ(Frame().GetMainTypeOf(1050), 1050);
+            // Nothing is opened for a path of no type.
+            EXPECT_EQ(Frame().OpenTypedDocument(CFileSpec(CStr(L"/data/a.ANC"))), nullptr);
         });
     EXPECT_EQ(Run(), 0);
 }
