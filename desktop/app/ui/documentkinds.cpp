@@ -122,14 +122,13 @@ std::uint16_t CMainFrameBase::ResolveDocumentType(CFileSpec const& path, bool fW
     bool fDummy = false;
     bool& fOk = pfOk ? *pfOk : fDummy;
     fOk = false;
-    CStr const sExtension = path.GetExtensionWithoutDot();
     std::vector<std::uint16_t> candidates;
     for (auto const& [uwMain, patterns] : m_mapCompanions)
     {
         if (uwMain == 907)
             continue;
         for (auto const& [sPattern, uw] : patterns)
-            if (CFileSpec(sPattern).HasExtensionOf(sExtension))
+            if (path.HasExtensionOf(sPattern))
             {
                 candidates.push_back(uwMain);
                 break;
@@ -230,11 +229,15 @@ void CMainFrameBase::OnSampleSaved(CFileSpec const& path, CSubsetFile*)
 {
     if (m_fInSampleEvent || !g_pFileSubsystem)
         return;
+    // A main type without a default document of its own gets the common one: it is saved once.
+    std::vector<CCoordSubset*> saved;
     for (auto const& [uwMain, patterns] : m_mapCompanions)
     {
         CCoordSubset* pDefault = g_pFileSubsystem->GetTypeData(uwMain);
-        if (!pDefault || pDefault->GetFileSpec() != path)
+        if (!pDefault || pDefault->GetFileSpec() != path ||
+            std::find(saved.begin(), saved.end(), pDefault) != saved.end())
             continue;
+        saved.push_back(pDefault);
         // Its own save tells the observers again; that one is not for us.
         m_fInSampleEvent = 1;
         pDefault->Save(CFileSpec());

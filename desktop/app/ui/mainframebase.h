@@ -18,6 +18,7 @@
 #include "filespec.h"
 #include "sampleevents.h"
 #include "windowplacementstore.h"
+#include "winpaint.h"
 #include "winpicture.h"
 #include "winsubclass.h"
 
@@ -107,7 +108,7 @@ public:
         eWmInitMenu = 0x0116,
         eWmMenuSelect = 0x011F
     };
-    static constexpr TColorRef s_cr3dDarkShadow = 0x00404040; // system colour 21
+    static constexpr TColorRef s_cr3dDarkShadow = s_crDarkShadow; // system colour 21
     static constexpr int s_iCenterAlpha = 37;
 
     // Makes a new document frame for command 1300; null: none.

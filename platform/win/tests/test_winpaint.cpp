@@ -2,6 +2,7 @@
 // and coordinates in the 6 x 13 dialog font's metrics, and the colours a field answers.
 #include "winbuttons.h"
 #include "winpaint.h"
+#include "winsubclass.h"
 #include "wintesting.h"
 
 #include <algorithm>
@@ -57,6 +58,41 @@ protected:
 
     CWnd* m_pTop = nullptr;
 };
+
+// The frame around an MDI client may fill its background; where nobody does, the workspace
+// colour shows.
+class CClientBackground : public CSubclassWnd
+{
+protected:
+    TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override
+    {
+        if (msg.m_uMsg == eWmEraseBkgnd && msg.m_wParam)
+        {
+            reinterpret_cast<IDeviceContext*>(msg.m_wParam)->FillRect({0, 0, 5, 5}, s_crFrame);
+            return 1;
+        }
+        return CSubclassWnd::WindowProc(wnd, msg, next);
+    }
+};
+
+TEST_F(CWinPaintTest, AnMdiClientIsFilledByItsBackgroundsPainterElseWithTheWorkspace)
+{
+    SCreateParams p;
+    p.m_eKind = EWndKind::eMdiClient;
+    p.m_uStyle = eWsChild | eWsVisible;
+    p.m_rect = SRect{0, 0, 120, 80};
+    p.m_hParent = m_pTop->GetHandle();
+    CWnd* pClient = m_model.CreateWindow(p);
+    CRecordingDC plain;
+    PaintWindow(*pClient, plain);
+    ExpectOps(plain, {Op(SDrawOp::eFill, {0, 0, 120, 80}, s_crAppWorkspace)});
+
+    CClientBackground background;
+    ASSERT_TRUE(background.SubclassWindow(m_model, pClient->GetHandle()));
+    CRecordingDC painted;
+    PaintWindow(*pClient, painted);
+    ExpectOps(painted, {Op(SDrawOp::eFill, {0, 0, 5, 5}, s_crFrame)});
+}
 
 TEST_F(CWinPaintTest, FocusedEditWithCaret)
 {

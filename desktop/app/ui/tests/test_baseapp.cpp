@@ -13,6 +13,8 @@
 #include "wininput.h"
 #include "zmenu.h"
 
+#include "programtesting.h"
+
 #include "../../../document/tests/tempdir.h"
 #include "../../../document/tests/textdocument.h"
 
@@ -34,16 +36,7 @@ public:
     CCoordSubset* CreateDefaultSample(CFileManager& manager, CFileSpec const& file,
                                       int iMode) override
     {
-        bool const fNew = !file.FileExists();
-        auto* p = new CTextDocument(1401, &manager, file, iMode);
-        if (fNew)
-        {
-            p->Connect();
-            p->Save(CFileSpec());
-        }
-        else
-            p->ConnectAndLoad();
-        return p;
+        return MakeTestDefaultSample<CTextDocument>(manager, file, iMode);
     }
     void RegisterModel() override { m_Steps.push_back("model"); }
     CMainFrameBase* CreateMainFrame() override
@@ -81,47 +74,9 @@ private:
     int* m_piRuns;
 };
 
-class BaseAppTest : public testing::Test
+class BaseAppTest : public CProgramTest
 {
 protected:
-    BaseAppTest() : m_pPreviousLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
-    {
-        CLogger::Instance().SetLogUIFactory(&MakeLogUI);
-        SetProgramFileSpec(CFileSpec(CStr(m_Dir.Folder() + L"4175")));
-        m_model.SetInputSource(&m_input);
-        g_fClosing = 0;
-    }
-    ~BaseAppTest() override
-    {
-        m_pApp.reset();
-        CLogger::SetInstance(m_pPreviousLogger);
-        SetProgramFileSpec(CFileSpec());
-        SetApplicationName(CStr(L"4175"));
-        GetMainFrameHooks() = {};
-        g_fClosing = 0;
-    }
-    void WriteSettings()
-    {
-        std::ofstream(ToNarrow(m_Dir.Folder() + L"4175.INI"))
-            << "[private]\nLockFolder=" << ToNarrow(m_Dir.Folder()) << "\n";
-        // The document folders of an installation.
-        for (char const* psz : {"data", "param", "service/userdiag", "service/template",
-                                "Libraries", "referenc", "scripts", "spc"})
-            std::filesystem::create_directories(ToNarrow(m_Dir.Folder()) + psz);
-    }
-    static std::string ToNarrow(std::wstring const& s) { return std::string(s.begin(), s.end()); }
-    std::vector<std::wstring> Boxes() const
-    {
-        std::vector<std::wstring> texts;
-        for (SMessageBoxRequest const& r : m_model.GetMessageBoxes())
-            texts.push_back(r.m_sText);
-        return texts;
-    }
-
-    CTempDir m_Dir;
-    std::shared_ptr<CLogger> m_pPreviousLogger;
-    CWinModel m_model;
-    CScriptedInput m_input;
     std::unique_ptr<CTestApp> m_pApp = std::make_unique<CTestApp>();
 };
 
@@ -141,7 +96,7 @@ TEST_F(BaseAppTest, StartsInOrderIntoItsMainWindowAndEndsLeavingNothingBehind)
     EXPECT_FALSE(m_pApp->HoldsInstanceMutex());
     // The default sample was made beside the program, and the placement was kept.
     EXPECT_TRUE(CFileSpec(CStr(m_Dir.Folder() + L"4175.SMP")).FileExists());
-    std::ifstream is(ToNarrow(m_Dir.Folder() + L"4175.INI"));
+    std::ifstream is(Narrow(m_Dir.Folder() + L"4175.INI"));
     std::string const sIni{std::istreambuf_iterator<char>(is), {}};
     EXPECT_NE(sIni.find("MainWinPos"), std::string::npos);
 
