@@ -3,6 +3,9 @@
 // (C4170App). The --show options open one window of the shell on its own instead. The
 // splash's sound is played by the program that the setting "SplashSoundPlayer" (section
 // "private" of the program's settings file) names, silently without one.
+// When the program fails beyond recovery its crash message is shown by the program that the
+// setting "CrashMessageProgram" (section "private") names, with the text as its argument;
+// without one the text goes to standard error. The dump is in "Log" beside the program.
 //
 // Options (Qt's own, such as -platform, are taken first):
 //   --show log          opens the application log and shows its error log window, with the
@@ -43,6 +46,7 @@
 #include "appmainwnd.h"
 #include "apptimer.h"
 #include "commbalanceeditor.h"
+#include "crashhandler.h"
 #include "defaults.h"
 #include "filemanager.h"
 #include "fileselector.h"
@@ -136,6 +140,16 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
     return true;
 }
 
+// A program named by the settings file (section "private"), as a native path; empty when
+// the setting is not there.
+std::string ReadProgramSetting(wchar_t const* pszKey)
+{
+    CStr sValue;
+    CIniFile(CDefaults::Instance().GetApplicationIniFile())
+        .ReadString(CIniFile::ePrivate, CStr(pszKey), sValue, 1024, CStr());
+    return sValue.IsEmpty() ? std::string() : CFileSpec(sValue).GetNativePath();
+}
+
 // "ProductName ProductVersion" as the program's own version data has them.
 int ReportVersion()
 {
@@ -220,13 +234,9 @@ int main(int argc, char** argv)
     if (options.m_fVersion)
         return ReportVersion();
     InstallShellHooks();
-    {
-        CStr sPlayer;
-        CIniFile(CDefaults::Instance().GetApplicationIniFile())
-            .ReadString(CIniFile::ePrivate, CStr(L"SplashSoundPlayer"), sPlayer, 1024, CStr());
-        if (!sPlayer.IsEmpty())
-            CPictureEx::SetSoundPlayer({CFileSpec(sPlayer).GetNativePath()});
-    }
+    if (std::string const sPlayer = ReadProgramSetting(L"SplashSoundPlayer"); !sPlayer.empty())
+        CPictureEx::SetSoundPlayer({sPlayer});
+    CCrashHandler::SetMessageProgram(ReadProgramSetting(L"CrashMessageProgram"));
     int iResult = 0;
     {
         CWinModel model;

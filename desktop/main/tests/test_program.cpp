@@ -162,6 +162,29 @@ protected:
         return {be32(16), be32(20)};
     }
 
+    // Starts the application offscreen, its messages answered into the file, and returns
+    // once it runs its message loop (its screenshot is there); -1 when it ended first or took
+    // more than a minute (it is killed then).
+    pid_t SpawnIntoItsLoop(std::filesystem::path const& program,
+                           std::filesystem::path const& messages) const
+    {
+        std::filesystem::path const shot = m_dir / "running.png";
+        pid_t const pid = Spawn({program.string(), "--screenshot", shot.string(),
+                                 "--answer-messages", messages.string()},
+                                {"QT_QPA_PLATFORM=offscreen"});
+        if (pid < 0)
+            return -1;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PngSize(shot).first == 0 && std::chrono::steady_clock::now() < deadline &&
+               ::waitpid(pid, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (PngSize(shot).first != 0)
+            return pid;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
     std::filesystem::path m_dir;
 };
 
@@ -217,18 +240,9 @@ TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHold
 {
     std::filesystem::path const program = PrepareApplication();
     ASSERT_FALSE(program.empty());
-    std::filesystem::path const shot = m_dir / "first.png";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    pid_t const pidFirst = Spawn(
-        {program.string(), "--screenshot", shot.string(), "--answer-messages", messages.string()},
-        {"QT_QPA_PLATFORM=offscreen"});
+    pid_t const pidFirst = SpawnIntoItsLoop(program, messages);
     ASSERT_GT(pidFirst, 0);
-    // Its screenshot tells that it runs its message loop.
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (PngSize(shot).first == 0 && std::chrono::steady_clock::now() < deadline &&
-           ::waitpid(pidFirst, nullptr, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_NE(PngSize(shot).first, 0u);
 
     EXPECT_EQ(Run({program.string(), "--answer-messages", messages.string()},
                   {"QT_QPA_PLATFORM=offscreen"}),
@@ -263,6 +277,23 @@ TEST_F(CProgramTest, WithoutItsSettingsItSaysSoAndEnds)
         std::filesystem::path("/tmp") /
             ("VeltranaCorporation" + program.filename().string() + "ApplicationRuning.lock"),
         ec);
+}
+
+// SIGTERM is no crash: the main window closes as its close box closes it (documents would be
+// asked to be saved first), the program ends with status 0 and leaves no dump.
+TEST_F(CProgramTest, SigtermClosesTheMainWindowInOrderWithoutADump)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    pid_t const pid = SpawnIntoItsLoop(program, messages);
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Log"));
+    EXPECT_EQ(ReadFile(messages), "");
+    // The frame's own close ran: it keeps its placement.
+    EXPECT_NE(ReadFile(m_dir / "4175.INI").find("MainWinPos="), std::string::npos);
 }
 
 // A command handler that throws ends the program with text 3034 and a failure status; the
