@@ -553,6 +553,17 @@ void OnFatalSignal(int iSignal, siginfo_t* pInfo, void* pContext)
     else
         info.m_pAddress = ContextPc(pContext);
     CCrashHandler::WriteMiniDump(info);
+    // A handler that was there before (the sanitizers' report) has its say after the dump;
+    // the process ends with 1 all the same (the sanitizers end through abort, which comes
+    // back here to EnterCrash).
+    if (iSignal != SIGABRT && g_afSaved[iSignal])
+    {
+        struct sigaction const& previous = g_aPrevious[iSignal];
+        if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction)
+            previous.sa_sigaction(iSignal, pInfo, pContext);
+        else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)
+            previous.sa_handler(iSignal);
+    }
     ::_exit(1);
 }
 

@@ -12,7 +12,9 @@
 // to a pipe; a watcher thread hands the request to the close function the application set.
 //
 // The handlers are process-wide; one handler object installs them and puts back what was
-// there before when it goes. The application object owns it.
+// there before when it goes. The application object owns it. A fault handler that was
+// there before (AddressSanitizer's, which it lets us replace) is called after the dump, so
+// that its report is not lost.
 #pragma once
 
 #include "cstr.h"

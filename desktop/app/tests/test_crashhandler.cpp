@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,6 +154,10 @@ TEST_F(CrashHandlerTest, EachFailureWritesItsDumpShowsTheTextAndEndsWithStatusOn
         {"std::terminate", [] { std::terminate(); }, "Signal: none", "Reason: std::terminate\n"},
         {"an uncaught exception", [] { throw std::runtime_error("lost"); }, "Signal: none",
          "Reason: std::terminate with an exception of type St13runtime_error\n"},
+        // The sanitizers' allocator fails before the new handler: it is called as the
+        // library's operator new calls it.
+        {"a failed allocation", [] { std::get_new_handler()(); }, "Signal: none",
+         "Reason: an allocation failed\n"},
         {"SIGFPE", [] { ::raise(SIGFPE); }, "Signal: 8 SIGFPE", nullptr},
         {"SIGILL", [] { ::raise(SIGILL); }, "Signal: 4 SIGILL", nullptr},
         {"SIGBUS", [] { ::raise(SIGBUS); }, "Signal: 7 SIGBUS", nullptr},
@@ -182,6 +187,36 @@ TEST_F(CrashHandlerTest, EachFailureWritesItsDumpShowsTheTextAndEndsWithStatusOn
         EXPECT_EQ(ReadFile(m_shown), Text(CCrashHandler::eStoppedText) + "\n");
         EXPECT_EQ(Dumps().size(), 1u);
     }
+}
+
+// A fault handler that was there before (as the sanitizers' is) still reports, after the dump.
+std::atomic<int> g_iMarkerFd{-1};
+void MarkingHandler(int, siginfo_t*, void*)
+{
+    (void)!::write(g_iMarkerFd.load(), "previous\n", 9);
+}
+
+TEST_F(CrashHandlerTest, TheHandlerBeforeUsIsCalledAfterTheDump)
+{
+    std::filesystem::path const marker = m_dir.Path() / "marker.txt";
+    g_iMarkerFd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(g_iMarkerFd.load(), 0);
+    struct sigaction previous
+    {
+    };
+    struct sigaction marking
+    {
+    };
+    marking.sa_sigaction = &MarkingHandler;
+    marking.sa_flags = SA_SIGINFO;
+    ::sigaction(SIGSEGV, &marking, &previous);
+    SChildEnd const end = RunChild([](CCrashHandler&) { ::raise(SIGSEGV); });
+    ::sigaction(SIGSEGV, &previous, nullptr);
+    ::close(g_iMarkerFd.exchange(-1));
+    EXPECT_TRUE(end.m_fExited);
+    EXPECT_EQ(end.m_iStatus, 1);
+    EXPECT_EQ(ReadFile(marker), "previous\n");
+    EXPECT_NE(ReadFile(Dump()).find("Signal: 11 SIGSEGV"), std::string::npos);
 }
 
 TEST_F(CrashHandlerTest, TheDumpTypeVariableChoosesTheDetailByItsExactName)
