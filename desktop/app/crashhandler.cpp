@@ -837,7 +837,9 @@ void CCrashHandler::WriteMiniDump(SExceptionInfo const& info)
         CFdWriter err(STDERR_FILENO);
         err.Text(program_invocation_short_name ? program_invocation_short_name : "program");
         err.Text(": fatal error (");
-        err.Text(info.m_iSignal ? SignalName(info.m_iSignal) : info.m_pszReason);
+        err.Text(info.m_iSignal     ? SignalName(info.m_iSignal)
+                 : info.m_pszReason ? info.m_pszReason
+                                    : "no reason given");
         err.Text("); dump ");
         err.Text(fd >= 0 ? szPath : "not written");
         err.Char('\n');
