@@ -39,6 +39,8 @@
 //   --answer-messages PATH  answers every message box as carefully as it can (OK, else
 //                       Cancel or No) without showing it, and appends its text to PATH
 //   --fail-after MS     a command handler throws after that many milliseconds
+//   --crash-after MS    a command handler meets a fatal fault (SIGSEGV) after that many
+//                       milliseconds
 #include "accountinfo.h"
 #include "accountprompt.h"
 #include "accountsystem.h"
@@ -70,6 +72,7 @@
 #include "zmenu.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +94,7 @@ struct SOptions
     std::string m_sAnswerMessages;
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
+    int m_iCrashAfterMs = -1;
     bool m_fVersion = false;
 };
 
@@ -125,6 +129,11 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         else if (std::strcmp(argv[i], "--close-after") == 0 && fHasValue)
         {
             if ((options.m_iCloseAfterMs = ParseMilliseconds(argv[++i])) < 0)
+                return false;
+        }
+        else if (std::strcmp(argv[i], "--crash-after") == 0 && fHasValue)
+        {
+            if ((options.m_iCrashAfterMs = ParseMilliseconds(argv[++i])) < 0)
                 return false;
         }
         else if (std::strcmp(argv[i], "--fail-after") == 0 && fHasValue)
@@ -227,7 +236,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--show log|message|units|service|balance|selector|splash|signin] "
                      "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
-                     "[--answer-messages PATH] [--fail-after MS]\n",
+                     "[--answer-messages PATH] [--fail-after MS] [--crash-after MS]\n",
                      argv[0]);
         return 2;
     }
@@ -254,6 +263,13 @@ int main(int argc, char** argv)
             fail.m_eKind = SInputEvent::eCall;
             fail.m_fnCall = [] { throw std::runtime_error("a command handler failed"); };
             system.PostInputAfter(options.m_iFailAfterMs, fail);
+        }
+        if (options.m_iCrashAfterMs >= 0)
+        {
+            SInputEvent crash;
+            crash.m_eKind = SInputEvent::eCall;
+            crash.m_fnCall = [] { ::raise(SIGSEGV); };
+            system.PostInputAfter(options.m_iCrashAfterMs, crash);
         }
         if (options.m_sShow.empty())
         {

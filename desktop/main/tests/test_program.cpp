@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -294,6 +295,35 @@ TEST_F(CProgramTest, SigtermClosesTheMainWindowInOrderWithoutADump)
     EXPECT_EQ(ReadFile(messages), "");
     // The frame's own close ran: it keeps its placement.
     EXPECT_NE(ReadFile(m_dir / "4175.INI").find("MainWinPos="), std::string::npos);
+}
+
+// A fatal fault leaves its dump in "Log" beside the program, named by the local time, and
+// text 3034 is shown by the message program of the settings before the program ends with 1.
+TEST_F(CProgramTest, AFatalFaultWritesItsDumpBesideTheProgramAndShowsItsText)
+{
+    std::filesystem::path const shown = m_dir / "shown.txt";
+    std::filesystem::path const shower = m_dir / "show-message";
+    std::ofstream(shower) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << shown.string() << "'\n";
+    std::filesystem::permissions(shower, std::filesystem::perms::owner_all);
+    std::filesystem::path const program =
+        PrepareApplication("CrashMessageProgram=" + shower.string() + "\n");
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(Run({program.string(), "--crash-after", "200"}, {"QT_QPA_PLATFORM=offscreen"}), 1);
+    EXPECT_EQ(ReadFile(shown), ProgramText(3034) + "\n");
+    std::vector<std::filesystem::path> dumps;
+    std::error_code ec;
+    for (auto const& entry : std::filesystem::directory_iterator(m_dir / "Log", ec))
+        dumps.push_back(entry.path());
+    ASSERT_EQ(dumps.size(), 1u);
+    static std::regex const s_name(
+        "log_[0-2][0-9]\\.[0-5][0-9]_(January|February|March|April|May|June|July|August|"
+        "September|October|November|December)-[0-3][0-9]-[0-9]{4}\\.dmp");
+    EXPECT_TRUE(std::regex_match(dumps[0].filename().string(), s_name)) << dumps[0];
+    std::string const sDump = ReadFile(dumps[0]);
+    EXPECT_NE(sDump.find("Signal: 11 SIGSEGV"), std::string::npos);
+    EXPECT_NE(sDump.find("Backtrace:\n"), std::string::npos);
+    // The lock went with the process.
+    EXPECT_EQ(Run({program.string(), "--close-after", "200"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
 }
 
 // A command handler that throws ends the program with text 3034 and a failure status; the
