@@ -880,8 +880,8 @@ void CCrashHandler::SetClock(TLocalClock pfnClock)
 
 void CCrashHandler::FormatDumpName(std::int64_t iLocalSeconds, char* pszBuffer, std::size_t cBuffer)
 {
-    // Days to the civil date (proleptic Gregorian), as the calendar algorithms of
-    // H. Hinnant's "chrono-compatible low-level date algorithms" do it.
+    // Days to the civil date of the proleptic Gregorian calendar, counted in eras of
+    // 400 years from 0000-03-01, so that the leap day ends each counted year.
     std::int64_t iDays = iLocalSeconds / 86400;
     std::int64_t iSeconds = iLocalSeconds % 86400;
     if (iSeconds < 0)
