@@ -3,6 +3,9 @@
 // (C4170App). The --show options open one window of the shell on its own instead. The
 // splash's sound is played by the program that the setting "SplashSoundPlayer" (section
 // "private" of the program's settings file) names, silently without one.
+// When the program fails beyond recovery its crash message is shown by the program that the
+// setting "CrashMessageProgram" (section "private") names, with the text as its argument;
+// without one the text goes to standard error. The dump is in "Log" beside the program.
 //
 // Options (Qt's own, such as -platform, are taken first):
 //   --show log          opens the application log and shows its error log window, with the
@@ -36,6 +39,8 @@
 //   --answer-messages PATH  answers every message box as carefully as it can (OK, else
 //                       Cancel or No) without showing it, and appends its text to PATH
 //   --fail-after MS     a command handler throws after that many milliseconds
+//   --crash-after MS    a command handler meets a fatal fault (SIGSEGV) after that many
+//                       milliseconds
 #include "accountinfo.h"
 #include "accountprompt.h"
 #include "accountsystem.h"
@@ -43,6 +48,7 @@
 #include "appmainwnd.h"
 #include "apptimer.h"
 #include "commbalanceeditor.h"
+#include "crashhandler.h"
 #include "defaults.h"
 #include "fileselector.h"
 #include "filesubsystem.h"
@@ -66,6 +72,7 @@
 #include "zmenu.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +94,7 @@ struct SOptions
     std::string m_sAnswerMessages;
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
+    int m_iCrashAfterMs = -1;
     bool m_fVersion = false;
 };
 
@@ -123,6 +131,11 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             if ((options.m_iCloseAfterMs = ParseMilliseconds(argv[++i])) < 0)
                 return false;
         }
+        else if (std::strcmp(argv[i], "--crash-after") == 0 && fHasValue)
+        {
+            if ((options.m_iCrashAfterMs = ParseMilliseconds(argv[++i])) < 0)
+                return false;
+        }
         else if (std::strcmp(argv[i], "--fail-after") == 0 && fHasValue)
         {
             if ((options.m_iFailAfterMs = ParseMilliseconds(argv[++i])) < 0)
@@ -134,6 +147,16 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             return false;
     }
     return true;
+}
+
+// A program named by the settings file (section "private"), as a native path; empty when
+// the setting is not there.
+std::string ReadProgramSetting(wchar_t const* pszKey)
+{
+    CStr sValue;
+    CIniFile(CDefaults::Instance().GetApplicationIniFile())
+        .ReadString(CIniFile::ePrivate, CStr(pszKey), sValue, 1024, CStr());
+    return sValue.IsEmpty() ? std::string() : CFileSpec(sValue).GetNativePath();
 }
 
 // "ProductName ProductVersion" as the program's own version data has them.
@@ -213,20 +236,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--show log|message|units|service|balance|selector|splash|signin] "
                      "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
-                     "[--answer-messages PATH] [--fail-after MS]\n",
+                     "[--answer-messages PATH] [--fail-after MS] [--crash-after MS]\n",
                      argv[0]);
         return 2;
     }
     if (options.m_fVersion)
         return ReportVersion();
     InstallShellHooks();
-    {
-        CStr sPlayer;
-        CIniFile(CDefaults::Instance().GetApplicationIniFile())
-            .ReadString(CIniFile::ePrivate, CStr(L"SplashSoundPlayer"), sPlayer, 1024, CStr());
-        if (!sPlayer.IsEmpty())
-            CPictureEx::SetSoundPlayer({CFileSpec(sPlayer).GetNativePath()});
-    }
+    if (std::string const sPlayer = ReadProgramSetting(L"SplashSoundPlayer"); !sPlayer.empty())
+        CPictureEx::SetSoundPlayer({sPlayer});
+    CCrashHandler::SetMessageProgram(ReadProgramSetting(L"CrashMessageProgram"));
     int iResult = 0;
     {
         CWinModel model;
@@ -244,6 +263,13 @@ int main(int argc, char** argv)
             fail.m_eKind = SInputEvent::eCall;
             fail.m_fnCall = [] { throw std::runtime_error("a command handler failed"); };
             system.PostInputAfter(options.m_iFailAfterMs, fail);
+        }
+        if (options.m_iCrashAfterMs >= 0)
+        {
+            SInputEvent crash;
+            crash.m_eKind = SInputEvent::eCall;
+            crash.m_fnCall = [] { ::raise(SIGSEGV); };
+            system.PostInputAfter(options.m_iCrashAfterMs, crash);
         }
         if (options.m_sShow.empty())
         {

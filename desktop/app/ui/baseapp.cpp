@@ -3,6 +3,7 @@
 #include "accountprompt.h"
 #include "appmainwnd.h"
 #include "apptimer.h"
+#include "crashhandler.h"
 #include "debugshowstate.h"
 #include "defaults.h"
 #include "filemanager.h"
@@ -36,9 +37,11 @@ CBaseApp* GetBaseApp()
     return g_pApp;
 }
 
-CBaseApp::CBaseApp()
+CBaseApp::CBaseApp() : m_pCrashHandler(std::make_unique<CCrashHandler>())
 {
     g_pApp = this;
+    m_pCrashHandler->InstallProcessHandlers();
+    m_pCrashHandler->InstallThreadHandlers();
 }
 
 CBaseApp::~CBaseApp()
@@ -85,6 +88,8 @@ bool CBaseApp::InitInstance()
         return false;
     CWinModel& model = *m_pModel;
     m_sRegistryKey = CStr(L"Veltrana");
+    // A close asked for by a signal waits until there is a main window to close.
+    m_pCrashHandler->SetCloseRequest({});
     // The platform's own start: the one-shot timers' tick and the idle work.
     m_pAppTimer = std::make_unique<CAppTimer>(model);
     m_iIdleToken = model.AddIdleHandler([this](int iCount) { return OnIdle(iCount); });
@@ -97,6 +102,7 @@ bool CBaseApp::InitInstance()
         return false;
 
     CFileSpec const program = GetProgramFileSpec();
+    CCrashHandler::SetProgramFolder(program.GetFolder());
     CStr sExecutable = program.GetFileName();
     if (int const iDot = sExecutable.ReverseFind(L'.'); iDot > 0)
         sExecutable = sExecutable.Left(iDot);
@@ -139,6 +145,10 @@ bool CBaseApp::InitInstance()
         return false;
     SetAppMainWnd(m_pMainFrame->GetSafeWnd());
     m_pMainFrame->GetSafeWnd()->SetWindowText(m_sAppName.Text());
+    // SIGTERM, SIGINT and SIGHUP close the main window as its close box does, so that
+    // documents are asked to be saved; the request comes from the handler's watcher thread.
+    m_pCrashHandler->SetCloseRequest([&model, hMain = m_pMainFrame->GetSafeHwnd()]
+                                     { model.PostFromThread(hMain, eWmClose); });
 
     m_pMainMenu = new zMenu;
     if (!m_pMainMenu->LoadMenu(model, eMainResourceId))
@@ -230,6 +240,8 @@ bool CBaseApp::OnIdle(long lCount)
 
 int CBaseApp::ExitInstance()
 {
+    // No request may reach the frame or the model once they go.
+    m_pCrashHandler->SetCloseRequest({});
     DeleteDebugStateTable();
     // The frame's window goes before the menu it is bound to and the subsystems it reads.
     if (m_pMainFrame)

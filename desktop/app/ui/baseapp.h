@@ -14,6 +14,7 @@
 #include <memory>
 
 class CAppTimer;
+class CCrashHandler;
 class CDefaults;
 class CMainFrameBase;
 class CWinModel;
@@ -73,12 +74,15 @@ public:
     CMainFrameBase* GetMainFrame() const { return m_pMainFrame.get(); }
     zMenu* GetMainMenu() const { return m_pMainMenu; }
     bool HoldsInstanceMutex() const { return m_pInstanceMutex != nullptr; }
+    CCrashHandler* GetCrashHandler() const { return m_pCrashHandler.get(); }
 
 protected:
     // A box of the platform's own, before the main window exists or after it is gone.
     void ShowPlatformMessage(unsigned int uiTextId);
     void CloseInstanceMutex();
 
+    // First, so that it goes last: its handlers stay in force while the rest is taken down.
+    std::unique_ptr<CCrashHandler> m_pCrashHandler;
     CWinModel* m_pModel = nullptr;
     zMenu* m_pMainMenu = nullptr;
     SInstanceMutex* m_pInstanceMutex = nullptr;

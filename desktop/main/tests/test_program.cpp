@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -162,6 +163,29 @@ protected:
         return {be32(16), be32(20)};
     }
 
+    // Starts the application offscreen, its messages answered into the file, and returns
+    // once it runs its message loop (its screenshot is there); -1 when it ended first or took
+    // more than a minute (it is killed then).
+    pid_t SpawnIntoItsLoop(std::filesystem::path const& program,
+                           std::filesystem::path const& messages) const
+    {
+        std::filesystem::path const shot = m_dir / "running.png";
+        pid_t const pid = Spawn({program.string(), "--screenshot", shot.string(),
+                                 "--answer-messages", messages.string()},
+                                {"QT_QPA_PLATFORM=offscreen"});
+        if (pid < 0)
+            return -1;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PngSize(shot).first == 0 && std::chrono::steady_clock::now() < deadline &&
+               ::waitpid(pid, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (PngSize(shot).first != 0)
+            return pid;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
     std::filesystem::path m_dir;
 };
 
@@ -217,18 +241,9 @@ TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHold
 {
     std::filesystem::path const program = PrepareApplication();
     ASSERT_FALSE(program.empty());
-    std::filesystem::path const shot = m_dir / "first.png";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    pid_t const pidFirst = Spawn(
-        {program.string(), "--screenshot", shot.string(), "--answer-messages", messages.string()},
-        {"QT_QPA_PLATFORM=offscreen"});
+    pid_t const pidFirst = SpawnIntoItsLoop(program, messages);
     ASSERT_GT(pidFirst, 0);
-    // Its screenshot tells that it runs its message loop.
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (PngSize(shot).first == 0 && std::chrono::steady_clock::now() < deadline &&
-           ::waitpid(pidFirst, nullptr, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_NE(PngSize(shot).first, 0u);
 
     EXPECT_EQ(Run({program.string(), "--answer-messages", messages.string()},
                   {"QT_QPA_PLATFORM=offscreen"}),
@@ -263,6 +278,52 @@ TEST_F(CProgramTest, WithoutItsSettingsItSaysSoAndEnds)
         std::filesystem::path("/tmp") /
             ("VeltranaCorporation" + program.filename().string() + "ApplicationRuning.lock"),
         ec);
+}
+
+// SIGTERM is no crash: the main window closes as its close box closes it (documents would be
+// asked to be saved first), the program ends with status 0 and leaves no dump.
+TEST_F(CProgramTest, SigtermClosesTheMainWindowInOrderWithoutADump)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    pid_t const pid = SpawnIntoItsLoop(program, messages);
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Log"));
+    EXPECT_EQ(ReadFile(messages), "");
+    // The frame's own close ran: it keeps its placement.
+    EXPECT_NE(ReadFile(m_dir / "4175.INI").find("MainWinPos="), std::string::npos);
+}
+
+// A fatal fault leaves its dump in "Log" beside the program, named by the local time, and
+// text 3034 is shown by the message program of the settings before the program ends with 1.
+TEST_F(CProgramTest, AFatalFaultWritesItsDumpBesideTheProgramAndShowsItsText)
+{
+    std::filesystem::path const shown = m_dir / "shown.txt";
+    std::filesystem::path const shower = m_dir / "show-message";
+    std::ofstream(shower) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << shown.string() << "'\n";
+    std::filesystem::permissions(shower, std::filesystem::perms::owner_all);
+    std::filesystem::path const program =
+        PrepareApplication("CrashMessageProgram=" + shower.string() + "\n");
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(Run({program.string(), "--crash-after", "200"}, {"QT_QPA_PLATFORM=offscreen"}), 1);
+    EXPECT_EQ(ReadFile(shown), ProgramText(3034) + "\n");
+    std::vector<std::filesystem::path> dumps;
+    std::error_code ec;
+    for (auto const& entry : std::filesystem::directory_iterator(m_dir / "Log", ec))
+        dumps.push_back(entry.path());
+    ASSERT_EQ(dumps.size(), 1u);
+    static std::regex const s_name(
+        "log_[0-2][0-9]\\.[0-5][0-9]_(January|February|March|April|May|June|July|August|"
+        "September|October|November|December)-[0-3][0-9]-[0-9]{4}\\.dmp");
+    EXPECT_TRUE(std::regex_match(dumps[0].filename().string(), s_name)) << dumps[0];
+    std::string const sDump = ReadFile(dumps[0]);
+    EXPECT_NE(sDump.find("Signal: 11 SIGSEGV"), std::string::npos);
+    EXPECT_NE(sDump.find("Backtrace:\n"), std::string::npos);
+    // The lock went with the process.
+    EXPECT_EQ(Run({program.string(), "--close-after", "200"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
 }
 
 // A command handler that throws ends the program with text 3034 and a failure status; the

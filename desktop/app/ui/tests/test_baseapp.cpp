@@ -20,11 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -173,6 +176,31 @@ TEST_F(BaseAppTest, AnExceptionInTheLoopShowsItsTextFailsAndFreesTheLock)
     SInstanceMutex* pNext = CreateInstanceMutex(CStr(m_Dir.Folder()), CStr(L"4175"));
     EXPECT_EQ(pNext->m_dwError, 0u);
     CloseInstanceMutex(pNext);
+}
+
+// SIGTERM asks the main frame to close, as its close box does; the application then ends as
+// after any close, with status 0 and its placement kept.
+TEST_F(BaseAppTest, SigtermClosesTheMainFrameInOrder)
+{
+    WriteSettings();
+    bool fInputRanOut = false;
+    m_input.Call([] { ::raise(SIGTERM); })
+        .Call(
+            [&]
+            {
+                // The request comes from the handler's watcher thread (bounded wait).
+                auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!m_model.HasThreadPosts() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            })
+        .Call([&] { fInputRanOut = true; });
+    EXPECT_EQ(m_pApp->RunApplication(m_model), 0);
+    EXPECT_FALSE(fInputRanOut) << "the main frame was not closed";
+    EXPECT_TRUE(Boxes().empty());
+    std::ifstream is(ToNarrow(m_Dir.Folder() + L"4175.INI"));
+    std::string const sIni{std::istreambuf_iterator<char>(is), {}};
+    EXPECT_NE(sIni.find("MainWinPos"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(ToNarrow(m_Dir.Folder() + L"Log")));
 }
 
 TEST_F(BaseAppTest, IdleQueuesAdvanceFromTheSecondIdleCallOn)
