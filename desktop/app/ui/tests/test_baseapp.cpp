@@ -197,10 +197,8 @@ TEST_F(BaseAppTest, SigtermClosesTheMainFrameInOrder)
     EXPECT_EQ(m_pApp->RunApplication(m_model), 0);
     EXPECT_FALSE(fInputRanOut) << "the main frame was not closed";
     EXPECT_TRUE(Boxes().empty());
-    std::ifstream is(ToNarrow(m_Dir.Folder() + L"4175.INI"));
-    std::string const sIni{std::istreambuf_iterator<char>(is), {}};
-    EXPECT_NE(sIni.find("MainWinPos"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(ToNarrow(m_Dir.Folder() + L"Log")));
+    EXPECT_NE(SettingsText().find("MainWinPos"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Narrow(m_Dir.Folder() + L"Log")));
 }
 
 TEST_F(BaseAppTest, IdleQueuesAdvanceFromTheSecondIdleCallOn)
