@@ -5,6 +5,8 @@
 // page and one for the name on the basic page.
 #pragma once
 
+#include "../../../app/tests/answeringlogui.h"
+
 #include "appmainwnd.h"
 #include "buttonfield.h"
 #include "comboboxfield.h"
@@ -23,6 +25,7 @@
 #include "tempdir.h"
 #include "typeregistry.h"
 #include "winmodel.h"
+#include "wintab.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +103,30 @@ private:
         edit.m_rect = SRect{100, 20, 260, 42};
         edit.m_hParent = pEditor->GetWnd()->GetHandle();
         pEditor->GetWnd()->GetModel().CreateWindow(edit);
+        SCreateParams label;
+        label.m_eKind = EWndKind::eStatic;
+        label.m_iId = -1;
+        label.m_uStyle = 0x50000000u;
+        label.m_sText = iId == 1001 ? L"Name:" : L"Mass (g):";
+        label.m_rect = SRect{12, 24, 96, 40};
+        label.m_hParent = pEditor->GetWnd()->GetHandle();
+        pEditor->GetWnd()->GetModel().CreateWindow(label)->SendMessage(eWmSetFont, GetDialogFont(),
+                                                                       1);
         pEditor->AddField(new CVXTextEditField(iId, pValue, 40));
         pEditor->BindFields();
+        // The editors have no template whose caption would name their tab.
         if (CTabPanel* pTabs = pFrame->GetTabs())
-            pTabs->SetTabText(static_cast<int>(pFrame->GetEditors().size()) - 1,
-                              CTabPanel::TwoLineLabel(CStr(pszTitle)));
+        {
+            int const iTab = static_cast<int>(pFrame->GetEditors().size()) - 1;
+            CStr const sLabel = CTabPanel::TwoLineLabel(CStr(pszTitle));
+            std::wstring sText = sLabel.Text();
+            STcItem item;
+            item.m_uMask = eTcifText;
+            item.m_pszText = sText.data();
+            pTabs->GetWnd()->SendMessage(eTcmSetItem, static_cast<TWParam>(iTab),
+                                         reinterpret_cast<TLParam>(&item));
+            pTabs->SetTabText(iTab, sLabel);
+        }
     }
 };
 
@@ -133,46 +155,6 @@ inline void RegisterFrameTestSampleDescription()
     };
     NMeta::RegisterType(typeid(CFrameTestSample), entry);
 }
-
-struct SShownMessage
-{
-    int m_iKind;
-    std::wstring m_sText;
-};
-
-// Shows nothing: keeps each message and answers questions from the test's list (No or
-// Cancel once it runs out).
-class CFrameAnsweringLogUI : public CLogUIInterface
-{
-public:
-    CFrameAnsweringLogUI(std::vector<SShownMessage>& shown, std::deque<int>& answers, CFileSpec log)
-        : m_Shown(shown), m_Answers(answers), m_Log(std::move(log))
-    {
-    }
-    CFileSpec GetLogFile() override { return m_Log; }
-    unsigned int GetMaxLogSize() override { return 409600; }
-    void AddLine(CStr const&) override {}
-    int ShowLogWindow(bool) override { return 0; }
-    int Show(CStr const& sText, int iKind, CWnd*, bool) override
-    {
-        if (iKind == eMsgLog)
-            return eAnswerOkYes;
-        m_Shown.push_back({iKind, sText.Text()});
-        if (iKind != eMsgAskYesNo && iKind != eMsgAskOkCancel && iKind != eMsgAskYesNoCancel)
-            return eAnswerOkYes;
-        if (m_Answers.empty())
-            return iKind == eMsgAskYesNo ? eAnswerNo : eAnswerCancel;
-        int const i = m_Answers.front();
-        m_Answers.pop_front();
-        return i;
-    }
-    bool ReplacePostedText(CStr const&, CStr const&) override { return false; }
-
-private:
-    std::vector<SShownMessage>& m_Shown;
-    std::deque<int>& m_Answers;
-    CFileSpec m_Log;
-};
 
 class CFakeFrameMain : public CFrameMainWindow
 {
@@ -241,7 +223,7 @@ protected:
     {
         CLogger::Instance().SetLogUIFactory(
             [this](CFileSpec const& log, CFileSpec const&)
-            { return std::make_unique<CFrameAnsweringLogUI>(m_shown, m_answers, log); });
+            { return std::make_unique<CAnsweringLogUI>(m_shown, m_answers, log); });
         m_OldProgram = GetProgramFileSpec();
         SetProgramFileSpec(CFileSpec(CStr(m_dir.Folder() + L"4175")));
         CMsgBox::OpenLog();
@@ -321,7 +303,7 @@ protected:
     std::vector<std::wstring> ShownTexts() const
     {
         std::vector<std::wstring> v;
-        for (SShownMessage const& m : m_shown)
+        for (SShown const& m : m_shown)
             v.push_back(m.m_sText);
         return v;
     }
@@ -330,7 +312,7 @@ protected:
     CTempDir m_dir;
     CFileSpec m_OldProgram;
     std::shared_ptr<CLogger> m_pPreviousLogger;
-    std::vector<SShownMessage> m_shown;
+    std::vector<SShown> m_shown;
     std::deque<int> m_answers;
     CWinModel m_model;
     CScriptedInput m_input;

@@ -2,80 +2,15 @@
 // back by tests/fixtures/container_ref.py; the questions of closing (1710, 1712), a save with
 // a field in error, a request of the hub to close the file, a sub-frame's changes going to
 // its parent, a file of another program, and sign-in mode's save right and change log.
+#include "containerreadback.h"
 #include "frametestenv.h"
 #include "saveasmessagebox.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <map>
-#include <sstream>
-
-extern char** environ;
-
 namespace
 {
-// What container_ref.py reads from a file: record bytes by segment, texts by attribute.
-struct SReadBack
-{
-    int m_iExit = -1;
-    std::map<int, std::string> m_Segments;
-    std::map<int, std::string> m_Attributes;
-};
-
-std::string FromHex(std::string const& s)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-        out.push_back(static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
 SReadBack ReadWithReference(std::wstring const& sFile)
 {
-    std::string const sPath(sFile.begin(), sFile.end());
-    std::string const sOut = sPath + ".read";
-    std::vector<std::string> args{VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", sPath};
-    std::vector<char*> argv;
-    for (std::string& s : args)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    SReadBack r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-    {
-        int iStatus = 0;
-        waitpid(pid, &iStatus, 0);
-        r.m_iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream is(sOut);
-    for (std::string sLine; std::getline(is, sLine);)
-    {
-        std::istringstream line(sLine);
-        std::string sKind, sHex;
-        int iId = 0;
-        line >> sKind >> iId;
-        if (sKind == "segment")
-        {
-            std::size_t uiLength = 0;
-            line >> uiLength >> sHex;
-            r.m_Segments[iId] = FromHex(sHex);
-        }
-        else if (sKind == "attribute")
-        {
-            line >> sHex;
-            r.m_Attributes[iId] = FromHex(sHex);
-        }
-    }
-    ::unlink(sOut.c_str());
-    return r;
+    return ReadBack(std::string(sFile.begin(), sFile.end()));
 }
 
 // The blob record image of a sample holding the text.

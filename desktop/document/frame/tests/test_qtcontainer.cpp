@@ -44,7 +44,7 @@ TEST_F(QtDocumentFrame, AFrameShowsItsTabsStripAndPageCombo)
 
         CContainer* pFrame = OpenFrame(sFile);
         ASSERT_NE(pFrame, nullptr);
-        pFrame->GetWnd()->MoveWindow(SRect{10, 10, 500, 300});
+        pFrame->GetWnd()->MoveWindow(SRect{10, 32, 500, 322}); // its caption above
         pFrame->GetWnd()->ShowWindow(true);
         pFrame->ShowEditor(0, true);
         QImage shot;
