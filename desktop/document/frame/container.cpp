@@ -198,9 +198,11 @@ bool CContainer::BuildPage(bool fResize)
 {
     if (m_pPageCombo && m_pPageCombo->GetSafeWnd())
         m_pPageCombo->Commit();
-    if (m_eViewKind == eViewSubFrame && m_nShownPage >= 0)
+    if (m_eViewKind == eViewSubFrame)
     {
+        // A sub-frame's editors are those its opener attaches.
         LayOut(fResize);
+        m_nShownPage = 0;
         return true;
     }
     bool const fWasModified = IsModified();
@@ -513,6 +515,14 @@ void CContainer::LayOut(bool fResize)
     PlaceChildren(client.Width(), client.Height());
 }
 
+TLResult CContainer::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
+{
+    TLResult const r = CVXViewFrame::WindowProc(wnd, msg, next);
+    if (msg.m_uMsg == eWmShowWindow)
+        OnShow(msg.m_wParam != 0);
+    return r;
+}
+
 void CContainer::OnSizeHook(unsigned int, int iWidth, int iHeight)
 {
     PlaceChildren(iWidth, iHeight);
@@ -665,17 +675,32 @@ int CContainer::AddSubFrame(int iKey, CCoordSubset* pPart)
         int const dx = m_eViewKind == eViewSubFrame ? s_iSubCascadeX : s_iCascade;
         int const dy = m_eViewKind == eViewSubFrame ? s_iSubCascadeY : s_iCascade;
         SRect const rc = pOwn->GetRect();
-        pFrame->m_nCascadeX = rc.m_left - dx >= 0 ? -dx : rc.Width() + dx;
+        pFrame->m_nCascadeX = rc.m_left - dx >= 0 ? -dx : rc.Width() + dx; // right of it
         pFrame->m_nCascadeY = dy;
     }
     bool fGone = false;
-    if (!pFrame->Create(SRect{}, &fGone))
+    pFrame->m_fArranging = true; // the default place is no offset of the user's
+    bool const fMade = pFrame->Create(SRect{}, &fGone);
+    if (!fMade)
     {
         if (!fGone)
             delete pFrame;
         return -1;
     }
+    pFrame->m_fArranging = false;
     m_vecSubFrames.push_back({pFrame, iKey});
+    if (CWnd* pSub = pFrame->GetWnd(); pSub && pOwn)
+    {
+        m_fArranging = true;
+        SRect rc = pSub->GetRect();
+        int const w = rc.Width(), h = rc.Height();
+        rc.m_left = pOwn->GetRect().m_left + pFrame->m_nCascadeX;
+        rc.m_top = pOwn->GetRect().m_top + pFrame->m_nCascadeY;
+        rc.m_right = rc.m_left + w;
+        rc.m_bottom = rc.m_top + h;
+        pSub->MoveWindow(rc);
+        m_fArranging = false;
+    }
     return static_cast<int>(m_vecSubFrames.size()) - 1;
 }
 
@@ -1080,7 +1105,7 @@ std::int16_t CContainer::SaveDocument(int iSaveAs)
         if (!m_pSubset->IsDefaultDocument() && g_pFileSubsystem)
         {
             int const iKind = IsServiceTestPath(path) ? 3 : 1;
-            g_pFileSubsystem->GetSelectorInfo(iKind).SetDirectory(path.GetDirectory());
+            g_pFileSubsystem->GetSelectorInfo(iKind).SetDirectory(path.GetFolder());
         }
         if (IsSignInMode())
         {
@@ -1216,10 +1241,8 @@ void CContainer::CloseWithQuery()
     QuerySave();
     if (CWnd* pWnd = GetWnd())
     {
-        // The answer is taken: the close goes through whatever it was.
-        m_fModified = false;
-        for (Editor* p : m_vecEditors)
-            p->CVXFormView::SetModified(false);
+        // The answer is taken: the close goes through whatever it was, without a second ask.
+        SetModified(false);
         pWnd->SendMessage(eWmClose);
     }
 }

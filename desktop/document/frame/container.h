@@ -183,6 +183,9 @@ public:
     bool IsNewDocument() const { return m_fNewDocument; }
     NMeta::STypeValue const* GetBaseline() const { return m_pBaseline.get(); }
 
+protected:
+    TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
+
 private:
     struct SSubFrame
     {

@@ -64,6 +64,7 @@ public:
         return 1;
     }
     std::int16_t WriteBody(std::ostream& os) override { return WriteBlobBody(os, Blob()); }
+    void OnFrameNotify(CContainer*, std::uint16_t uwCode) override { m_notified.push_back(uwCode); }
 
     int CreateBasicEditor(CContainer* pFrame) override
     {
@@ -90,6 +91,7 @@ public:
 
     CStr m_sName;
     CStr m_sMass;
+    std::vector<std::uint16_t> m_notified;
 
 private:
     void MakeEditor(CContainer* pFrame, wchar_t const* pszTitle, CStr* pValue, int iId)

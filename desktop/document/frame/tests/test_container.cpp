@@ -83,7 +83,63 @@ TEST_F(DocumentFrame, AnEditIsSavedAndTheReferenceReaderReadsItBack)
     ASSERT_EQ(r.m_iExit, 0);
     EXPECT_EQ(r.m_Segments.at(s_uwSampleType), Record("Zirconia\n1.5"));
     EXPECT_EQ(r.m_Attributes.at(0), "4175");
-    // The sample folder is remembered for the next file choice.
+    m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
+}
+
+TEST_F(DocumentFrame, AFileWithoutAProgramNameGetsThisProgramsOnSaving)
+{
+    std::wstring const sFile = Path(L"anonymous.smp");
+    MakeSampleFile(sFile, "Alumina\n1.5", L"");
+    CContainer* pFrame = OpenFrame(sFile);
+    EXPECT_FALSE(pFrame->IsForeignApplicationFile());
+    Edit(pFrame, &CFrameTestSample::m_sMass, L"1.75");
+    EXPECT_EQ(pFrame->SaveDocument(1), 1);
+    SReadBack const r = ReadWithReference(sFile);
+    EXPECT_EQ(r.m_Segments.at(s_uwSampleType), Record("Alumina\n1.75"));
+    EXPECT_EQ(r.m_Attributes.at(0), "4175");
+    m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
+}
+
+// Another user of the file: announces codes and changes of the file's state.
+class CFileUser : public CBaseVXI
+{
+public:
+    explicit CFileUser(Hub* pHub) : CBaseVXI(pHub) {}
+    void OnNotify(SSubsetKey const&, CBaseRequest&) override {}
+    int OnRequest(SSubsetKey const&, CBaseRequest&) override { return CBaseRequest::eNotConcerned; }
+    void Send(std::wstring const& sPath, std::int32_t lKind, std::int32_t lCode, bool fAsRequest)
+    {
+        CodeRequest code(4, lKind);
+        code.SetCode(lCode, 0, nullptr);
+        SSubsetKey const key = m_pHub->Connect(this, 0, CStr(sPath), 1);
+        if (fAsRequest)
+            m_pHub->AskClients(this, key, code);
+        else
+            m_pHub->Broadcast(this, key, code);
+    }
+};
+
+TEST_F(DocumentFrame, TheHubsCodesReachThePartAndTheFilesStateSetsTheReportButton)
+{
+    std::wstring const sFile = Path(L"alumina.smp");
+    MakeSampleFile(sFile, "Alumina\n1.5");
+    CContainer* pFrame = OpenFrame(sFile);
+    CFileUser other(&m_pSubsystem->GetFileManager());
+    other.Send(sFile, CContainer::eFrameNotifyKind, 0x12345, false);
+    other.Send(sFile, 9, 7, false); // another kind: not for the part
+    EXPECT_EQ(Sample(pFrame).m_notified, std::vector<std::uint16_t>{0x2345});
+
+    CWnd* pReport = pFrame->GetReportButton()->GetSafeWnd();
+    struct SCase
+    {
+        std::int32_t m_lCode;
+        bool m_fEnabled;
+    };
+    for (SCase const c : {SCase{0x8, false}, SCase{0x2, true}, SCase{0x0, false}, SCase{0x4, true}})
+    {
+        other.Send(sFile, CContainer::eFileStateRequestKind, c.m_lCode, true);
+        EXPECT_EQ(pReport->IsEnabled(), c.m_fEnabled) << c.m_lCode;
+    }
     m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
 }
 
@@ -205,6 +261,10 @@ TEST_F(DocumentFrame, AModifiedSubFrameClosedWithYesMarksItsParentAndWritesNothi
     ASSERT_EQ(iSub, 0);
     CContainer* pSub = pFrame->GetSubFrame(iSub);
     ASSERT_NE(pSub, nullptr);
+    // The parent stands at the client's left edge: the sub-frame goes right of it.
+    SRect const rcParent = pFrame->GetWnd()->GetRect();
+    EXPECT_EQ(pSub->GetWnd()->GetRect().m_left, rcParent.m_right + 30);
+    EXPECT_EQ(pSub->GetWnd()->GetRect().m_top, rcParent.m_top + 30);
     EXPECT_EQ(pSub->GetViewKind(), CContainer::eViewSubFrame);
     EXPECT_EQ(pSub->GetFrameKind(), CContainer::ePlainChildFrame);
     EXPECT_EQ(pSub->GetDocumentFrame(), pFrame);
