@@ -221,6 +221,9 @@ bool CContainer::BuildPage(bool fResize)
     }
     if (iResult == 0)
         return false;
+    // The editor shown first had no fields yet when it was shown.
+    if (Editor* p = GetCurrentEditor())
+        SetActiveView(p);
     FillPageCombo();
     bool const fKindChanged =
         m_nShownPage < 0 || IsReportPage(m_nShownPage) != IsReportPage(m_nPage);
@@ -302,6 +305,7 @@ void CContainer::CreateStrip()
     SRect const client = pWnd->GetClientRect();
     m_pStrip = new CVXView(
         this, SRect{0, client.m_bottom - m_nStripHeight, client.m_right, client.m_bottom});
+    AddView(m_pStrip);
     if (!GetStatusBar())
     {
         SCreateParams bar;
@@ -589,7 +593,13 @@ void CContainer::AddEditor(Editor* pEditor)
     {
         SRect const client = GetWnd() ? GetWnd()->GetClientRect() : SRect{};
         m_pTabs = std::make_unique<CTabPanel>(this, SRect{0, 0, client.Width(), 40});
-        AddView(m_pTabs.get(), 0);
+        // The tabs come first in the focus order.
+        std::vector<CVXFrameInterface*> const views = m_views;
+        m_views.clear();
+        AddView(m_pTabs.get());
+        for (CVXFrameInterface* p : views)
+            if (p)
+                AddView(p);
     }
     if (m_pTabs)
         m_pTabs->AddTab(pEditor);
@@ -601,6 +611,13 @@ void CContainer::AddEditor(Editor* pEditor)
     }
     m_vecEditors.push_back(pEditor);
     m_vecEditorRects.push_back(rc);
+    AddView(pEditor);
+    if (m_pStrip)
+    {
+        // The strip stays last in the focus order.
+        RemoveView(m_pStrip);
+        AddView(m_pStrip);
+    }
     pEditor->AddHandler(this, &CContainer::OnEditorGoing, eEventFrameClose, Editor::eGoingEvent);
     pEditor->CheckControlSizes();
     if (m_nCurrent < 0)
@@ -641,6 +658,7 @@ void CContainer::ShowEditor(int iIndex, bool fFocus)
         PlaceChildren(client.Width(), client.Height());
     }
     pWnd->ShowWindow(true);
+    SetActiveView(pNew);
     if (m_eViewKind == eViewSubFrame)
     {
         if (CWnd* pFrame = GetWnd())

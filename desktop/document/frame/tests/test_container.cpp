@@ -5,6 +5,7 @@
 #include "containerreadback.h"
 #include "frametestenv.h"
 #include "saveasmessagebox.h"
+#include "vxview.h"
 
 namespace
 {
@@ -47,6 +48,19 @@ TEST_F(DocumentFrame, StandsOnTheFullPageWithTabsStripAndPageCombo)
     EXPECT_EQ(pFrame->GetPage(), 1);
     ASSERT_NE(pFrame->GetTabs(), nullptr);
     EXPECT_EQ(pFrame->GetEditors().size(), 2u);
+    // Tab and Shift+Tab go from the tabs through the editors to the strip.
+    auto const views = [&]
+    {
+        std::vector<CVXFrameInterface const*> v;
+        for (CVXFrameInterface* p : pFrame->GetViews())
+            if (p)
+                v.push_back(p);
+        return v;
+    };
+    using TViews = std::vector<CVXFrameInterface const*>;
+    EXPECT_EQ(views(), (TViews{pFrame->GetTabs(), pFrame->GetEditors()[0], pFrame->GetEditors()[1],
+                               pFrame->GetStrip()}));
+    EXPECT_EQ(pFrame->GetActiveView(), pFrame->GetEditors()[0]);
     ASSERT_NE(pFrame->GetPageCombo(), nullptr);
     EXPECT_EQ(pFrame->GetPageCombo()->GetCount(), 2);
     ASSERT_NE(pFrame->GetReportButton(), nullptr);
@@ -61,6 +75,7 @@ TEST_F(DocumentFrame, StandsOnTheFullPageWithTabsStripAndPageCombo)
     EXPECT_EQ(pFrame->GetShownPage(), 0);
     EXPECT_EQ(pFrame->GetEditors().size(), 1u);
     EXPECT_EQ(pFrame->GetTabs(), nullptr);
+    EXPECT_EQ(views(), (TViews{pFrame->GetEditors()[0], pFrame->GetStrip()}));
 
     m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
     EXPECT_TRUE(m_main.m_frames.empty());
