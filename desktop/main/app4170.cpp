@@ -6,6 +6,7 @@
 #include "defaults.h"
 #include "filemanager.h"
 #include "filesubsystemcommands.h"
+#include "framehooks.h"
 #include "inifile.h"
 #include "instrumentmanager.h"
 #include "interpreterhome.h"
@@ -32,6 +33,16 @@ void SetHomeOfInterpreter(CStr const& sFolder)
     SetInterpreterHome(sFolder);
 }
 
+// The document frames ask the account state who is signed in and what the role may save.
+class CAccountFrameSignIn : public CFrameSignIn
+{
+public:
+    bool IsAnalystUser() override { return ::IsAnalystUser(); }
+    bool MayEditDocumentType(int iType) override { return ::MayEditDocumentType(iType); }
+    CStr GetCurrentUserText() override { return ::GetCurrentUserText(); }
+};
+CAccountFrameSignIn s_FrameSignIn;
+
 } // namespace
 
 void InstallShellHooks()
@@ -49,6 +60,8 @@ void InstallShellHooks()
     hooks.m_pfnShutDownInstruments = &ShutDownInstruments;
     hooks.m_pfnSetInterpreterHome = &SetHomeOfInterpreter;
     hooks.m_pfnIsUserAllowed = &IsUserAllowed;
+    SetFrameSignIn(&s_FrameSignIn);
+    InstallDocumentFrameHook();
 }
 
 CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,

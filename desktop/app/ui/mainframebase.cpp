@@ -71,6 +71,7 @@ CMainFrameBase::CMainFrameBase(int iIconId, TFrameCommand pfnFrameCommand)
     if (auto const pfn = GetMainFrameHooks().m_pfnSetInterpreterHome)
         pfn(CDefaults::Instance().m_strProgramFolder + CStr(L"python/"));
     g_pMainFrame = this;
+    SetFrameMainWindow(this);
 }
 
 CMainFrameBase::~CMainFrameBase()
@@ -83,6 +84,8 @@ CMainFrameBase::~CMainFrameBase()
     m_lstWindowMenu.clear();
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
+    if (GetFrameMainWindow() == this)
+        SetFrameMainWindow(nullptr);
 }
 
 bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)

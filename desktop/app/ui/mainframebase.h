@@ -8,7 +8,8 @@
 // reportable, the export functions).
 //
 // The application object makes it once and it lives as long as its window; it owns
-// neither the frames it lists nor the main menu. What it asks of the instrument system and
+// neither the frames it lists nor the main menu. While it lives it is the document frames'
+// main window (framehooks.h). What it asks of the instrument system and
 // the interpreter goes through GetMainFrameHooks(), which the program's start-up fills.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "eventserver.h"
 #include "fileattr.h"
 #include "filespec.h"
+#include "framehooks.h"
 #include "sampleevents.h"
 #include "windowplacementstore.h"
 #include "winpaint.h"
@@ -76,7 +78,10 @@ struct SStripSize
 // A one-line strip (header, status line) as wide as the window's client, 23 high.
 SStripSize CalcStripSize(CWnd* pWnd);
 
-class CMainFrameBase : public CSubclassWnd, public CEventServer, public CSampleEvtNotify
+class CMainFrameBase : public CSubclassWnd,
+                       public CEventServer,
+                       public CSampleEvtNotify,
+                       public CFrameMainWindow
 {
 public:
     enum : unsigned int
@@ -137,8 +142,13 @@ public:
 
     // A close the program asks for: the text shows first, and refusals do not stop it.
     int RequestClose(std::uint16_t uwMessageId);
-    void AddDocumentFrame(CContainer* pFrame);
-    void RemoveDocumentFrame(CContainer* pFrame);
+    void AddDocumentFrame(CContainer* pFrame) override;
+    void RemoveDocumentFrame(CContainer* pFrame) override;
+    // The save-as command comes with the file commands; until then nothing is saved.
+    bool SaveRegisteredDocumentAs(CContainer* /*pFrame*/, bool /*fSaveAs*/) override
+    {
+        return false;
+    }
     void AddReportFrame(CReportFrameIf* pFrame);
     void RemoveReportFrame(CReportFrameIf* pFrame);
     CContainer* FindOpenDocument(CFileSpec const& path);
@@ -176,7 +186,7 @@ public:
     CCoordSubset* CreateCheckedDocument(std::uint16_t uwType, CFileSpec const& path);
     CCoordSubset* OpenTypedDocument(CFileSpec const& path);
     void RememberAttributes(CStr const& sPath, CFAttrGroup const& attributes);
-    void ForgetAttributes(CStr const& sPath);
+    void ForgetAttributes(CStr const& sPath) override;
     CStr GetPendingAttribute(CStr const& sPath, int iAttribute) const;
     std::map<std::uint16_t, SDocumentKind> const& GetKinds() const { return m_mapKinds; }
     std::map<std::uint16_t, TCompanions> const& GetCompanions() const { return m_mapCompanions; }

@@ -2,6 +2,7 @@
 // which document a file opens as, editors and readers of one file through the hub, saving
 // to the own and to other files, attributes taken from the cache, type aliases, the
 // factory and option-set registries. Files are read back by tests/fixtures/container_ref.py.
+#include "containerreadback.h"
 #include "containertest.h"
 #include "coordsubset.h"
 #include "documentlog.h"
@@ -12,16 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
-
-extern char** environ;
 
 namespace
 {
@@ -70,70 +64,6 @@ bool DefaultDocumentPath(std::uint16_t, CFileSpec& path)
 {
     path = g_DefaultPath;
     return !g_DefaultPath.IsEmpty();
-}
-
-// What container_ref.py reads from a file: segment id to record bytes (hex), attribute id
-// to text; the reader's exit code.
-struct SReadBack
-{
-    int m_iExit = -1;
-    std::map<int, std::string> m_Segments;
-    std::map<int, std::string> m_Attributes;
-};
-
-std::string Unhex(std::string const& s)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-        out.push_back(static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-SReadBack ReadBack(std::string const& sFile)
-{
-    std::string const sOut = sFile + ".lines";
-    std::vector<std::string> args{VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", sFile};
-    std::vector<char*> argv;
-    for (std::string& s : args)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    SReadBack r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-    {
-        int iStatus = 0;
-        waitpid(pid, &iStatus, 0);
-        r.m_iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream is(sOut);
-    std::string sKind, sHex;
-    int iId = 0;
-    std::string sLine;
-    while (std::getline(is, sLine))
-    {
-        std::istringstream line(sLine);
-        line >> sKind >> iId;
-        if (sKind == "segment")
-        {
-            std::size_t uiLength = 0;
-            line >> uiLength;
-            sHex.clear();
-            line >> sHex;
-            r.m_Segments[iId] = Unhex(sHex);
-        }
-        else if (sKind == "attribute")
-        {
-            sHex.clear();
-            line >> sHex;
-            r.m_Attributes[iId] = Unhex(sHex);
-        }
-    }
-    ::unlink(sOut.c_str());
-    return r;
 }
 
 // The record image of a test document holding the text.
