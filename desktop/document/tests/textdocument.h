@@ -28,3 +28,11 @@ public:
     std::uint16_t m_uwType;
     std::string m_sData;
 };
+
+// A document without a file whose basic page is empty: enough for a frame to stand.
+class CEmptyPageDocument : public CTextDocument
+{
+public:
+    CEmptyPageDocument(std::uint16_t uwType, CFileManager* pHub) : CTextDocument(uwType, pHub) {}
+    int CreateBasicEditor(CContainer*) override { return 1; }
+};

@@ -1,6 +1,7 @@
 // The application object's start-up, loop and shutdown on the window model, with a program
 // folder, settings and lock folder of the test's own.
 #include "baseapp.h"
+#include "container.h"
 #include "defaults.h"
 #include "filesubsystem.h"
 #include "formdialog.h"
@@ -199,6 +200,58 @@ TEST_F(BaseAppTest, SigtermClosesTheMainFrameInOrder)
     EXPECT_TRUE(Boxes().empty());
     EXPECT_NE(SettingsText().find("MainWinPos"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Narrow(m_Dir.Folder() + L"Log")));
+}
+
+// With an unsaved document, SIGTERM asks to save it before anything closes: No lets the
+// program end, Cancel keeps it running with the document open.
+TEST_F(BaseAppTest, SigtermAsksToSaveAnUnsavedDocumentFirst)
+{
+    WriteSettings();
+    for (int const iAnswer : {eIdNo, eIdCancel})
+    {
+        SCOPED_TRACE(iAnswer);
+        m_model.SetResponder([&](SMessageBoxRequest const&) { return iAnswer; });
+        std::size_t const nBoxesBefore = Boxes().size();
+        CContainer* pFrame = nullptr;
+        bool fInputRanOut = false;
+        CScriptedInput input;
+        m_model.SetInputSource(&input);
+        input
+            .Call(
+                [&]
+                {
+                    pFrame = new CContainer(
+                        new CEmptyPageDocument(1401, &g_pFileSubsystem->GetFileManager()), true);
+                    ASSERT_TRUE(pFrame->Create());
+                    pFrame->SetModified(true);
+                    ::raise(SIGTERM);
+                })
+            .Call(
+                [&]
+                {
+                    auto const deadline =
+                        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (!m_model.HasThreadPosts() && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                })
+            .Call(
+                [&]
+                {
+                    fInputRanOut = true;
+                    // Still running after Cancel: the document is there, unsaved.
+                    EXPECT_NE(GetMainFrame(), nullptr);
+                    ASSERT_NE(pFrame, nullptr);
+                    EXPECT_TRUE(pFrame->IsModified());
+                    pFrame->SetModified(false);
+                    GetMainFrame()->GetSafeWnd()->PostMessage(eWmClose);
+                });
+        m_pApp = std::make_unique<CTestApp>();
+        EXPECT_EQ(m_pApp->RunApplication(m_model), 0);
+        EXPECT_EQ(fInputRanOut, iAnswer == eIdCancel);
+        std::vector<std::wstring> const boxes = Boxes();
+        ASSERT_GT(boxes.size(), nBoxesBefore);
+        EXPECT_EQ(boxes[nBoxesBefore].rfind(L"Save the changes to ", 0), 0u) << boxes[nBoxesBefore];
+    }
 }
 
 TEST_F(BaseAppTest, IdleQueuesAdvanceFromTheSecondIdleCallOn)

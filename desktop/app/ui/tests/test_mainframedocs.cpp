@@ -16,14 +16,6 @@
 
 namespace
 {
-// A document without a file whose basic page is empty.
-class CFramePart : public CTextDocument
-{
-public:
-    CFramePart(std::uint16_t uwType, CFileManager* pHub) : CTextDocument(uwType, pHub) {}
-    int CreateBasicEditor(CContainer*) override { return 1; }
-};
-
 // Notes each question and answers as told.
 class CAskedFrame : public CContainer
 {
@@ -63,7 +55,7 @@ protected:
 
     CAskedFrame* NewFrame(std::uint16_t uwType)
     {
-        auto* pFrame = new CAskedFrame(new CFramePart(uwType, &m_hub), m_asked);
+        auto* pFrame = new CAskedFrame(new CEmptyPageDocument(uwType, &m_hub), m_asked);
         EXPECT_TRUE(pFrame->Create());
         return pFrame;
     }
