@@ -382,11 +382,11 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
         TLResult const r = CSubclassWnd::WindowProc(wnd, msg, next);
         unsigned int const uCode = static_cast<unsigned int>(msg.m_wParam >> 16) & 0xFFFF;
         unsigned int const uId = static_cast<unsigned int>(msg.m_wParam) & 0xFFFF;
-        if ((uCode == 0 || uCode == 1) && !g_fClosing && uId != 0)
+        if ((uCode == eCmdMenu || uCode == eCmdAccelerator) && !g_fClosing && uId != 0)
             if (zMenu* pMenu = GetMainMenu())
                 pMenu->FireEvent(this, eEventCommand, uId);
         // The platform's own exit command asks the frame to close, as its close box does.
-        if (uId == eAppExitCommand && (uCode == 0 || uCode == 1))
+        if (uId == eAppExitCommand && (uCode == eCmdMenu || uCode == eCmdAccelerator))
             wnd.PostMessage(eWmClose);
         (void)r;
         return 1;
@@ -410,7 +410,7 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
         return r;
     }
     case eWmMenuSelect:
-        if ((msg.m_wParam >> 16) == 0xFFFF && msg.m_lParam == 0)
+        if (HighWord(msg.m_wParam) == eMfClosed && msg.m_lParam == 0)
             if (CWinModel* pModel = GetModel())
                 pModel->SetFocus(wnd.GetHandle());
         break;

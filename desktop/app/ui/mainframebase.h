@@ -102,11 +102,6 @@ public:
         eStatusBarId = 0xE801,
         eStatusBarHeight = 23
     };
-    enum : unsigned int
-    {
-        eWmInitMenu = 0x0116,
-        eWmMenuSelect = 0x011F
-    };
     static constexpr TColorRef s_cr3dDarkShadow = 0x00404040; // system colour 21
     static constexpr int s_iCenterAlpha = 37;
 
