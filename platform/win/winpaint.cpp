@@ -232,7 +232,10 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
         break;
     }
     case EWndKind::eMdiClient:
-        dc.FillRect(rc, s_crAppWorkspace);
+        // The frame that hooks its client may paint the empty area itself.
+        if (wnd.GetModel().SendPaintMessage(wnd.GetHandle(), eWmEraseBkgnd,
+                                            reinterpret_cast<TWParam>(&dc)) == 0)
+            dc.FillRect(rc, s_crAppWorkspace);
         break;
     }
 }

@@ -93,8 +93,12 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
                              : CDefaults::Instance().m_strProgramFolder;
     m_imgBackground = LoadPicture(model, CFileSpec(sFolder + CStr(L"Bkgnd.png")));
     m_fNoBackground = m_imgBackground.IsEmpty() ? 1 : 0;
-    // No reader of that picture format here: the centre picture counts as missing.
-    m_fNoCenterPicture = 1;
+    // The window layer's decoder reads no metafiles; the centre picture may lie beside the
+    // metafile as a PNG.
+    m_imgCenter = LoadPicture(model, CFileSpec(sFolder + CStr(L"VtrCenterIcon.emf")));
+    if (m_imgCenter.IsEmpty())
+        m_imgCenter = LoadPicture(model, CFileSpec(sFolder + CStr(L"VtrCenterIcon.png")));
+    m_fNoCenterPicture = m_imgCenter.IsEmpty() ? 1 : 0;
 
     SCreateParams main;
     main.m_uStyle = eWsPopup | eWsCaption | eWsSysMenu | eWsMinimizeBox | eWsHScroll | eWsVScroll;
@@ -111,6 +115,8 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
     if (!pClient)
         return false;
     m_ClientHook.SubclassWindow(model, pClient->GetHandle());
+    // The frame's accelerators, shown beside their items of menu 128.
+    model.SetAccelerators(GetSafeHwnd(), {{'L', true, false, false, eShowLogCommand}});
     SCreateParams bar;
     bar.m_eKind = EWndKind::eStatusBar;
     bar.m_iId = eStatusBarId;
@@ -343,6 +349,13 @@ bool CMainFrameBase::OnEraseMDIClientBackground(IDeviceContext& dc)
     CCanvas canvas(rc.Width(), rc.Height(), s_cr3dDarkShadow);
     if (!m_fNoBackground)
         canvas.DrawPicture(SRect{0, 0, rc.Width(), rc.Height()}, m_imgBackground);
+    if (!m_fNoCenterPicture)
+    {
+        int const x = rc.Width() / 2 - m_imgCenter.m_iWidth / 2;
+        int const y = rc.Height() / 2 - m_imgCenter.m_iHeight / 2;
+        canvas.DrawPicture(SRect{x, y, x + m_imgCenter.m_iWidth, y + m_imgCenter.m_iHeight},
+                           m_imgCenter, s_iCenterAlpha);
+    }
     dc.DrawCanvas(SPoint{0, 0}, canvas);
     return true;
 }

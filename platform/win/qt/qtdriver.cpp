@@ -665,16 +665,14 @@ void CQtDriver::OnMenuChanged(TWndHandle hWnd, CMenu const* pMenu)
             QObject::connect(pAction, &QAction::triggered, pAction,
                              [this, hWnd, i]
                              {
-                                 CMenu const* pNow =
-                                     m_pModel ? m_pModel->GetMenu(hWnd) : nullptr;
+                                 CMenu const* pNow = m_pModel ? m_pModel->GetMenu(hWnd) : nullptr;
                                  if (!pNow || i >= pNow->GetItemCount())
                                      return;
                                  CMenu::SItem const& item = pNow->GetItem(i);
                                  SInputEvent e;
                                  e.m_eKind = item.m_pPopup ? SInputEvent::eMenuOpen
                                                            : SInputEvent::eMenuCommand;
-                                 e.m_uCode =
-                                     item.m_pPopup ? static_cast<unsigned>(i) : item.m_uId;
+                                 e.m_uCode = item.m_pPopup ? static_cast<unsigned>(i) : item.m_uId;
                                  e.m_hWnd = hWnd;
                                  QueueInput(e);
                              });
@@ -751,8 +749,7 @@ void CQtDriver::OnMenuPopup(TWndHandle hWnd, CMenu const* pPopup, int iIndex)
     }
     m_hPopupWnd = 0;
     CQtWndWidget* p = Widget(hWnd);
-    if (!pPopup || !p || !p->m_pMenuBar || iIndex < 0 ||
-        iIndex >= p->m_pMenuBar->actions().size())
+    if (!pPopup || !p || !p->m_pMenuBar || iIndex < 0 || iIndex >= p->m_pMenuBar->actions().size())
         return;
     auto* pMenu = new QMenu(p);
     FillMenu(*pMenu, hWnd, *pPopup);

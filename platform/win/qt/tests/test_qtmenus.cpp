@@ -64,8 +64,8 @@ protected:
         bar.m_sText = L"Ready";
         m_model.CreateWindow(bar);
         m_model.SetMenu(m_hMain, &m_menu);
-        m_model.SetAccelerators(m_hMain, {{'O', true, false, false, 1001},
-                                          {'S', true, false, false, 1002}});
+        m_model.SetAccelerators(m_hMain,
+                                {{'O', true, false, false, 1001}, {'S', true, false, false, 1002}});
         m_model.SetFocus(m_hMain);
         m_seq.Only({eWmInitMenu, eWmInitMenuPopup, eWmMenuSelect, eWmCommand});
         m_seq.Clear();
@@ -131,29 +131,28 @@ protected:
 
 TEST_F(CQtMenuTest, TheMouseOpensAPopUpAndChoosesAnItemButNotAGreyedOne)
 {
-    WhenShownDoSteps(m_hMain, 3,
-                     [this](std::size_t i)
-                     {
-                         QMenuBar* pBar = Bar();
-                         ASSERT_NE(pBar, nullptr);
-                         QList<QAction*> const bar = pBar->actions();
-                         ASSERT_EQ(bar.size(), 2);
-                         if (i == 0)
-                         {
-                             EXPECT_EQ(bar[0]->text(), QString("&File"));
-                             QTest::mouseClick(pBar, Qt::LeftButton, {},
-                                               pBar->actionGeometry(bar[0]).center());
-                             return;
-                         }
-                         ExpectFileMenuShown();
-                         QMenu* pPopup = QtDriver().OpenPopup();
-                         ASSERT_NE(pPopup, nullptr);
-                         // The greyed item first: the menu stays open.
-                         QAction* pItem = ActionOf(pPopup, i == 1 ? "&Save" : "&Open\tCtrl+O");
-                         ASSERT_NE(pItem, nullptr);
-                         QTest::mouseClick(pPopup, Qt::LeftButton, {},
-                                           pPopup->actionGeometry(pItem).center());
-                     });
+    WhenShownDoSteps(
+        m_hMain, 3,
+        [this](std::size_t i)
+        {
+            QMenuBar* pBar = Bar();
+            ASSERT_NE(pBar, nullptr);
+            QList<QAction*> const bar = pBar->actions();
+            ASSERT_EQ(bar.size(), 2);
+            if (i == 0)
+            {
+                EXPECT_EQ(bar[0]->text(), QString("&File"));
+                QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->actionGeometry(bar[0]).center());
+                return;
+            }
+            ExpectFileMenuShown();
+            QMenu* pPopup = QtDriver().OpenPopup();
+            ASSERT_NE(pPopup, nullptr);
+            // The greyed item first: the menu stays open.
+            QAction* pItem = ActionOf(pPopup, i == 1 ? "&Save" : "&Open\tCtrl+O");
+            ASSERT_NE(pItem, nullptr);
+            QTest::mouseClick(pPopup, Qt::LeftButton, {}, pPopup->actionGeometry(pItem).center());
+        });
     EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
     std::vector<SSeqEntry> expected = Opened();
     expected.push_back(Closed());
