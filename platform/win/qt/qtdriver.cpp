@@ -24,7 +24,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdlib>
+#include <map>
 #include <utility>
 
 namespace
@@ -998,6 +1001,106 @@ void CQtDriver::PostInputAfter(int iDelayMs, SInputEvent const& input)
                        });
 }
 
+bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
+{
+    key = SKeyPress{};
+    key.m_sName = sName;
+    std::string sRest = QString::fromStdString(sName).toLower().toStdString();
+    for (;;)
+    {
+        std::size_t const iPlus = sRest.find('+');
+        if (iPlus == std::string::npos || iPlus + 1 == sRest.size())
+            break;
+        std::string const sModifier = sRest.substr(0, iPlus);
+        if (sModifier == "ctrl")
+            key.m_modifiers |= Qt::ControlModifier;
+        else if (sModifier == "alt")
+            key.m_modifiers |= Qt::AltModifier;
+        else if (sModifier == "shift")
+            key.m_modifiers |= Qt::ShiftModifier;
+        else
+            return false;
+        sRest.erase(0, iPlus + 1);
+    }
+    static std::map<std::string, std::pair<int, char const*>> const s_named = {
+        {"return", {Qt::Key_Return, "\r"}},
+        {"escape", {Qt::Key_Escape, "\x1b"}},
+        {"tab", {Qt::Key_Tab, "\t"}},
+        {"space", {Qt::Key_Space, " "}}};
+    if (auto const it = s_named.find(sRest); it != s_named.end())
+    {
+        key.m_iKey = it->second.first;
+        key.m_sText = QString::fromLatin1(it->second.second);
+        return true;
+    }
+    if (sRest.size() == 1 && std::isalnum(static_cast<unsigned char>(sRest[0])))
+    {
+        char const c = sRest[0];
+        key.m_iKey = std::isdigit(static_cast<unsigned char>(c)) ? Qt::Key_0 + (c - '0')
+                                                                 : Qt::Key_A + (c - 'a');
+        if (!(key.m_modifiers & Qt::ControlModifier))
+            key.m_sText = (key.m_modifiers & Qt::ShiftModifier) ? QString(QChar(c)).toUpper()
+                                                                : QString(QChar(c));
+        return true;
+    }
+    if (sRest.size() >= 2 && sRest[0] == 'f')
+    {
+        int const n = std::atoi(sRest.c_str() + 1);
+        if (n >= 1 && n <= 12 && sRest == "f" + std::to_string(n))
+        {
+            key.m_iKey = Qt::Key_F1 + (n - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CQtDriver::PressKeysAfter(
+    int iDelayMs, std::vector<SKeyPress> keys,
+    std::function<void(std::string const&, std::string const&)> fnPressed)
+{
+    if (keys.empty())
+        return;
+    ++m_iLaterInputs;
+    QTimer::singleShot(
+        iDelayMs, m_pLaterInputs.get(),
+        [this, iDelayMs, keys = std::move(keys), fnPressed]() mutable
+        {
+            --m_iLaterInputs;
+            // What a person's keys reach now: an open menu, a message box, or the focus.
+            QWidget* pTarget = QApplication::activePopupWidget();
+            if (!pTarget)
+                pTarget = QApplication::activeModalWidget();
+            if (!pTarget)
+                pTarget = QApplication::focusWidget();
+            if (!pTarget && m_pModel)
+                pTarget = Widget(m_pModel->GetFocus() ? m_pModel->GetFocus()
+                                                      : m_pModel->GetActiveWindow());
+            SKeyPress const key = keys.front();
+            std::string sReceiver = "nothing";
+            if (pTarget)
+            {
+                if (qobject_cast<QMenu*>(pTarget))
+                    sReceiver = "menu";
+                else if (auto* pBox = qobject_cast<QMessageBox*>(pTarget))
+                    sReceiver = "message box: " + pBox->text().toStdString();
+                else
+                    sReceiver = "window: " + pTarget->window()->windowTitle().toStdString();
+                // The press may close what it reached (a menu's item, a box's button).
+                QPointer<QWidget> const pGuard(pTarget);
+                QKeyEvent press(QEvent::KeyPress, key.m_iKey, key.m_modifiers, key.m_sText);
+                QCoreApplication::sendEvent(pTarget, &press);
+                QKeyEvent release(QEvent::KeyRelease, key.m_iKey, key.m_modifiers, key.m_sText);
+                if (pGuard)
+                    QCoreApplication::sendEvent(pGuard.data(), &release);
+            }
+            if (fnPressed)
+                fnPressed(key.m_sName, sReceiver);
+            keys.erase(keys.begin());
+            PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
+        });
+}
+
 void CQtDriver::QueuePlaced(TWndHandle hWnd)
 {
     CWnd* pWnd = m_pModel ? m_pModel->FromHandle(hWnd) : nullptr;
@@ -1189,6 +1292,22 @@ void CQtWindowSystem::WhenWaiting(std::function<void()> fnAction)
 void CQtWindowSystem::PostInputAfter(int iDelayMs, SInputEvent const& input)
 {
     m_pDriver->PostInputAfter(iDelayMs, input);
+}
+
+bool CQtWindowSystem::PressKeysAfter(
+    int iDelayMs, std::vector<std::string> const& keys,
+    std::function<void(std::string const& sKey, std::string const& sReceiver)> fnPressed)
+{
+    std::vector<CQtDriver::SKeyPress> presses;
+    for (std::string const& sKey : keys)
+    {
+        CQtDriver::SKeyPress press;
+        if (!CQtDriver::ParseKeyName(sKey, press))
+            return false;
+        presses.push_back(press);
+    }
+    m_pDriver->PressKeysAfter(iDelayMs, std::move(presses), std::move(fnPressed));
+    return true;
 }
 
 bool CQtWindowSystem::SaveScreenshot(TWndHandle hWnd, std::string const& sPath)

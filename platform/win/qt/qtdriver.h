@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +103,17 @@ public:
     void QueuePlaced(TWndHandle hWnd);
     void WhenWaiting(std::function<void()> fnAction);
     void PostInputAfter(int iDelayMs, SInputEvent const& input);
+    // Qt's key events, each iDelayMs after the one before, to what takes keys then.
+    struct SKeyPress
+    {
+        std::string m_sName;
+        int m_iKey = 0;
+        Qt::KeyboardModifiers m_modifiers;
+        QString m_sText;
+    };
+    static bool ParseKeyName(std::string const& sName, SKeyPress& key);
+    void PressKeysAfter(int iDelayMs, std::vector<SKeyPress> keys,
+                        std::function<void(std::string const&, std::string const&)> fnPressed);
 
     // The widget of a window (its frame), or null; its client widget holds the children.
     CQtWndWidget* Widget(TWndHandle hWnd) const;
