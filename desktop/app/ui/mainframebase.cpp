@@ -123,7 +123,11 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
     bar.m_uStyle = eWsChild | eWsVisible;
     bar.m_hParent = GetSafeHwnd();
     if (CWnd* pBar = model.CreateWindow(bar))
+    {
         pBar->SendMessage(eSbSimple, 1);
+        CStr const sIdle(static_cast<unsigned int>(eIdleStatusText));
+        pBar->SendMessage(eSbSetText, 255, reinterpret_cast<TLParam>(sIdle.GetStringPtr()));
+    }
     LayOutChildren();
     NLocalDelivery::SetMainWindow(GetSafeHwnd());
     return true;

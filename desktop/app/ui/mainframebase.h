@@ -100,6 +100,7 @@ public:
         eAuditCommand = 1295,
         eAppExitCommand = 57665,
         eStatusBarId = 0xE801,
+        eIdleStatusText = 57345,
         eStatusBarHeight = 23
     };
     static constexpr TColorRef s_cr3dDarkShadow = 0x00404040; // system colour 21

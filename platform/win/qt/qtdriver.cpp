@@ -1126,8 +1126,11 @@ bool CQtDriver::TakePlacement(SInputEvent& input) const
     bool const fZoomed = !fIconic && (state & (Qt::WindowMaximized | Qt::WindowFullScreen));
     input.m_uCode = fIconic ? eSwShowMinimized : (fZoomed ? eSwShowMaximized : eSwShowNormal);
     // Maximised: where the screen has it. Restored: the model's own normal rectangle.
+    // The menu bar above the model's rectangle is the window system's part of the window.
     QRect const g = p->geometry();
-    input.m_rect = fZoomed ? SRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1} : SRect{};
+    int const iBar = ClientArea(*pWnd).top() - ClientInFrame(*pWnd).top();
+    input.m_rect =
+        fZoomed ? SRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1 - iBar} : SRect{};
     // What the model itself asked for comes back the same: nothing to tell.
     return fIconic != pWnd->IsIconic() || fZoomed != pWnd->IsZoomed() ||
            (fZoomed && !(input.m_rect == pWnd->GetFrameRect()));

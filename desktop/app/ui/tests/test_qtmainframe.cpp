@@ -62,6 +62,7 @@ protected:
             model.SetMenu(hMain, &menu);
             frame.GetSafeWnd()->ShowWindow(true);
             m_client = frame.GetMdiClient()->GetRect();
+            m_sStatus = frame.GetStatusBar()->GetText();
             std::filesystem::create_directories(VTR_SCREENSHOT_DIR);
             std::string const sPath = std::string(VTR_SCREENSHOT_DIR) + "/" + sName;
             WhenShownDoSteps(hMain, 1,
@@ -91,6 +92,7 @@ protected:
     SRect m_client;
     int m_iBarHeight = 0;
     QString m_sBar;
+    std::wstring m_sStatus;
 };
 
 TEST_F(QtMainFrame, WithNeitherPictureTheClientIsOneFlatColourUnderMenu128AndAboveTheStatusBar)
@@ -106,6 +108,7 @@ TEST_F(QtMainFrame, WithNeitherPictureTheClientIsOneFlatColourUnderMenu128AndAbo
     for (QPoint const pt : {QPoint(0, 0), QPoint(200, 138), QPoint(399, 276)})
         EXPECT_EQ(ClientPixel(shot, pt.x(), pt.y()), dark) << pt.x() << "," << pt.y();
     EXPECT_EQ(ClientPixel(shot, 390, 290), QColor(0xF0, 0xF0, 0xF0)); // the status bar
+    EXPECT_EQ(m_sStatus, L"Ready");
 }
 
 TEST_F(QtMainFrame, TheCentrePictureIsBlendedInAtAlpha37OverTheClientColourOrTheBackground)

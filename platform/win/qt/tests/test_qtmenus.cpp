@@ -254,6 +254,25 @@ TEST_F(CQtMenuTest, TheScreenshotShowsTheMenuBarAboveTheClientAndTheStatusBarBel
     EXPECT_EQ(shot.pixelColor(shot.width() - 30, y), QColor(0xF0, 0xF0, 0xF0));
 }
 
+TEST_F(CQtMenuTest, AMaximisedWindowKeepsItsMenuBarAboveTheModelsRectangle)
+{
+    WhenShownDoSteps(m_hMain, 2,
+                     [this](std::size_t i)
+                     {
+                         if (i == 0)
+                             QtDriver().Widget(m_hMain)->showMaximized();
+                     });
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
+    ASSERT_TRUE(m_pMain->IsZoomed());
+    QWidget* pWidget = QtDriver().Widget(m_hMain);
+    ASSERT_TRUE(pWidget && Bar());
+    // The model's rectangle is the client: the widget less the bar, the client widget at
+    // the bottom of it.
+    EXPECT_EQ(m_pMain->GetRect().Height() + Bar()->height(), pWidget->height());
+    EXPECT_EQ(QtDriver().ClientWidget(m_hMain)->geometry(),
+              QRect(0, Bar()->height(), pWidget->width(), m_pMain->GetRect().Height()));
+}
+
 TEST_F(CQtMenuTest, TheWaitCursorIsQtsOverrideCursorWhileTheModelWantsIt)
 {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
