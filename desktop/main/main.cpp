@@ -41,6 +41,10 @@
 //   --fail-after MS     a command handler throws after that many milliseconds
 //   --crash-after MS    a command handler meets a fatal fault (SIGSEGV) after that many
 //                       milliseconds
+//   --keys-after MS KEYS  presses the comma-separated keys (such as "alt+f,x" or "return")
+//                       as a person would, the first after MS milliseconds and each next
+//                       one MS later, into an open menu, a message box or the focus; prints
+//                       "key KEY: RECEIVER" for each
 #include "accountinfo.h"
 #include "accountprompt.h"
 #include "accountsystem.h"
@@ -71,6 +75,7 @@
 #include "utf8.h"
 #include "zmenu.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -95,6 +100,8 @@ struct SOptions
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
     int m_iCrashAfterMs = -1;
+    int m_iKeysAfterMs = -1;
+    std::vector<std::string> m_keys;
     bool m_fVersion = false;
 };
 
@@ -143,6 +150,18 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         }
         else if (std::strcmp(argv[i], "--answer-messages") == 0 && fHasValue)
             options.m_sAnswerMessages = argv[++i];
+        else if (std::strcmp(argv[i], "--keys-after") == 0 && i + 2 < argc)
+        {
+            if ((options.m_iKeysAfterMs = ParseMilliseconds(argv[++i])) < 0)
+                return false;
+            std::string const sKeys = argv[++i];
+            for (std::size_t iFrom = 0; iFrom <= sKeys.size();)
+            {
+                std::size_t const iComma = std::min(sKeys.find(',', iFrom), sKeys.size());
+                options.m_keys.push_back(sKeys.substr(iFrom, iComma - iFrom));
+                iFrom = iComma + 1;
+            }
+        }
         else
             return false;
     }
@@ -236,7 +255,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--show log|message|units|service|balance|selector|splash|signin] "
                      "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
-                     "[--answer-messages PATH] [--fail-after MS] [--crash-after MS]\n",
+                     "[--answer-messages PATH] [--fail-after MS] [--crash-after MS] "
+                     "[--keys-after MS KEYS]\n",
                      argv[0]);
         return 2;
     }
@@ -257,6 +277,18 @@ int main(int argc, char** argv)
                     std::ofstream(sFile, std::ios::app) << ToUtf8(request.m_sText) << '\n';
                     return 0; // the careful answer
                 });
+        if (options.m_iKeysAfterMs >= 0 &&
+            !system.PressKeysAfter(options.m_iKeysAfterMs, options.m_keys,
+                                   [](std::string const& sKey, std::string const& sReceiver)
+                                   {
+                                       std::printf("key %s: %s\n", sKey.c_str(), sReceiver.c_str());
+                                       std::fflush(stdout);
+                                   }))
+        {
+            std::fprintf(stderr, "unknown key in --keys-after\n");
+            system.Detach();
+            return 2;
+        }
         if (options.m_iFailAfterMs >= 0)
         {
             SInputEvent fail;

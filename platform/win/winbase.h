@@ -95,7 +95,14 @@ enum EWinMessage : unsigned int
     eWmCommand = 0x0111,    // wParam: id | code << 16; lParam: the control's handle
     eWmSysCommand = 0x0112,
     eWmTimer = 0x0113,
+    // Menus: eWmInitMenu (wParam: the CMenu*) when a menu bar is first opened,
+    // eWmInitMenuPopup (wParam: the pop-up's CMenu*; lParam: its index | system menu << 16)
+    // before a pop-up shows, eWmMenuSelect (wParam: item | EMenuSelect flags << 16; lParam:
+    // the CMenu* it lies in) as an item is selected; flags 0xFFFF with lParam 0: the menu
+    // closed.
+    eWmInitMenu = 0x0116,
     eWmInitMenuPopup = 0x0117,
+    eWmMenuSelect = 0x011F,
     eWmCtlColor = 0x0133,    // lParam: SCtlColor*, filled by who answers 1
     eWmMouseMove = 0x0200,   // mouse messages: lParam x | y << 16 in client coordinates
     eWmLButtonDown = 0x0201, // wParam: the keys held (EMouseKeys)
@@ -135,10 +142,13 @@ enum EWinMessage : unsigned int
     eSbSetText = eWmUser + 11 // wParam: part; lParam: wchar_t const*
 };
 
-// Notification codes, in the high word of eWmCommand's wParam.
+// Notification codes, in the high word of eWmCommand's wParam; a menu's command comes with
+// 0, an accelerator's with 1.
 enum EWinNotify : unsigned int
 {
     eBnClicked = 0,
+    eCmdMenu = 0,
+    eCmdAccelerator = 1,
     eEnChange = 0x0300
 };
 
@@ -376,6 +386,28 @@ inline constexpr std::uint32_t eWsExMdiChild = 0x00000040;
 // Message-box flags beyond the type and the icon.
 inline constexpr unsigned int eMbSetForeground = 0x00010000;
 inline constexpr unsigned int eMbTopMost = 0x00040000;
+
+// The flags of eWmMenuSelect's high word.
+enum EMenuSelect : unsigned int
+{
+    eMfGrayed = 0x0001,
+    eMfDisabled = 0x0002,
+    eMfChecked = 0x0008,
+    eMfPopup = 0x0010,
+    eMfSysMenu = 0x2000,
+    eMfClosed = 0xFFFF // with lParam 0: the menu closed
+};
+
+// One key of a window's accelerator table: the key (a virtual key; letters and digits as
+// their capitals) with the modifiers that must be held, and the command it gives.
+struct SAccelerator
+{
+    unsigned int m_uKey = 0;
+    bool m_fControl = false;
+    bool m_fShift = false;
+    bool m_fAlt = false;
+    unsigned int m_uCommand = 0;
+};
 
 // Bit 29 of a key message's lParam: Alt was held.
 inline constexpr TLParam s_lAltFlag = TLParam(1) << 29;

@@ -6,6 +6,7 @@
 // focus on to the control after the label.
 #include "resources.h"
 #include "winbuttons.h"
+#include "winmenu.h"
 #include "winmodel.h"
 #include "winprocs.h"
 
@@ -32,9 +33,6 @@ SFontDesc MakeDialogFontDesc(std::wstring const& sFace, int iPoints)
     return desc;
 }
 
-namespace
-{
-// Whether the text marks c as its mnemonic: "&c" in any case; "&&" is a plain "&".
 bool HasMnemonic(std::wstring const& sText, wchar_t c)
 {
     wchar_t const cUpper = static_cast<wchar_t>(std::towupper(c));
@@ -51,6 +49,9 @@ bool HasMnemonic(std::wstring const& sText, wchar_t c)
     }
     return false;
 }
+
+namespace
+{
 
 unsigned DlgCode(CWinModel& model, TWndHandle h, SMessage const* pMsg)
 {

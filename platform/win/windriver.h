@@ -33,6 +33,11 @@ struct SWinDriver
     std::function<void(CWnd const&)> m_fnInvalidate;
     // A window's menu bar was set or one of its items changed.
     std::function<void(TWndHandle, CMenu const*)> m_fnMenuChanged;
+    // The window's menu opened pop-up iIndex of its bar (the model has initialised it), or
+    // closed (null, -1): show it below its item of the bar, or hide it.
+    std::function<void(TWndHandle, CMenu const* pPopup, int iIndex)> m_fnMenuPopup;
+    // The wait cursor came or went.
+    std::function<void(bool fWait)> m_fnWaitCursor;
     // Pixel width of a text; empty: the model's average-width estimate.
     std::function<int(SFontDesc const&, std::wstring const&)> m_fnMeasureText;
     // Shows a message box and answers it; empty, or an answer of 0: the model's own answer.

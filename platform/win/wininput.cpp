@@ -61,3 +61,31 @@ CScriptedInput& CScriptedInput::MouseLeave()
 {
     return Mouse(SInputEvent::eMouseLeave, SPoint{}, 0);
 }
+
+CScriptedInput& CScriptedInput::OpenMenu(std::size_t iItem, TWndHandle hWnd)
+{
+    SInputEvent e;
+    e.m_eKind = SInputEvent::eMenuOpen;
+    e.m_uCode = static_cast<unsigned int>(iItem);
+    e.m_hWnd = hWnd;
+    m_events.push_back(e);
+    return *this;
+}
+
+CScriptedInput& CScriptedInput::ChooseMenuItem(unsigned int uId, TWndHandle hWnd)
+{
+    SInputEvent e;
+    e.m_eKind = SInputEvent::eMenuCommand;
+    e.m_uCode = uId;
+    e.m_hWnd = hWnd;
+    m_events.push_back(e);
+    return *this;
+}
+
+CScriptedInput& CScriptedInput::CloseMenu()
+{
+    SInputEvent e;
+    e.m_eKind = SInputEvent::eMenuClose;
+    m_events.push_back(e);
+    return *this;
+}

@@ -35,7 +35,12 @@ struct SInputEvent
         // maximised or restored it): m_uCode the state (eSwShowNormal, eSwShowMinimized,
         // eSwShowMaximized), m_rect its rectangle on the screen (empty: a maximised window
         // fills the work area, a restored one goes back to its normal rectangle).
-        eWindowPlaced
+        eWindowPlaced,
+        // The menu bar of m_hWnd (0: the active window): pop-up m_uCode of the bar opened,
+        // command m_uCode chosen, or the menu closed without a choice.
+        eMenuOpen,
+        eMenuCommand,
+        eMenuClose
     };
     EKind m_eKind = eChar;
     unsigned int m_uCode = 0; // character, key or control id
@@ -82,6 +87,10 @@ public:
     CScriptedInput& Drag(SPoint from, SPoint to, TWndHandle hWnd = 0, int iSteps = 2);
     CScriptedInput& Wheel(SPoint pt, int iDelta, TWndHandle hWnd = 0);
     CScriptedInput& MouseLeave();
+    // The menu bar of hWnd (0: the active window).
+    CScriptedInput& OpenMenu(std::size_t iItem, TWndHandle hWnd = 0);
+    CScriptedInput& ChooseMenuItem(unsigned int uId, TWndHandle hWnd = 0);
+    CScriptedInput& CloseMenu();
 
     bool NextInput(SInputEvent& input) override;
     std::size_t Remaining() const { return m_events.size(); }

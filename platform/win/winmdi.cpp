@@ -1,5 +1,6 @@
 // MDI frames, scroll bars, the mouse and the system keys of the window model.
 #include "winmdi.h"
+#include "winmenu.h"
 
 #include "winprocs.h"
 
@@ -530,10 +531,15 @@ TLResult SWndProcs::DefSystemProc(CWnd& wnd, SMessage const& msg)
         switch (msg.m_wParam & eScCommandMask)
         {
         case eScKeyMenu:
-            // A control hands the menu key to the window it sits in; views and frames keep
-            // it (the menu bar's own keyboard is not modelled).
-            if (IsControlKind(wnd.m_eKind) && wnd.m_hParent)
+            // A control or an MDI client hands the menu key to the window it sits in; a
+            // window with a menu bar opens the pop-up whose mnemonic came with it; views keep
+            // it.
+            if ((IsControlKind(wnd.m_eKind) || wnd.m_eKind == EWndKind::eMdiClient) &&
+                wnd.m_hParent)
                 return model.SendMessage(wnd.m_hParent, msg.m_uMsg, msg.m_wParam, msg.m_lParam);
+            if (CMenu* pMenu = model.GetMenu(h); pMenu && msg.m_lParam > 0)
+                if (int const i = pMenu->FindMnemonic(static_cast<wchar_t>(msg.m_lParam)); i >= 0)
+                    model.OpenMenuPopup(h, static_cast<std::size_t>(i));
             return 0;
         case eScClose:
             model.SendMessage(h, eWmClose);

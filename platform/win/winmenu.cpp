@@ -147,6 +147,25 @@ int CMenu::GetMenuState(unsigned int uId) const
     return p ? static_cast<int>(p->m_uFlags) : -1;
 }
 
+int CMenu::FindMnemonic(wchar_t c) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if ((m_items[i].m_uFlags & eSeparator) == 0 && HasMnemonic(m_items[i].m_sText, c))
+            return static_cast<int>(i);
+    return -1;
+}
+
+CMenu* CMenu::FindTopPopupOf(unsigned int uId, std::size_t& iIndex) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].m_pPopup && m_items[i].m_pPopup->FindItem(uId))
+        {
+            iIndex = i;
+            return m_items[i].m_pPopup.get();
+        }
+    return nullptr;
+}
+
 void CMenu::SetShownBy(CWinModel* pModel, TWndHandle hWnd)
 {
     m_pModel = pModel;

@@ -12,6 +12,9 @@
 
 class CWinModel;
 
+// Whether the text marks c as its mnemonic: "&c" in any case; "&&" is a plain "&".
+bool HasMnemonic(std::wstring const& sText, wchar_t c);
+
 class CMenu
 {
 public:
@@ -56,6 +59,11 @@ public:
     bool CheckMenuItem(unsigned int uId, bool fCheck);
     // The item's flags, or -1 when no item has the id.
     int GetMenuState(unsigned int uId) const;
+    // The first item whose text marks c as its mnemonic, or -1.
+    int FindMnemonic(wchar_t c) const;
+    // The pop-up of this menu's top row that holds the command item anywhere below it, and
+    // that row's index; null when none does.
+    CMenu* FindTopPopupOf(unsigned int uId, std::size_t& iIndex) const;
 
     // Set by the model while a window shows the menu.
     void SetShownBy(CWinModel* pModel, TWndHandle hWnd);

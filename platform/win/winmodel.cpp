@@ -410,6 +410,14 @@ void CWinModel::Unlink(CWnd& wnd)
     if (CMenu* pMenu = GetMenu(h))
         pMenu->SetShownBy(nullptr, 0);
     m_menus.erase(h);
+    m_accelerators.erase(h);
+    if (m_hMenuWnd == h)
+    {
+        m_hMenuWnd = 0;
+        m_iMenuPopup = -1;
+        if (m_driver.m_fnMenuPopup)
+            m_driver.m_fnMenuPopup(h, nullptr, -1);
+    }
     if (m_hFocus == h)
         m_hFocus = 0;
     if (m_hActive == h)
@@ -683,7 +691,7 @@ bool CWinModel::StepOnce(bool fWaitForInput, bool& fInputEnded)
     {
         SMessage const msg = m_queue.front();
         m_queue.pop_front();
-        if (TranslateMdiKey(msg))
+        if (TranslateAccelerator(msg) || TranslateMdiKey(msg))
             return true;
         TWndHandle const hDlg = DialogOf(msg.m_hWnd);
         if (hDlg == 0 || !IsDialogMessage(hDlg, msg))
@@ -741,6 +749,8 @@ bool CWinModel::IsKeyDown(unsigned int uVk) const
 void CWinModel::ApplyInput(SInputEvent const& input)
 {
     TWndHandle const hTarget = m_hFocus ? m_hFocus : m_hActive;
+    if (MenuKey(input))
+        return;
     switch (input.m_eKind)
     {
     case SInputEvent::eChar:
@@ -840,6 +850,15 @@ void CWinModel::ApplyInput(SInputEvent const& input)
     case SInputEvent::eWindowPlaced:
         ApplyWindowPlaced(input);
         break;
+    case SInputEvent::eMenuOpen:
+        OpenMenuPopup(input.m_hWnd, input.m_uCode);
+        break;
+    case SInputEvent::eMenuCommand:
+        ChooseMenuItem(input.m_hWnd, input.m_uCode);
+        break;
+    case SInputEvent::eMenuClose:
+        CloseMenu();
+        break;
     }
 }
 
@@ -881,6 +900,8 @@ void CWinModel::SetMenu(TWndHandle hWnd, CMenu* pMenu)
         return;
     if (CMenu* pOld = GetMenu(hWnd))
         pOld->SetShownBy(nullptr, 0);
+    if (m_hMenuWnd == hWnd)
+        CloseMenu();
     if (pMenu)
     {
         m_menus[hWnd] = pMenu;

@@ -335,8 +335,7 @@ public:
     // Posting from other threads: the one call of the model a worker thread may make. The
     // message joins the queue on the model's own thread, before anything else the loops do
     // next, and the driver's wait is woken (m_fnWake). Nothing checks the window until then.
-    void PostFromThread(TWndHandle hWnd, unsigned int uMsg, TWParam wParam = 0,
-                        TLParam lParam = 0);
+    void PostFromThread(TWndHandle hWnd, unsigned int uMsg, TWParam wParam = 0, TLParam lParam = 0);
     // Posts from other threads are waiting to join the queue (any thread may ask).
     bool HasThreadPosts() const;
     // The driver's decoder (m_fnDecodePicture); false without one.
@@ -463,6 +462,32 @@ public:
     // Menus: a window's menu bar; the model does not own it.
     void SetMenu(TWndHandle hWnd, CMenu* pMenu);
     CMenu* GetMenu(TWndHandle hWnd) const;
+    // A person's use of a menu bar (winmenuinput.cpp), as the input events bring it (a
+    // window of 0: the active one). Opening pop-up iItem of the bar sends eWmInitMenu when
+    // the menu was closed, then eWmInitMenuPopup and eWmMenuSelect, and the driver shows the
+    // pop-up (m_fnMenuPopup); a greyed pop-up is selected but not shown. False when the
+    // window has no menu or no such item.
+    bool OpenMenuPopup(TWndHandle hWnd, std::size_t iItem);
+    // The menu closes: eWmMenuSelect (eMfClosed, 0), and the driver hides the pop-up.
+    void CloseMenu();
+    // An item chosen: the menu closes, and a command item that is neither greyed nor
+    // disabled posts eWmCommand (id, eCmdMenu); false when nothing was posted.
+    bool ChooseMenuItem(TWndHandle hWnd, unsigned int uId);
+    // The window whose menu is open (0: none) and the pop-up shown (-1: none).
+    TWndHandle GetMenuWindow() const { return m_hMenuWnd; }
+    int GetOpenMenuPopup() const { return m_iMenuPopup; }
+    // A window's accelerators: a key down (with exactly the modifiers held) in the window or
+    // any of its descendants gives its command instead; a command of the window's menu
+    // first sends eWmInitMenu and eWmInitMenuPopup as opening it would, and nothing more
+    // when the item is then greyed or disabled; else eWmCommand (id, eCmdAccelerator).
+    // Nothing while the window is disabled (under a modal dialog).
+    void SetAccelerators(TWndHandle hWnd, std::vector<SAccelerator> table);
+
+    // The wait cursor, shown while any Begin is not yet ended; the driver hears of each
+    // change (m_fnWaitCursor).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    bool IsWaitCursor() const { return m_iWaitCursor > 0; }
 
     // Message boxes: the test's responder answers when set, else the driver, else the most
     // careful answer (OK for a box with only OK, otherwise Cancel or No).
@@ -501,6 +526,11 @@ private:
     int RunModal(TWndHandle hDlg, TWndHandle hOwner);
     void ApplyMouseInput(SInputEvent const& input);
     bool TranslateMdiKey(SMessage const& msg);
+    bool TranslateAccelerator(SMessage const& msg);
+    // While a menu is open, keys go to it: a mnemonic of the shown pop-up chooses its item,
+    // Escape closes it; true when the menu took the key.
+    bool MenuKey(SInputEvent const& input);
+    TWndHandle MenuTarget(TWndHandle hWnd) const;
     void MdiChildLeaving(CWnd& child);
     // A top-level window normal (eSwShowNormal at rect), minimised or maximised (at rect).
     void SetShowState(CWnd& wnd, int iState, SRect const& rect);
@@ -536,6 +566,10 @@ private:
 
     std::vector<SFontDesc> m_fonts;
     std::map<TWndHandle, CMenu*> m_menus;
+    std::map<TWndHandle, std::vector<SAccelerator>> m_accelerators;
+    TWndHandle m_hMenuWnd = 0; // whose menu is open
+    int m_iMenuPopup = -1;
+    int m_iWaitCursor = 0;
 
     TResponder m_responder;
     std::vector<SMessageBoxRequest> m_boxes;
@@ -551,6 +585,19 @@ private:
     // F10 or Alt went down and up with nothing between: the menu key.
     bool m_fLoneSysKey = false;
     SRect m_rcWorkArea{0, 0, 1280, 1024};
+};
+
+// The wait cursor for a scope.
+class CWaitCursor
+{
+public:
+    explicit CWaitCursor(CWinModel& model) : m_model(model) { m_model.BeginWaitCursor(); }
+    ~CWaitCursor() { m_model.EndWaitCursor(); }
+    CWaitCursor(CWaitCursor const&) = delete;
+    CWaitCursor& operator=(CWaitCursor const&) = delete;
+
+private:
+    CWinModel& m_model;
 };
 
 // A dialog template with its texts resolved: what CreateDialogIndirect builds from.

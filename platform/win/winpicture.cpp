@@ -64,8 +64,9 @@ void CCanvas::FillRect(SRect const& rect, TColorRef cr)
                     std::max(r.Width(), 0), u);
 }
 
-bool CCanvas::DrawPicture(SRect const& rect, SPicture const& picture)
+bool CCanvas::DrawPicture(SRect const& rect, SPicture const& picture, int iConstantAlpha)
 {
+    std::uint32_t const uConstant = static_cast<std::uint32_t>(std::clamp(iConstantAlpha, 0, 255));
     if (picture.IsEmpty() || rect.IsEmpty() ||
         picture.m_pixels.size() != static_cast<std::size_t>(picture.m_iWidth) *
                                        static_cast<std::size_t>(picture.m_iHeight))
@@ -80,8 +81,11 @@ bool CCanvas::DrawPicture(SRect const& rect, SPicture const& picture)
             int const xSrc = static_cast<int>(static_cast<long long>(x - rect.m_left) *
                                               picture.m_iWidth / rect.Width());
             std::uint32_t& uDst = m_pixels[static_cast<std::size_t>(y) * m_iWidth + x];
-            uDst = Blend(
-                uDst, picture.m_pixels[static_cast<std::size_t>(ySrc) * picture.m_iWidth + xSrc]);
+            std::uint32_t uSrc =
+                picture.m_pixels[static_cast<std::size_t>(ySrc) * picture.m_iWidth + xSrc];
+            if (uConstant != 255)
+                uSrc = (uSrc & 0x00FFFFFFu) | (((uSrc >> 24) * uConstant + 127) / 255) << 24;
+            uDst = Blend(uDst, uSrc);
         }
     }
     return true;

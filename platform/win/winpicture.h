@@ -44,8 +44,9 @@ public:
 
     // Everything clipped to the canvas.
     void FillRect(SRect const& rect, TColorRef cr);
-    // The picture stretched to the rectangle (nearest pixel), over what is there.
-    bool DrawPicture(SRect const& rect, SPicture const& picture);
+    // The picture stretched to the rectangle (nearest pixel), over what is there; its alpha
+    // is scaled by the constant alpha (of 255), for pictures blended in faintly.
+    bool DrawPicture(SRect const& rect, SPicture const& picture, int iConstantAlpha = 255);
     // The area as a canvas of its own (cut to this one), and such a canvas put back.
     CCanvas CopyArea(SRect const& rect) const;
     void PutArea(SPoint ptTopLeft, CCanvas const& area);

@@ -96,8 +96,12 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
                              : CDefaults::Instance().m_strProgramFolder;
     m_imgBackground = LoadPicture(model, CFileSpec(sFolder + CStr(L"Bkgnd.png")));
     m_fNoBackground = m_imgBackground.IsEmpty() ? 1 : 0;
-    // No reader of that picture format here: the centre picture counts as missing.
-    m_fNoCenterPicture = 1;
+    // The window layer's decoder reads no metafiles; the centre picture may lie beside the
+    // metafile as a PNG.
+    m_imgCenter = LoadPicture(model, CFileSpec(sFolder + CStr(L"VtrCenterIcon.emf")));
+    if (m_imgCenter.IsEmpty())
+        m_imgCenter = LoadPicture(model, CFileSpec(sFolder + CStr(L"VtrCenterIcon.png")));
+    m_fNoCenterPicture = m_imgCenter.IsEmpty() ? 1 : 0;
 
     SCreateParams main;
     main.m_uStyle = eWsPopup | eWsCaption | eWsSysMenu | eWsMinimizeBox | eWsHScroll | eWsVScroll;
@@ -114,13 +118,19 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
     if (!pClient)
         return false;
     m_ClientHook.SubclassWindow(model, pClient->GetHandle());
+    // The frame's accelerators, shown beside their items of menu 128.
+    model.SetAccelerators(GetSafeHwnd(), {{'L', true, false, false, eShowLogCommand}});
     SCreateParams bar;
     bar.m_eKind = EWndKind::eStatusBar;
     bar.m_iId = eStatusBarId;
     bar.m_uStyle = eWsChild | eWsVisible;
     bar.m_hParent = GetSafeHwnd();
     if (CWnd* pBar = model.CreateWindow(bar))
+    {
         pBar->SendMessage(eSbSimple, 1);
+        CStr const sIdle(static_cast<unsigned int>(eIdleStatusText));
+        pBar->SendMessage(eSbSetText, 255, reinterpret_cast<TLParam>(sIdle.GetStringPtr()));
+    }
     LayOutChildren();
     NLocalDelivery::SetMainWindow(GetSafeHwnd());
     return true;
@@ -346,6 +356,13 @@ bool CMainFrameBase::OnEraseMDIClientBackground(IDeviceContext& dc)
     CCanvas canvas(rc.Width(), rc.Height(), s_cr3dDarkShadow);
     if (!m_fNoBackground)
         canvas.DrawPicture(SRect{0, 0, rc.Width(), rc.Height()}, m_imgBackground);
+    if (!m_fNoCenterPicture)
+    {
+        int const x = rc.Width() / 2 - m_imgCenter.m_iWidth / 2;
+        int const y = rc.Height() / 2 - m_imgCenter.m_iHeight / 2;
+        canvas.DrawPicture(SRect{x, y, x + m_imgCenter.m_iWidth, y + m_imgCenter.m_iHeight},
+                           m_imgCenter, s_iCenterAlpha);
+    }
     dc.DrawCanvas(SPoint{0, 0}, canvas);
     return true;
 }
@@ -385,11 +402,11 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
         TLResult const r = CSubclassWnd::WindowProc(wnd, msg, next);
         unsigned int const uCode = static_cast<unsigned int>(msg.m_wParam >> 16) & 0xFFFF;
         unsigned int const uId = static_cast<unsigned int>(msg.m_wParam) & 0xFFFF;
-        if ((uCode == 0 || uCode == 1) && !g_fClosing && uId != 0)
+        if ((uCode == eCmdMenu || uCode == eCmdAccelerator) && !g_fClosing && uId != 0)
             if (zMenu* pMenu = GetMainMenu())
                 pMenu->FireEvent(this, eEventCommand, uId);
         // The platform's own exit command asks the frame to close, as its close box does.
-        if (uId == eAppExitCommand && (uCode == 0 || uCode == 1))
+        if (uId == eAppExitCommand && (uCode == eCmdMenu || uCode == eCmdAccelerator))
             wnd.PostMessage(eWmClose);
         (void)r;
         return 1;
@@ -413,7 +430,7 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
         return r;
     }
     case eWmMenuSelect:
-        if ((msg.m_wParam >> 16) == 0xFFFF && msg.m_lParam == 0)
+        if (HighWord(msg.m_wParam) == eMfClosed && msg.m_lParam == 0)
             if (CWinModel* pModel = GetModel())
                 pModel->SetFocus(wnd.GetHandle());
         break;

@@ -106,12 +106,8 @@ public:
         eAuditCommand = 1295,
         eAppExitCommand = 57665,
         eStatusBarId = 0xE801,
+        eIdleStatusText = 57345,
         eStatusBarHeight = 23
-    };
-    enum : unsigned int
-    {
-        eWmInitMenu = 0x0116,
-        eWmMenuSelect = 0x011F
     };
     static constexpr TColorRef s_cr3dDarkShadow = s_crDarkShadow; // system colour 21
     static constexpr int s_iCenterAlpha = 37;

@@ -45,9 +45,9 @@ protected:
 
     // A link to the program in the test's folder, so that what it keeps beside itself (log,
     // settings) goes there; empty when neither a link nor a copy could be made.
-    std::filesystem::path LinkProgram() const
+    std::filesystem::path LinkProgram(std::string const& sName = "4175") const
     {
-        std::filesystem::path const program = m_dir / "4175";
+        std::filesystem::path const program = m_dir / sName;
         std::error_code ec;
         std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
         if (ec)
@@ -138,6 +138,16 @@ protected:
         return program;
     }
 
+    // The lock that a program named apart leaves in the shared folder without settings.
+    static void RemoveSharedLock(std::filesystem::path const& program)
+    {
+        std::error_code ec;
+        std::filesystem::remove(
+            std::filesystem::path("/tmp") /
+                ("VeltranaCorporation" + program.filename().string() + "ApplicationRuning.lock"),
+            ec);
+    }
+
     std::string ReadFile(std::filesystem::path const& path) const
     {
         std::ifstream is(path, std::ios::binary);
@@ -201,9 +211,17 @@ std::string ProgramText(unsigned int uiId)
     return "(no text " + std::to_string(uiId) + ")";
 }
 
-// The main window as start-up makes it, 1024 x 720 pixels under the caption bar.
+// The main window as start-up makes it, 1024 x 720 pixels under the caption bar and the
+// menu bar, whose height is the toolkit's (a line of its font and a margin).
 constexpr std::uint32_t s_uWidth = 1024;
 constexpr std::uint32_t s_uHeight = 22 + 720;
+
+void ExpectMainWindowShot(std::pair<std::uint32_t, std::uint32_t> const& size)
+{
+    EXPECT_EQ(size.first, s_uWidth);
+    EXPECT_GT(size.second, s_uHeight + 10) << "no menu bar";
+    EXPECT_LT(size.second, s_uHeight + 40);
+}
 
 // The message form alone: 220 x 82 dialog units (330 x 133 pixels) under a caption bar of
 // 22 pixels.
@@ -229,10 +247,33 @@ TEST_F(CProgramTest, ShowsItsWindowOffscreenAndEndsWhenItIsClosed)
                              "300", "--answer-messages", messages.string()},
                             {"QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(iStatus, 0);
-    EXPECT_EQ(PngSize(shot), std::make_pair(s_uWidth, s_uHeight));
+    ExpectMainWindowShot(PngSize(shot));
     EXPECT_EQ(ReadFile(messages), "");
     EXPECT_NE(ReadFile(m_dir / "4175.INI").find("MainWinPos="), std::string::npos);
     EXPECT_EQ(ReadFile(m_dir / "4175.LOG").compare(0, 2, "\xFF\xFE"), 0);
+}
+
+// A person ends the program from its menu: Enter acknowledges the notice of the missing
+// library files that a fresh installation shows, Alt+F opens File, X chooses Exit; the
+// program ends with status 0 and keeps the window's placement, as after its close box.
+TEST_F(CProgramTest, FileExitChosenWithTheKeysEndsTheProgramAndKeepsItsPlacement)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const shot = m_dir / "4175.png";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const out = m_dir / "out.txt";
+    EXPECT_EQ(Run({program.string(), "--screenshot", shot.string(), "--keys-after", "400",
+                   "return,alt+f,x", "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    // The keys reached the main window, then the File menu it opened.
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("key alt+f: window: "), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("key x: menu\n"), std::string::npos) << sOut;
+    ExpectMainWindowShot(PngSize(shot));
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_NE(ReadFile(m_dir / "4175.INI").find("MainWinPos="), std::string::npos);
 }
 
 // One instance per machine: a second one says so and ends, the first goes on; once the
@@ -260,12 +301,9 @@ TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHold
 TEST_F(CProgramTest, WithoutItsSettingsItSaysSoAndEnds)
 {
     // Named apart, so that its lock (in the shared folder without settings) is its own.
-    std::filesystem::path const program = m_dir / ("4175nosettings" + std::to_string(::getpid()));
-    std::error_code ec;
-    std::filesystem::create_hard_link(VTR_PROGRAM_4175, program, ec);
-    if (ec)
-        std::filesystem::copy_file(VTR_PROGRAM_4175, program, ec);
-    ASSERT_FALSE(ec);
+    std::filesystem::path const program =
+        LinkProgram("4175nosettings" + std::to_string(::getpid()));
+    ASSERT_FALSE(program.empty());
     std::filesystem::path const shot = m_dir / "none.png";
     std::filesystem::path const messages = m_dir / "messages.txt";
     EXPECT_EQ(Run({program.string(), "--screenshot", shot.string(), "--answer-messages",
@@ -274,10 +312,23 @@ TEST_F(CProgramTest, WithoutItsSettingsItSaysSoAndEnds)
               1);
     EXPECT_EQ(ReadFile(messages), ProgramText(1563) + "\n" + ProgramText(1558) + "\n");
     EXPECT_FALSE(std::filesystem::exists(shot));
-    std::filesystem::remove(
-        std::filesystem::path("/tmp") /
-            ("VeltranaCorporation" + program.filename().string() + "ApplicationRuning.lock"),
-        ec);
+    RemoveSharedLock(program);
+}
+
+// Before the main window, the texts are the platform's message boxes, shown to the person
+// and answered with Enter.
+TEST_F(CProgramTest, WithoutItsSettingsItShowsItsMessageBoxesBeforeAnyMainWindow)
+{
+    std::filesystem::path const program =
+        LinkProgram("4175nosettingsboxes" + std::to_string(::getpid()));
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const out = m_dir / "out.txt";
+    EXPECT_EQ(Run({program.string(), "--keys-after", "300", "return,return"},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              1);
+    EXPECT_EQ(ReadFile(out), "key return: message box: " + ProgramText(1563) +
+                                 "\nkey return: message box: " + ProgramText(1558) + "\n");
+    RemoveSharedLock(program);
 }
 
 // SIGTERM is no crash: the main window closes as its close box closes it (documents would be
@@ -398,7 +449,7 @@ TEST_F(CProgramTest, ShowsItsWindowOnAVirtualDisplay)
     ::waitpid(pidServer, &iServer, 0);
     ASSERT_FALSE(sDisplay.empty()) << "Xvfb did not start";
     EXPECT_EQ(iStatus, 0);
-    EXPECT_EQ(PngSize(shot), std::make_pair(s_uWidth, s_uHeight));
+    ExpectMainWindowShot(PngSize(shot));
 }
 
 TEST_F(CProgramTest, ShowsTheErrorLogInItsMainFrameAndWritesItsLogBesideItself)

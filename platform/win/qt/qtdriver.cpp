@@ -3,6 +3,7 @@
 #include "qpainterdc.h"
 #include "qtwindowsystem.h"
 #include "winmdi.h"
+#include "winmenu.h"
 #include "winpaint.h"
 #include "winpicture.h"
 #include "winplacement.h"
@@ -12,6 +13,8 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +24,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdlib>
+#include <map>
 #include <utility>
 
 namespace
@@ -122,7 +128,20 @@ std::vector<SInputEvent> TranslateKey(int iKey, Qt::KeyboardModifiers modifiers,
         return events;
     }
     if (fControl)
+    {
+        // Ctrl with a letter or digit: a key of its own, for the accelerators (Qt's codes
+        // of these keys are their capitals).
+        if ((iKey >= Qt::Key_A && iKey <= Qt::Key_Z) || (iKey >= Qt::Key_0 && iKey <= Qt::Key_9))
+        {
+            SInputEvent e;
+            e.m_eKind = SInputEvent::eKey;
+            e.m_uCode = static_cast<unsigned>(iKey);
+            e.m_fShift = fShift;
+            e.m_fControl = true;
+            events.push_back(e);
+        }
         return events;
+    }
     for (wchar_t c : sText.toStdWString())
         if (c >= 0x20 && c != 0x7F)
         {
@@ -331,7 +350,7 @@ void CQtWndWidget::OnMouse(QMouseEvent& event, QPoint ptFrame)
         if (!pWnd)
             return;
         m_driver.DropHover(m_driver.MouseInput(SInputEvent::eMouseMove, m_hWnd, ptFrame, {}));
-        bool const fInClient = ClientInFrame(*pWnd).contains(ptFrame);
+        bool const fInClient = m_driver.ClientArea(*pWnd).contains(ptFrame);
         m_ePress = TakesWindowClicks(pWnd->GetKind()) && fInClient ? EPress::eWindowClick
                                                                    : EPress::ePoints;
         if (m_ePress == EPress::eWindowClick)
@@ -456,6 +475,17 @@ void CQtDriver::Attach(CWinModel& model)
     { return QtTextWidth(font, sText); };
     driver.m_fnMessageBox = [this](SMessageBoxRequest const& request)
     { return OnMessageBox(request); };
+    driver.m_fnMenuChanged = [this](TWndHandle hWnd, CMenu const* pMenu)
+    { OnMenuChanged(hWnd, pMenu); };
+    driver.m_fnMenuPopup = [this](TWndHandle hWnd, CMenu const* pPopup, int iIndex)
+    { OnMenuPopup(hWnd, pPopup, iIndex); };
+    driver.m_fnWaitCursor = [](bool fWait)
+    {
+        if (fWait)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     driver.m_fnDecodePicture = &QtDecodePicture;
     // Any thread: an empty call queued to the main thread's event loop ends its wait.
     driver.m_fnWake = []
@@ -488,6 +518,9 @@ void CQtDriver::Detach()
 {
     if (m_pModel)
     {
+        OnMenuPopup(m_hPopupWnd, nullptr, -1);
+        if (m_pModel->IsWaitCursor())
+            QApplication::restoreOverrideCursor();
         m_pModel->SetDriver(SWinDriver{});
         m_pModel->SetInputSource(nullptr);
         m_pModel = nullptr;
@@ -536,7 +569,7 @@ SInputEvent CQtDriver::MouseInput(SInputEvent::EKind eKind, TWndHandle hWnd, QPo
     }
     else
     {
-        QRect const client = ClientInFrame(*pWnd);
+        QRect const client = ClientArea(*pWnd);
         e.m_pt = SPoint{ptFrame.x() - client.left(), ptFrame.y() - client.top()};
     }
     return e;
@@ -586,8 +619,157 @@ void CQtDriver::OnCreated(CWnd const& wnd)
     pWidget->m_uStateBits = wnd.GetStyle() & (eWsMinimize | eWsMaximize);
     if (IsPlacedBySystem(wnd) && WantedState(wnd) != Qt::WindowNoState)
         pWidget->setWindowState(WantedState(wnd));
+    if (!pParent && m_pModel)
+        if (CMenu const* pMenu = m_pModel->GetMenu(wnd.GetHandle()))
+            OnMenuChanged(wnd.GetHandle(), pMenu);
     if (uStyle & eWsVisible)
         pWidget->show();
+}
+
+QRect CQtDriver::ClientArea(CWnd const& wnd) const
+{
+    QRect client = ClientInFrame(wnd);
+    if (CQtWndWidget* p = Widget(wnd.GetHandle()); p && p->m_pMenuBar)
+        client.translate(0, p->m_pMenuBar->sizeHint().height());
+    return client;
+}
+
+void CQtDriver::OnMenuChanged(TWndHandle hWnd, CMenu const* pMenu)
+{
+    CQtWndWidget* p = Widget(hWnd);
+    CWnd* pWnd = m_pModel ? m_pModel->FromHandle(hWnd) : nullptr;
+    if (!p || !pWnd || !p->isWindow())
+        return;
+    if (!pMenu)
+    {
+        if (hWnd == m_hPopupWnd)
+            OnMenuPopup(hWnd, nullptr, -1);
+        delete std::exchange(p->m_pMenuBar, nullptr);
+        Place(*pWnd);
+        return;
+    }
+    if (!p->m_pMenuBar)
+    {
+        p->m_pMenuBar = new QMenuBar(p);
+        p->m_pMenuBar->setNativeMenuBar(false);
+        p->m_pMenuBar->setFocusPolicy(Qt::NoFocus);
+        p->m_pMenuBar->show();
+    }
+    // The bar's items are plain actions: the model opens their pop-ups, after it has told
+    // the program (eWmInitMenu, eWmInitMenuPopup), and a command on the bar is chosen.
+    QMenuBar& bar = *p->m_pMenuBar;
+    QList<QAction*> actions = bar.actions();
+    if (actions.size() != static_cast<qsizetype>(pMenu->GetItemCount()))
+    {
+        bar.clear();
+        for (std::size_t i = 0; i < pMenu->GetItemCount(); ++i)
+        {
+            QAction* pAction = bar.addAction(QString());
+            QObject::connect(pAction, &QAction::triggered, pAction,
+                             [this, hWnd, i]
+                             {
+                                 CMenu const* pNow = m_pModel ? m_pModel->GetMenu(hWnd) : nullptr;
+                                 if (!pNow || i >= pNow->GetItemCount())
+                                     return;
+                                 CMenu::SItem const& item = pNow->GetItem(i);
+                                 SInputEvent e;
+                                 e.m_eKind = item.m_pPopup ? SInputEvent::eMenuOpen
+                                                           : SInputEvent::eMenuCommand;
+                                 e.m_uCode = item.m_pPopup ? static_cast<unsigned>(i) : item.m_uId;
+                                 e.m_hWnd = hWnd;
+                                 QueueInput(e);
+                             });
+        }
+        actions = bar.actions();
+    }
+    for (std::size_t i = 0; i < pMenu->GetItemCount(); ++i)
+    {
+        CMenu::SItem const& item = pMenu->GetItem(i);
+        QAction* pAction = actions[static_cast<qsizetype>(i)];
+        pAction->setText(QString::fromStdWString(item.m_sText));
+        pAction->setEnabled((item.m_uFlags & (CMenu::eGrayed | CMenu::eDisabled)) == 0);
+        pAction->setSeparator((item.m_uFlags & CMenu::eSeparator) != 0);
+    }
+    Place(*pWnd);
+    // A shown pop-up shows its items' states as they are now.
+    if (m_pPopup && hWnd == m_hPopupWnd)
+        for (QAction* pAction : m_pPopup->findChildren<QAction*>())
+            if (unsigned const uId = pAction->data().toUInt(); uId != 0)
+                if (int const iState = pMenu->GetMenuState(uId); iState >= 0)
+                {
+                    pAction->setEnabled((iState & (CMenu::eGrayed | CMenu::eDisabled)) == 0);
+                    pAction->setChecked((iState & CMenu::eChecked) != 0);
+                }
+}
+
+void CQtDriver::FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source)
+{
+    for (std::size_t i = 0; i < source.GetItemCount(); ++i)
+    {
+        CMenu::SItem const& item = source.GetItem(i);
+        bool const fEnabled = (item.m_uFlags & (CMenu::eGrayed | CMenu::eDisabled)) == 0;
+        QString const sText = QString::fromStdWString(item.m_sText);
+        if (item.m_uFlags & CMenu::eSeparator)
+            menu.addSeparator();
+        else if (item.m_pPopup)
+        {
+            QMenu* pSub = menu.addMenu(sText);
+            pSub->setEnabled(fEnabled);
+            FillMenu(*pSub, hWnd, *item.m_pPopup);
+        }
+        else
+        {
+            QAction* pAction = menu.addAction(sText);
+            pAction->setData(item.m_uId);
+            pAction->setEnabled(fEnabled);
+            pAction->setCheckable((item.m_uFlags & CMenu::eChecked) != 0);
+            pAction->setChecked((item.m_uFlags & CMenu::eChecked) != 0);
+            unsigned const uId = item.m_uId;
+            QObject::connect(pAction, &QAction::triggered, pAction,
+                             [this, hWnd, uId]
+                             {
+                                 SInputEvent e;
+                                 e.m_eKind = SInputEvent::eMenuCommand;
+                                 e.m_uCode = uId;
+                                 e.m_hWnd = hWnd;
+                                 QueueInput(e);
+                             });
+        }
+    }
+}
+
+void CQtDriver::OnMenuPopup(TWndHandle hWnd, CMenu const* pPopup, int iIndex)
+{
+    if (m_pPopup)
+    {
+        // Qt has hidden it already when a person closed it or chose an item.
+        QMenu* pOld = m_pPopup.data();
+        m_pPopup.clear();
+        m_fHidingPopup = true;
+        pOld->hide();
+        m_fHidingPopup = false;
+        pOld->deleteLater();
+    }
+    m_hPopupWnd = 0;
+    CQtWndWidget* p = Widget(hWnd);
+    if (!pPopup || !p || !p->m_pMenuBar || iIndex < 0 || iIndex >= p->m_pMenuBar->actions().size())
+        return;
+    auto* pMenu = new QMenu(p);
+    FillMenu(*pMenu, hWnd, *pPopup);
+    QObject::connect(pMenu, &QMenu::aboutToHide, pMenu,
+                     [this, pMenu]
+                     {
+                         if (m_fHidingPopup || pMenu != m_pPopup.data())
+                             return;
+                         SInputEvent e;
+                         e.m_eKind = SInputEvent::eMenuClose;
+                         QueueInput(e);
+                     });
+    m_pPopup = pMenu;
+    m_hPopupWnd = hWnd;
+    QMenuBar& bar = *p->m_pMenuBar;
+    QRect const item = bar.actionGeometry(bar.actions()[iIndex]);
+    pMenu->popup(bar.mapToGlobal(item.bottomLeft()));
 }
 
 void CQtDriver::Place(CWnd const& wnd)
@@ -605,11 +787,15 @@ void CQtDriver::Place(CWnd const& wnd)
     // A minimised or maximised window is where the window system put it; the model follows
     // that (eWindowPlaced).
     bool const fSystemPlaced = IsPlacedBySystem(wnd) && (wnd.IsIconic() || wnd.IsZoomed());
+    QRect const client = ClientArea(wnd);
+    // The menu bar is the window system's, above the model's rectangle.
+    to.setHeight(to.height() + client.top() - ClientInFrame(wnd).top());
     if (p->geometry() != to && !fSystemPlaced)
         p->setGeometry(to);
-    QRect const client = ClientInFrame(wnd);
     if (p->GetClient()->geometry() != client)
         p->GetClient()->setGeometry(client);
+    if (p->m_pMenuBar)
+        p->m_pMenuBar->setGeometry(0, 0, p->width(), client.top());
 }
 
 void CQtDriver::OnDestroying(CWnd const& wnd)
@@ -815,6 +1001,106 @@ void CQtDriver::PostInputAfter(int iDelayMs, SInputEvent const& input)
                        });
 }
 
+bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
+{
+    key = SKeyPress{};
+    key.m_sName = sName;
+    std::string sRest = QString::fromStdString(sName).toLower().toStdString();
+    for (;;)
+    {
+        std::size_t const iPlus = sRest.find('+');
+        if (iPlus == std::string::npos || iPlus + 1 == sRest.size())
+            break;
+        std::string const sModifier = sRest.substr(0, iPlus);
+        if (sModifier == "ctrl")
+            key.m_modifiers |= Qt::ControlModifier;
+        else if (sModifier == "alt")
+            key.m_modifiers |= Qt::AltModifier;
+        else if (sModifier == "shift")
+            key.m_modifiers |= Qt::ShiftModifier;
+        else
+            return false;
+        sRest.erase(0, iPlus + 1);
+    }
+    static std::map<std::string, std::pair<int, char const*>> const s_named = {
+        {"return", {Qt::Key_Return, "\r"}},
+        {"escape", {Qt::Key_Escape, "\x1b"}},
+        {"tab", {Qt::Key_Tab, "\t"}},
+        {"space", {Qt::Key_Space, " "}}};
+    if (auto const it = s_named.find(sRest); it != s_named.end())
+    {
+        key.m_iKey = it->second.first;
+        key.m_sText = QString::fromLatin1(it->second.second);
+        return true;
+    }
+    if (sRest.size() == 1 && std::isalnum(static_cast<unsigned char>(sRest[0])))
+    {
+        char const c = sRest[0];
+        key.m_iKey = std::isdigit(static_cast<unsigned char>(c)) ? Qt::Key_0 + (c - '0')
+                                                                 : Qt::Key_A + (c - 'a');
+        if (!(key.m_modifiers & Qt::ControlModifier))
+            key.m_sText = (key.m_modifiers & Qt::ShiftModifier) ? QString(QChar(c)).toUpper()
+                                                                : QString(QChar(c));
+        return true;
+    }
+    if (sRest.size() >= 2 && sRest[0] == 'f')
+    {
+        int const n = std::atoi(sRest.c_str() + 1);
+        if (n >= 1 && n <= 12 && sRest == "f" + std::to_string(n))
+        {
+            key.m_iKey = Qt::Key_F1 + (n - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CQtDriver::PressKeysAfter(
+    int iDelayMs, std::vector<SKeyPress> keys,
+    std::function<void(std::string const&, std::string const&)> fnPressed)
+{
+    if (keys.empty())
+        return;
+    ++m_iLaterInputs;
+    QTimer::singleShot(
+        iDelayMs, m_pLaterInputs.get(),
+        [this, iDelayMs, keys = std::move(keys), fnPressed]() mutable
+        {
+            --m_iLaterInputs;
+            // What a person's keys reach now: an open menu, a message box, or the focus.
+            QWidget* pTarget = QApplication::activePopupWidget();
+            if (!pTarget)
+                pTarget = QApplication::activeModalWidget();
+            if (!pTarget)
+                pTarget = QApplication::focusWidget();
+            if (!pTarget && m_pModel)
+                pTarget = Widget(m_pModel->GetFocus() ? m_pModel->GetFocus()
+                                                      : m_pModel->GetActiveWindow());
+            SKeyPress const key = keys.front();
+            std::string sReceiver = "nothing";
+            if (pTarget)
+            {
+                if (qobject_cast<QMenu*>(pTarget))
+                    sReceiver = "menu";
+                else if (auto* pBox = qobject_cast<QMessageBox*>(pTarget))
+                    sReceiver = "message box: " + pBox->text().toStdString();
+                else
+                    sReceiver = "window: " + pTarget->window()->windowTitle().toStdString();
+                // The press may close what it reached (a menu's item, a box's button).
+                QPointer<QWidget> const pGuard(pTarget);
+                QKeyEvent press(QEvent::KeyPress, key.m_iKey, key.m_modifiers, key.m_sText);
+                QCoreApplication::sendEvent(pTarget, &press);
+                QKeyEvent release(QEvent::KeyRelease, key.m_iKey, key.m_modifiers, key.m_sText);
+                if (pGuard)
+                    QCoreApplication::sendEvent(pGuard.data(), &release);
+            }
+            if (fnPressed)
+                fnPressed(key.m_sName, sReceiver);
+            keys.erase(keys.begin());
+            PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
+        });
+}
+
 void CQtDriver::QueuePlaced(TWndHandle hWnd)
 {
     CWnd* pWnd = m_pModel ? m_pModel->FromHandle(hWnd) : nullptr;
@@ -840,8 +1126,11 @@ bool CQtDriver::TakePlacement(SInputEvent& input) const
     bool const fZoomed = !fIconic && (state & (Qt::WindowMaximized | Qt::WindowFullScreen));
     input.m_uCode = fIconic ? eSwShowMinimized : (fZoomed ? eSwShowMaximized : eSwShowNormal);
     // Maximised: where the screen has it. Restored: the model's own normal rectangle.
+    // The menu bar above the model's rectangle is the window system's part of the window.
     QRect const g = p->geometry();
-    input.m_rect = fZoomed ? SRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1} : SRect{};
+    int const iBar = ClientArea(*pWnd).top() - ClientInFrame(*pWnd).top();
+    input.m_rect =
+        fZoomed ? SRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1 - iBar} : SRect{};
     // What the model itself asked for comes back the same: nothing to tell.
     return fIconic != pWnd->IsIconic() || fZoomed != pWnd->IsZoomed() ||
            (fZoomed && !(input.m_rect == pWnd->GetFrameRect()));
@@ -1006,6 +1295,22 @@ void CQtWindowSystem::WhenWaiting(std::function<void()> fnAction)
 void CQtWindowSystem::PostInputAfter(int iDelayMs, SInputEvent const& input)
 {
     m_pDriver->PostInputAfter(iDelayMs, input);
+}
+
+bool CQtWindowSystem::PressKeysAfter(
+    int iDelayMs, std::vector<std::string> const& keys,
+    std::function<void(std::string const& sKey, std::string const& sReceiver)> fnPressed)
+{
+    std::vector<CQtDriver::SKeyPress> presses;
+    for (std::string const& sKey : keys)
+    {
+        CQtDriver::SKeyPress press;
+        if (!CQtDriver::ParseKeyName(sKey, press))
+            return false;
+        presses.push_back(press);
+    }
+    m_pDriver->PressKeysAfter(iDelayMs, std::move(presses), std::move(fnPressed));
+    return true;
 }
 
 bool CQtWindowSystem::SaveScreenshot(TWndHandle hWnd, std::string const& sPath)

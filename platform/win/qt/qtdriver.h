@@ -12,6 +12,7 @@
 #include "winmodel.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -20,10 +21,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class QApplication;
+class QMenuBar;
+class CMenu;
 class CQtDriver;
 
 // The widget of one model window: its frame (the model's own non-client parts, an MDI
@@ -41,6 +45,8 @@ public:
     void OnWheel(QWheelEvent& event, QPoint ptFrame);
     // The model's minimised and maximised bits last given to Qt's window state.
     std::uint32_t m_uStateBits = 0;
+    // A top-level window's menu bar, above its client widget; null without a menu.
+    QMenuBar* m_pMenuBar = nullptr;
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -97,6 +103,17 @@ public:
     void QueuePlaced(TWndHandle hWnd);
     void WhenWaiting(std::function<void()> fnAction);
     void PostInputAfter(int iDelayMs, SInputEvent const& input);
+    // Qt's key events, each iDelayMs after the one before, to what takes keys then.
+    struct SKeyPress
+    {
+        std::string m_sName;
+        int m_iKey = 0;
+        Qt::KeyboardModifiers m_modifiers;
+        QString m_sText;
+    };
+    static bool ParseKeyName(std::string const& sName, SKeyPress& key);
+    void PressKeysAfter(int iDelayMs, std::vector<SKeyPress> keys,
+                        std::function<void(std::string const&, std::string const&)> fnPressed);
 
     // The widget of a window (its frame), or null; its client widget holds the children.
     CQtWndWidget* Widget(TWndHandle hWnd) const;
@@ -108,6 +125,10 @@ public:
                            Qt::KeyboardModifiers modifiers) const;
     // The last input queued and not yet taken, or null.
     SInputEvent* LastQueued() { return m_input.empty() ? nullptr : &m_input.back(); }
+    // The pop-up of a menu bar shown now, or null.
+    QMenu* OpenPopup() const { return m_pPopup.data(); }
+    // Where the client widget lies in the window's widget: below the menu bar, if any.
+    QRect ClientArea(CWnd const& wnd) const;
     QImage Screenshot(TWndHandle hWnd);
     bool WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs);
     // Deletes the widgets of destroyed windows; done where no widget's handler runs.
@@ -125,6 +146,12 @@ private:
     // list, a window of its own above all others, goes below its combo box on the screen.
     void Place(CWnd const& wnd);
     int OnMessageBox(SMessageBoxRequest const& request);
+    // The window's menu bar made, brought up to date or taken away; a shown pop-up follows
+    // the states of its items.
+    void OnMenuChanged(TWndHandle hWnd, CMenu const* pMenu);
+    // Shows the model's pop-up below its item of the bar, or hides the one shown.
+    void OnMenuPopup(TWndHandle hWnd, CMenu const* pPopup, int iIndex);
+    void FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source);
     // Fills a queued eWindowPlaced from the widget as it is now; false when that is what the
     // model has already.
     bool TakePlacement(SInputEvent& input) const;
@@ -140,4 +167,7 @@ private:
     // Owns the timers of PostInputAfter, so that a detachment cancels them.
     std::unique_ptr<QObject> m_pLaterInputs = std::make_unique<QObject>();
     QTimer m_wake; // ends a wait when the model's next timer is due
+    QPointer<QMenu> m_pPopup;
+    TWndHandle m_hPopupWnd = 0;
+    bool m_fHidingPopup = false; // the model hides it: nothing to tell it
 };

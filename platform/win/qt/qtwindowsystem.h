@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CQtDriver;
 
@@ -34,6 +35,14 @@ public:
     void WhenWaiting(std::function<void()> fnAction);
     // Input that arrives after the delay as if a person gave it (the close box, a key).
     void PostInputAfter(int iDelayMs, SInputEvent const& input);
+    // Keys pressed as a person types them, the first after the delay and each next one the
+    // same delay later, into what takes keys then (an open menu, a message box, the focus):
+    // "alt+f", "ctrl+l", "x", "return", "escape", "tab", "space", "f1" to "f12". fnPressed
+    // hears each key with a description of what received it ("menu", "message box: TEXT",
+    // "window: TITLE"); false when a key has no such name (nothing is pressed then).
+    bool PressKeysAfter(
+        int iDelayMs, std::vector<std::string> const& keys,
+        std::function<void(std::string const& sKey, std::string const& sReceiver)> fnPressed);
     // A PNG of the window with its children, under a caption bar when it has a caption.
     bool SaveScreenshot(TWndHandle hWnd, std::string const& sPath);
     // Waits, at most the time given, until the window system shows the window.

@@ -302,9 +302,9 @@ TEST_F(MainFrameTest, AMenuDismissedGivesTheFocusBackToTheMainWindow)
             TWndHandle const hBar = Frame().GetStatusBar()->GetHandle();
             m_model.SetFocus(hBar);
             // A menu still shown (its handle given) leaves the focus where it is.
-            m_model.SendMessage(FrameHandle(), CMainFrameBase::eWmMenuSelect, 0xFFFFu << 16, 1);
+            m_model.SendMessage(FrameHandle(), eWmMenuSelect, 0xFFFFu << 16, 1);
             EXPECT_EQ(m_model.GetFocus(), hBar);
-            m_model.SendMessage(FrameHandle(), CMainFrameBase::eWmMenuSelect, 0xFFFFu << 16, 0);
+            m_model.SendMessage(FrameHandle(), eWmMenuSelect, 0xFFFFu << 16, 0);
             EXPECT_EQ(m_model.GetFocus(), FrameHandle());
         });
     EXPECT_EQ(Run(), 0);

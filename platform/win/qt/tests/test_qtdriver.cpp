@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {L'n'}},
         SKeyCase{"Paste", Qt::Key_V, Qt::ControlModifier, "\x16", {K::ePaste}, {0}},
         SKeyCase{"ShiftInsert", Qt::Key_Insert, Qt::ShiftModifier, "", {K::ePaste}, {0}},
-        SKeyCase{"OtherControlKey", Qt::Key_C, Qt::ControlModifier, "\x03", {}, {}},
+        SKeyCase{"ControlLetter", Qt::Key_C, Qt::ControlModifier, "\x03", {K::eKey}, {'C'}},
+        SKeyCase{"OtherControlKey", Qt::Key_Comma, Qt::ControlModifier, ",", {}, {}},
         SKeyCase{"BareShift", Qt::Key_Shift, Qt::ShiftModifier, "", {}, {}},
         SKeyCase{"ControlCharacterText", Qt::Key_unknown, Qt::NoModifier, "\x01", {}, {}}),
     [](auto const& info) { return std::string(info.param.m_pszName); });

@@ -1,0 +1,185 @@
+// The main frame shown by the Qt driver on Qt's offscreen platform: its menu bar from menu
+// 128, its status bar, and the empty client's background, the pictures beside the program
+// read by the driver and the centre one blended in at alpha 37; and the platform's message
+// box that start-up shows before there is any main window.
+#include "baseapp.h"
+#include "defaults.h"
+#include "logger.h"
+#include "logwindows.h"
+#include "mainframebase.h"
+#include "programpath.h"
+#include "qttesting.h"
+#include "winmenu.h"
+
+#include "../../../document/tests/tempdir.h"
+
+#include <QImage>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+// A picture of one colour, saved as a PNG where the main frame looks for it.
+void WritePng(std::filesystem::path const& path, int iWidth, int iHeight, QColor const& color)
+{
+    QImage image(iWidth, iHeight, QImage::Format_ARGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+// src over dst at alpha 37 of 255, as the client shows the centre picture.
+int Blend37(int iSrc, int iDst)
+{
+    return (iSrc * 37 + iDst * (255 - 37) + 127) / 255;
+}
+
+class QtMainFrame : public testing::Test
+{
+protected:
+    QtMainFrame() : m_sFolderBefore(CDefaults::Instance().m_strProgramFolder)
+    {
+        CDefaults::Instance().m_strProgramFolder = CStr(m_Dir.Folder());
+    }
+    ~QtMainFrame() override { CDefaults::Instance().m_strProgramFolder = m_sFolderBefore; }
+
+    // The frame with menu 128 shown for one screenshot; its client's size in pixels.
+    QImage Shoot(std::string const& sName)
+    {
+        CWinModel model;
+        CQtAttachment const attachment(model);
+        CMenu menu;
+        EXPECT_TRUE(menu.LoadMenu(model, CMainFrameBase::eFrameResourceId));
+        QImage shot;
+        {
+            CMainFrameBase frame(220, nullptr);
+            EXPECT_TRUE(frame.Create(model, SRect{0, 0, 400, 300}));
+            TWndHandle const hMain = frame.GetSafeHwnd();
+            model.SetMenu(hMain, &menu);
+            frame.GetSafeWnd()->ShowWindow(true);
+            m_client = frame.GetMdiClient()->GetRect();
+            m_sStatus = frame.GetStatusBar()->GetText();
+            std::filesystem::create_directories(VTR_SCREENSHOT_DIR);
+            std::string const sPath = std::string(VTR_SCREENSHOT_DIR) + "/" + sName;
+            WhenShownDoSteps(hMain, 1,
+                             [&](std::size_t)
+                             { EXPECT_TRUE(QtSystem().SaveScreenshot(hMain, sPath)); });
+            EXPECT_TRUE(RunUntilWaitingIsDone(model));
+            if (CQtWndWidget* p = QtDriver().Widget(hMain); p && p->m_pMenuBar)
+            {
+                m_iBarHeight = p->m_pMenuBar->height();
+                for (QAction* pAction : p->m_pMenuBar->actions())
+                    m_sBar += pAction->text() + " ";
+            }
+            model.SetMenu(hMain, nullptr);
+            model.DestroyWindow(hMain);
+            shot = QImage(QString::fromStdString(sPath));
+        }
+        return shot;
+    }
+    // A pixel of the client area (the caption and the menu bar above it).
+    QColor ClientPixel(QImage const& shot, int x, int y) const
+    {
+        return shot.pixelColor(x, 22 + m_iBarHeight + y);
+    }
+
+    CTempDir m_Dir;
+    CStr m_sFolderBefore;
+    SRect m_client;
+    int m_iBarHeight = 0;
+    QString m_sBar;
+    std::wstring m_sStatus;
+};
+
+// The frame's system colour 21, a grey.
+int const s_iDark = static_cast<int>(CMainFrameBase::s_cr3dDarkShadow & 0xFF);
+QColor Dark() { return QColor(s_iDark, s_iDark, s_iDark); }
+
+TEST_F(QtMainFrame, WithNeitherPictureTheClientIsOneFlatColourUnderMenu128AndAboveTheStatusBar)
+{
+    QImage const shot = Shoot("qt_mainframe_flat.png");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(m_sBar, QString("&File &Settings &Window "));
+    ASSERT_GT(m_iBarHeight, 10);
+    EXPECT_EQ(shot.size(), QSize(400, 22 + m_iBarHeight + 300));
+    // The client above the status bar's 23 pixels.
+    EXPECT_EQ(m_client, (SRect{0, 0, 400, 277}));
+    QColor const dark = Dark();
+    for (QPoint const pt : {QPoint(0, 0), QPoint(200, 138), QPoint(399, 276)})
+        EXPECT_EQ(ClientPixel(shot, pt.x(), pt.y()), dark) << pt.x() << "," << pt.y();
+    EXPECT_EQ(ClientPixel(shot, 390, 290), QColor(0xF0, 0xF0, 0xF0)); // the status bar
+    EXPECT_EQ(m_sStatus, L"Ready");
+}
+
+TEST_F(QtMainFrame, TheCentrePictureIsBlendedInAtAlpha37OverTheClientColourOrTheBackground)
+{
+    // 40 x 20, opaque red, centred: x from 200 - 20, y from 277 / 2 - 10 = 128.
+    WritePng(m_Dir.Path() / "VtrCenterIcon.png", 40, 20, QColor(255, 0, 0));
+    QImage shot = Shoot("qt_mainframe_centre.png");
+    ASSERT_FALSE(shot.isNull());
+    QColor const blended(Blend37(255, s_iDark), Blend37(0, s_iDark), Blend37(0, s_iDark));
+    EXPECT_EQ(ClientPixel(shot, 180, 128), blended);
+    EXPECT_EQ(ClientPixel(shot, 219, 147), blended);
+    EXPECT_EQ(ClientPixel(shot, 179, 128), Dark());
+    EXPECT_EQ(ClientPixel(shot, 220, 148), Dark());
+
+    // Over a background picture, stretched over the whole client.
+    WritePng(m_Dir.Path() / "Bkgnd.png", 2, 2, QColor(0, 0, 200));
+    shot = Shoot("qt_mainframe_background.png");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(ClientPixel(shot, 5, 5), QColor(0, 0, 200));
+    EXPECT_EQ(ClientPixel(shot, 200, 138), QColor(Blend37(255, 0), 0, Blend37(0, 200)));
+}
+
+// Start-up that ends before the main window: the box is the platform's own.
+class CEarlyApp : public CBaseApp
+{
+public:
+    void RegisterModel() override {}
+    CMainFrameBase* CreateMainFrame() override { return nullptr; }
+    CFileSubsystem* CreateFileSubsystem() override { return nullptr; }
+    void SetUpMainFrame(CMainFrameBase*) override {}
+    void StartInstruments() override {}
+    CCoordSubset* CreateDefaultSample(CFileManager&, CFileSpec const&, int) override
+    {
+        return nullptr;
+    }
+};
+
+TEST_F(QtMainFrame, StartUpWithoutSettingsShowsThePlatformMessageBoxWithNoMainWindow)
+{
+    auto const pLogger = CLogger::SetInstance(std::make_shared<CLogger>());
+    CLogger::Instance().SetLogUIFactory(&MakeLogUI);
+    SetProgramFileSpec(CFileSpec(CStr(m_Dir.Folder() + L"4175")));
+    CWinModel model;
+    std::vector<QString> shown;
+    std::size_t uiWindows = 99;
+    {
+        CQtAttachment const attachment(model);
+        CBoxButtonPress const press(QMessageBox::Ok,
+                                    [&](QMessageBox& box)
+                                    {
+                                        shown.push_back(box.text());
+                                        uiWindows = 0;
+                                        for (TWndHandle h : model.GetTopLevelWindows())
+                                            if (CWnd* p = model.FromHandle(h);
+                                                p && p->IsWindowVisible())
+                                                ++uiWindows;
+                                    });
+        CEarlyApp app;
+        EXPECT_EQ(app.RunApplication(model), 1);
+    }
+    SetProgramFileSpec(CFileSpec());
+    CLogger::SetInstance(pLogger);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), QString::fromStdWString(CStr(1558).Text()));
+    EXPECT_EQ(uiWindows, 0u);
+    ASSERT_FALSE(model.GetMessageBoxes().empty());
+    EXPECT_EQ(model.GetMessageBoxes().back().m_hOwner, 0u);
+    EXPECT_EQ(model.GetMessageBoxes().back().m_iAnswer, eIdOk);
+}
+} // namespace
