@@ -1,6 +1,8 @@
 #include "shellopen.h"
 
+#include <cerrno>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -27,14 +29,22 @@ std::string const& GetShellOpenProgram()
 
 bool ShellOpen(std::string const& sPath)
 {
+    return ShellOpenResult(sPath) == 0;
+}
+
+int ShellOpenResult(std::string const& sPath)
+{
     if (sPath.empty() || Program().empty())
-        return false;
+        return EINVAL;
+    // The opener would start and fail on its own, out of the caller's sight.
+    if (sPath.front() == '/' && ::access(sPath.c_str(), F_OK) != 0)
+        return ENOENT;
     std::string sProgram = Program();
     std::string sArgument = sPath;
     char* apszArgs[] = {sProgram.data(), sArgument.data(), nullptr};
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, sProgram.c_str(), nullptr, nullptr, apszArgs, environ) != 0)
-        return false;
+    if (int const iError = ::posix_spawnp(&pid, sProgram.c_str(), nullptr, nullptr, apszArgs, environ))
+        return iError;
     // The opener may stay as long as its viewer does; it is reaped aside so that the
     // caller never waits on it and no zombie is left.
     std::thread(
@@ -44,5 +54,5 @@ bool ShellOpen(std::string const& sPath)
             ::waitpid(pid, &iStatus, 0);
         })
         .detach();
-    return true;
+    return 0;
 }

@@ -7,6 +7,9 @@
 
 // Starts the opener on the path and returns at once; false when it could not be started.
 bool ShellOpen(std::string const& sPath);
+// As ShellOpen, with the reason: 0 when the opener was started, else an error number
+// (ENOENT for a full path that names nothing, or the failed start's).
+int ShellOpenResult(std::string const& sPath);
 
 // The opener program (a name looked up in PATH, or a full path); "xdg-open" by default.
 void SetShellOpenProgram(std::string sProgram);

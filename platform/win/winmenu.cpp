@@ -3,6 +3,8 @@
 #include "resources.h"
 #include "winmodel.h"
 
+#include <algorithm>
+
 CMenu::~CMenu()
 {
     // A menu that goes while shown leaves its window without a menu bar.
@@ -57,23 +59,41 @@ void CMenu::DestroyMenu()
 
 void CMenu::AppendItem(unsigned int uId, std::wstring const& sText, unsigned int uFlags)
 {
-    SItem item;
-    item.m_uId = uId;
-    item.m_sText = sText;
-    item.m_uFlags = uFlags & (eGrayed | eDisabled | eChecked);
-    m_items.push_back(std::move(item));
-    Changed();
+    InsertItem(m_items.size(), uId, sText, uFlags);
 }
 
 void CMenu::AppendSeparator()
 {
-    SItem item;
-    item.m_uFlags = eSeparator;
-    m_items.push_back(std::move(item));
-    Changed();
+    InsertSeparator(m_items.size());
 }
 
 CMenu& CMenu::AppendPopup(std::wstring const& sText, unsigned int uFlags)
+{
+    return InsertPopup(m_items.size(), sText, uFlags);
+}
+
+void CMenu::InsertItem(std::size_t iPos, unsigned int uId, std::wstring const& sText,
+                       unsigned int uFlags)
+{
+    SItem item;
+    item.m_uId = uId;
+    item.m_sText = sText;
+    item.m_uFlags = uFlags & (eGrayed | eDisabled | eChecked);
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(iPos, m_items.size())),
+                   std::move(item));
+    Changed();
+}
+
+void CMenu::InsertSeparator(std::size_t iPos)
+{
+    SItem item;
+    item.m_uFlags = eSeparator;
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(iPos, m_items.size())),
+                   std::move(item));
+    Changed();
+}
+
+CMenu& CMenu::InsertPopup(std::size_t iPos, std::wstring const& sText, unsigned int uFlags)
 {
     SItem item;
     item.m_sText = sText;
@@ -81,9 +101,33 @@ CMenu& CMenu::AppendPopup(std::wstring const& sText, unsigned int uFlags)
     item.m_pPopup = std::make_unique<CMenu>();
     item.m_pPopup->m_pParent = this;
     CMenu& popup = *item.m_pPopup;
-    m_items.push_back(std::move(item));
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(iPos, m_items.size())),
+                   std::move(item));
     Changed();
     return popup;
+}
+
+bool CMenu::DeleteItemAt(std::size_t iPos)
+{
+    if (iPos >= m_items.size())
+        return false;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(iPos));
+    Changed();
+    return true;
+}
+
+bool CMenu::CheckItemAt(std::size_t iPos, bool fCheck)
+{
+    if (iPos >= m_items.size())
+        return false;
+    SItem& item = m_items[iPos];
+    unsigned const uNew = fCheck ? item.m_uFlags | eChecked : item.m_uFlags & ~eChecked;
+    if (uNew != item.m_uFlags)
+    {
+        item.m_uFlags = uNew;
+        Changed();
+    }
+    return true;
 }
 
 CMenu* CMenu::GetSubMenu(std::size_t i) const

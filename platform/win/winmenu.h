@@ -48,6 +48,15 @@ public:
     void AppendItem(unsigned int uId, std::wstring const& sText, unsigned int uFlags = 0);
     void AppendSeparator();
     CMenu& AppendPopup(std::wstring const& sText, unsigned int uFlags = 0);
+    // Before the item at iPos; at the end when iPos is past the last item.
+    void InsertItem(std::size_t iPos, unsigned int uId, std::wstring const& sText,
+                    unsigned int uFlags = 0);
+    void InsertSeparator(std::size_t iPos);
+    CMenu& InsertPopup(std::size_t iPos, std::wstring const& sText, unsigned int uFlags = 0);
+    // False when there is no item at iPos; a pop-up goes with its items.
+    bool DeleteItemAt(std::size_t iPos);
+    // The check mark of the item at iPos; false when there is none there.
+    bool CheckItemAt(std::size_t iPos, bool fCheck);
 
     std::size_t GetItemCount() const { return m_items.size(); }
     SItem const& GetItem(std::size_t i) const { return m_items.at(i); }

@@ -42,7 +42,7 @@ void CMainFrameBase::RegisterDocumentKind(std::uint16_t uwMainType, std::uint16_
             m_pBoundMenu = pMenu;
             pMenu->AddCommandHandler(this, &CMainFrameBase::OnNotYetCommand, eNewCommand);
             pMenu->AddCommandHandler(this, &CMainFrameBase::OnFrameCommandEvent, eFrameCommand);
-            for (unsigned int uId : {eOpenCommand, eNewFolderCommand, eAuditCommand, eListCommand})
+            for (unsigned int uId : {eOpenCommand, eAuditCommand, eListCommand})
                 pMenu->AddCommandHandler(this, &CMainFrameBase::OnNotYetCommand, uId);
             if (!IsUserAllowed())
                 pMenu->EnableMenuItem(eFrameCommand, false);

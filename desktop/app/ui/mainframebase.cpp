@@ -173,6 +173,7 @@ zMenu* CMainFrameBase::GetMainMenu() const
 int CMainFrameBase::SetUpFrame()
 {
     BindFrameCommands();
+    LoadToolsMenu();
     AddHandler(this, &CMainFrameBase::OnCommTimeoutMessage, eEventFrameMessage,
                eFirstCommTimeoutMessage, eLastCommTimeoutMessage);
     return 1;
@@ -186,6 +187,15 @@ void CMainFrameBase::BindFrameCommands()
     m_pBoundMenu = pMenu;
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseReportsCommand, eCloseReportsCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnShowLogCommand, eShowLogCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnHelpFile, eHelpCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnManual, eManualCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnVideoPage, eVideoPageCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnProductPage, eProductPageCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnMakerWebSite, eMakerWebSiteCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnAbout, eAboutCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnLibraryManager, eLibraryManagerCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnNewFolder, eNewFolderCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnNextWindow, eNextWindowCommand);
 }
 
 bool CMainFrameBase::IsUserAllowed() const
@@ -304,6 +314,7 @@ void CMainFrameBase::OnInitMenu(TWParam wMenu)
     zMenu* pMenu = GetMainMenu();
     if (!pMenu || reinterpret_cast<CMenu*>(wMenu) != static_cast<CMenu*>(pMenu))
         return;
+    BuildWindowList();
     UpdateMenuStates();
     pMenu->FireEvent(this, eEventCommandUpdate, 0);
 }
@@ -402,7 +413,10 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
         TLResult const r = CSubclassWnd::WindowProc(wnd, msg, next);
         unsigned int const uCode = static_cast<unsigned int>(msg.m_wParam >> 16) & 0xFFFF;
         unsigned int const uId = static_cast<unsigned int>(msg.m_wParam) & 0xFFFF;
-        if ((uCode == eCmdMenu || uCode == eCmdAccelerator) && !g_fClosing && uId != 0)
+        bool const fWindowCommand = uId >= eFirstWindowCommand && uId <= eMoreWindowsCommand;
+        if (fWindowCommand && (uCode == eCmdMenu || uCode == eCmdAccelerator) && !g_fClosing)
+            OnWindowCommand(uId);
+        else if ((uCode == eCmdMenu || uCode == eCmdAccelerator) && !g_fClosing && uId != 0)
             if (zMenu* pMenu = GetMainMenu())
                 pMenu->FireEvent(this, eEventCommand, uId);
         // The platform's own exit command asks the frame to close, as its close box does.

@@ -105,6 +105,22 @@ public:
         eNewFolderCommand = 1294,
         eAuditCommand = 1295,
         eAppExitCommand = 57665,
+        // The library manager, the help menu, the user's tools and the Window menu.
+        eLibraryManagerCommand = 1101,
+        eProductPageCommand = 1298,
+        eMakerWebSiteCommand = 1301,
+        eManualCommand = 1303,
+        eVideoPageCommand = 1304,
+        eFirstToolCommand = 1400,
+        eAboutCommand = 57664,
+        eHelpCommand = 57670,
+        eNextWindowCommand = 57680,
+        eFirstWindowCommand = 65280,
+        eMoreWindowsCommand = 65289,
+        eHelpFileText = 1020,
+        eOpenFailedText = 1402,
+        eWebPageFailedText = 1953,
+        eMoreWindowsText = 30368,
         eStatusBarId = 0xE801,
         eIdleStatusText = 57345,
         eStatusBarHeight = 23
@@ -162,6 +178,38 @@ public:
     void SetProductPageUrl(CStr const& s) { m_sProductPageUrl = s; }
     CStr const& GetProductPageUrl() const { return m_sProductPageUrl; }
     CFileSpec const& GetDefaultSampleSpec() const { return m_DefaultSampleSpec; }
+    void SetMakerWebSiteUrl(CStr const& s) { m_sMakerWebSiteUrl = s; }
+    CStr const& GetMakerWebSiteUrl() const { return m_sMakerWebSiteUrl; }
+
+    // The user's tools from "menu.txt" beside the help file, before the last item of the
+    // menu's last pop-up; the tool of command 1400 + i is entry i.
+    void LoadToolsMenu();
+    std::vector<CFileSpec> const& GetTools() const { return m_vecTools; }
+    int RunTool(zEvent* pEvent);
+    int OnHelpFile(zEvent* pEvent);
+    int OnManual(zEvent* pEvent);
+    int OnVideoPage(zEvent* pEvent);
+    int OnProductPage(zEvent* pEvent);
+    int OnMakerWebSite(zEvent* pEvent);
+    int OnAbout(zEvent* pEvent);
+    int OnLibraryManager(zEvent* pEvent);
+    int OnNewFolder(zEvent* pEvent);
+    // The help file beside the program, as a full path.
+    static CFileSpec GetHelpFileSpec();
+    // A file text of "menu.txt" ("sub\\tool.exe") under the folder of the file.
+    static CFileSpec GetToolFileSpec(CStr const& sMenuFolder, CStr const& sFileText);
+
+    // The Window menu: brought up to date each time the main menu opens.
+    void BuildWindowList();
+    void OnWindowCommand(unsigned int uId);
+    int OnNextWindow(zEvent* pEvent);
+    CMenu* GetWindowPopup() const;
+    // The shown MDI children, top of the z-order first.
+    std::vector<TWndHandle> GetShownMdiChildren() const;
+    // The shown MDI children in the menu's order, those it has not seen yet at the end.
+    std::vector<TWndHandle> GetWindowMenuOrder() const;
+    std::list<TWndHandle> const& GetWindowMenuList() const { return m_lstWindowMenu; }
+    void ActivateMdiChild(TWndHandle hChild);
 
     // Document kinds.
     void RegisterDocumentKind(std::uint16_t uwMainType, std::uint16_t uwType, CStr const& sPattern,
@@ -203,6 +251,9 @@ protected:
     // The commands of the file, report and folder Parts that come with later versions.
     int OnNotYetCommand(zEvent* pEvent);
     bool IsUserAllowed() const;
+    // The target to the system's opener; a failure shows the text with the target and the
+    // error number. Answers that number, 0 when the opener started.
+    int OpenWithSystem(CStr const& sTarget, unsigned int uFailureText);
     // The status bar along the bottom, the MDI client above it.
     void LayOutChildren();
     void CreateDocumentFrameWindow(CContainer* pFrame);
@@ -228,7 +279,7 @@ protected:
     int m_fNoCenterPicture = 1;
     std::vector<CContainer*> m_vecDocFrames;
     std::vector<CReportFrameIf*> m_vecReportFrames;
-    std::list<CWnd*> m_lstWindowMenu;
+    std::list<TWndHandle> m_lstWindowMenu; // handles: an entry may outlive its window
     std::vector<CFileSpec> m_vecTools;
     CWindowPlacementStore m_Placement;
     std::map<std::uint16_t, SDocumentKind> m_mapKinds;
@@ -239,6 +290,7 @@ protected:
     int m_fInSampleEvent = 0;
     std::map<std::uint16_t, TCompanions> m_mapCompanions;
     CStr m_sProductPageUrl;
+    CStr m_sMakerWebSiteUrl;
     int m_nIconId;
     TFrameCommand m_pfnFrameCommand;
     CFileSpec m_DefaultSampleSpec;

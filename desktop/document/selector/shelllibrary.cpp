@@ -377,6 +377,24 @@ void RefreshLibraryFolders(CFileSpec const& library)
     GetLibraryFolders(library, discarded);
 }
 
+int PruneLibraryFolders(CFileSpec const& library)
+{
+    CShellLibrary shell;
+    int const iCode = LoadShellLibrary(library, shell);
+    if (iCode != eShellOk)
+        return iCode;
+    std::vector<CFileSpec> gone;
+    for (CFileSpec const& folder : shell.GetFolders())
+    {
+        CFileSpec resolved;
+        if (CShellLibrary::ResolveFolder(folder, resolved) != eShellOk || !resolved.FolderExists())
+            gone.push_back(folder);
+    }
+    for (CFileSpec const& folder : gone)
+        shell.RemoveFolder(folder);
+    return gone.empty() ? eShellOk : shell.Commit();
+}
+
 bool ManageLibrary(CFileSpec const& library)
 {
     return IsShellLibrarySpec(library) && ShellOpen(library.GetNativePath());

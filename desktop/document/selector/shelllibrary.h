@@ -104,6 +104,9 @@ int LoadShellLibrary(CFileSpec const& library, CShellLibrary& out);
 // The reachable folders, in the library's order.
 int GetLibraryFolders(CFileSpec const& library, std::vector<CFileSpec>& out);
 void RefreshLibraryFolders(CFileSpec const& library);
+// Drops the folders that cannot be reached any more and saves the library when it dropped
+// one; eShellFalse when the file is no library.
+int PruneLibraryFolders(CFileSpec const& library);
 // Opens the library file in the desktop's handler for it, where its folders are managed;
 // false when the file is not a library or no handler could be started.
 bool ManageLibrary(CFileSpec const& library);

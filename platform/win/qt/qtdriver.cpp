@@ -691,6 +691,14 @@ void CQtDriver::OnMenuChanged(TWndHandle hWnd, CMenu const* pMenu)
         pAction->setSeparator((item.m_uFlags & CMenu::eSeparator) != 0);
     }
     Place(*pWnd);
+    // A shown pop-up whose items the program inserted or deleted is filled again.
+    if (m_pPopup && hWnd == m_hPopupWnd && m_iPopupIndex >= 0)
+        if (CMenu const* pShown = pMenu->GetSubMenu(static_cast<std::size_t>(m_iPopupIndex));
+            pShown && !HasSameItems(*m_pPopup, *pShown))
+        {
+            m_pPopup->clear();
+            FillMenu(*m_pPopup, hWnd, *pShown);
+        }
     // A shown pop-up shows its items' states as they are now.
     if (m_pPopup && hWnd == m_hPopupWnd)
         for (QAction* pAction : m_pPopup->findChildren<QAction*>())
@@ -700,6 +708,25 @@ void CQtDriver::OnMenuChanged(TWndHandle hWnd, CMenu const* pMenu)
                     pAction->setEnabled((iState & (CMenu::eGrayed | CMenu::eDisabled)) == 0);
                     pAction->setChecked((iState & CMenu::eChecked) != 0);
                 }
+}
+
+bool CQtDriver::HasSameItems(QMenu const& menu, CMenu const& source)
+{
+    QList<QAction*> const actions = menu.actions();
+    if (actions.size() != static_cast<qsizetype>(source.GetItemCount()))
+        return false;
+    for (std::size_t i = 0; i < source.GetItemCount(); ++i)
+    {
+        CMenu::SItem const& item = source.GetItem(i);
+        QAction const* pAction = actions[static_cast<qsizetype>(i)];
+        bool const fSeparator = (item.m_uFlags & CMenu::eSeparator) != 0;
+        if (pAction->isSeparator() != fSeparator ||
+            (!fSeparator && (pAction->text() != QString::fromStdWString(item.m_sText) ||
+                             (pAction->menu() != nullptr) != (item.m_pPopup != nullptr) ||
+                             pAction->data().toUInt() != item.m_uId)))
+            return false;
+    }
+    return true;
 }
 
 void CQtDriver::FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source)
@@ -751,6 +778,7 @@ void CQtDriver::OnMenuPopup(TWndHandle hWnd, CMenu const* pPopup, int iIndex)
         pOld->deleteLater();
     }
     m_hPopupWnd = 0;
+    m_iPopupIndex = -1;
     CQtWndWidget* p = Widget(hWnd);
     if (!pPopup || !p || !p->m_pMenuBar || iIndex < 0 || iIndex >= p->m_pMenuBar->actions().size())
         return;
@@ -767,6 +795,7 @@ void CQtDriver::OnMenuPopup(TWndHandle hWnd, CMenu const* pPopup, int iIndex)
                      });
     m_pPopup = pMenu;
     m_hPopupWnd = hWnd;
+    m_iPopupIndex = iIndex;
     QMenuBar& bar = *p->m_pMenuBar;
     QRect const item = bar.actionGeometry(bar.actions()[iIndex]);
     pMenu->popup(bar.mapToGlobal(item.bottomLeft()));

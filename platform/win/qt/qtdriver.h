@@ -152,6 +152,7 @@ private:
     // Shows the model's pop-up below its item of the bar, or hides the one shown.
     void OnMenuPopup(TWndHandle hWnd, CMenu const* pPopup, int iIndex);
     void FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source);
+    static bool HasSameItems(QMenu const& menu, CMenu const& source);
     // Fills a queued eWindowPlaced from the widget as it is now; false when that is what the
     // model has already.
     bool TakePlacement(SInputEvent& input) const;
@@ -169,5 +170,6 @@ private:
     QTimer m_wake; // ends a wait when the model's next timer is due
     QPointer<QMenu> m_pPopup;
     TWndHandle m_hPopupWnd = 0;
+    int m_iPopupIndex = -1; // the bar's item whose pop-up is shown
     bool m_fHidingPopup = false; // the model hides it: nothing to tell it
 };

@@ -103,7 +103,7 @@ TEST_F(QtMainFrame, WithNeitherPictureTheClientIsOneFlatColourUnderMenu128AndAbo
 {
     QImage const shot = Shoot("qt_mainframe_flat.png");
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(m_sBar, QString("&File &Settings &Window "));
+    EXPECT_EQ(m_sBar, QString("&File &Settings &Window &Help "));
     ASSERT_GT(m_iBarHeight, 10);
     EXPECT_EQ(shot.size(), QSize(400, 22 + m_iBarHeight + 300));
     // The client above the status bar's 23 pixels.

@@ -1,0 +1,29 @@
+// CAboutDlg: the about box of the main frame's help menu: the product's name, maker,
+// version with the build revision, copyright and trademarks, as the version data compiled
+// into the program has them. It lives for one modal run on its command's stack.
+#pragma once
+
+#include "formdialog.h"
+
+class CAboutDlg : public CVXFormDialog
+{
+public:
+    enum : int
+    {
+        eTemplateId = 999,
+        eCaptionText = 2565,
+        eCompanyId = 101,
+        eProductId = 102,
+        eVersionId = 103,
+        eCopyrightId = 104,
+        eTrademarksId = 105,
+        eIconId = 106
+    };
+
+    explicit CAboutDlg(CWnd* pParent);
+
+    bool BindFields() override;
+
+    // The revision of the sources the program was built from, seven hexadecimal digits.
+    static wchar_t const* GetBuildRevision();
+};
