@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -43,7 +43,8 @@ int ShellOpenResult(std::string const& sPath)
     std::string sArgument = sPath;
     char* apszArgs[] = {sProgram.data(), sArgument.data(), nullptr};
     pid_t pid = 0;
-    if (int const iError = ::posix_spawnp(&pid, sProgram.c_str(), nullptr, nullptr, apszArgs, environ))
+    if (int const iError =
+            ::posix_spawnp(&pid, sProgram.c_str(), nullptr, nullptr, apszArgs, environ))
         return iError;
     // The opener may stay as long as its viewer does; it is reaped aside so that the
     // caller never waits on it and no zombie is left.

@@ -28,7 +28,8 @@ CAboutDlg::CAboutDlg(CWnd* pParent) : CVXFormDialog(pParent, eTemplateId) {}
 
 wchar_t const* CAboutDlg::GetBuildRevision()
 {
-    static std::wstring const s_sRevision = [] {
+    static std::wstring const s_sRevision = []
+    {
         std::string const s = VTR_BUILD_REVISION;
         return std::wstring(s.begin(), s.end());
     }();
@@ -43,7 +44,8 @@ bool CAboutDlg::BindFields()
         info.Open();
         std::wstring const sProduct = VersionString(info, L"ProductName");
         pWnd->SetWindowText(
-            CStr(MakeFormat(CStr(static_cast<unsigned int>(eCaptionText)).Text()) % sProduct).Text());
+            CStr(MakeFormat(CStr(static_cast<unsigned int>(eCaptionText)).Text()) % sProduct)
+                .Text());
         SetItemText(*pWnd, eProductId, sProduct);
         SetItemText(*pWnd, eCompanyId, VersionString(info, L"CompanyName"));
         SetItemText(*pWnd, eVersionId,

@@ -14,8 +14,7 @@ namespace
 constexpr unsigned int s_uNameOptions = 0x10020;
 } // namespace
 
-CLibraryManagerDlg::CLibraryManagerDlg()
-    : CVXFormDialog(GetAppMainWnd(), eTemplateId)
+CLibraryManagerDlg::CLibraryManagerDlg() : CVXFormDialog(GetAppMainWnd(), eTemplateId)
 {
     m_pLibraryCombo = new CVXComboBoxField(eLibraryListId);
     AddField(m_pLibraryCombo);
@@ -40,7 +39,8 @@ int CLibraryManagerDlg::OnManage(zEvent*)
     int const i = m_pLibraryCombo->GetCurSel();
     if (i < 0)
         return 1;
-    CFileSpec const library(GetLibraryPathForGroup(static_cast<int>(m_pLibraryCombo->GetItemData(i))));
+    CFileSpec const library(
+        GetLibraryPathForGroup(static_cast<int>(m_pLibraryCombo->GetItemData(i))));
     if (!IsShellLibrarySpec(library))
         return 1;
     PruneLibraryFolders(library);
@@ -73,12 +73,12 @@ bool CreateDirectoryDlg::OnAccept()
 {
     CStr const sPath = GetNewFolderPath();
     bool const fMade = !sPath.IsEmpty() && CFileSpec(sPath).CreateFolder();
-    CStr const sShown = sPath.IsEmpty() ? CStr(m_sParentFolder.Text() + m_sNewFolderName.Text())
-                                        : sPath;
-    CMsgBox().Show(CStr(MakeFormat(CStr(static_cast<unsigned int>(fMade ? eCreatedText
-                                                                        : eFailedText))
-                                       .Text()) %
-                        sShown.Text()),
-                   GetWnd());
+    CStr const sShown =
+        sPath.IsEmpty() ? CStr(m_sParentFolder.Text() + m_sNewFolderName.Text()) : sPath;
+    CMsgBox().Show(
+        CStr(
+            MakeFormat(CStr(static_cast<unsigned int>(fMade ? eCreatedText : eFailedText)).Text()) %
+            sShown.Text()),
+        GetWnd());
     return true;
 }

@@ -100,7 +100,8 @@ void CMainFrameBase::LoadToolsMenu()
             CFileSpec const file = GetToolFileSpec(sFolder, Trimmed(sText.Mid(iComma + 1)));
             if (!file.FileExists())
                 continue;
-            unsigned int const uId = eFirstToolCommand + static_cast<unsigned int>(m_vecTools.size());
+            unsigned int const uId =
+                eFirstToolCommand + static_cast<unsigned int>(m_vecTools.size());
             std::wstring const sLabel = Trimmed(sText.Left(iComma)).Text();
             if (pSubmenu)
                 pSubmenu->AppendItem(uId, sLabel);
@@ -156,15 +157,17 @@ int CMainFrameBase::OnHelpFile(zEvent*)
 
 int CMainFrameBase::OnManual(zEvent*)
 {
-    OpenWithSystem(GetToolFileSpec(GetHelpFileSpec().GetFolder(), CStr(L"manual/index.htm")).GetPath(),
-                   eOpenFailedText);
+    OpenWithSystem(
+        GetToolFileSpec(GetHelpFileSpec().GetFolder(), CStr(L"manual/index.htm")).GetPath(),
+        eOpenFailedText);
     return 1;
 }
 
 int CMainFrameBase::OnVideoPage(zEvent*)
 {
-    OpenWithSystem(GetToolFileSpec(GetHelpFileSpec().GetFolder(), CStr(L"video/videos.html")).GetPath(),
-                   eOpenFailedText);
+    OpenWithSystem(
+        GetToolFileSpec(GetHelpFileSpec().GetFolder(), CStr(L"video/videos.html")).GetPath(),
+        eOpenFailedText);
     return 1;
 }
 

@@ -84,7 +84,8 @@ void CMainFrameBase::BuildWindowList()
                                (pWnd ? pWnd->GetText() : std::wstring()));
     }
     if (m_lstWindowMenu.size() > s_uiListedWindows)
-        pPopup->AppendItem(eMoreWindowsCommand, CStr(static_cast<unsigned int>(eMoreWindowsText)).Text());
+        pPopup->AppendItem(eMoreWindowsCommand,
+                           CStr(static_cast<unsigned int>(eMoreWindowsText)).Text());
     pPopup->CheckItemAt(k + s_uiKeptItems + 1, true);
 }
 
@@ -156,14 +157,16 @@ void CWindowMenuDlg::FillList()
         m_pList->AddString(CStr(pWnd ? pWnd->GetText() : std::wstring()));
     }
     if (!m_vecListed.empty())
-        m_pList->SetSelection(std::min<int>(iChosen, static_cast<int>(m_vecListed.size()) - 1), true);
+        m_pList->SetSelection(std::min<int>(iChosen, static_cast<int>(m_vecListed.size()) - 1),
+                              true);
 }
 
 TWndHandle CWindowMenuDlg::GetChosen()
 {
     int const i = m_pList->GetCurSel();
-    return i >= 0 && i < static_cast<int>(m_vecListed.size()) ? m_vecListed[static_cast<std::size_t>(i)]
-                                                               : 0;
+    return i >= 0 && i < static_cast<int>(m_vecListed.size())
+               ? m_vecListed[static_cast<std::size_t>(i)]
+               : 0;
 }
 
 int CWindowMenuDlg::OnActivate(zEvent*)

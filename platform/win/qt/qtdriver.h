@@ -170,6 +170,6 @@ private:
     QTimer m_wake; // ends a wait when the model's next timer is due
     QPointer<QMenu> m_pPopup;
     TWndHandle m_hPopupWnd = 0;
-    int m_iPopupIndex = -1; // the bar's item whose pop-up is shown
+    int m_iPopupIndex = -1;      // the bar's item whose pop-up is shown
     bool m_fHidingPopup = false; // the model hides it: nothing to tell it
 };

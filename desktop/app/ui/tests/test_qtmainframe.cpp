@@ -97,7 +97,10 @@ protected:
 
 // The frame's system colour 21, a grey.
 int const s_iDark = static_cast<int>(CMainFrameBase::s_cr3dDarkShadow & 0xFF);
-QColor Dark() { return QColor(s_iDark, s_iDark, s_iDark); }
+QColor Dark()
+{
+    return QColor(s_iDark, s_iDark, s_iDark);
+}
 
 TEST_F(QtMainFrame, WithNeitherPictureTheClientIsOneFlatColourUnderMenu128AndAboveTheStatusBar)
 {
