@@ -174,9 +174,7 @@ TEST_F(FolderDialogs, TheAboutBoxShowsTheVersionDataBuiltIntoTheProgram)
     EXPECT_EQ(Run(), 0);
     std::wstring const sProduct = L"" VTR_TEST_PRODUCT_NAME;
     EXPECT_EQ(texts, (std::vector<std::wstring>{
-                         L"About " + sProduct,
-                         sProduct,
-                         L"" VTR_TEST_COMPANY_NAME,
+                         L"About " + sProduct, sProduct, L"" VTR_TEST_COMPANY_NAME,
                          L"" VTR_TEST_PRODUCT_VERSION L"  (" VTR_TEST_BUILD_REVISION L")",
                          L"Copyright (C) 2026 " VTR_TEST_COMPANY_NAME,
                          L"", // no trademarks in the version data

@@ -2,19 +2,26 @@
 // 128, its status bar, and the empty client's background, the pictures beside the program
 // read by the driver and the centre one blended in at alpha 37; and the platform's message
 // box that start-up shows before there is any main window.
+#include "appmainwnd.h"
 #include "baseapp.h"
+#include "container.h"
 #include "defaults.h"
+#include "dialogfont.h"
 #include "logger.h"
 #include "logwindows.h"
 #include "mainframebase.h"
 #include "programpath.h"
 #include "qttesting.h"
 #include "winmenu.h"
+#include "zmenu.h"
 
 #include "../../../document/tests/tempdir.h"
+#include "../../../document/tests/textdocument.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +143,86 @@ TEST_F(QtMainFrame, TheCentrePictureIsBlendedInAtAlpha37OverTheClientColourOrThe
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(ClientPixel(shot, 5, 5), QColor(0, 0, 200));
     EXPECT_EQ(ClientPixel(shot, 200, 138), QColor(Blend37(255, 0), 0, Blend37(0, 200)));
+}
+
+// Two document frames in the client, and the Window menu open over them: its own three
+// items, then the frames in the order the menu first saw them, the active one checked. The
+// menu's picture is laid over the window's where Qt shows it.
+TEST_F(QtMainFrame, TheWindowMenuListsTheDocumentFramesAndChecksTheActiveOne)
+{
+    CWinModel model;
+    CQtAttachment const attachment(model);
+    zMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(model, CMainFrameBase::eFrameResourceId));
+    CFileManager hub;
+    std::filesystem::create_directories(VTR_SCREENSHOT_DIR);
+    std::string const sFrames = std::string(VTR_SCREENSHOT_DIR) + "/qt_mainframe_two_frames.png";
+    std::string const sMenu = std::string(VTR_SCREENSHOT_DIR) + "/qt_mainframe_window_menu.png";
+    QStringList items;
+    std::vector<std::wstring> titles;
+    {
+        CMainFrameBase frame(220, nullptr);
+        ASSERT_TRUE(frame.Create(model, SRect{0, 0, 640, 420}));
+        TWndHandle const hMain = frame.GetSafeHwnd();
+        model.SetMenu(hMain, &menu);
+        SetAppMainWnd(frame.GetSafeWnd());
+        for (std::uint16_t uwType : {1401, 1403})
+        {
+            auto* pFrame = new CContainer(new CEmptyPageDocument(uwType, &hub), true);
+            ASSERT_TRUE(pFrame->Create());
+            // A document without a file or a page: named and shown here as its editor would.
+            CWnd* pWnd = pFrame->GetWnd();
+            pWnd->SetWindowText(uwType == 1401 ? L"Quartz 1.SMP" : L"Helium Run.ANC");
+            pWnd->ShowWindow(true);
+            model.MdiActivate(pWnd->GetHandle());
+            titles.push_back(pWnd->GetText());
+            // Seen by the menu one after the other, as a person opens them.
+            model.SendMessage(hMain, eWmInitMenu, reinterpret_cast<TWParam>(&menu));
+        }
+        frame.GetSafeWnd()->ShowWindow(true);
+        WhenShownDoSteps(hMain, 3,
+                         [&](std::size_t i)
+                         {
+                             if (i == 0)
+                                 EXPECT_TRUE(QtSystem().SaveScreenshot(hMain, sFrames));
+                             else if (i == 1)
+                                 EXPECT_TRUE(model.OpenMenuPopup(hMain, 2));
+                             else
+                             {
+                                 QMenu* pPopup = QtDriver().OpenPopup();
+                                 CQtWndWidget* pMain = QtDriver().Widget(hMain);
+                                 ASSERT_TRUE(pPopup && pMain);
+                                 ASSERT_TRUE(QTest::qWaitForWindowExposed(pPopup, 5000));
+                                 for (QAction* pAction : pPopup->actions())
+                                     items << (pAction->isSeparator()
+                                                   ? QString("-")
+                                                   : (pAction->isChecked() ? "*" : "") +
+                                                         pAction->text());
+                                 QImage shot = pMain->grab().toImage();
+                                 QPainter painter(&shot);
+                                 painter.drawPixmap(pPopup->mapToGlobal(QPoint(0, 0)) -
+                                                        pMain->mapToGlobal(QPoint(0, 0)),
+                                                    pPopup->grab());
+                                 painter.end();
+                                 EXPECT_TRUE(shot.save(QString::fromStdString(sMenu), "PNG"));
+                                 model.CloseMenu();
+                             }
+                         });
+        EXPECT_TRUE(RunUntilWaitingIsDone(model));
+        while (!frame.GetDocumentFrames().empty())
+            model.DestroyWindow(frame.GetDocumentFrames().back()->GetWnd()->GetHandle());
+        SetAppMainWnd(nullptr);
+        model.SetMenu(hMain, nullptr);
+        model.DestroyWindow(hMain);
+    }
+    ReleaseFonts();
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(items,
+              (QStringList{"Application &Log\tCtrl+L", "&Close All Reports",
+                           "Ne&xt Window\tCtrl+F6", "-", "&1 " + QString::fromStdWString(titles[0]),
+                           "*&2 " + QString::fromStdWString(titles[1])}));
+    EXPECT_FALSE(QImage(QString::fromStdString(sFrames)).isNull());
+    EXPECT_FALSE(QImage(QString::fromStdString(sMenu)).isNull());
 }
 
 // Start-up that ends before the main window: the box is the platform's own.
