@@ -102,6 +102,10 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
     CIniFile(CDefaults::Instance().GetApplicationIniFile())
         .ReadString(CIniFile::ePrivate, CStr(L"ProductPageUrl"), sProductPage, 1024, CStr());
     pFrame->SetProductPageUrl(sProductPage);
+    CStr sMakerWebSite;
+    CIniFile(CDefaults::Instance().GetApplicationIniFile())
+        .ReadString(CIniFile::ePrivate, CStr(L"MakerWebSiteUrl"), sMakerWebSite, 1024, CStr());
+    pFrame->SetMakerWebSiteUrl(sMakerWebSite);
 
     pFrame->RegisterDocumentKind(1401, 1401, CStr(L"*.SMP"), true, true);
     if (IsUserAllowed())

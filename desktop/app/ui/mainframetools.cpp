@@ -88,10 +88,10 @@ void CMainFrameBase::LoadToolsMenu()
     std::string sLine;
     while (std::getline(is, sLine))
     {
-        if (sLine.size() + 1 >= s_uiLineBuffer)
-            break;
         if (!sLine.empty() && sLine.back() == '\r')
             sLine.pop_back();
+        if (sLine.size() >= s_uiLineBuffer)
+            break;
         if (sLine.empty() || sLine.front() == '#')
             continue;
         CStr const sText(FromAnsi(sLine.data(), sLine.size()));

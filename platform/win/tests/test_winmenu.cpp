@@ -218,3 +218,47 @@ TEST_F(CWinMenuTest, AWindowThatGoesWithItsMenuOpenLeavesNoMenuOpen)
     EXPECT_EQ(m_model.GetOpenMenuPopup(), -1);
 }
 } // namespace
+
+namespace
+{
+// Items, separators and pop-ups put in at a place, taken out and checked by place; a place
+// past the end appends, and nothing happens at a place where there is no item.
+TEST(WinMenuEdit, ItemsAreInsertedDeletedAndCheckedByPlace)
+{
+    auto const describe = [](CMenu const& menu)
+    {
+        std::wstring s;
+        for (std::size_t i = 0; i < menu.GetItemCount(); ++i)
+        {
+            CMenu::SItem const& item = menu.GetItem(i);
+            s += (item.m_uFlags & CMenu::eChecked) ? L"*" : L"";
+            if (item.m_uFlags & CMenu::eSeparator)
+                s += L"-";
+            else if (item.m_pPopup)
+                s += item.m_sText + L"{" + std::to_wstring(item.m_pPopup->GetItemCount()) + L"}";
+            else
+                s += item.m_sText;
+            s += L" ";
+        }
+        return s;
+    };
+    CMenu menu;
+    menu.AppendItem(1, L"a");
+    menu.AppendItem(2, L"z");
+    menu.InsertItem(1, 3, L"m", CMenu::eChecked | CMenu::ePopup);
+    menu.InsertSeparator(0);
+    CMenu& sub = menu.InsertPopup(99, L"P");
+    sub.AppendItem(4, L"in");
+    EXPECT_EQ(describe(menu), L"- a *m z P{1} ");
+    EXPECT_EQ(menu.FindItem(4)->m_sText, L"in");
+    EXPECT_TRUE(menu.CheckItemAt(4, true));
+    EXPECT_FALSE(menu.CheckItemAt(5, true));
+    EXPECT_TRUE(menu.CheckItemAt(2, false));
+    EXPECT_EQ(describe(menu), L"- a m z *P{1} ");
+    EXPECT_TRUE(menu.DeleteItemAt(4)); // the pop-up with its item
+    EXPECT_FALSE(menu.DeleteItemAt(4));
+    EXPECT_EQ(menu.FindItem(4), nullptr);
+    EXPECT_TRUE(menu.DeleteItemAt(0));
+    EXPECT_EQ(describe(menu), L"a m z ");
+}
+} // namespace

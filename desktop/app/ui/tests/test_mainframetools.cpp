@@ -95,6 +95,10 @@ TEST_F(MainFrameTools, MenuFileLinesBecomeToolsAndSubmenusBeforeTheLastItem)
         {"a missing tool takes no id", "A, missing.exe\nB, a.exe\n", L"B=1400"},
         {"a submenu without tools stays empty", "Empty\n", L"Empty{}"},
         {"a leading backslash is still beside the file", "A, \\a.exe\n", L"A=1400"},
+        {"a line of 4,094 characters is read, a longer one ends the reading",
+         "A, a.exe" + std::string(4086, ' ') + "\nB, sub/b.exe\n" + std::string(4095, 'x') +
+             "\nC, a.exe\n",
+         L"A=1400|B=1401"},
     };
     Write("a.exe");
     Write("sub/b.exe");

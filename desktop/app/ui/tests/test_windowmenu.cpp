@@ -168,6 +168,7 @@ TEST_F(WindowMenu, AnEntryBringsItsWindowForwardAndAStaleOneIsIgnored)
     std::vector<TWndHandle> windows;
     TWndHandle hAfterChoice = 0;
     TWndHandle hAfterStale = 0;
+    TWndHandle hAfterNext = 0;
     m_input.Call(
         [&]
         {
@@ -182,10 +183,13 @@ TEST_F(WindowMenu, AnEntryBringsItsWindowForwardAndAStaleOneIsIgnored)
             SendCommand(65281, eCmdMenu); // W2's entry, gone since the menu was built
             SendCommand(65288, eCmdMenu); // no ninth window
             hAfterStale = Active();
+            SendCommand(57680, eCmdMenu); // Next Window: the one other left
+            hAfterNext = Active();
         });
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(hAfterChoice, windows[0]);
     EXPECT_EQ(hAfterStale, windows[0]);
+    EXPECT_EQ(hAfterNext, windows[2]);
 }
 
 // The texts of the window list dialog's list, which is the active window.

@@ -211,6 +211,41 @@ TEST_F(CQtMenuTest, EscapeClosesThePopUpWithoutACommand)
     EXPECT_EQ(m_model.GetMenuWindow(), 0u);
 }
 
+// Items the program puts into a shown pop-up, or takes out of it, show at once.
+TEST_F(CQtMenuTest, AShownPopUpFollowsItemsInsertedAndDeleted)
+{
+    QStringList before;
+    QStringList after;
+    auto const texts = []
+    {
+        QStringList v;
+        for (QAction* p : QtDriver().OpenPopup()->actions())
+            v << (p->isSeparator() ? QString("-") : p->text());
+        return v;
+    };
+    WhenShownDoSteps(m_hMain, 2,
+                     [&](std::size_t i)
+                     {
+                         if (i == 0)
+                         {
+                             EXPECT_TRUE(m_model.OpenMenuPopup(m_hMain, 1));
+                             return;
+                         }
+                         ASSERT_NE(QtDriver().OpenPopup(), nullptr);
+                         before = texts();
+                         CMenu& options = *m_menu.GetSubMenu(1);
+                         options.InsertSeparator(0);
+                         options.InsertItem(0, 1005, L"&Small");
+                         options.DeleteItemAt(2);
+                         ASSERT_NE(QtDriver().OpenPopup(), nullptr);
+                         after = texts();
+                         QTest::keyClick(QtDriver().OpenPopup(), Qt::Key_Escape);
+                     });
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
+    EXPECT_EQ(before, QStringList{"&Large"});
+    EXPECT_EQ(after, (QStringList{"&Small", "-"}));
+}
+
 TEST_F(CQtMenuTest, AnAcceleratorGivesItsCommandUnlessItsItemIsGreyed)
 {
     WhenShownDoSteps(m_hMain, 2,
