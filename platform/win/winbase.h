@@ -83,6 +83,7 @@ enum EWinMessage : unsigned int
     eWmMeasureItem = 0x002C, // lParam: SMeasureItem*
     eWmVKeyToItem = 0x002E,  // wParam: key | caret << 16; answer -2: done, else the default
     eWmNotify = 0x004E,      // wParam: control id; lParam: SNmHdr* or a record that starts so
+    eWmHelp = 0x0053,        // a request for help (F1)
     eWmNcDestroy = 0x0082,
     eWmGetDlgCode = 0x0087,
     eWmKeyDown = 0x0100,
@@ -244,6 +245,7 @@ enum EVirtualKey : unsigned int
     eVkRight = 0x27,
     eVkDown = 0x28,
     eVkDelete = 0x2E,
+    eVkF1 = 0x70,
     eVkF2 = 0x71,
     eVkF4 = 0x73,
     eVkF6 = 0x75,

@@ -119,7 +119,8 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
         return false;
     m_ClientHook.SubclassWindow(model, pClient->GetHandle());
     // The frame's accelerators, shown beside their items of menu 128.
-    model.SetAccelerators(GetSafeHwnd(), {{'L', true, false, false, eShowLogCommand}});
+    model.SetAccelerators(GetSafeHwnd(), {{'L', true, false, false, eShowLogCommand},
+                                          {eVkF1, false, false, false, eManualCommand}});
     SCreateParams bar;
     bar.m_eKind = EWndKind::eStatusBar;
     bar.m_iId = eStatusBarId;
@@ -425,6 +426,9 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
         (void)r;
         return 1;
     }
+    case eWmHelp:
+        OnManual(nullptr);
+        return 1;
     case eWmInitMenu:
         OnInitMenu(msg.m_wParam);
         break;

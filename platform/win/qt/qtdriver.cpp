@@ -70,6 +70,8 @@ unsigned int VirtualKey(int iKey)
         return eVkPrior;
     case Qt::Key_PageDown:
         return eVkNext;
+    case Qt::Key_F1:
+        return eVkF1;
     case Qt::Key_F2:
         return eVkF2;
     case Qt::Key_Home:

@@ -33,7 +33,7 @@ std::wstring Describe(CMenu const& menu)
     return s;
 }
 
-std::wstring const s_sHelpItems = L"&Help Topics=57670|&Manual=1303|&Video Tutorials=1304|"
+std::wstring const s_sHelpItems = L"&Help Topics=57670|&Manual\tF1=1303|&Video Tutorials=1304|"
                                   L"&Product Page=1298|Maker's &Web Site=1301";
 std::wstring const s_sAbout = L"&About...=57664";
 
@@ -218,5 +218,22 @@ TEST_F(MainFrameTools, HelpLinksOpenTheFilesBesideTheProgramAndTheWebPages)
                                L"manual/index.htm\" cannot be opened (error 2).",
                            L"The web page \"https://maker.example/\" cannot be opened (error 2).",
                        }));
+}
+TEST_F(MainFrameTools, F1AndAHelpRequestOpenTheManual)
+{
+    Write("manual/index.htm");
+    std::vector<std::string> opened;
+    m_input.Call([&] { m_model.SetFocus(FrameHandle()); })
+        .Key(eVkF1)
+        .Call(
+            [&]
+            {
+                opened.push_back(Opened());
+                m_model.SendMessage(FrameHandle(), eWmHelp);
+                opened.push_back(Opened());
+            });
+    EXPECT_EQ(Run(), 0);
+    std::string const sManual = Folder() + "manual/index.htm\n";
+    EXPECT_EQ(opened, (std::vector<std::string>{sManual, sManual}));
 }
 } // namespace
