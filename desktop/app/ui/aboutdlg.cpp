@@ -1,6 +1,9 @@
 #include "aboutdlg.h"
 
 #include "fileversioninfo.h"
+#include "mainframebase.h"
+#include "windc.h"
+#include "winpaint.h"
 
 #ifndef VTR_BUILD_REVISION
 #define VTR_BUILD_REVISION "0000000"
@@ -53,6 +56,34 @@ bool CAboutDlg::BindFields()
                         CStr(MakeFormat(L"  (%s)") % GetBuildRevision()).Text());
         SetItemText(*pWnd, eCopyrightId, VersionString(info, L"LegalCopyright"));
         SetItemText(*pWnd, eTrademarksId, VersionString(info, L"LegalTrademarks"));
+        if (CMainFrameBase* pFrame = GetMainFrame();
+            pFrame && !pFrame->GetCenterPicture().IsEmpty())
+            if (CWnd* pIcon = pWnd->GetDlgItem(eIconId))
+            {
+                m_Picture.m_picture = pFrame->GetCenterPicture();
+                m_Picture.SubclassWindow(pWnd->GetModel(), pIcon->GetHandle());
+            }
     }
     return CVXFormDialog::BindFields();
+}
+
+TLResult CAboutDlg::CPictureHook::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
+{
+    if (msg.m_uMsg != eWmPaint || msg.m_wParam == 0 || m_picture.IsEmpty())
+        return CSubclassWnd::WindowProc(wnd, msg, next);
+    // The whole picture in the control, its sides in proportion, on the dialog's face.
+    SRect const rc = wnd.GetClientRect();
+    CCanvas canvas(rc.Width(), rc.Height(), s_crButtonFace);
+    int iWidth = rc.Width();
+    int iHeight = m_picture.m_iHeight * rc.Width() / m_picture.m_iWidth;
+    if (iHeight > rc.Height())
+    {
+        iHeight = rc.Height();
+        iWidth = m_picture.m_iWidth * rc.Height() / m_picture.m_iHeight;
+    }
+    int const x = (rc.Width() - iWidth) / 2;
+    int const y = (rc.Height() - iHeight) / 2;
+    canvas.DrawPicture(SRect{x, y, x + iWidth, y + iHeight}, m_picture);
+    reinterpret_cast<IDeviceContext*>(msg.m_wParam)->DrawCanvas(SPoint{0, 0}, canvas);
+    return 1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formdialog.h"
+#include "winpicture.h"
 
 class CAboutDlg : public CVXFormDialog
 {
@@ -26,4 +27,16 @@ public:
 
     // The revision of the sources the program was built from, seven hexadecimal digits.
     static wchar_t const* GetBuildRevision();
+
+private:
+    // The program's picture (the main window's centre picture), fitted into control 106.
+    class CPictureHook : public CSubclassWnd
+    {
+    public:
+        SPicture m_picture;
+
+    protected:
+        TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
+    };
+    CPictureHook m_Picture;
 };

@@ -175,6 +175,7 @@ public:
     CWnd* GetStatusBar() const;
     bool HasBackground() const { return m_fNoBackground == 0; }
     bool HasCenterPicture() const { return m_fNoCenterPicture == 0; }
+    SPicture const& GetCenterPicture() const { return m_imgCenter; }
     void SetProductPageUrl(CStr const& s) { m_sProductPageUrl = s; }
     CStr const& GetProductPageUrl() const { return m_sProductPageUrl; }
     CFileSpec const& GetDefaultSampleSpec() const { return m_DefaultSampleSpec; }

@@ -2,6 +2,7 @@
 // 128, its status bar, and the empty client's background, the pictures beside the program
 // read by the driver and the centre one blended in at alpha 37; and the platform's message
 // box that start-up shows before there is any main window.
+#include "aboutdlg.h"
 #include "appmainwnd.h"
 #include "baseapp.h"
 #include "container.h"
@@ -223,6 +224,56 @@ TEST_F(QtMainFrame, TheWindowMenuListsTheDocumentFramesAndChecksTheActiveOne)
                            "*&2 " + QString::fromStdWString(titles[1])}));
     EXPECT_FALSE(QImage(QString::fromStdString(sFrames)).isNull());
     EXPECT_FALSE(QImage(QString::fromStdString(sMenu)).isNull());
+}
+
+// The about box with the program's picture (the centre picture beside the program, here
+// red) fitted into its picture control, and the version texts.
+TEST_F(QtMainFrame, TheAboutBoxShowsTheProgramsPictureAndVersion)
+{
+    WritePng(m_Dir.Path() / "VtrCenterIcon.png", 40, 20, QColor(255, 0, 0));
+    std::string const sPath = std::string(VTR_SCREENSHOT_DIR) + "/qt_aboutbox.png";
+    std::filesystem::create_directories(VTR_SCREENSHOT_DIR);
+    CWinModel model;
+    QImage shot;
+    std::wstring sProduct;
+    {
+        CQtAttachment const attachment(model);
+        CMainFrameBase frame(220, nullptr);
+        ASSERT_TRUE(frame.Create(model, SRect{0, 0, 640, 420}));
+        SetAppMainWnd(frame.GetSafeWnd());
+        QtSystem().WhenWaiting(
+            [&]
+            {
+                TWndHandle h = 0;
+                for (TWndHandle hTop : model.GetTopLevelWindows())
+                    if (CWnd* p = model.FromHandle(hTop); p && p->GetDlgItem(CAboutDlg::eIconId))
+                        h = hTop;
+                ASSERT_NE(h, 0u);
+                ASSERT_TRUE(QtSystem().WaitUntilExposed(h, 5000));
+                sProduct = model.FromHandle(h)->GetDlgItem(CAboutDlg::eProductId)->GetText();
+                EXPECT_TRUE(QtSystem().SaveScreenshot(h, sPath));
+                SInputEvent close;
+                close.m_eKind = SInputEvent::eClose;
+                close.m_hWnd = h;
+                QtSystem().PostInputAfter(0, close);
+            });
+        {
+            CAboutDlg dialog(frame.GetSafeWnd());
+            dialog.RunModal();
+        }
+        SetAppMainWnd(nullptr);
+        model.DestroyWindow(frame.GetSafeHwnd());
+    }
+    ReleaseFonts();
+    shot = QImage(QString::fromStdString(sPath));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_FALSE(sProduct.empty());
+    // Somewhere in the picture control's place the picture is red.
+    bool fRed = false;
+    for (int y = 0; y < shot.height() && !fRed; ++y)
+        for (int x = 0; x < shot.width() / 4 && !fRed; ++x)
+            fRed = shot.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_TRUE(fRed);
 }
 
 // Start-up that ends before the main window: the box is the platform's own.
