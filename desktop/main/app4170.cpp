@@ -2,11 +2,13 @@
 
 #include "accountinfo.h"
 #include "accountprompt.h"
+#include "calsystem.h"
 #include "debugstatecommand.h"
 #include "defaults.h"
 #include "filemanager.h"
 #include "filesubsystemcommands.h"
 #include "inifile.h"
+#include "instinit4170.h"
 #include "instrumentmanager.h"
 #include "interpreterhome.h"
 #include "logger.h"
@@ -49,6 +51,7 @@ void InstallShellHooks()
     hooks.m_pfnShutDownInstruments = &ShutDownInstruments;
     hooks.m_pfnSetInterpreterHome = &SetHomeOfInterpreter;
     hooks.m_pfnIsUserAllowed = &IsUserAllowed;
+    InstallCalSystem();
 }
 
 CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,
@@ -111,11 +114,11 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
 
 void C4170App::StartInstruments()
 {
-    SetInstrumentStartup(&RegisterUnitStartup4170, 0, eStartupValue);
+    RegisterInstrumentStartup(&StartInstrumentUnits, 0, eStartupValue);
 }
 
 int C4170App::ExitInstance()
 {
-    ShutdownInstrumentManager(GetInstrumentManager(0));
+    ShutDownInstruments();
     return CBaseApp::ExitInstance();
 }
