@@ -20,6 +20,13 @@
 namespace
 {
 CInitStartupType::TRegisterCatalogue g_pfnRegisterCatalogue = nullptr;
+CInstInitInit4170::TRequestTrace g_pfnTrace = nullptr;
+
+void Trace(char const* psz, int iModule = -1)
+{
+    if (g_pfnTrace)
+        g_pfnTrace(psz, iModule);
+}
 std::vector<CInstInit4170*>& Live()
 {
     static std::vector<CInstInit4170*> s_apLive;
@@ -73,12 +80,12 @@ void CInstInitInit4170::Begin()
     m_fFirstStatus = true;
     m_fManualOutstanding = true;
     m_fOperOutstanding = true;
-    m_pInitFE->ReqInstConfig(this);
+    ReqConfig();
 }
 
 void CInstInitInit4170::CRetry::TimeExpired()
 {
-    m_Owner.m_pInitFE->ReqInstConfig(&m_Owner);
+    m_Owner.ReqConfig();
 }
 
 CInstrumentSystem4170* CInstInitInit4170::System(int i) const
@@ -140,9 +147,9 @@ void CInstInitInit4170::RcvInstConfig(CComInitTypes::SInstConfig const& config)
         m_pManualFE = std::make_shared<CComManualFE>(m_pLink);
     m_iCalibration = 0;
     if (m_iModules == 0)
-        m_pOperFE->ReqOperState(this);
+        ReqOperState();
     else
-        m_pOperFE->ReqCalibration(0, this);
+        ReqCalibration(0);
 }
 
 void CInstInitInit4170::RcvCalibration(CComOperTypes::SCalibration const& calibration)
@@ -158,10 +165,10 @@ void CInstInitInit4170::RequestNextCalibration()
     if (m_iCalibration < m_iModules - 1)
     {
         ++m_iCalibration;
-        m_pOperFE->ReqCalibration(static_cast<unsigned char>(m_iCalibration), this);
+        ReqCalibration(m_iCalibration);
     }
     else
-        m_pOperFE->ReqOperState(this);
+        ReqOperState();
 }
 
 void CInstInitInit4170::RcvOperState(CComOperTypes::SOperationState const& state)
@@ -170,7 +177,7 @@ void CInstInitInit4170::RcvOperState(CComOperTypes::SOperationState const& state
     if (m_fFirstStatus)
     {
         m_SavedOper = state;
-        m_pManualFE->ReqFullStatus(this);
+        ReqFullStatus();
     }
     int const iCount = static_cast<int>(std::min<std::uint32_t>(
         state.Get(CComOperTypes::SOperationState::culModuleCount), eMaxModules));
@@ -216,21 +223,50 @@ void CInstInitInit4170::FullStatus(CComManualTypes::SFullHardwareState const& st
 void CInstInitInit4170::RefreshStatus()
 {
     if (m_pManualFE)
-        m_pManualFE->ReqFullStatus(this);
+        ReqFullStatus();
 }
 
 void CInstInitInit4170::Poll()
 {
     if (!m_fOperOutstanding && m_pOperFE)
-        m_fOperOutstanding = m_pOperFE->ReqOperState(this);
+        m_fOperOutstanding = ReqOperState();
     if (!m_fManualOutstanding && m_pManualFE)
-        m_fManualOutstanding = m_pManualFE->ReqFullStatus(this);
+        m_fManualOutstanding = ReqFullStatus();
     m_PollTimer.Start(CTimeInterval(ePollMs));
 }
 
 void CInstInitInit4170::TimeExpired()
 {
     Poll();
+}
+
+void CInstInitInit4170::SetRequestTrace(TRequestTrace pfn)
+{
+    g_pfnTrace = pfn;
+}
+
+bool CInstInitInit4170::ReqConfig()
+{
+    Trace("configuration");
+    return m_pInitFE->ReqInstConfig(this);
+}
+
+bool CInstInitInit4170::ReqCalibration(int iModule)
+{
+    Trace("calibration", iModule);
+    return m_pOperFE->ReqCalibration(static_cast<unsigned char>(iModule), this);
+}
+
+bool CInstInitInit4170::ReqOperState()
+{
+    Trace("operation state");
+    return m_pOperFE->ReqOperState(this);
+}
+
+bool CInstInitInit4170::ReqFullStatus()
+{
+    Trace("full state");
+    return m_pManualFE->ReqFullStatus(this);
 }
 
 // ---- start-up object ----
@@ -266,14 +302,16 @@ CInstInit4170::CInstInit4170(std::uint16_t nUnit)
     CStr sAddr;
     m_pConfig->ReadSetting(CStr(L"TCPAddr"), sAddr, CStr(L"0.0.0.0"), nullptr, true);
     auto pTCP = std::make_unique<CCommPhysicalTCP>(this);
-    pTCP->SetSettings(
+    // Port 1040 unless the unit's settings name another ("TCPPort").
+    STCPLinkSettings const settings =
         STCPLinkSettings::Read(CDefaults::Instance().GetApplicationIniFile().GetNativePath(),
-                               m_pConfig->GetSectionName().Text()));
+                               m_pConfig->GetSectionName().Text());
+    pTCP->SetSettings(settings);
     m_iMode = eModeConnecting;
     m_Timer.Start(CTimeInterval(eConnectWaitMs));
     CCommPhysicalTCP* const p = pTCP.get();
     m_pPhysical = std::move(pTCP);
-    p->Open(CStr(L"4175"), m_pConfig->GetSerial(), sAddr, 1040, sLocal);
+    p->Open(CStr(L"4175"), m_pConfig->GetSerial(), sAddr, settings.m_uiTCPPort, sLocal);
     p->Start();
 }
 
@@ -288,6 +326,11 @@ CInstInit4170::~CInstInit4170()
 int CInstInit4170::GetLiveCount()
 {
     return static_cast<int>(Live().size());
+}
+
+CInstInit4170* CInstInit4170::GetLive(int i)
+{
+    return i >= 0 && i < GetLiveCount() ? Live()[static_cast<std::size_t>(i)] : nullptr;
 }
 
 void DeleteIdleUnitStartups()

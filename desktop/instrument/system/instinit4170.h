@@ -73,6 +73,11 @@ public:
     void RefreshStatus() override;
     void TimeExpired() override;
 
+    // Every request the handler sends ("configuration", "calibration" with its module,
+    // "operation state", "full state"), for the program's trace and tests; null: none.
+    using TRequestTrace = void (*)(char const* pszRequest, int iModule);
+    static void SetRequestTrace(TRequestTrace pfn);
+
     int GetModuleCount() const { return m_iModules; }
     bool IsPolling() const { return m_PollTimer.IsRunning(); }
     bool IsConfigRetryPending() const { return m_ConfigRetryTimer.IsRunning(); }
@@ -85,6 +90,10 @@ private:
     CInstrumentSystem4170* System(int i) const;
     void RequestNextCalibration();
     void Poll();
+    bool ReqConfig();
+    bool ReqCalibration(int iModule);
+    bool ReqOperState();
+    bool ReqFullStatus();
 
     CCommDataLink* m_pLink;
     std::shared_ptr<CComInitFE> m_pInitFE;
@@ -179,6 +188,7 @@ public:
 
     // The live start-up objects, for the program's inspection and tests.
     static int GetLiveCount();
+    static CInstInit4170* GetLive(int i);
 
 private:
     void SetLine(int iControlId, CStr const& sText);

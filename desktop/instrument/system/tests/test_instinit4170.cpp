@@ -47,9 +47,25 @@ protected:
 };
 } // namespace
 
+std::vector<std::string> g_aDemoRequests;
+
 TEST_F(UnitStartup, ADemoUnitOfThreeModulesComesUpWithItsMenus)
 {
+    g_aDemoRequests.clear();
+    CInstInitInit4170::SetRequestTrace(
+        [](char const* psz, int iModule)
+        {
+            if (g_aDemoRequests.size() < 7)
+                g_aDemoRequests.push_back(iModule < 0 ? psz
+                                                      : psz + (" " + std::to_string(iModule)));
+        });
     ASSERT_TRUE(StartDemo(3));
+    CInstInitInit4170::SetRequestTrace(nullptr);
+    // The simulated instrument is not ready at the first question.
+    EXPECT_EQ(g_aDemoRequests,
+              (std::vector<std::string>{"configuration", "configuration", "calibration 0",
+                                        "calibration 1", "calibration 2", "operation state",
+                                        "full state"}));
     EXPECT_EQ(Serials(), (std::vector<std::wstring>{L"Demo1", L"Demo2", L"Demo3"}));
     EXPECT_EQ(m_Rig.m_Host.Captions(),
               (std::vector<std::wstring>{L"File", L"Unit &1", L"Unit &2", L"Unit &3", L"Options",
