@@ -215,6 +215,29 @@ TEST_F(UnitStartup, AUnitWhoseTCPLayerGivesUpLetsTheNextStart)
     EXPECT_EQ(CInstInit4170::GetLiveCount(), 1); // unit 2 waits 10 ms
     ASSERT_TRUE(m_Rig.m_Loop.RunUntil([] { return CInstInit4170::GetLiveCount() == 2; }, 200));
     EXPECT_TRUE(IsRunOnceLocked());
+    // The given-up unit's TCP layer no longer discovers.
+    EXPECT_EQ(CInstInit4170::GetLive(0)->GetPhysical(), nullptr);
     ASSERT_TRUE(m_Rig.m_Loop.RunUntil([] { return !IsRunOnceLocked(); }, 60000));
     EXPECT_EQ(Serials(), (std::vector<std::wstring>{L"Demo1"}));
+}
+
+TEST_F(UnitStartup, ACancelledStartUpGivesTheUnitUpAndStopsItsLink)
+{
+    m_Rig.SetUnits(1);
+    m_Rig.SetUnit(1, L"Serial", CStr(L"DEM1"));
+    Manager().SetStartup(&StartInstrumentUnits, 1020);
+    StartInstrumentManager(0);
+    CInstInit4170* pStartup = CInstInit4170::GetLive(0);
+    ASSERT_NE(pStartup, nullptr);
+    m_Rig.m_Loop.RunFor(100);
+    CWnd* pDialog = pStartup->GetProgressWindow();
+    ASSERT_NE(pDialog, nullptr);
+    pDialog->SendMessage(eWmCommand, eIdCancel);
+    EXPECT_EQ(m_Rig.Logged("Unit 1 (DEM1) could not be started"), 1);
+    ASSERT_TRUE(m_Rig.m_Loop.RunUntil([] { return !IsRunOnceLocked(); }, 100));
+    EXPECT_EQ(pStartup->GetPhysical(), nullptr);
+    EXPECT_FALSE(pStartup->IsProgressOpen());
+    m_Rig.m_Loop.RunFor(3000);
+    EXPECT_EQ(Manager().GetHeldCount(), 0);
+    EXPECT_EQ(m_Rig.Logged("could not be started"), 1);
 }

@@ -3,6 +3,7 @@
 #include "instrumentsystembase.h"
 
 #include "instconfig4170.h"
+#include "instlog.h"
 #include "optionkeys.h"
 #include "systemrig.h"
 
@@ -152,4 +153,25 @@ TEST_F(InstrumentSystem, TheInformationFileIsUTF16WithItsHeaderLines)
     EXPECT_EQ(sText.rfind(L"Instrument unit information\r\n", 0), 0u);
     EXPECT_NE(sText.find(L"Serial number: AB/12\r\n"), std::wstring::npos);
     EXPECT_NE(sText.find(L"\r\n\r\n" + std::wstring(80, L'-') + L"\r\n"), std::wstring::npos);
+}
+
+TEST_F(InstrumentSystem, OnlyAnUncalibratedRealUnitIsWarnedOf)
+{
+    struct SCase
+    {
+        wchar_t const* m_pszSerial;
+        bool m_fValid;
+        bool m_fWarned;
+    } const aCases[] = {{L"A100", false, true}, {L"A100", true, false}, {L"Demo1", false, false}};
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_fWarned);
+        CInstConfig4170 config(1);
+        config.SetSerialAndReload(CStr(c.m_pszSerial), CStr(), CStr(L"Unit %d"));
+        CInstLog log(config);
+        int const iBefore = m_Rig.Logged("has no valid calibration");
+        config.WarnIfUncalibrated(&log, c.m_fValid);
+        EXPECT_EQ(log.GetEntries().size(), c.m_fWarned ? 1u : 0u);
+        EXPECT_EQ(m_Rig.Logged("has no valid calibration") - iBefore, c.m_fWarned ? 1 : 0);
+    }
 }
