@@ -103,6 +103,8 @@ void CInstInitInit4170::RcvInstConfig(CComInitTypes::SInstConfig const& config)
         m_ConfigRetryTimer.Start(CTimeInterval(ePollMs));
         return;
     }
+    // A unit stopped here may be the link's last: it must not delete this handler under us.
+    CDeferUnitDeletion const defer;
     int const iOld = m_iModules;
     m_iModules = static_cast<int>(std::min<std::uint32_t>(
         config.Get(CComInitTypes::SInstConfig::culModuleCount), eMaxModules));
@@ -174,6 +176,7 @@ void CInstInitInit4170::RequestNextCalibration()
 void CInstInitInit4170::RcvOperState(CComOperTypes::SOperationState const& state)
 {
     m_fOperOutstanding = false;
+    CDeferUnitDeletion const defer; // as in RcvInstConfig
     if (m_fFirstStatus)
     {
         m_SavedOper = state;

@@ -139,10 +139,9 @@ void CUnitMenuHost::SetInstance(CUnitMenuHost* pHost)
     g_pMenuHost = pHost;
 }
 
-CInitStartupType::~CInitStartupType()
-{
-    ShutDown();
-}
+// The units go with ShutDownInstruments, which the main window calls while it closes; at
+// process exit what their destructors reach may be gone already.
+CInitStartupType::~CInitStartupType() = default;
 
 void CInitStartupType::Start(TUnitFactory pfnFactory, TRegisterCatalogue pfnRegister,
                              std::uint16_t nMax)

@@ -241,3 +241,14 @@ TEST_F(UnitStartup, ACancelledStartUpGivesTheUnitUpAndStopsItsLink)
     EXPECT_EQ(Manager().GetHeldCount(), 0);
     EXPECT_EQ(m_Rig.Logged("could not be started"), 1);
 }
+
+TEST_F(UnitStartup, AnOperationStateWithoutModulesTakesTheWholeLinkDownFromTheLoop)
+{
+    ASSERT_TRUE(StartDemo(1));
+    CComOperTypes::SOperationState none;
+    Startup()->GetInitHandler()->RcvOperState(none);
+    EXPECT_EQ(Manager().GetHeldCount(), 0);
+    EXPECT_EQ(CInstInit4170::GetLiveCount(), 1); // still inside the handler's reply
+    m_Rig.m_Loop.RunFor(10);
+    EXPECT_EQ(CInstInit4170::GetLiveCount(), 0);
+}
