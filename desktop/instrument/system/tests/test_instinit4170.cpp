@@ -5,7 +5,9 @@
 // lets the next one start.
 #include "instinit4170.h"
 
+#include "comdemo.h"
 #include "comdtlnk.h"
+#include "demophysical4170.h"
 #include "instlog.h"
 #include "instrumentsystem4170.h"
 #include "systemrig.h"
@@ -251,4 +253,37 @@ TEST_F(UnitStartup, AnOperationStateWithoutModulesTakesTheWholeLinkDownFromTheLo
     EXPECT_EQ(CInstInit4170::GetLiveCount(), 1); // still inside the handler's reply
     m_Rig.m_Loop.RunFor(10);
     EXPECT_EQ(CInstInit4170::GetLiveCount(), 0);
+}
+
+TEST_F(UnitStartup, AHandshakeAgainStopsTheModulesThatChangedOrWent)
+{
+    ASSERT_TRUE(StartDemo(3));
+    CInstrumentSystemBase* const pFirst = Manager().GetUnit(0);
+    auto* pDemo = dynamic_cast<CDemoPhysical4170*>(Startup()->GetPhysical());
+    ASSERT_NE(pDemo, nullptr);
+    auto* pInitDemo = dynamic_cast<CComInitDemo*>(pDemo->GetEndpoint(1));
+    ASSERT_NE(pInitDemo, nullptr);
+    // Module 2 exchanged and module 3 gone while the link was away.
+    auto& config = const_cast<CComInitTypes::SInstConfig&>(pInitDemo->GetConfig());
+    CComInitTypes::SInstModule module = config.GetModule(1);
+    module.SetSerialNumber("Swap2");
+    config.SetModule(1, module);
+    config.Set(CComInitTypes::SInstConfig::culModuleCount, 2u);
+
+    Startup()->OnStartupDone(true);
+    ASSERT_TRUE(m_Rig.m_Loop.RunUntil(
+        [&]
+        {
+            CInstrumentSystem4170* p = GetInstrumentSystem4170(1);
+            return p && !p->GetInstrument().expired() &&
+                   p->GetConfig()->GetSerial() == CStr(L"Swap2");
+        },
+        5000));
+    EXPECT_EQ(Manager().GetUnit(0), pFirst);
+    EXPECT_EQ(Manager().GetUnit(2), nullptr);
+    EXPECT_EQ(Serials(), (std::vector<std::wstring>{L"Demo1", L"Swap2"}));
+    EXPECT_EQ(m_Rig.Logged("Unit 2 (Demo2) was stopped"), 1);
+    EXPECT_EQ(m_Rig.Logged("Unit 3 (Demo3) was stopped"), 1);
+    EXPECT_EQ(m_Rig.m_Host.Captions(),
+              (std::vector<std::wstring>{L"File", L"Unit &1", L"Unit &2", L"Options", L"Window"}));
 }
