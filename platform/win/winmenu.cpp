@@ -3,6 +3,8 @@
 #include "resources.h"
 #include "winmodel.h"
 
+#include <algorithm>
+
 CMenu::~CMenu()
 {
     // A menu that goes while shown leaves its window without a menu bar.
@@ -84,6 +86,30 @@ CMenu& CMenu::AppendPopup(std::wstring const& sText, unsigned int uFlags)
     m_items.push_back(std::move(item));
     Changed();
     return popup;
+}
+
+CMenu& CMenu::InsertPopup(std::size_t nPos, std::wstring const& sText,
+                          std::unique_ptr<CMenu> pPopup)
+{
+    SItem item;
+    item.m_sText = sText;
+    item.m_uFlags = ePopup;
+    item.m_pPopup = pPopup ? std::move(pPopup) : std::make_unique<CMenu>();
+    item.m_pPopup->m_pParent = this;
+    CMenu& popup = *item.m_pPopup;
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(nPos, m_items.size())),
+                   std::move(item));
+    Changed();
+    return popup;
+}
+
+bool CMenu::DeleteItem(std::size_t nPos)
+{
+    if (nPos >= m_items.size())
+        return false;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(nPos));
+    Changed();
+    return true;
 }
 
 CMenu* CMenu::GetSubMenu(std::size_t i) const

@@ -48,6 +48,9 @@ public:
     void AppendItem(unsigned int uId, std::wstring const& sText, unsigned int uFlags = 0);
     void AppendSeparator();
     CMenu& AppendPopup(std::wstring const& sText, unsigned int uFlags = 0);
+    // By position: a position past the end appends; deleting past the end does nothing.
+    CMenu& InsertPopup(std::size_t nPos, std::wstring const& sText, std::unique_ptr<CMenu> pPopup);
+    bool DeleteItem(std::size_t nPos);
 
     std::size_t GetItemCount() const { return m_items.size(); }
     SItem const& GetItem(std::size_t i) const { return m_items.at(i); }
