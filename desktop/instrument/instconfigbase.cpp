@@ -3,10 +3,13 @@
 #include "appmainwnd.h"
 #include "defaults.h"
 #include "formdialog.h"
+#include "instlog.h"
+#include "msgbox.h"
 #include "safefilename.h"
 #include "zmenu.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cwchar>
 
 namespace
@@ -156,7 +159,8 @@ CFileSpec CInstConfigBase::GetSstFile() const
 CFileSpec CInstConfigBase::GetInfoFile() const
 {
     CFileSpec file;
-    file.SetPath(GetHardwareFolder() + MakeSafeFileName(L"info" + m_sSerial + L".dat"));
+    file.SetPath(GetHardwareFolder() +
+                 MakeSafeFileName(L"info" + MakeSafeFileName(m_sSerial) + L".dat"));
     return file;
 }
 
@@ -326,4 +330,14 @@ CInstConfigNotify::~CInstConfigNotify()
 {
     if (m_pConfig)
         m_pConfig->RemoveStateObserver(this);
+}
+
+void CInstConfigBase::WarnIfUncalibrated(CInstLog* pLog, bool fCalibrationValid) const
+{
+    if (IsDemoSerial() || fCalibrationValid)
+        return;
+    CMsgBox().Post(CStr(FormatFromStringId(eUncalibratedText) % GetTitle()));
+    if (pLog)
+        pLog->AddMessageEntry(CStr(static_cast<unsigned int>(eUncalibratedLogText)),
+                              std::time(nullptr), 0);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CInstConfigData;
+class CInstLog;
 class CInstConfigNotify;
 class CVXFormDialog;
 class zMenu;
@@ -35,7 +36,9 @@ public:
         eDefaultIdBase = 4000,
         eUnitIdStep = 100,
         eConfigCommandOffset = 3,
-        eTitleText = 1991
+        eTitleText = 1991,
+        eUncalibratedText = 1421,
+        eUncalibratedLogText = 1422
     };
 
     // With an id base other than 0, command GetIdBase() + 3 on the main window's menu shows
@@ -93,6 +96,10 @@ public:
                         CIniFile const* pIni = nullptr) const;
     void WriteSetting(CStr const& sKey, CStr const& sValue) const override;
     void WriteSettingInt(CStr const& sKey, int iValue) const;
+
+    // A unit that is not a demo unit and has no valid calibration: text 1421 posted, text
+    // 1422 into the unit's log.
+    void WarnIfUncalibrated(CInstLog* pLog, bool fCalibrationValid) const;
 
     // Compares with the stored "SessionID", then stores the id.
     void SetSessionID(std::uint32_t uId);

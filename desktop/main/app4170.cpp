@@ -2,12 +2,14 @@
 
 #include "accountinfo.h"
 #include "accountprompt.h"
+#include "calsystem.h"
 #include "debugstatecommand.h"
 #include "defaults.h"
 #include "filemanager.h"
 #include "filesubsystemcommands.h"
 #include "framehooks.h"
 #include "inifile.h"
+#include "instinit4170.h"
 #include "instrumentmanager.h"
 #include "interpreterhome.h"
 #include "logger.h"
@@ -62,6 +64,7 @@ void InstallShellHooks()
     hooks.m_pfnIsUserAllowed = &IsUserAllowed;
     SetFrameSignIn(&s_FrameSignIn);
     InstallDocumentFrameHook();
+    InstallCalSystem();
 }
 
 CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,
@@ -128,11 +131,11 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
 
 void C4170App::StartInstruments()
 {
-    SetInstrumentStartup(&RegisterUnitStartup4170, 0, eStartupValue);
+    RegisterInstrumentStartup(&StartInstrumentUnits, 0, eStartupValue);
 }
 
 int C4170App::ExitInstance()
 {
-    ShutdownInstrumentManager(GetInstrumentManager(0));
+    ShutDownInstruments();
     return CBaseApp::ExitInstance();
 }

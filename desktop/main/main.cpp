@@ -45,6 +45,9 @@
 //                       as a person would, the first after MS milliseconds and each next
 //                       one MS later, into an open menu, a message box or the focus; prints
 //                       "key KEY: RECEIVER" for each
+//   --units-report PATH once the instrument units have started, writes one line per unit
+//                       that came up ("unit INDEX SERIAL") and the main menu's captions
+//                       ("menu POSITION CAPTION"), then closes the main window
 #include "accountinfo.h"
 #include "accountprompt.h"
 #include "accountsystem.h"
@@ -59,6 +62,9 @@
 #include "fileversioninfo.h"
 #include "formdialog.h"
 #include "inifile.h"
+#include "instinitstartup.h"
+#include "instrumentmanager.h"
+#include "instrumentsystembase.h"
 #include "logwindows.h"
 #include "mainframe.h"
 #include "mainframebase.h"
@@ -97,6 +103,7 @@ struct SOptions
     std::string m_sScreenshot;
     std::string m_sFolder;
     std::string m_sAnswerMessages;
+    std::string m_sUnitsReport;
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
     int m_iCrashAfterMs = -1;
@@ -162,6 +169,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
                 iFrom = iComma + 1;
             }
         }
+        else if (std::strcmp(argv[i], "--units-report") == 0 && fHasValue)
+            options.m_sUnitsReport = argv[++i];
         else
             return false;
     }
@@ -176,6 +185,35 @@ std::string ReadProgramSetting(wchar_t const* pszKey)
     CIniFile(CDefaults::Instance().GetApplicationIniFile())
         .ReadString(CIniFile::ePrivate, CStr(pszKey), sValue, 1024, CStr());
     return sValue.IsEmpty() ? std::string() : CFileSpec(sValue).GetNativePath();
+}
+
+// Once manager 0 has started its units (its count read, no start-up running), the units
+// and the main menu into the file, and the main window closed; asked again every 100 ms.
+void ReportUnitsWhenStarted(CQtWindowSystem& system, std::string const& sFile)
+{
+    SInputEvent check;
+    check.m_eKind = SInputEvent::eCall;
+    check.m_fnCall = [&system, sFile]
+    {
+        CInitStartupType* pManager = GetInstrumentManager(0);
+        CMainFrameBase* pFrame = theApp.GetMainFrame();
+        if (!pFrame || pManager->GetUnitCount() == 0 || IsRunOnceLocked())
+        {
+            ReportUnitsWhenStarted(system, sFile);
+            return;
+        }
+        std::ofstream out(sFile);
+        for (int i = 0; i < CInitStartupType::eMaxPlaces; ++i)
+            if (CInstrumentSystemBase* p = pManager->GetUnit(i))
+                out << "unit " << i << ' ' << ToUtf8(p->GetConfig()->GetSerial().Text()) << '\n';
+        if (zMenu* pMenu = pFrame->GetMainMenu())
+            for (std::size_t i = 0; i < pMenu->GetItemCount(); ++i)
+                out << "menu " << i << ' ' << ToUtf8(pMenu->GetItem(i).m_sText) << '\n';
+        out.close();
+        if (CWnd* pWnd = pFrame->GetSafeWnd())
+            pWnd->PostMessage(eWmClose);
+    };
+    system.PostInputAfter(100, check);
 }
 
 // "ProductName ProductVersion" as the program's own version data has them.
@@ -256,7 +294,7 @@ int main(int argc, char** argv)
                      "usage: %s [--show log|message|units|service|balance|selector|splash|signin] "
                      "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
                      "[--answer-messages PATH] [--fail-after MS] [--crash-after MS] "
-                     "[--keys-after MS KEYS]\n",
+                     "[--keys-after MS KEYS] [--units-report PATH]\n",
                      argv[0]);
         return 2;
     }
@@ -328,6 +366,8 @@ int main(int argc, char** argv)
                 };
                 system.PostInputAfter(options.m_iCloseAfterMs, close);
             }
+            if (!options.m_sUnitsReport.empty())
+                ReportUnitsWhenStarted(system, options.m_sUnitsReport);
             iResult = theApp.RunApplication(model);
             CLogger::SetInstance(nullptr);
             system.Detach();

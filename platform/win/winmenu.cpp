@@ -69,58 +69,67 @@ void CMenu::AppendSeparator()
 
 CMenu& CMenu::AppendPopup(std::wstring const& sText, unsigned int uFlags)
 {
-    return InsertPopup(m_items.size(), sText, uFlags);
-}
-
-void CMenu::InsertItem(std::size_t iPos, unsigned int uId, std::wstring const& sText,
-                       unsigned int uFlags)
-{
-    SItem item;
-    item.m_uId = uId;
-    item.m_sText = sText;
-    item.m_uFlags = uFlags & (eGrayed | eDisabled | eChecked);
-    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(iPos, m_items.size())),
-                   std::move(item));
-    Changed();
-}
-
-void CMenu::InsertSeparator(std::size_t iPos)
-{
-    SItem item;
-    item.m_uFlags = eSeparator;
-    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(iPos, m_items.size())),
-                   std::move(item));
-    Changed();
-}
-
-CMenu& CMenu::InsertPopup(std::size_t iPos, std::wstring const& sText, unsigned int uFlags)
-{
     SItem item;
     item.m_sText = sText;
     item.m_uFlags = ePopup | (uFlags & (eGrayed | eDisabled));
     item.m_pPopup = std::make_unique<CMenu>();
     item.m_pPopup->m_pParent = this;
     CMenu& popup = *item.m_pPopup;
-    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(iPos, m_items.size())),
+    m_items.push_back(std::move(item));
+    Changed();
+    return popup;
+}
+
+void CMenu::InsertItem(std::size_t nPos, unsigned int uId, std::wstring const& sText,
+                       unsigned int uFlags)
+{
+    SItem item;
+    item.m_uId = uId;
+    item.m_sText = sText;
+    item.m_uFlags = uFlags & (eGrayed | eDisabled | eChecked);
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(nPos, m_items.size())),
+                   std::move(item));
+    Changed();
+}
+
+void CMenu::InsertSeparator(std::size_t nPos)
+{
+    SItem item;
+    item.m_uFlags = eSeparator;
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(nPos, m_items.size())),
+                   std::move(item));
+    Changed();
+}
+
+CMenu& CMenu::InsertPopup(std::size_t nPos, std::wstring const& sText,
+                          std::unique_ptr<CMenu> pPopup)
+{
+    SItem item;
+    item.m_sText = sText;
+    item.m_uFlags = ePopup;
+    item.m_pPopup = pPopup ? std::move(pPopup) : std::make_unique<CMenu>();
+    item.m_pPopup->m_pParent = this;
+    CMenu& popup = *item.m_pPopup;
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(nPos, m_items.size())),
                    std::move(item));
     Changed();
     return popup;
 }
 
-bool CMenu::DeleteItemAt(std::size_t iPos)
+bool CMenu::DeleteItem(std::size_t nPos)
 {
-    if (iPos >= m_items.size())
+    if (nPos >= m_items.size())
         return false;
-    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(iPos));
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(nPos));
     Changed();
     return true;
 }
 
-bool CMenu::CheckItemAt(std::size_t iPos, bool fCheck)
+bool CMenu::CheckItemAt(std::size_t nPos, bool fCheck)
 {
-    if (iPos >= m_items.size())
+    if (nPos >= m_items.size())
         return false;
-    SItem& item = m_items[iPos];
+    SItem& item = m_items[nPos];
     unsigned const uNew = fCheck ? item.m_uFlags | eChecked : item.m_uFlags & ~eChecked;
     if (uNew != item.m_uFlags)
     {

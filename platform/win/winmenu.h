@@ -48,15 +48,15 @@ public:
     void AppendItem(unsigned int uId, std::wstring const& sText, unsigned int uFlags = 0);
     void AppendSeparator();
     CMenu& AppendPopup(std::wstring const& sText, unsigned int uFlags = 0);
-    // Before the item at iPos; at the end when iPos is past the last item.
-    void InsertItem(std::size_t iPos, unsigned int uId, std::wstring const& sText,
+    // By position: a position past the end appends; deleting past the end does nothing.
+    CMenu& InsertPopup(std::size_t nPos, std::wstring const& sText, std::unique_ptr<CMenu> pPopup);
+    bool DeleteItem(std::size_t nPos);
+    // Before the item at nPos; at the end when nPos is past the last item.
+    void InsertItem(std::size_t nPos, unsigned int uId, std::wstring const& sText,
                     unsigned int uFlags = 0);
-    void InsertSeparator(std::size_t iPos);
-    CMenu& InsertPopup(std::size_t iPos, std::wstring const& sText, unsigned int uFlags = 0);
-    // False when there is no item at iPos; a pop-up goes with its items.
-    bool DeleteItemAt(std::size_t iPos);
-    // The check mark of the item at iPos; false when there is none there.
-    bool CheckItemAt(std::size_t iPos, bool fCheck);
+    void InsertSeparator(std::size_t nPos);
+    // The check mark of the item at nPos; false when there is none there.
+    bool CheckItemAt(std::size_t nPos, bool fCheck);
 
     std::size_t GetItemCount() const { return m_items.size(); }
     SItem const& GetItem(std::size_t i) const { return m_items.at(i); }

@@ -68,7 +68,8 @@ TEST(AMControlOnTheSimulator, DrivesValvesFillAndVentAndReadsTheModuleBack)
         EXPECT_EQ(control.GetSerialNumber(true), "1001");
         ASSERT_TRUE(control.LoadAMCalibration()) << "the module's factory calibration";
         EXPECT_NEAR(control.GetTemperature(), 25.0f, 0.01f);
-        EXPECT_NEAR(control.GetPressure(false), 0.0f, 1e-4f);
+        // Within a few times the transducer's noise (8e-5 psig a reading).
+        EXPECT_NEAR(control.GetPressure(false), 0.0f, 4e-4f);
 
         struct SStep
         {

@@ -527,12 +527,9 @@ TEST_F(ConsoleLoop, AProgramOfAMegabyteReachesThePipeWholeWhileTheLoopServesTheL
     EXPECT_TRUE(m_pLoop->KeyPad().StartFrontEndAnalysis(0, sStart));
     std::size_t const nReplies = script.m_aReceived.size();
     script.Send(CScrCommTransportBase::eReqStatus, {});
-    ASSERT_TRUE(TurnUntil(
-        [&]
-        {
-            fnRead();
-            return script.m_aReceived.size() > nReplies;
-        }));
+    // The control process reads nothing meanwhile, so the program is still going in whatever
+    // the reply's round trip costs on a loaded machine.
+    ASSERT_TRUE(TurnUntil([&] { return script.m_aReceived.size() > nReplies; }));
     EXPECT_TRUE(queue.HasPending()) << "the status came while the program was still going in";
     ASSERT_TRUE(TurnUntil(
         [&]

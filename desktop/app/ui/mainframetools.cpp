@@ -110,7 +110,7 @@ void CMainFrameBase::LoadToolsMenu()
             m_vecTools.push_back(file);
         }
         else if (CStr const sTitle = Trimmed(sText); !sTitle.IsEmpty())
-            pSubmenu = &pTarget->InsertPopup(BeforeLast(*pTarget), sTitle.Text());
+            pSubmenu = &pTarget->InsertPopup(BeforeLast(*pTarget), sTitle.Text(), nullptr);
         else
             pSubmenu = nullptr;
     }

@@ -63,7 +63,7 @@ void CMainFrameBase::BuildWindowList()
     std::vector<TWndHandle> const order = GetWindowMenuOrder();
     m_lstWindowMenu.assign(order.begin(), order.end());
     while (pPopup->GetItemCount() > s_uiKeptItems)
-        pPopup->DeleteItemAt(s_uiKeptItems);
+        pPopup->DeleteItem(s_uiKeptItems);
     if (!hActive)
         return;
     auto const itActive = std::find(m_lstWindowMenu.begin(), m_lstWindowMenu.end(), hActive);

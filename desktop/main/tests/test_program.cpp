@@ -603,3 +603,27 @@ TEST_F(CProgramTest, PlaysTheSplashOfAFolderWithItsSound)
               1);
 }
 } // namespace
+
+// Demo mode: one unit of three simulated modules comes up with the modules' serials, their
+// menus stand after the first popup of the main menu, and the module count stays written.
+TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
+{
+    std::filesystem::path const program =
+        PrepareApplication("Units=1\n[Unit 1]\nSerial=DEMO1\nDemoModules=3\n");
+    ASSERT_FALSE(program.empty());
+    std::filesystem::create_directories(m_dir / "Hardware");
+    std::filesystem::copy_file(VTR_FIRMWARE_IMAGE, m_dir / "Hardware" / "4175.BIN");
+    std::filesystem::path const report = m_dir / "units.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--units-report", report.string(), "--answer-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    std::string const sReport = ReadFile(report);
+    EXPECT_NE(sReport.find("unit 0 Demo1\nunit 1 Demo2\nunit 2 Demo3\n"), std::string::npos)
+        << sReport;
+    EXPECT_NE(sReport.find("menu 1 Unit &1\nmenu 2 Unit &2\nmenu 3 Unit &3\n"), std::string::npos)
+        << sReport;
+    EXPECT_EQ(ReadFile(messages).find("could not be started"), std::string::npos);
+    EXPECT_NE(ReadFile(m_dir / "4175.INI").find("DemoModules=3"), std::string::npos);
+}

@@ -247,7 +247,7 @@ TEST(WinMenuEdit, ItemsAreInsertedDeletedAndCheckedByPlace)
     menu.AppendItem(2, L"z");
     menu.InsertItem(1, 3, L"m", CMenu::eChecked | CMenu::ePopup);
     menu.InsertSeparator(0);
-    CMenu& sub = menu.InsertPopup(99, L"P");
+    CMenu& sub = menu.InsertPopup(99, L"P", nullptr);
     sub.AppendItem(4, L"in");
     EXPECT_EQ(describe(menu), L"- a *m z P{1} ");
     EXPECT_EQ(menu.FindItem(4)->m_sText, L"in");
@@ -255,10 +255,10 @@ TEST(WinMenuEdit, ItemsAreInsertedDeletedAndCheckedByPlace)
     EXPECT_FALSE(menu.CheckItemAt(5, true));
     EXPECT_TRUE(menu.CheckItemAt(2, false));
     EXPECT_EQ(describe(menu), L"- a m z *P{1} ");
-    EXPECT_TRUE(menu.DeleteItemAt(4)); // the pop-up with its item
-    EXPECT_FALSE(menu.DeleteItemAt(4));
+    EXPECT_TRUE(menu.DeleteItem(4)); // the pop-up with its item
+    EXPECT_FALSE(menu.DeleteItem(4));
     EXPECT_EQ(menu.FindItem(4), nullptr);
-    EXPECT_TRUE(menu.DeleteItemAt(0));
+    EXPECT_TRUE(menu.DeleteItem(0));
     EXPECT_EQ(describe(menu), L"a m z ");
 }
 } // namespace

@@ -236,7 +236,7 @@ TEST_F(CQtMenuTest, AShownPopUpFollowsItemsInsertedAndDeleted)
                          CMenu& options = *m_menu.GetSubMenu(1);
                          options.InsertSeparator(0);
                          options.InsertItem(0, 1005, L"&Small");
-                         options.DeleteItemAt(2);
+                         options.DeleteItem(2);
                          ASSERT_NE(QtDriver().OpenPopup(), nullptr);
                          after = texts();
                          QTest::keyClick(QtDriver().OpenPopup(), Qt::Key_Escape);

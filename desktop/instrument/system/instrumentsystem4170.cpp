@@ -1,0 +1,76 @@
+#include "instrumentsystem4170.h"
+
+#include "instrument.h"
+#include "instrumentmanager.h"
+#include "scrcommtransport.h"
+
+namespace
+{
+TCalSystemFactory g_pfnCalSystemFactory = nullptr;
+} // namespace
+
+void SetCalSystemFactory(TCalSystemFactory pfn)
+{
+    g_pfnCalSystemFactory = pfn;
+}
+
+TCalSystemFactory GetCalSystemFactory()
+{
+    return g_pfnCalSystemFactory;
+}
+
+CInstrumentSystem4170::CInstrumentSystem4170(CInstrumentComBase* pStartup,
+                                             std::shared_ptr<CInstConfig4170> pConfig)
+    : CInstrumentSystemBase(pStartup), m_pConfig(std::move(pConfig))
+{
+    SetConfig(m_pConfig, 0);
+}
+
+CInstrumentSystem4170::~CInstrumentSystem4170()
+{
+    m_pUnit.reset();
+    m_pCalSystem.reset();
+    m_pConfig.reset();
+}
+
+void CInstrumentSystem4170::LoadCalibrationFile(CFileSpec const& file)
+{
+    if (m_pCalSystem)
+        m_pCalSystem->LoadCalibrationFile(file);
+}
+
+void CInstrumentSystem4170::SaveCalibrationFile(CFileSpec const& file)
+{
+    if (m_pCalSystem)
+        m_pCalSystem->SaveCalibrationFile(file);
+}
+
+void CInstrumentSystem4170::WriteCalibrationInfo(CInfoFileWriter& out)
+{
+    if (m_pCalSystem)
+        m_pCalSystem->WriteCalibrationInfo(out);
+}
+
+void CInstrumentSystem4170::SetCalSystem(std::unique_ptr<CUnitCalSystem> pCalSystem)
+{
+    m_pCalSystem = std::move(pCalSystem);
+}
+
+void CInstrumentSystem4170::InitUnit(std::shared_ptr<CComInitFE> pInitFE,
+                                     std::shared_ptr<CComManualFE> pManualFE,
+                                     std::shared_ptr<CComOperFE> pOperFE,
+                                     std::shared_ptr<CScrCommTransport> pScript,
+                                     CComManualTypes::SHardwareModule const& manual,
+                                     CComOperTypes::SOperationAMState const& oper)
+{
+    m_pUnit =
+        std::make_shared<CInstrument>(std::move(pInitFE), std::move(pManualFE), std::move(pOperFE),
+                                      std::move(pScript), m_pConfig, nullptr, manual, oper);
+    if (m_pCalSystem)
+        m_pCalSystem->CreateCalibrationWindows(GetInstLog());
+}
+
+CInstrumentSystem4170* GetInstrumentSystem4170(int iIndex)
+{
+    return dynamic_cast<CInstrumentSystem4170*>(GetInstrumentManager(0)->GetUnit(iIndex));
+}

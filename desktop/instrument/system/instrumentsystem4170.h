@@ -1,0 +1,64 @@
+// CInstrumentSystem4170: the instrument system of one unit of this model. It ties together
+// the unit's configuration, its unit model (made by InitUnit with the link's endpoints and the
+// first records) and its calibration command set, to which the calibration-file commands of
+// the base go. Owned by manager 0.
+//
+// CUnitCalSystem is what this system asks of the unit's calibration command set; the
+// calibration subsystem implements it and installs its factory (SetCalSystemFactory).
+#pragma once
+
+#include "comfe.h"
+#include "instconfig4170.h"
+#include "instrumentsystembase.h"
+
+#include <memory>
+
+class CInstLog;
+class CInstrument;
+class CScrCommTransport;
+
+class CUnitCalSystem
+{
+public:
+    virtual ~CUnitCalSystem() = default;
+    virtual void LoadCalibrationFile(CFileSpec const& file) = 0;
+    virtual void SaveCalibrationFile(CFileSpec const& file) = 0;
+    virtual void WriteCalibrationInfo(CInfoFileWriter& out) = 0;
+    // The unit's calibration windows; so far only the warning of an uncalibrated unit.
+    virtual void CreateCalibrationWindows(std::shared_ptr<CInstLog> const& pLog) = 0;
+};
+
+using TCalSystemFactory = std::unique_ptr<CUnitCalSystem> (*)(
+    CComOperTypes::SCalibration const& calibration, std::shared_ptr<CComOperFE> pOperFE,
+    std::shared_ptr<CInstConfig4170> pConfig);
+void SetCalSystemFactory(TCalSystemFactory pfn);
+TCalSystemFactory GetCalSystemFactory();
+
+class CInstrumentSystem4170 : public CInstrumentSystemBase
+{
+public:
+    CInstrumentSystem4170(CInstrumentComBase* pStartup, std::shared_ptr<CInstConfig4170> pConfig);
+    ~CInstrumentSystem4170() override;
+
+    void LoadCalibrationFile(CFileSpec const& file) override;
+    void SaveCalibrationFile(CFileSpec const& file) override;
+    void WriteCalibrationInfo(CInfoFileWriter& out) override;
+
+    void SetCalSystem(std::unique_ptr<CUnitCalSystem> pCalSystem);
+    CUnitCalSystem* GetCalSystem() const { return m_pCalSystem.get(); }
+    void InitUnit(std::shared_ptr<CComInitFE> pInitFE, std::shared_ptr<CComManualFE> pManualFE,
+                  std::shared_ptr<CComOperFE> pOperFE, std::shared_ptr<CScrCommTransport> pScript,
+                  CComManualTypes::SHardwareModule const& manual,
+                  CComOperTypes::SOperationAMState const& oper);
+
+    std::shared_ptr<CInstConfig4170> const& GetConfig4170() const { return m_pConfig; }
+    std::weak_ptr<CInstrument> GetInstrument() const { return m_pUnit; }
+
+private:
+    std::shared_ptr<CInstConfig4170> m_pConfig;
+    std::shared_ptr<CInstrument> m_pUnit;
+    std::shared_ptr<CUnitCalSystem> m_pCalSystem;
+};
+
+// The system at that place of manager 0 when it is one of this model.
+CInstrumentSystem4170* GetInstrumentSystem4170(int iIndex);

@@ -1,0 +1,367 @@
+#include "instrumentsystembase.h"
+
+#include "accountinfo.h"
+#include "datetime.h"
+#include "defaults.h"
+#include "instlog.h"
+#include "instrumentmanager.h"
+#include "msgbox.h"
+#include "optionkeys.h"
+#include "safefilename.h"
+#include "winmodel.h"
+#include "zmenu.h"
+
+#include <algorithm>
+#include <ctime>
+#include <cwchar>
+
+namespace
+{
+CInstrumentSystemBase::TCalFileChooser g_pfnChooser = nullptr;
+
+CStr CalFilter()
+{
+    return CStr(L"*.CAL");
+}
+} // namespace
+
+CInfoFileWriter::CInfoFileWriter(CFileSpec const& file)
+    : m_out(file.GetNativePath(), std::ios::binary | std::ios::trunc)
+{
+    m_sBuffer.push_back(u'\xFEFF');
+}
+
+CInfoFileWriter::~CInfoFileWriter()
+{
+    Flush();
+}
+
+void CInfoFileWriter::Write(CStr const& sText)
+{
+    for (wchar_t c : sText.Text())
+    {
+        auto const ul = static_cast<std::uint32_t>(c);
+        if (ul > 0xFFFF)
+        {
+            std::uint32_t const u = ul - 0x10000;
+            m_sBuffer.push_back(static_cast<char16_t>(0xD800 + (u >> 10)));
+            m_sBuffer.push_back(static_cast<char16_t>(0xDC00 + (u & 0x3FF)));
+        }
+        else
+            m_sBuffer.push_back(static_cast<char16_t>(ul));
+        if (m_sBuffer.size() >= eBufferChars)
+            Flush();
+    }
+}
+
+void CInfoFileWriter::WriteLine(CStr const& sText)
+{
+    Write(sText);
+    Write(CStr(L"\r\n"));
+}
+
+void CInfoFileWriter::Flush()
+{
+    for (char16_t c : m_sBuffer)
+    {
+        char const ac[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        m_out.write(ac, 2);
+    }
+    m_sBuffer.clear();
+}
+
+bool CInfoFileWriter::Finish()
+{
+    Flush();
+    m_out.flush();
+    return m_out.good();
+}
+
+CConfigIdleNotifier::CConfigIdleNotifier(CInstrumentSystemBase& system,
+                                         std::shared_ptr<CInstConfigBase> pConfig)
+    : CInstConfigData(std::move(pConfig)), m_System(system)
+{
+}
+
+void CConfigIdleNotifier::OnBusyChanged(bool fBusy)
+{
+    if (IsOptionKey(CInstrumentSystemBase::eSignInOption))
+    {
+        CInstConfigBase& config = *GetConfig();
+        if (fBusy)
+        {
+            m_ubSavedSwitch = config.GetUnitState();
+            if (m_ubSavedSwitch)
+                config.SetUnitState(0);
+        }
+        else
+        {
+            if (m_ubSavedSwitch)
+                config.SetUnitState(1);
+            m_ubSavedSwitch = 0;
+        }
+    }
+    m_System.RunScheduledStarts();
+}
+
+CInstrumentSystemBase::CInstrumentSystemBase(CInstrumentComBase* pStartup)
+    : m_pStartup(pStartup), m_fSignInAtCreation(IsOptionKey(eSignInOption) ? 1 : 0)
+{
+    if (m_pStartup && !m_pStartup->AddSystem(this))
+        m_pStartup = nullptr;
+    m_ScheduleTimer.SetHandler(this);
+}
+
+CInstrumentSystemBase::~CInstrumentSystemBase()
+{
+    m_ScheduleTimer.Stop();
+    if (m_pBoundMenu)
+    {
+        m_pBoundMenu->RemoveOwnerHandlers(this, eEventCommandUpdate);
+        m_pBoundMenu->RemoveOwnerHandlers(this, eEventCommand);
+    }
+    m_pIdleNotifier.reset();
+    if (m_pStartup && m_pStartup->RemoveSystem(this))
+        delete m_pStartup;
+    if (m_pConfig)
+        ForgetConfigManager(m_pConfig.get());
+    m_pConfig.reset();
+    m_pInstLog.reset();
+}
+
+void CInstrumentSystemBase::SetConfig(std::shared_ptr<CInstConfigBase> pConfig, int iManager)
+{
+    m_pConfig = std::move(pConfig);
+    if (!m_pConfig)
+        return;
+    m_pInstLog = CreateInstLog(*m_pConfig);
+    m_pIdleNotifier = std::make_unique<CConfigIdleNotifier>(*this, m_pConfig);
+    m_pIdleNotifier->Attach();
+    EnterConfigManager(m_pConfig.get(), iManager);
+}
+
+CStr CInstrumentSystemBase::GetUnitName() const
+{
+    return m_pConfig ? m_pConfig->GetTitle() : CStr();
+}
+
+int CInstrumentSystemBase::IdBase() const
+{
+    return m_pConfig ? m_pConfig->GetIdBase() : 0;
+}
+
+void CInstrumentSystemBase::BuildUnitMenu(int nUnit, int iPosition, int iMenuResource)
+{
+    zMenu* pMenu = CUnitMenuHost::Instance().GetMenu();
+    if (!pMenu)
+        return;
+    CStr const sCaption(FormatFromStringId(eMenuCaptionText) % nUnit);
+    auto pPopup = std::make_unique<CMenu>();
+    if (CWinModel* pModel = CWinModel::Current())
+        pPopup->LoadMenu(*pModel, static_cast<unsigned int>(iMenuResource));
+    pMenu->InsertPopup(static_cast<std::size_t>(std::max(iPosition, 0)), sCaption.Text(),
+                       std::move(pPopup));
+    m_pBoundMenu = pMenu;
+    BindUnitCommands();
+}
+
+void CInstrumentSystemBase::BindUnitCommands()
+{
+    auto const uBase = static_cast<std::uint32_t>(IdBase());
+    m_pBoundMenu->AddUpdateHandler(this, &CInstrumentSystemBase::OnUpdateManual,
+                                   uBase + eManualOffset);
+    m_pBoundMenu->AddCommandHandler(this, &CInstrumentSystemBase::OnManualCommand,
+                                    uBase + eManualOffset);
+    m_pBoundMenu->AddCommandHandler(this, &CInstrumentSystemBase::OnSaveCommand,
+                                    uBase + eSaveCalOffset);
+    m_pBoundMenu->AddCommandHandler(this, &CInstrumentSystemBase::OnRestoreCommand,
+                                    uBase + eRestoreCalOffset);
+}
+
+void CInstrumentSystemBase::RemoveUnitMenu(int iPosition)
+{
+    if (m_fServiceRegistered)
+        UnregisterServiceCommands();
+    zMenu* pMenu = m_pBoundMenu ? m_pBoundMenu : CUnitMenuHost::Instance().GetMenu();
+    if (!pMenu)
+        return;
+    pMenu->RemoveOwnerHandlers(this, eEventCommandUpdate);
+    pMenu->RemoveOwnerHandlers(this, eEventCommand);
+    pMenu->DeleteItem(static_cast<std::size_t>(std::max(iPosition, 0)));
+    m_pBoundMenu = nullptr;
+}
+
+void CInstrumentSystemBase::RegisterServiceCommands()
+{
+    if (m_fServiceRegistered || !m_pBoundMenu)
+        return;
+    auto const uBase = static_cast<std::uint32_t>(IdBase());
+    for (int iOffset : {6, 8, 19, 20, 21, 10, 9})
+        m_pBoundMenu->AddCommandHandler(this, &CInstrumentSystemBase::OnServiceCommand,
+                                        uBase + static_cast<std::uint32_t>(iOffset));
+    m_pBoundMenu->AddUpdateHandler(this, &CInstrumentSystemBase::OnUpdateService,
+                                   uBase + eServiceFirstOffset, uBase + eServiceLastOffset);
+    m_fServiceRegistered = 1;
+}
+
+void CInstrumentSystemBase::UnregisterServiceCommands()
+{
+    if (!m_fServiceRegistered || !m_pBoundMenu)
+        return;
+    // Rebind what stays: only the service handlers go.
+    m_pBoundMenu->RemoveOwnerHandlers(this, eEventCommandUpdate);
+    m_pBoundMenu->RemoveOwnerHandlers(this, eEventCommand);
+    m_fServiceRegistered = 0;
+    BindUnitCommands();
+}
+
+void CInstrumentSystemBase::UpdateUnitMenu()
+{
+    zMenu* pMenu = m_pBoundMenu;
+    if (!pMenu || !m_pConfig)
+        return;
+    auto const uBase = static_cast<unsigned int>(IdBase());
+    bool const fBusy = m_pConfig->IsBusy();
+    if (m_fSignInAtCreation && fBusy)
+    {
+        pMenu->EnableMenuItem(uBase + eManualOffset, false);
+        pMenu->CheckMenuItem(uBase + eManualOffset, false);
+    }
+    else
+    {
+        pMenu->EnableMenuItem(uBase + eManualOffset, true);
+        pMenu->CheckMenuItem(uBase + eManualOffset, m_pConfig->GetUnitState() != 0);
+    }
+    bool const fUser = IsUserAllowed();
+    pMenu->EnableMenuItem(uBase + eRestoreCalOffset, !fBusy && fUser);
+    pMenu->EnableMenuItem(uBase + eSaveCalOffset, !fBusy && fUser);
+    if (m_fServiceRegistered)
+    {
+        bool const fService = CDefaults::Instance().IsServiceMode() && fUser;
+        for (unsigned int uOffset : {6u, 8u, 9u, 10u})
+            pMenu->EnableMenuItem(uBase + uOffset, fService);
+    }
+}
+
+int CInstrumentSystemBase::OnUpdateManual(zEvent*)
+{
+    if (!m_pConfig)
+        return 1;
+    UpdateUnitMenu();
+    return 0; // the unit's windows update their own items too
+}
+
+int CInstrumentSystemBase::OnUpdateService(zEvent*)
+{
+    UpdateUnitMenu();
+    return 0;
+}
+
+int CInstrumentSystemBase::OnManualCommand(zEvent*)
+{
+    ToggleManualControl();
+    return 1;
+}
+
+int CInstrumentSystemBase::OnRestoreCommand(zEvent*)
+{
+    RestoreCalibrationFromFile();
+    return 1;
+}
+
+int CInstrumentSystemBase::OnSaveCommand(zEvent*)
+{
+    SaveCalibrationToFile();
+    return 1;
+}
+
+int CInstrumentSystemBase::OnServiceCommand(zEvent*)
+{
+    // The service-test functions are not part of this program yet.
+    return 1;
+}
+
+void CInstrumentSystemBase::ToggleManualControl()
+{
+    if (!m_pConfig)
+        return;
+    bool const fWasOff = m_pConfig->GetUnitState() == 0;
+    m_pConfig->SetUnitState(fWasOff ? 1 : 0);
+    if (fWasOff)
+        CUnitMenuHost::Instance().PostCommand(
+            static_cast<unsigned int>(IdBase() + eInstrumentWindowOffset));
+}
+
+void CInstrumentSystemBase::SetCalFileChooser(TCalFileChooser pfn)
+{
+    g_pfnChooser = pfn;
+}
+
+CFileSpec CInstrumentSystemBase::GetBackupCalibrationFile() const
+{
+    CFileSpec file;
+    if (m_pConfig)
+        file.SetPath(m_pConfig->GetHardwareFolder() +
+                     MakeSafeFileName(MakeSafeFileName(m_pConfig->GetSerial()) + L"LAST.CAL"));
+    return file;
+}
+
+CStr CInstrumentSystemBase::GetSaveCalibrationName() const
+{
+    if (!m_pConfig)
+        return CStr();
+    std::time_t const t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    wchar_t acDate[16] = {};
+    std::wcsftime(acDate, 16, L"%Y-%m-%d", &tm);
+    return MakeSafeFileName(MakeSafeFileName(m_pConfig->GetSerial()) + L"-" + acDate + L".CAL");
+}
+
+void CInstrumentSystemBase::RestoreCalibrationFromFile()
+{
+    if (!m_pConfig || !g_pfnChooser)
+        return;
+    CFileSpec const chosen =
+        g_pfnChooser(false, eCalFileTitleText, CalFilter(), m_pConfig->GetHardwareFolder(), CStr());
+    if (chosen.IsEmpty())
+        return;
+    CMsgBox box;
+    box.AskYesNo(static_cast<unsigned int>(eRestoreQuestionText));
+    if (!box.IsYes())
+        return;
+    CFileSpec const backup = GetBackupCalibrationFile();
+    if (std::wcscoll(backup.GetPath().GetStringPtr(), chosen.GetPath().GetStringPtr()) != 0)
+        SaveCalibrationFile(backup);
+    LoadCalibrationFile(chosen);
+}
+
+void CInstrumentSystemBase::SaveCalibrationToFile()
+{
+    if (!m_pConfig || !g_pfnChooser)
+        return;
+    CFileSpec const chosen = g_pfnChooser(true, eCalFileTitleText, CalFilter(),
+                                          m_pConfig->GetHardwareFolder(), GetSaveCalibrationName());
+    if (chosen.IsEmpty())
+        return;
+    SaveCalibrationFile(chosen);
+    WriteInfoFile();
+}
+
+void CInstrumentSystemBase::WriteInfoFile()
+{
+    if (!m_pConfig)
+        return;
+    CInfoFileWriter out(m_pConfig->GetInfoFile());
+    out.WriteLine(CStr(static_cast<unsigned int>(eInfoFirstText)));
+    out.WriteLine(CStr(static_cast<unsigned int>(eInfoFirstText + 1)) +
+                  m_pConfig->GetApplicationName());
+    out.WriteLine(CStr(static_cast<unsigned int>(eInfoFirstText + 2)) + m_pConfig->GetSerial());
+    out.WriteLine(CStr(static_cast<unsigned int>(eInfoFirstText + 3)) +
+                  SDateTime().GetDateTimeText());
+    out.WriteLine(CStr());
+    out.WriteLine(CStr(std::wstring(80, L'-')));
+    WriteCalibrationInfo(out);
+    if (!out.Finish())
+        CMsgBox().Show(static_cast<unsigned int>(eInfoFailedText));
+}

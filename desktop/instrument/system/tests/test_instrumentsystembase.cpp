@@ -1,0 +1,177 @@
+// The instrument system's own commands: manual control with sign-in required, the service
+// commands in service mode, the calibration backup and the information file.
+#include "instrumentsystembase.h"
+
+#include "instconfig4170.h"
+#include "instlog.h"
+#include "optionkeys.h"
+#include "systemrig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace NSystemTest;
+
+namespace
+{
+struct SCalls
+{
+    std::vector<std::wstring> m_aSaved;
+    std::vector<std::wstring> m_aLoaded;
+};
+
+class CFileSystem : public CInstrumentSystemBase
+{
+public:
+    explicit CFileSystem(SCalls& calls) : CInstrumentSystemBase(nullptr), m_Calls(calls)
+    {
+        auto pConfig = std::make_shared<CInstConfig4170>(2);
+        pConfig->SetSerialAndReload(CStr(L"AB/12"), CStr(), CStr(L"Unit %d"));
+        SetConfig(pConfig, 0);
+    }
+    void SaveCalibrationFile(CFileSpec const& f) override
+    {
+        m_Calls.m_aSaved.push_back(f.GetPath().Text());
+    }
+    void LoadCalibrationFile(CFileSpec const& f) override
+    {
+        m_Calls.m_aLoaded.push_back(f.GetPath().Text());
+    }
+
+private:
+    SCalls& m_Calls;
+};
+
+CFileSpec g_Chosen;
+CFileSpec Choose(bool, int, CStr const&, CStr const&, CStr const&)
+{
+    return g_Chosen;
+}
+
+class InstrumentSystem : public testing::Test
+{
+protected:
+    InstrumentSystem() { CInstrumentSystemBase::SetCalFileChooser(&Choose); }
+    ~InstrumentSystem() override
+    {
+        CInstrumentSystemBase::SetCalFileChooser(nullptr);
+        ClearOptionKey(8);
+        CDefaults::Instance().SetServiceMode(false);
+    }
+    SSystemRig m_Rig;
+    SCalls m_Calls;
+};
+} // namespace
+
+TEST_F(InstrumentSystem, RestoringFromTheBackupDoesNotOverwriteIt)
+{
+    CFileSystem system(m_Calls);
+    CFileSpec const backup = system.GetBackupCalibrationFile();
+    // The serial's slash follows the serial file-name rule, as the unit's other files do.
+    EXPECT_EQ(backup.GetFileName().Text().find(L'/'), std::wstring::npos);
+    EXPECT_NE(backup.GetFileName().Text().find(L"LAST.CAL"), std::wstring::npos);
+    m_Rig.m_Logger.m_Logged.m_aAnswers = {eAnswerOkYes, eAnswerOkYes};
+    g_Chosen = backup;
+    system.RestoreCalibrationFromFile();
+    EXPECT_TRUE(m_Calls.m_aSaved.empty());
+    EXPECT_EQ(m_Calls.m_aLoaded, (std::vector<std::wstring>{backup.GetPath().Text()}));
+
+    CFileSpec other;
+    other.SetPath(system.GetConfig()->GetHardwareFolder() + L"other.CAL");
+    g_Chosen = other;
+    system.RestoreCalibrationFromFile();
+    EXPECT_EQ(m_Calls.m_aSaved, (std::vector<std::wstring>{backup.GetPath().Text()}));
+    EXPECT_EQ(m_Calls.m_aLoaded.back(), other.GetPath().Text());
+
+    m_Rig.m_Logger.m_Logged.m_aAnswers = {eAnswerNo};
+    system.RestoreCalibrationFromFile();
+    EXPECT_EQ(m_Calls.m_aLoaded.size(), 2u);
+}
+
+TEST_F(InstrumentSystem, ABusyUnitTurnsManualControlOffOnlyWithSignInRequired)
+{
+    for (bool fSignIn : {true, false})
+    {
+        SCOPED_TRACE(fSignIn);
+        if (fSignIn)
+            SetOptionKey(8);
+        else
+            ClearOptionKey(8);
+        CFileSystem system(m_Calls);
+        CInstConfigBase& config = *system.GetConfig();
+        system.ToggleManualControl();
+        EXPECT_EQ(config.GetUnitState(), 1);
+        config.SetBusy();
+        EXPECT_EQ(config.GetUnitState(), fSignIn ? 0 : 1);
+        config.ClearBusy();
+        EXPECT_EQ(config.GetUnitState(), 1);
+    }
+    // Switching on opens the unit's instrument window (unit 2: 4100 + 1).
+    EXPECT_EQ(m_Rig.m_Host.m_aPosted, (std::vector<unsigned int>{4101, 4101}));
+}
+
+TEST_F(InstrumentSystem, ServiceCommandsAreEnabledOnlyInServiceMode)
+{
+    CFileSystem system(m_Calls);
+    system.BuildUnitMenu(2, 1, 1021);
+    CMenu* pPopup = m_Rig.m_Host.m_Menu.GetSubMenu(1);
+    ASSERT_NE(pPopup, nullptr);
+    for (unsigned int uId : {4106u, 4108u, 4109u, 4110u, 4119u, 4120u})
+        pPopup->AppendItem(uId, L"service");
+    system.RegisterServiceCommands();
+    for (bool fService : {false, true})
+    {
+        SCOPED_TRACE(fService);
+        CDefaults::Instance().SetServiceMode(fService);
+        m_Rig.m_Host.m_Menu.FireEvent(nullptr, eEventCommandUpdate, 4106);
+        for (unsigned int uId : {4106u, 4108u, 4109u, 4110u})
+            EXPECT_EQ((pPopup->GetMenuState(uId) & CMenu::eGrayed) == 0, fService);
+        for (unsigned int uId : {4119u, 4120u})
+            EXPECT_EQ(pPopup->GetMenuState(uId) & CMenu::eGrayed, 0);
+    }
+    system.RemoveUnitMenu(1);
+    EXPECT_EQ(m_Rig.m_Host.Captions(), (std::vector<std::wstring>{L"File", L"Options", L"Window"}));
+}
+
+TEST_F(InstrumentSystem, TheInformationFileIsUTF16WithItsHeaderLines)
+{
+    CFileSystem system(m_Calls);
+    system.WriteInfoFile();
+    std::ifstream in(system.GetConfig()->GetInfoFile().GetNativePath(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string const sBytes = s.str();
+    ASSERT_GE(sBytes.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(sBytes[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(sBytes[1]), 0xFE);
+    std::wstring sText;
+    for (std::size_t ui = 2; ui + 1 < sBytes.size(); ui += 2)
+        sText += static_cast<wchar_t>(static_cast<unsigned char>(sBytes[ui]) |
+                                      static_cast<unsigned char>(sBytes[ui + 1]) << 8);
+    EXPECT_EQ(sText.rfind(L"Instrument unit information\r\n", 0), 0u);
+    EXPECT_NE(sText.find(L"Serial number: AB/12\r\n"), std::wstring::npos);
+    EXPECT_NE(sText.find(L"\r\n\r\n" + std::wstring(80, L'-') + L"\r\n"), std::wstring::npos);
+}
+
+TEST_F(InstrumentSystem, OnlyAnUncalibratedRealUnitIsWarnedOf)
+{
+    struct SCase
+    {
+        wchar_t const* m_pszSerial;
+        bool m_fValid;
+        bool m_fWarned;
+    } const aCases[] = {{L"A100", false, true}, {L"A100", true, false}, {L"Demo1", false, false}};
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_fWarned);
+        CInstConfig4170 config(1);
+        config.SetSerialAndReload(CStr(c.m_pszSerial), CStr(), CStr(L"Unit %d"));
+        CInstLog log(config);
+        int const iBefore = m_Rig.Logged("has no valid calibration");
+        config.WarnIfUncalibrated(&log, c.m_fValid);
+        EXPECT_EQ(log.GetEntries().size(), c.m_fWarned ? 1u : 0u);
+        EXPECT_EQ(m_Rig.Logged("has no valid calibration") - iBefore, c.m_fWarned ? 1 : 0);
+    }
+}
