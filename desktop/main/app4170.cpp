@@ -61,6 +61,7 @@ void InstallShellHooks()
     hooks.m_pfnSetInterpreterHome = &SetHomeOfInterpreter;
     hooks.m_pfnIsUserAllowed = &IsUserAllowed;
     SetFrameSignIn(&s_FrameSignIn);
+    SetFrameSamples(&GetFrameSamples4170());
     InstallDocumentFrameHook();
 }
 

@@ -186,6 +186,11 @@ void CMainFrameBase::BindFrameCommands()
     m_pBoundMenu = pMenu;
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseReportsCommand, eCloseReportsCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnShowLogCommand, eShowLogCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnSaveDocument, eSaveCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnSaveAllDocuments, eSaveAllCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseDocument, eCloseCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseAllDocuments, eCloseAllCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnEditDefaultDocument, eEditDefaultCommand);
 }
 
 bool CMainFrameBase::IsUserAllowed() const
