@@ -261,6 +261,14 @@ bool CFileManager::IsFileOpen(CFileSpec const& path) const
     return false;
 }
 
+std::vector<std::uint16_t> CFileManager::GetWellKnownTypes() const
+{
+    std::vector<std::uint16_t> types;
+    for (auto const& [uwId, path] : m_WellKnownPaths)
+        types.push_back(uwId);
+    return types;
+}
+
 CStr CFileManager::GetApplicationName(std::int16_t iType) const
 {
     auto it = m_ApplicationNames.find(iType);

@@ -126,6 +126,8 @@ public:
     void CloseAllFor(CBaseVXI* pRequester);
     // Whether one of the well-known files has this path.
     bool IsFileOpen(CFileSpec const& path) const;
+    // The type ids of the well-known files, ascending.
+    std::vector<std::uint16_t> GetWellKnownTypes() const;
     int GetLastError() const { return m_iLastError; }
     FileDataList const& GetOpenFiles() const { return m_OpenFiles; }
 

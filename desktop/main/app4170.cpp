@@ -63,6 +63,7 @@ void InstallShellHooks()
     hooks.m_pfnSetInterpreterHome = &SetHomeOfInterpreter;
     hooks.m_pfnIsUserAllowed = &IsUserAllowed;
     SetFrameSignIn(&s_FrameSignIn);
+    SetFrameSamples(&GetFrameSamples4170());
     InstallDocumentFrameHook();
     InstallCalSystem();
 }

@@ -1,8 +1,15 @@
 #include "samplefamily4170.h"
 
+#include "filesubsystem.h"
+#include "filetypes.h"
+#include "framehooks.h"
 #include "storedform.h"
 #include "subsetfactory.h"
+#include "subsetfile.h"
 #include "utf8.h"
+
+#include <cwchar>
+#include <string>
 
 namespace
 {
@@ -18,13 +25,130 @@ CStr& CurrentInstrumentType()
     return s_sType;
 }
 
-CCoordSubset* MakeSample(CFileSpec const& path, int iMode)
+template <class TDocument> CCoordSubset* MakeDocument(CFileSpec const& path, int iMode)
 {
-    auto* p = new NKyn::CDefaultSample4170(GetDocumentFileManager(), path, iMode,
-                                           GetCurrentInstrumentType());
-    p->ConnectAndLoad();
+    auto* p = new TDocument(GetDocumentFileManager(), path, iMode, GetCurrentInstrumentType());
+    // A new document has nothing to read yet.
+    if (path.IsComplete() && path.FileExists())
+        p->ConnectAndLoad();
+    else
+        p->Connect();
     return p;
 }
+
+bool ReadText(std::istream& is, CStr& s)
+{
+    std::uint32_t ul = 0;
+    if (!NStored::ReadU32(is, ul) || !NStored::CanHold(is, ul, 1))
+        return false;
+    std::string sText(ul, '\0');
+    if (!is.read(sText.data(), ul))
+        return false;
+    s = CStr(FromUtf8(sText));
+    return true;
+}
+
+void WriteText(std::ostream& os, CStr const& s)
+{
+    std::string const sText = ToUtf8(s.Text());
+    NStored::WriteU32(os, static_cast<std::uint32_t>(sText.size()));
+    os.write(sText.data(), static_cast<std::streamsize>(sText.size()));
+}
+
+NKyn::CDefaultSample4170* AsSample(CCoordSubset& part)
+{
+    return dynamic_cast<NKyn::CDefaultSample4170*>(&part);
+}
+
+// The file type of a document type's files (table of filetypes.cpp); 0 when it has none here.
+int FileTypeOf(std::uint16_t uwType)
+{
+    switch (uwType)
+    {
+    case NKyn::CDefaultSample4170::eSampleType:
+        return 1;
+    case NKyn::CMethod4170::eMethodType:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+class CFrameSamples4170 : public CFrameSamples
+{
+public:
+    bool IsSample(CCoordSubset& part) override
+    {
+        // A method keeps a sample's settings but is no sample.
+        return AsSample(part) && part.GetSubsetId() == NKyn::CDefaultSample4170::eSampleType;
+    }
+    int GetStatus(CCoordSubset& part) override
+    {
+        CSubsetFile* pRoot = part.GetRootFile();
+        int const iStatus =
+            pRoot ? std::wcstol(pRoot->GetAttribute(3).Text().c_str(), nullptr, 10) : 0;
+        return iStatus != 0 ? iStatus : 8;
+    }
+    CStr GetSampleTitle(CCoordSubset& part) override { return part.GetTitle(); }
+    bool IsReportAvailable(CCoordSubset&) override { return false; }
+    bool LogEvent(CCoordSubset&, CStr const&, std::time_t) override { return false; }
+    CStr GetOwnFolder(CCoordSubset&) override { return CStr(); }
+    void ReportSampleFile(CFileSpec const&, CReportDest&) override {}
+
+    void SetDefaultFileName(CFileSpec& path, std::uint16_t uwType) override
+    {
+        int const iFileType = FileTypeOf(uwType);
+        if (iFileType == 0)
+            return;
+        if (g_pFileSubsystem)
+            path.SetFolder(
+                g_pFileSubsystem->GetSelectorInfoForFileType(iFileType).GetSpec().GetFolder());
+        path.SetExtension(CFileTypeData().FindByType(iFileType).m_sPattern.Mid(1));
+    }
+    void AdvanceSampleId(CCoordSubset& defaultDocument) override
+    {
+        if (auto* p = AsSample(defaultDocument))
+        {
+            p->SetSequence(p->GetSequence() + 1);
+            p->Save(CFileSpec());
+        }
+    }
+    void TakeDefaultSettings(CCoordSubset& sample, CCoordSubset& defaultDocument) override
+    {
+        auto* pSample = AsSample(sample);
+        auto* pDefault = AsSample(defaultDocument);
+        if (!pSample || !pDefault)
+            return;
+        pSample->SetSampleId(pDefault->GetSampleId());
+        pSample->SetSequence(pDefault->GetSequence());
+    }
+    void ApplySequenceId(CCoordSubset& part, CStr const& sText) override
+    {
+        auto* p = AsSample(part);
+        if (!p)
+            return;
+        std::wstring const sBy = sText.IsEmpty() ? std::to_wstring(p->GetSequence()) : sText.Text();
+        std::wstring sId = p->GetSampleId().Text();
+        for (std::size_t i = sId.find(L'$'); i != std::wstring::npos; i = sId.find(L'$', i))
+        {
+            sId.replace(i, 1, sBy);
+            i += sBy.size();
+        }
+        p->SetSampleId(CStr(sId));
+    }
+    CStr GetDefaultName(CCoordSubset& part) override
+    {
+        auto* p = AsSample(part);
+        if (!p)
+            return CStr();
+        return p->GetSampleId().IsEmpty() ? p->GetTitle() : p->GetSampleId();
+    }
+    void ResetSampleIdControl(CCoordSubset& part) override
+    {
+        if (auto* p = AsSample(part))
+            p->SetSequence(0);
+    }
+};
 } // namespace
 
 namespace NKyn
@@ -40,32 +164,64 @@ CDefaultSample4170::~CDefaultSample4170() = default;
 void CDefaultSample4170::Clear()
 {
     SetTitle(CStr());
+    m_sSampleId = CStr(L"$");
+    m_ulSequence = 0;
 }
 
 std::uint32_t CDefaultSample4170::GetSize()
 {
-    return 1 + 4 + static_cast<std::uint32_t>(ToUtf8(GetTitle().Text()).size());
+    return 1 + 4 + static_cast<std::uint32_t>(ToUtf8(GetTitle().Text()).size()) + 4 +
+           static_cast<std::uint32_t>(ToUtf8(m_sSampleId.Text()).size()) + 4;
 }
 
-// Stored image: u8 version 1, u32 n, the title's n bytes of UTF-8.
+// Stored image: u8 version 2, u32 n, the title's n bytes of UTF-8; u32 n, the sample ID's n
+// bytes of UTF-8; u32 sequence number. Version 1 holds the title alone.
 std::int16_t CDefaultSample4170::ReadBody(std::istream& is)
 {
-    std::uint32_t ul = 0;
-    if (!NStored::ReadU32(is, ul) || !NStored::CanHold(is, ul, 1))
+    return ReadSampleImage(is, GetStoredVersion());
+}
+
+std::int16_t CDefaultSample4170::ReadSampleImage(std::istream& is, std::uint8_t ubVersion)
+{
+    CStr sTitle;
+    CStr sSampleId(L"$");
+    std::uint32_t ulSequence = 0;
+    if (!ReadText(is, sTitle))
         return 0;
-    std::string sTitle(ul, '\0');
-    if (!is.read(sTitle.data(), ul))
+    if (ubVersion >= 2 && (!ReadText(is, sSampleId) || !NStored::ReadU32(is, ulSequence)))
         return 0;
-    SetTitle(CStr(FromUtf8(sTitle)));
+    SetTitle(sTitle);
+    m_sSampleId = sSampleId;
+    m_ulSequence = ulSequence;
     return 1;
 }
 
 std::int16_t CDefaultSample4170::WriteBody(std::ostream& os)
 {
-    std::string const sTitle = ToUtf8(GetTitle().Text());
-    NStored::WriteU32(os, static_cast<std::uint32_t>(sTitle.size()));
-    os.write(sTitle.data(), static_cast<std::streamsize>(sTitle.size()));
+    WriteText(os, GetTitle());
+    WriteText(os, m_sSampleId);
+    NStored::WriteU32(os, m_ulSequence);
     return os.good() ? 1 : 0;
+}
+
+std::int16_t CDefaultSample4170::WriteSegment(CSubsetFile* pFile)
+{
+    if (pFile && GetSubsetId() == eSampleType && pFile->GetAttribute(3).IsEmpty())
+        pFile->SetAttribute(3, CStr(L"8"));
+    return CCoordSubset::WriteSegment(pFile);
+}
+
+void CMethod4170::OnLoad(CSubsetFile& rootFile)
+{
+    std::set<std::int16_t> const ids = rootFile.GetSegmentIds();
+    if (ids.count(static_cast<std::int16_t>(eMethodType)) == 0 &&
+        ids.count(static_cast<std::int16_t>(eSampleType)) != 0)
+        m_uwReadType = eSampleType;
+}
+
+void CMethod4170::OnLoaded()
+{
+    m_uwReadType = eMethodType;
 }
 } // namespace NKyn
 
@@ -107,5 +263,13 @@ CStr const& GetCurrentInstrumentType()
 
 void RegisterSampleDocumentFactories4170()
 {
-    RegisterSubsetClass(NKyn::CDefaultSample4170::eSampleType, &MakeSample, 1);
+    RegisterSubsetClass(NKyn::CDefaultSample4170::eSampleType,
+                        &MakeDocument<NKyn::CDefaultSample4170>, 1);
+    RegisterSubsetClass(NKyn::CMethod4170::eMethodType, &MakeDocument<NKyn::CMethod4170>, 4);
+}
+
+CFrameSamples& GetFrameSamples4170()
+{
+    static CFrameSamples4170 s_Samples;
+    return s_Samples;
 }

@@ -40,9 +40,10 @@ void CMainFrameBase::RegisterDocumentKind(std::uint16_t uwMainType, std::uint16_
         if (zMenu* pMenu = GetMainMenu())
         {
             m_pBoundMenu = pMenu;
-            pMenu->AddCommandHandler(this, &CMainFrameBase::OnNotYetCommand, eNewCommand);
+            pMenu->AddCommandHandler(this, &CMainFrameBase::OnNewDocument, eNewCommand);
             pMenu->AddCommandHandler(this, &CMainFrameBase::OnFrameCommandEvent, eFrameCommand);
-            for (unsigned int uId : {eOpenCommand, eAuditCommand, eListCommand})
+            pMenu->AddCommandHandler(this, &CMainFrameBase::OnOpenDocuments, eOpenCommand);
+            for (unsigned int uId : {eAuditCommand, eListCommand})
                 pMenu->AddCommandHandler(this, &CMainFrameBase::OnNotYetCommand, uId);
             if (!IsUserAllowed())
                 pMenu->EnableMenuItem(eFrameCommand, false);

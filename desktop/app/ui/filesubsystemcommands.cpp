@@ -3,6 +3,7 @@
 #include "appmainwnd.h"
 #include "commbalanceeditor.h"
 #include "filesubsystem.h"
+#include "mainframebase.h"
 #include "optionspassword.h"
 #include "selectiveadssignaleditor.h"
 
@@ -24,6 +25,12 @@ void EditSignalNames()
 {
     CSelectiveAdsSignalEditor().RunModal();
 }
+
+void UpdateFileMenuOfMainFrame(bool fRestricted)
+{
+    if (CMainFrameBase* pFrame = GetMainFrame())
+        pFrame->UpdateFileMenu(fRestricted);
+}
 } // namespace
 
 void InstallFileSubsystemHooks()
@@ -32,6 +39,7 @@ void InstallFileSubsystemHooks()
     hooks.m_pfnAskOptionPassword = &AskOptionPassword;
     hooks.m_pfnEditBalance = &EditBalance;
     hooks.m_pfnEditSignalNames = &EditSignalNames;
+    hooks.m_pfnUpdateFileMenu = &UpdateFileMenuOfMainFrame;
 }
 
 void RemoveFileSubsystemHooks()
@@ -40,4 +48,5 @@ void RemoveFileSubsystemHooks()
     hooks.m_pfnAskOptionPassword = nullptr;
     hooks.m_pfnEditBalance = nullptr;
     hooks.m_pfnEditSignalNames = nullptr;
+    hooks.m_pfnUpdateFileMenu = nullptr;
 }

@@ -1,8 +1,10 @@
 #include "mainframebase.h"
 
 #include "appmainwnd.h"
+#include "container.h"
 #include "defaults.h"
 #include "dialogfont.h"
+#include "filecombos.h"
 #include "filesubsystem.h"
 #include "formdialog.h"
 #include "inifile.h"
@@ -53,6 +55,16 @@ SMainFrameHooks& GetMainFrameHooks()
     return s_Hooks;
 }
 
+namespace
+{
+// The file combos' browse entry asks which document the user works on.
+CCoordSubset* ActiveDocumentOfMainFrame()
+{
+    CContainer* pFrame = g_pMainFrame ? g_pMainFrame->GetActiveDocumentFrame(0, false) : nullptr;
+    return pFrame ? pFrame->GetSubset() : nullptr;
+}
+} // namespace
+
 SStripSize CalcStripSize(CWnd* pWnd)
 {
     return SStripSize{pWnd ? pWnd->GetClientRect().Width() : 0, 23};
@@ -72,6 +84,7 @@ CMainFrameBase::CMainFrameBase(int iIconId, TFrameCommand pfnFrameCommand)
         pfn(CDefaults::Instance().m_strProgramFolder + CStr(L"python/"));
     g_pMainFrame = this;
     SetFrameMainWindow(this);
+    SetActiveDocumentHook(&ActiveDocumentOfMainFrame);
 }
 
 CMainFrameBase::~CMainFrameBase()
@@ -83,7 +96,10 @@ CMainFrameBase::~CMainFrameBase()
     m_vecReportFrames.clear();
     m_lstWindowMenu.clear();
     if (g_pMainFrame == this)
+    {
         g_pMainFrame = nullptr;
+        SetActiveDocumentHook(nullptr);
+    }
     if (GetFrameMainWindow() == this)
         SetFrameMainWindow(nullptr);
 }
@@ -197,6 +213,11 @@ void CMainFrameBase::BindFrameCommands()
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnLibraryManager, eLibraryManagerCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnNewFolder, eNewFolderCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnNextWindow, eNextWindowCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnSaveDocument, eSaveCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnSaveAllDocuments, eSaveAllCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseDocument, eCloseCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseAllDocuments, eCloseAllCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnEditDefaultDocument, eEditDefaultCommand);
 }
 
 bool CMainFrameBase::IsUserAllowed() const

@@ -33,6 +33,7 @@
 class CContainer;
 class CCoordSubset;
 class CExportOptions;
+class CFileSelector;
 class CReportDest;
 class IDeviceContext;
 class zMenu;
@@ -104,6 +105,12 @@ public:
         eNewCommand = 1293,
         eNewFolderCommand = 1294,
         eAuditCommand = 1295,
+        eSaveAsCommand = 1000,
+        eSaveAllCommand = 1001,
+        eSaveCommand = 1002,
+        eCloseCommand = 1003,
+        eCloseAllCommand = 1004,
+        eEditDefaultCommand = 1033,
         eAppExitCommand = 57665,
         // The library manager, the help menu, the user's tools and the Window menu.
         eLibraryManagerCommand = 1101,
@@ -118,12 +125,32 @@ public:
         eFirstWindowCommand = 65280,
         eMoreWindowsCommand = 65289,
         eHelpFileText = 1020,
-        eOpenFailedText = 1402,
+        eFileOpenFailedText = 1402,
         eWebPageFailedText = 1953,
         eMoreWindowsText = 30368,
         eStatusBarId = 0xE801,
         eIdleStatusText = 57345,
         eStatusBarHeight = 23
+    };
+    // Texts of the file commands.
+    enum : unsigned int
+    {
+        eCombinedFilterText = 1330,
+        eCannotCreateText = 1397,
+        eSaveFailedText = 1398,
+        eNoKindText = 1406,
+        eOpenTitleText = 1613,
+        eOpenElsewhereText = 1772,
+        eNotWritableText = 2647,
+        eOpenFailedText = 2719,
+        eMayNotSaveKindText = 3661,
+        eNoDocumentText = 30388
+    };
+    // The two events the main frame fires on document frames' observers.
+    enum : int
+    {
+        eFrameReplacedEvent = 1,
+        eFrameChangedEvent = 2
     };
     static constexpr TColorRef s_cr3dDarkShadow = s_crDarkShadow; // system colour 21
     static constexpr int s_iCenterAlpha = 37;
@@ -156,11 +183,8 @@ public:
     int RequestClose(std::uint16_t uwMessageId);
     void AddDocumentFrame(CContainer* pFrame) override;
     void RemoveDocumentFrame(CContainer* pFrame) override;
-    // The save-as command comes with the file commands; until then nothing is saved.
-    bool SaveRegisteredDocumentAs(CContainer* /*pFrame*/, bool /*fSaveAs*/) override
-    {
-        return false;
-    }
+    // Save as on a frame whose document is of a registered kind; true when it was saved.
+    bool SaveRegisteredDocumentAs(CContainer* pFrame, bool fReopen) override;
     void AddReportFrame(CReportFrameIf* pFrame);
     void RemoveReportFrame(CReportFrameIf* pFrame);
     CContainer* FindOpenDocument(CFileSpec const& path);
@@ -237,6 +261,30 @@ public:
     std::map<std::uint16_t, TCompanions> const& GetCompanions() const { return m_mapCompanions; }
     TExporterMap const& GetExporters() const { return m_mapExporters; }
 
+    // File commands (filecommands.cpp).
+    int OnNewDocument(zEvent* pEvent);
+    int OnOpenDocuments(zEvent* pEvent);
+    int OnSaveDocument(zEvent* pEvent);
+    int OnSaveAllDocuments(zEvent* pEvent);
+    int OnSaveDocumentAs(zEvent* pEvent);
+    int OnCloseDocument(zEvent* pEvent);
+    int OnCloseAllDocuments(zEvent* pEvent);
+    int OnEditDefaultDocument(zEvent* pEvent);
+    // A new document of the type, not yet in a frame; null (and said) when none was made.
+    CCoordSubset* CreateNewDocument(std::uint16_t uwType);
+    // The frame takes the document; a document that did not load is deleted.
+    CContainer* OpenNewDocumentEditor(CCoordSubset* pPart);
+    CContainer* NewDocumentOfType(std::uint16_t uwType);
+    // 0 nothing saved, 1 saved under its own path, 2 under a new one (the frame may have been
+    // replaced), 3 through the part's linked type.
+    int SaveDocumentAs(CContainer* pFrame, bool fReopen);
+    // The empty path when cancelled.
+    CFileSpec ChooseSaveAsPath(CCoordSubset* pPart);
+    CCoordSubset* ReopenDocumentAs(CContainer* pFrame, std::uint16_t uwType, CFileSpec const& path);
+    void UpdateFileMenu(bool fRestricted);
+    void AddRegisteredFilters(CFileSelector* pSelector);
+    void AddSaveAsFilters(CCoordSubset* pPart, CFileSelector* pSelector);
+
 protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
     virtual void BindFrameCommands();
@@ -258,6 +306,9 @@ protected:
     // The status bar along the bottom, the MDI client above it.
     void LayOutChildren();
     void CreateDocumentFrameWindow(CContainer* pFrame);
+    void OpenOneDocument(CFileSpec const& path, bool fDefaultChosen);
+    // Attribute 0 of the saved file (and the folder's cache) names the type's application.
+    static void StampApplication(CCoordSubset& saved, CFileSpec const& path, std::int16_t iType);
 
     // The MDI client's erasing comes to the frame.
     class CClientHook : public CSubclassWnd
@@ -297,6 +348,7 @@ protected:
     CFileSpec m_DefaultSampleSpec;
     CClientHook m_ClientHook;
     zMenu* m_pBoundMenu = nullptr;
+    bool m_fSaveAsBound = false;
 };
 
 // The main frame while it exists, else null.

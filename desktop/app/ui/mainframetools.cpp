@@ -145,13 +145,13 @@ int CMainFrameBase::RunTool(zEvent* pEvent)
     std::size_t const i = pEvent->m_nId - eFirstToolCommand;
     if (pEvent->m_nId < eFirstToolCommand || i >= m_vecTools.size())
         return 1;
-    OpenWithSystem(m_vecTools[i].GetPath(), eOpenFailedText);
+    OpenWithSystem(m_vecTools[i].GetPath(), eFileOpenFailedText);
     return 1;
 }
 
 int CMainFrameBase::OnHelpFile(zEvent*)
 {
-    OpenWithSystem(GetHelpFileSpec().GetPath(), eOpenFailedText);
+    OpenWithSystem(GetHelpFileSpec().GetPath(), eFileOpenFailedText);
     return 1;
 }
 
@@ -159,7 +159,7 @@ int CMainFrameBase::OnManual(zEvent*)
 {
     OpenWithSystem(
         GetToolFileSpec(GetHelpFileSpec().GetFolder(), CStr(L"manual/index.htm")).GetPath(),
-        eOpenFailedText);
+        eFileOpenFailedText);
     return 1;
 }
 
@@ -167,7 +167,7 @@ int CMainFrameBase::OnVideoPage(zEvent*)
 {
     OpenWithSystem(
         GetToolFileSpec(GetHelpFileSpec().GetFolder(), CStr(L"video/videos.html")).GetPath(),
-        eOpenFailedText);
+        eFileOpenFailedText);
     return 1;
 }
 

@@ -18,6 +18,10 @@ CContainer* OpenDocumentFrame(CCoordSubset* pPart)
     if (pFrame->Create(SRect{}, &fGone))
     {
         pFrame->SetOwnsSubset(true);
+        // The new frame is the one the user works in now.
+        if (CWnd* pWnd = pFrame->GetWnd())
+            pWnd->ShowWindow(true);
+        pFrame->Activate();
         return pFrame;
     }
     if (!fGone)

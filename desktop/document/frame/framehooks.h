@@ -8,6 +8,7 @@
 #include "cstr.h"
 #include "filespec.h"
 
+#include <cstdint>
 #include <ctime>
 
 class CContainer;
@@ -43,6 +44,23 @@ public:
     virtual bool LogEvent(CCoordSubset& part, CStr const& sText, std::time_t tWhen) = 0;
     virtual CStr GetOwnFolder(CCoordSubset& part) = 0;
     virtual void ReportSampleFile(CFileSpec const& path, CReportDest& destination) = 0;
+
+    // What the main frame's file commands ask of samples; without samples they leave
+    // everything as it is.
+    // Gives the path the default folder and extension of the document type's files.
+    virtual void SetDefaultFileName(CFileSpec& /*path*/, std::uint16_t /*uwType*/) {}
+    // The default document hands out the next sample identification and saves itself, so
+    // that the advanced sequence number is stored.
+    virtual void AdvanceSampleId(CCoordSubset& /*defaultDocument*/) {}
+    // A new sample takes the sample-ID control of its type's default document.
+    virtual void TakeDefaultSettings(CCoordSubset& /*sample*/, CCoordSubset& /*defaultDocument*/) {}
+    // Replaces "$" in the sample-ID fields by the text, or by the next sequence number when
+    // the text is empty.
+    virtual void ApplySequenceId(CCoordSubset& /*part*/, CStr const& /*sText*/) {}
+    // The file name the sample's information suggests; empty when none.
+    virtual CStr GetDefaultName(CCoordSubset& /*part*/) { return CStr(); }
+    // A sample reopened as a method forgets its sample-ID control.
+    virtual void ResetSampleIdControl(CCoordSubset& /*part*/) {}
 };
 void SetFrameSamples(CFrameSamples* pSamples);
 CFrameSamples* GetFrameSamples();

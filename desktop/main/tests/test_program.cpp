@@ -602,6 +602,58 @@ TEST_F(CProgramTest, PlaysTheSplashOfAFolderWithItsSound)
                   {"QT_QPA_PLATFORM=offscreen"}),
               1);
 }
+
+// The File menu's road as a person takes it with the keys: New opens a sample's frame; Save
+// asks for a name in the save selector (Tab three times reaches its name field); Close; Open
+// takes the saved file by its name; Save As a method ("meth.mth") replaces the frame by the
+// method's; Exit ends the program without a question. The container's reference script reads
+// both files: the sample's record with its sample ID "1", the method's own record besides it,
+// and the program's name in attribute 0 of each.
+TEST_F(CProgramTest, TheFileMenuSavesOpensAndSavesAsAMethod)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const shot = m_dir / "4175.png";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const out = m_dir / "out.txt";
+    auto const typed = [](std::string const& sName)
+    {
+        std::string s = "tab,tab,tab";
+        for (char c : sName)
+            s += c == '.' ? std::string(",period") : std::string(",") + c;
+        return s + ",return";
+    };
+    std::string const sKeys = "return,alt+f,n,alt+f,s," + typed("first.smp") + ",alt+f,c,alt+f,o," +
+                              typed("first.smp") + ",alt+f,a," + typed("meth.mth") + ",alt+f,x";
+    EXPECT_EQ(Run({program.string(), "--screenshot", shot.string(), "--keys-after", "200", sKeys,
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("key f: window: Save Sample As"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("key f: window: Open Sample"), std::string::npos) << sOut;
+    EXPECT_EQ(ReadFile(messages), "");
+
+    auto const segments = [&](std::filesystem::path const& file)
+    {
+        std::filesystem::path const listing = m_dir / (file.filename().string() + ".txt");
+        EXPECT_EQ(Run({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", file.string()}, {}, listing),
+                  0);
+        return ReadFile(listing);
+    };
+    // u8 version 2, the empty title, the sample ID "1", the sequence number.
+    std::string const sSampleRecord = "segment 1401 14 0200000000010000003101000000\n";
+    std::string const sApplication = "attribute 0 34313735\n"; // "4175"
+    std::string const sSample = segments(m_dir / "data" / "first.smp");
+    EXPECT_NE(sSample.find(sSampleRecord), std::string::npos) << sSample;
+    EXPECT_NE(sSample.find(sApplication), std::string::npos) << sSample;
+    std::string const sMethod = segments(m_dir / "data" / "meth.mth");
+    EXPECT_NE(sMethod.find(sSampleRecord), std::string::npos) << sMethod;
+    // The method's own record: its sample-ID control reset.
+    EXPECT_NE(sMethod.find("segment 1420 14 0200000000010000003100000000\n"), std::string::npos)
+        << sMethod;
+    EXPECT_NE(sMethod.find(sApplication), std::string::npos) << sMethod;
+}
 } // namespace
 
 // Demo mode: one unit of three simulated modules comes up with the modules' serials, their

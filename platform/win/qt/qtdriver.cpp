@@ -1057,7 +1057,8 @@ bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
         {"return", {Qt::Key_Return, "\r"}},
         {"escape", {Qt::Key_Escape, "\x1b"}},
         {"tab", {Qt::Key_Tab, "\t"}},
-        {"space", {Qt::Key_Space, " "}}};
+        {"space", {Qt::Key_Space, " "}},
+        {"period", {Qt::Key_Period, "."}}};
     if (auto const it = s_named.find(sRest); it != s_named.end())
     {
         key.m_iKey = it->second.first;
