@@ -286,13 +286,19 @@ protected:
         std::optional<int> const iStatus = script.WaitForEnd(60s);
         ASSERT_TRUE(iStatus && WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0)
             << ReadText(Run("runfolder.out"));
+        WriteText(Run("root/var/opt/lib/vtr_broadcast_id"), "4175\nS123\n");
+        ChoosePorts();
+    }
+
+    // Free loopback ports into the controller's settings and the unit's.
+    void ChoosePorts()
+    {
         m_uiUdpPort = NLoopback::Udp().Port();
         m_uiTcpPort = NLoopback::Tcp(false).Port();
         std::string sSettings = ReadText(Run("pc.settings"));
         sSettings = Replaced(sSettings, "net.udp_port", std::to_string(m_uiUdpPort));
         sSettings = Replaced(sSettings, "net.tcp_port", std::to_string(m_uiTcpPort));
         WriteText(Run("pc.settings"), sSettings);
-        WriteText(Run("root/var/opt/lib/vtr_broadcast_id"), "4175\nS123\n");
         // The unit's settings as the desktop keeps them.
         m_sIni = Run("unit.ini").string();
         WriteText(m_sIni, "[Unit 1]\nSerial=S123\nTCPAddr=127.0.0.1\nDiscoveryAddr=127.0.0.1\n"
@@ -338,18 +344,38 @@ protected:
     // unit's settings name, so the datagram asks it to keep it.
     void StartController()
     {
-        ASSERT_TRUE(m_controller.Start(
-            {VTR_APP, "--settings", Run("pc.settings").string()}, Run("controller.log"),
-            {"VTR_RECORDING_LOG=" + Run("commands.log").string(),
-             "VTR_RECORDING_OUTPUT=eth0: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1500\n"
-             "        inet 127.0.0.1  netmask 255.0.0.0  broadcast 127.255.255.255\n"
-             "        ether 00:11:22:33:44:55  txqueuelen 1000  (Ethernet)\n"}));
-        // A datagram sent before the controller listens is lost, and a connection made
-        // after it would wait in the backlog unnamed; the desktop side waits meanwhile.
-        ASSERT_TRUE(WaitFor(
-            [&] { return IsHeld(SOCK_DGRAM, m_uiUdpPort) && IsHeld(SOCK_STREAM, m_uiTcpPort); },
-            60s))
-            << "the controller never opened its ports" << Logs();
+        for (int iTry = 1;; ++iTry)
+        {
+            ASSERT_TRUE(m_controller.Start(
+                {VTR_APP, "--settings", Run("pc.settings").string()}, Run("controller.log"),
+                {"VTR_RECORDING_LOG=" + Run("commands.log").string(),
+                 "VTR_RECORDING_OUTPUT=eth0: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu "
+                 "1500\n"
+                 "        inet 127.0.0.1  netmask 255.0.0.0  broadcast 127.255.255.255\n"
+                 "        ether 00:11:22:33:44:55  txqueuelen 1000  (Ethernet)\n"}));
+            // A datagram sent before the controller listens is lost, and a connection made
+            // after it would wait in the backlog unnamed; the desktop side waits meanwhile.
+            bool fEnded = false;
+            bool const fHeld = WaitFor(
+                                   [&]
+                                   {
+                                       fEnded = m_controller.WaitForEnd(0ms).has_value();
+                                       return fEnded || (IsHeld(SOCK_DGRAM, m_uiUdpPort) &&
+                                                         IsHeld(SOCK_STREAM, m_uiTcpPort));
+                                   },
+                                   60s) &&
+                               !fEnded;
+            if (fHeld)
+            {
+                m_fPortsShared = true;
+                return;
+            }
+            // Another process may have taken a chosen port before the controller bound it;
+            // as long as nobody has been told the ports, other ones do.
+            ASSERT_TRUE(fEnded && !m_fPortsShared && iTry < 3)
+                << "the controller never opened its ports" << Logs();
+            ChoosePorts();
+        }
     }
 
     // True when someone else has the loopback port bound.
@@ -450,6 +476,7 @@ protected:
 
     fs::path m_folder;
     std::uint16_t m_uiUdpPort = 0;
+    bool m_fPortsShared = false; // a controller has listened on them
     std::uint16_t m_uiTcpPort = 0;
     std::string m_sIni;
     CProgram m_simulator;

@@ -55,7 +55,7 @@ protected:
 TEST_F(UnitsOnTheController, ThreeModulesComeUpWithTheirMenusAndDialogs)
 {
     StartSimulator(3);
-    StartController();
+    ASSERT_NO_FATAL_FAILURE(StartController());
     // The desktop's settings: the unit of the run folder's identity, one unit to start.
     WriteText(m_sIni, ReadText(m_sIni) + "Units=1\n");
     fs::create_directories(Run("data/Hardware"));
