@@ -3,18 +3,13 @@
 // id. The including target defines VTR_PYTHON_EXE and VTR_CONTAINER_REF_PY.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "runtofile.h"
 
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 // What container_ref.py reads from a file: segment id to record bytes (hex), attribute id
 // to text; the reader's exit code.
@@ -36,23 +31,8 @@ inline std::string Unhex(std::string const& s)
 inline SReadBack ReadBack(std::string const& sFile)
 {
     std::string const sOut = sFile + ".lines";
-    std::vector<std::string> args{VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", sFile};
-    std::vector<char*> argv;
-    for (std::string& s : args)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     SReadBack r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-    {
-        int iStatus = 0;
-        waitpid(pid, &iStatus, 0);
-        r.m_iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    r.m_iExit = RunToFile({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", sFile}, sOut);
     std::ifstream is(sOut);
     std::string sKind, sHex;
     int iId = 0;

@@ -7,16 +7,12 @@
 #include "shelllibrary.h"
 #include "utf8.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "../../tests/runtofile.h"
 
 #include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-extern char** environ;
 
 namespace
 {
@@ -646,21 +642,8 @@ TEST_F(FileSelectorDialogTest, TheListedRowsAreWhatTheCacheDatabaseHolds)
     selector.Run();
 
     std::string const sOut = (m_Dir.Path() / "rows.txt").string();
-    std::vector<std::string> args{VTR_PYTHON_EXE, VTR_SELECTOR_ROWS_PY,
-                                  Path("data/samples").string()};
-    std::vector<char*> argv;
-    for (std::string& s : args)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    int iStatus = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    waitpid(pid, &iStatus, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+    ASSERT_EQ(
+        RunToFile({VTR_PYTHON_EXE, VTR_SELECTOR_ROWS_PY, Path("data/samples").string()}, sOut), 0);
 
     std::vector<std::wstring> expected;
     std::ifstream is(sOut);
