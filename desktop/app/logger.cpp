@@ -2,6 +2,7 @@
 
 #include "datetime.h"
 #include "documentlog.h"
+#include "fdwrite.h"
 #include "logui.h"
 #include "msgbox.h"
 #include "programpath.h"
@@ -58,17 +59,7 @@ std::wstring FileForm(std::wstring const& sLine)
 
 bool WriteAll(int iFd, char const* p, std::size_t n)
 {
-    while (n > 0)
-    {
-        ssize_t const iDone = ::write(iFd, p, n);
-        if (iDone < 0 && errno == EINTR)
-            continue;
-        if (iDone <= 0)
-            return false;
-        p += iDone;
-        n -= static_cast<std::size_t>(iDone);
-    }
-    return true;
+    return WriteAllToFd(iFd, p, n);
 }
 
 bool WriteAll(int iFd, std::string const& bytes)

@@ -338,6 +338,6 @@ void CInstConfigBase::WarnIfUncalibrated(CInstLog* pLog, bool fCalibrationValid)
         return;
     CMsgBox().Post(CStr(FormatFromStringId(eUncalibratedText) % GetTitle()));
     if (pLog)
-        pLog->AddMessageEntry(CStr(static_cast<unsigned int>(eUncalibratedLogText)),
-                              std::time(nullptr), 0);
+        pLog->AddMessageEntry(SDateTime(), CStr(static_cast<unsigned int>(eUncalibratedLogText)),
+                              false);
 }

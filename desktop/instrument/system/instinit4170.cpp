@@ -212,8 +212,9 @@ void CInstInitInit4170::FullStatus(CComManualTypes::SFullHardwareState const& st
                               state.GetModule(uPlace), m_SavedOper.GetModule(uPlace));
             if (auto const& pLog = pSystem->GetInstLog())
                 pLog->AddMessageEntry(
+                    SDateTime(),
                     CStr(FormatFromStringId(eUnitReadyText) % pSystem->GetConfig()->GetTitle()),
-                    std::time(nullptr), 0);
+                    false);
         }
         m_pOwner->UnitStarted();
     }

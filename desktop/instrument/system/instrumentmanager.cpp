@@ -224,8 +224,8 @@ void CInitStartupType::ShutDown()
         if (!p)
             continue;
         if (auto const& pLog = p->GetInstLog())
-            pLog->AddMessageEntry(CStr(FormatFromStringId(eShutDownText) % p->GetUnitName()),
-                                  std::time(nullptr), 1);
+            pLog->AddMessageEntry(SDateTime(),
+                                  CStr(FormatFromStringId(eShutDownText) % p->GetUnitName()), true);
         CInstrumentSystemBase* const pSystem = p;
         p = nullptr;
         delete pSystem;
@@ -288,7 +288,7 @@ void CInstrumentSystemBase::StopUnit()
     CStr const sText(FormatFromStringId(eStoppedText) % GetUnitName());
     CMsgBox().Post(sText);
     if (m_pInstLog)
-        m_pInstLog->AddMessageEntry(sText, std::time(nullptr), 1);
+        m_pInstLog->AddMessageEntry(SDateTime(), sText, true);
     if (CInitStartupType* pManager = FindInstrumentManager(m_pConfig.get()))
         pManager->RemoveUnit(this);
     g_fStopping = false;

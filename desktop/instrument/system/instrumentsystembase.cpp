@@ -134,7 +134,7 @@ void CInstrumentSystemBase::SetConfig(std::shared_ptr<CInstConfigBase> pConfig, 
     m_pConfig = std::move(pConfig);
     if (!m_pConfig)
         return;
-    m_pInstLog = CreateInstLog(*m_pConfig);
+    m_pInstLog = CreateInstLog(m_pConfig);
     m_pIdleNotifier = std::make_unique<CConfigIdleNotifier>(*this, m_pConfig);
     m_pIdleNotifier->Attach();
     EnterConfigManager(m_pConfig.get(), iManager);

@@ -82,10 +82,12 @@ TEST_F(UnitStartup, ADemoUnitOfThreeModulesComesUpWithItsMenus)
         CInstrumentSystem4170* p = GetInstrumentSystem4170(i);
         ASSERT_NE(p, nullptr);
         EXPECT_FALSE(p->GetInstrument().expired());
-        ASSERT_FALSE(p->GetInstLog()->GetEntries().empty());
-        EXPECT_EQ(p->GetInstLog()->GetEntries().back().m_sText.Text(),
-                  L"Unit " + std::to_wstring(i + 1) + L" (Demo" + std::to_wstring(i + 1) +
-                      L") is ready.");
+        NInstLog::SFilter filter;
+        filter.m_aCategories = {eLogMessage};
+        NInstLog::CIterator it = p->GetInstLog()->CreateIterator(1, filter);
+        ASSERT_FALSE(it.IsEnd());
+        EXPECT_EQ(it.Current().m_sText.Text(), L"Unit " + std::to_wstring(i + 1) + L" (Demo" +
+                                                   std::to_wstring(i + 1) + L") is ready.");
     }
     EXPECT_TRUE(pStartup->GetInitHandler()->IsPolling());
 }

@@ -166,12 +166,23 @@ TEST_F(InstrumentSystem, OnlyAnUncalibratedRealUnitIsWarnedOf)
     for (SCase const& c : aCases)
     {
         SCOPED_TRACE(c.m_fWarned);
-        CInstConfig4170 config(1);
-        config.SetSerialAndReload(CStr(c.m_pszSerial), CStr(), CStr(L"Unit %d"));
-        CInstLog log(config);
+        auto const pConfig = std::make_shared<CInstConfig4170>(1);
+        pConfig->SetSerialAndReload(CStr(c.m_pszSerial), CStr(), CStr(L"Unit %d"));
+        auto const pLog = CreateInstLog(pConfig);
+        struct SCounter : NInstLog::CObserver
+        {
+            void OnEntry(NInstLog::SEntry const& entry, bool) override
+            {
+                m_aCategories.push_back(entry.GetCategory());
+            }
+            std::vector<std::int32_t> m_aCategories;
+        } counter;
+        pLog->AddObserver(&counter);
         int const iBefore = m_Rig.Logged("has no valid calibration");
-        config.WarnIfUncalibrated(&log, c.m_fValid);
-        EXPECT_EQ(log.GetEntries().size(), c.m_fWarned ? 1u : 0u);
+        pConfig->WarnIfUncalibrated(pLog.get(), c.m_fValid);
+        pLog->RemoveObserver(&counter);
+        EXPECT_EQ(counter.m_aCategories, c.m_fWarned ? std::vector<std::int32_t>{eLogMessage}
+                                                     : std::vector<std::int32_t>{});
         EXPECT_EQ(m_Rig.Logged("has no valid calibration") - iBefore, c.m_fWarned ? 1 : 0);
     }
 }
