@@ -329,12 +329,20 @@ CReportDataItemBase* CSampleInformationBase::AddReportParameters(CReportModel& m
                                                                  CExportOptions* /*pOptions*/,
                                                                  CReportDataItemBase* pPrevious)
 {
+    // The labels follow the export options' labels flag once the options exist.
+    return AddParameterTable(model, pReportType, true, pPrevious);
+}
+
+CReportDataItemBase* CSampleInformationBase::AddParameterTable(CReportModel& model,
+                                                               CReportTypeData* pReportType,
+                                                               bool fShowLabels,
+                                                               CReportDataItemBase* pPrevious)
+{
     // A table without a report type would die with its writer.
     if (!pReportType)
         return pPrevious;
     CReportDataItemBase* pLast = pPrevious;
-    // The labels come with the export options' labels flag once the options exist.
-    CParameterTable table(true, pReportType, &pLast, CStr(), 75, 775, model);
+    CParameterTable table(fShowLabels, pReportType, &pLast, CStr(), 75, 775, model);
     if (!m_sMethod.IsEmpty())
         table.AddRowById(eTextMethod, m_sMethod);
     for (int n = 1; n <= 4; ++n)

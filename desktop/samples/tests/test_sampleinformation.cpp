@@ -255,6 +255,18 @@ TEST(SampleInformation, ReportRowsFollowWhatIsShown)
     EXPECT_EQ(rows[3], (std::pair<std::wstring, std::wstring>{T(3092), T(3093)}));
     EXPECT_EQ(rows[4].first, T(3091));
     EXPECT_EQ(rows[6], (std::pair<std::wstring, std::wstring>{T(1824), T(1825)}));
+
+    // Hidden labels: the same rows, every label cell the hidden-label text.
+    CReportModel hidden;
+    CReportTypeData* pHidden = hidden.AddReportType(CStr(L"h"));
+    ASSERT_NE(info.AddParameterTable(hidden, pHidden, false, nullptr), nullptr);
+    TRows const bare = RowsOf(hidden);
+    ASSERT_EQ(bare.size(), rows.size());
+    for (std::size_t ui = 0; ui < bare.size(); ++ui)
+    {
+        EXPECT_EQ(bare[ui].first, T(1926)) << ui;
+        EXPECT_EQ(bare[ui].second, rows[ui].second) << ui;
+    }
 }
 std::vector<std::wstring> Captions(NMeta::STypeValue const& node)
 {
