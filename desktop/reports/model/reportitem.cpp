@@ -2,6 +2,8 @@
 
 #include "programpath.h"
 #include "reportstream.h"
+#include "reportgraph.h"
+#include "reportimage.h"
 #include "reporttable.h"
 #include "utf8.h"
 
@@ -541,6 +543,10 @@ std::unique_ptr<CReportDataItemBase> CreateReportItem(int eKind)
         return std::make_unique<CReportTextData>();
     case CReportDataItemBase::eTable:
         return std::make_unique<CReportTableData>();
+    case CReportDataItemBase::eGraph:
+        return std::make_unique<CReportGraphData>();
+    case CReportDataItemBase::eImage:
+        return std::make_unique<CReportImageData>();
     default:
         return nullptr;
     }
