@@ -1,9 +1,10 @@
 #include "reportitem.h"
 
 #include "programpath.h"
-#include "reportstream.h"
 #include "reportgraph.h"
+#include "reportheader.h"
 #include "reportimage.h"
+#include "reportstream.h"
 #include "reporttable.h"
 #include "utf8.h"
 
@@ -547,6 +548,8 @@ std::unique_ptr<CReportDataItemBase> CreateReportItem(int eKind)
         return std::make_unique<CReportGraphData>();
     case CReportDataItemBase::eImage:
         return std::make_unique<CReportImageData>();
+    case CReportDataItemBase::eHeader:
+        return std::make_unique<CReportHeaderData>();
     default:
         return nullptr;
     }
