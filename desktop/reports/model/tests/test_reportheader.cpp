@@ -2,7 +2,9 @@
 // resizing with its children, and its stored body in every version it reads, damaged
 // ones included.
 #include "itembytes.h"
+#include "reportgraph.h"
 #include "reportheader.h"
+#include "reportmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -397,4 +399,44 @@ TEST(ReportHeader, XmlHoldsTheEightChildrenInListOrder)
         names.push_back(child.name());
     EXPECT_EQ(names, (std::vector<std::string>{"image", "text", "table", "table", "table", "text",
                                                "table", "table"}));
+}
+
+TEST(ReportHeader, AReportFileWithHeaderGraphAndImageReopensExactly)
+{
+    CReportModel model;
+    model.SetTitle(CStr(L"Report"));
+    CReportTypeData* pType = model.AddReportType(CStr(L"Summary"));
+    auto* pHeader = static_cast<CReportHeaderData*>(pType->AddHeaderItem());
+    pHeader->SetPrepColumns(3);
+    for (int i = 0; i < 21; ++i)
+        pHeader->AddParameter(CStr(L"label:"), CStr(MakeFormat(L"%d") % i));
+    auto* pGraph = static_cast<CReportGraphData*>(pType->AddGraphItem());
+    pGraph->SetTitleText(CStr(L"Volume"));
+    pGraph->m_Legend.m_nMode = 2;
+    auto pImage = std::make_unique<CReportImageData>();
+    std::vector<unsigned char> bytes(58, 0);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    pImage->SetBitmapData(bytes);
+    pType->AddItem(std::move(pImage));
+
+    std::ostringstream os;
+    ASSERT_TRUE(model.WriteReportFile(os));
+    std::istringstream is(os.str());
+    CReportModel back;
+    ASSERT_TRUE(back.ReadReportFile(is));
+    ASSERT_EQ(back.GetReportTypes().size(), 1u);
+    CReportTypeData const& type = *back.GetReportTypes().front().m_pType;
+    ASSERT_EQ(type.GetItems().size(), 3u);
+    EXPECT_EQ(type.GetHeader(), type.GetItems().front().m_pItem.get());
+    auto const* pBackHeader = static_cast<CReportHeaderData const*>(type.GetHeader());
+    EXPECT_EQ(pBackHeader->m_pPrepTable->GetColumnCount(), 3u);
+    std::ostringstream again;
+    ASSERT_TRUE(back.WriteReportFile(again));
+    EXPECT_EQ(again.str(), os.str());
+
+    // A graph that holds a curve cannot be written yet: the writer says so.
+    pGraph->AddCurve(CStr(), nullptr, 0, nullptr, 0, nullptr, 0);
+    std::ostringstream failed;
+    EXPECT_FALSE(model.WriteReportFile(failed));
 }
