@@ -60,10 +60,11 @@ CReportTableData* CReportHeaderData::AddTable()
 }
 
 CDataSetColumn* CReportHeaderData::AddColumn(CReportTableData& table, int nId, CStr const& sHeading,
-                                             int nWidth, std::uint8_t byAlign)
+                                             int nWidth, std::uint8_t byAlign, bool bHeadColumn)
 {
     auto pColumn = std::make_unique<CDataSetColumn>(nId);
-    pColumn->SetHeading(sHeading);
+    if (bHeadColumn)
+        pColumn->SetHeading(sHeading);
     CDataSetColumn* const p = m_lstColumns.Add(nId, std::move(pColumn)).m_pColumn.get();
     STableColumnInfo* const pInfo =
         table.AddColumn(static_cast<int>(table.GetColumnCount()), sHeading, p);
@@ -213,7 +214,7 @@ void CReportHeaderData::SetPrepColumns(std::uint16_t n)
     m_nPrepColumns = n;
     for (int i = 0; i < n; ++i)
         AddColumn(*m_pPrepTable, ePrepColumn + i, CStr(MakeFormat(L"TablePrepCol%d") % i), 700 / n,
-                  STableColumnInfo::eAlignCenter);
+                  STableColumnInfo::eAlignCenter, false);
 }
 
 void CReportHeaderData::MoveTo(int x, int y, bool bNotify)
