@@ -60,11 +60,10 @@ CReportTableData* CReportHeaderData::AddTable()
 }
 
 CDataSetColumn* CReportHeaderData::AddColumn(CReportTableData& table, int nId, CStr const& sHeading,
-                                             int nWidth, std::uint8_t byAlign, bool bHeadColumn)
+                                             int nWidth, std::uint8_t byAlign)
 {
     auto pColumn = std::make_unique<CDataSetColumn>(nId);
-    if (bHeadColumn)
-        pColumn->SetHeading(sHeading);
+    pColumn->SetHeading(sHeading);
     CDataSetColumn* const p = m_lstColumns.Add(nId, std::move(pColumn)).m_pColumn.get();
     STableColumnInfo* const pInfo =
         table.AddColumn(static_cast<int>(table.GetColumnCount()), sHeading, p);
@@ -214,7 +213,7 @@ void CReportHeaderData::SetPrepColumns(std::uint16_t n)
     m_nPrepColumns = n;
     for (int i = 0; i < n; ++i)
         AddColumn(*m_pPrepTable, ePrepColumn + i, CStr(MakeFormat(L"TablePrepCol%d") % i), 700 / n,
-                  STableColumnInfo::eAlignCenter, false);
+                  STableColumnInfo::eAlignCenter);
 }
 
 void CReportHeaderData::MoveTo(int x, int y, bool bNotify)

@@ -106,9 +106,8 @@ public:
 private:
     template <class T> T* AddChild();
     CReportTableData* AddTable();
-    // The data-set column takes the heading too unless it is a preparation column.
     CDataSetColumn* AddColumn(CReportTableData& table, int nId, CStr const& sHeading, int nWidth,
-                              std::uint8_t byAlign, bool bHeadColumn = true);
+                              std::uint8_t byAlign);
     // String 0 of the column, made when the column has none.
     static CStr& FirstString(CDataSetColumn& column);
     // The children in the order the body stores them, as far as the version has them.

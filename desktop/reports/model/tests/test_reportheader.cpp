@@ -221,7 +221,6 @@ TEST(ReportHeader, PreparationColumns)
         EXPECT_EQ(p->m_nWidth, 233);
         EXPECT_EQ(p->m_byFlags & STableColumnInfo::eAlignMask, STableColumnInfo::eAlignCenter);
         EXPECT_EQ(p->m_pColumn, header.GetColumn(0xFF000C + i));
-        EXPECT_TRUE(p->m_pColumn->GetHeading().IsEmpty()); // the table's heading only
     }
     EXPECT_EQ(header.GetColumns().GetCount(), 14u);
     // Called again it replaces them: the ids stay unique.
