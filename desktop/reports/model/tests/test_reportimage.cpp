@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,8 +139,10 @@ TEST(BitmapCache, FilesItWillNotReadGiveEntriesWithoutBytes)
     // Sparse: no disk space is used for the bytes past the header.
     std::filesystem::resize_file(dir.Path() / "huge.bmp", CBitmapCache::s_uMaxFileBytes + 1);
     std::filesystem::create_directory(dir.Path() / "folder.bmp");
+    ASSERT_EQ(::mkfifo((dir.Path() / "pipe.bmp").c_str(), 0600), 0);
 
-    for (char const* psz : {"missing.bmp", "short.bmp", "damaged.bmp", "huge.bmp", "folder.bmp"})
+    for (char const* psz :
+         {"missing.bmp", "short.bmp", "damaged.bmp", "huge.bmp", "folder.bmp", "pipe.bmp"})
     {
         SCOPED_TRACE(psz);
         CStr const s = PathText(dir.Path() / psz);
@@ -162,6 +166,7 @@ TEST(ReportImage, LoadFileTellsBitmapsFromMetafilesAndRefusesWhatItCannotRead)
     WriteFile(dir.Path() / "short.bmp",
               std::vector<unsigned char>{'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     std::filesystem::create_directory(dir.Path() / "folder.bmp");
+    ASSERT_EQ(::mkfifo((dir.Path() / "pipe.bmp").c_str(), 0600), 0);
     struct SCase
     {
         char const* m_pszFile;
@@ -173,6 +178,7 @@ TEST(ReportImage, LoadFileTellsBitmapsFromMetafilesAndRefusesWhatItCannotRead)
         {"short.bmp", false, CReportImageData::eNone}, // 13 bytes: no file header
         {"missing.bmp", false, CReportImageData::eNone},
         {"folder.bmp", false, CReportImageData::eNone},
+        {"pipe.bmp", false, CReportImageData::eNone}, // opening it would wait for a writer
     };
     for (SCase const& c : aCases)
     {
