@@ -161,8 +161,7 @@ public:
     std::uint16_t GetStoredStatus() const { return m_uStoredStatus; }
 
     // Both take the document and delete it before they return.
-    static void ReportSample(CSampleBase* pSample, CReportDest const& destination,
-                             bool fAskFirst);
+    static void ReportSample(CSampleBase* pSample, CReportDest const& destination, bool fAskFirst);
     static void ReportSampleFile(CFileSpec const& path, CReportDest const& destination,
                                  bool fAskFirst);
 

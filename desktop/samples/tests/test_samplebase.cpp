@@ -1,0 +1,313 @@
+// The sample document base on real container files: the status and its attribute, the hub
+// rules between an editor, a run and readers of one file, the open refusals, the sample-ID
+// operations and the report of a sample without chosen reports.
+#include "collecteddatabase.h"
+#include "logger.h"
+#include "optionkeys.h"
+#include "reportdest.h"
+#include "samplebase.h"
+#include "sampleinformation.h"
+#include "samplelog.h"
+#include "subsetfile.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class CTestInfo : public CSampleInformationBase
+{
+public:
+    using CSampleInformationBase::CSampleInformationBase;
+    std::int16_t GetSubsetId() override { return 1402; }
+};
+
+int g_nDeleted = 0;
+
+// A sample document of the test: its information, collected data and log.
+class CTestSample : public CSampleBase
+{
+public:
+    CTestSample(CFileManager* pHub, CFileSpec const& path, int iMode)
+        : CSampleBase(pHub, path, iMode), m_Info(this), m_Data(this)
+    {
+        ConnectAndLoad();
+        m_Info.ConnectAndLoad();
+        m_Data.ConnectAndLoad();
+        CreateSampleLog();
+    }
+    ~CTestSample() override { ++g_nDeleted; }
+
+    std::int16_t GetSubsetId() override { return 1401; }
+    CSampleInformationBase* GetSampleInformation() override { return &m_Info; }
+    CSampleInformationBase const* GetSampleInformation() const override { return &m_Info; }
+    CollectedDataBase* GetCollectedData() override { return &m_Data; }
+    CollectedDataBase const* GetCollectedData() const override { return &m_Data; }
+    std::int16_t SaveCollectedData(CSubsetFile* pFile) override
+    {
+        return m_Data.WriteSegment(pFile);
+    }
+    void BuildNewSampleId(NewSampleIDControl&, CFileSpec const&, CFileSpec const&) override {}
+    std::int16_t WriteSegment(CSubsetFile* pFile) override
+    {
+        bool const fOk = CCoordSubset::WriteSegment(pFile) != 0 &&
+                         m_Info.WriteSegment(pFile) != 0 && m_Data.WriteSegment(pFile) != 0;
+        return fOk && CSampleBase::WriteSegment(pFile) != 0 ? 1 : 0;
+    }
+
+    CTestInfo m_Info;
+    CollectedDataBase m_Data;
+};
+
+class CAnswering : public CBaseVXI
+{
+public:
+    explicit CAnswering(Hub* pHub) : CBaseVXI(pHub) {}
+    void OnNotify(SSubsetKey const&, CBaseRequest& n) override { m_lLastNotified = n.m_lKind; }
+    int OnRequest(SSubsetKey const&, CBaseRequest&) override { return m_iAnswer; }
+    int m_iAnswer = CBaseRequest::eNotConcerned;
+    std::int32_t m_lLastNotified = -1;
+};
+
+class SampleBaseTest : public ::testing::Test
+{
+protected:
+    SampleBaseTest() : m_pOldLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
+    {
+        g_nDeleted = 0;
+    }
+    ~SampleBaseTest() override { CLogger::SetInstance(m_pOldLogger); }
+
+    CFileSpec Path(std::wstring const& s) const { return CFileSpec(CStr(m_Dir.Folder() + s)); }
+    // A saved sample file with status attribute sStatus (none when null).
+    CFileSpec MakeSample(std::wstring const& sName, wchar_t const* pszStatus)
+    {
+        CFileSpec const path = Path(sName);
+        CTestSample sample(&m_Manager, path, CCoordSubset::eModeEdit);
+        EXPECT_NE(sample.Save(CFileSpec()), 0);
+        sample.GetRootFile()->SetAttribute(3, CStr(pszStatus ? pszStatus : L""));
+        sample.GetRootFile()->Commit();
+        return path;
+    }
+    CStr Attribute3(CFileSpec const& path)
+    {
+        CSubsetFile file(nullptr, path, SSubsetKey{}, 3);
+        return file.GetAttribute(3);
+    }
+    std::vector<std::wstring> Messages() const
+    {
+        std::vector<std::wstring> v;
+        for (SPendingMessage const& m : CLogger::Instance().GetPending())
+            v.push_back(m.m_sText.Text());
+        return v;
+    }
+
+    CTempDir m_Dir;
+    CFileManager m_Manager{CStr(L"4175"), true};
+    std::shared_ptr<CLogger> m_pOldLogger;
+};
+} // namespace
+
+TEST_F(SampleBaseTest, TheStatusComesFromAttributeThreeAndDefaultsToEight)
+{
+    struct
+    {
+        wchar_t const* m_pszAttribute;
+        std::uint16_t m_uStatus;
+    } const aCases[] = {{nullptr, 8}, {L"0", 8},    {L"", 8},  {L"x1", 8},
+                        {L"1", 1},    {L"2abc", 2}, {L"4", 4}, {L"8", 8}};
+    int n = 0;
+    for (auto const& c : aCases)
+    {
+        CFileSpec const path = MakeSample(L"s" + std::to_wstring(n++) + L".SMP", c.m_pszAttribute);
+        CTestSample sample(&m_Manager, path, CCoordSubset::eModeReadOnly);
+        EXPECT_EQ(sample.GetStatus(), c.m_uStatus) << (c.m_pszAttribute ? c.m_pszAttribute : L"-");
+    }
+}
+
+TEST_F(SampleBaseTest, AStatusNotSavedInPlaceGoesBackWhenTheDocumentGoes)
+{
+    CFileSpec const path = MakeSample(L"a.SMP", nullptr);
+    {
+        CTestSample sample(&m_Manager, path, CCoordSubset::eModeEdit);
+        sample.SetStatus(CSampleBase::eStatusAnalysing);
+        EXPECT_EQ(sample.GetRootFile()->GetAttribute(3).Text(), L"2");
+        EXPECT_EQ(sample.GetStoredStatus(), 8);
+    }
+    EXPECT_EQ(Attribute3(path).Text(), L"8");
+    {
+        CTestSample sample(&m_Manager, path, CCoordSubset::eModeEdit);
+        sample.SetStatus(CSampleBase::eStatusAnalysing);
+        ASSERT_NE(sample.Save(CFileSpec()), 0);
+        EXPECT_EQ(sample.GetStoredStatus(), 0);
+    }
+    EXPECT_EQ(Attribute3(path).Text(), L"2");
+    CTestSample reopened(&m_Manager, path, CCoordSubset::eModeReadOnly);
+    EXPECT_EQ(reopened.GetStatus(), 2);
+}
+
+TEST_F(SampleBaseTest, ARunWritesItsStatusOnlyWhenTheOthersDoNotRefuse)
+{
+    struct
+    {
+        int m_iAnswer;
+        wchar_t const* m_pszAttribute;
+    } const aCases[] = {{CBaseRequest::eRefuse, L"8"},
+                        {CBaseRequest::eAccept, L"2"},
+                        {CBaseRequest::eNotConcerned, L"2"}};
+    int n = 0;
+    for (auto const& c : aCases)
+    {
+        CFileSpec const path = MakeSample(L"r" + std::to_wstring(n++) + L".SMP", L"8");
+        CTestSample run(&m_Manager, path, CSampleBase::eModeRun);
+        ASSERT_TRUE(run.IsLoaded());
+        CAnswering other(&m_Manager);
+        m_Manager.Connect(&other, 0, path.GetPath(), 1);
+        other.m_iAnswer = c.m_iAnswer;
+        run.SetStatus(CSampleBase::eStatusAnalysing);
+        EXPECT_EQ(run.GetStatus(), 2);
+        EXPECT_EQ(run.GetRootFile()->GetAttribute(3).Text(), c.m_pszAttribute) << c.m_iAnswer;
+    }
+}
+
+TEST_F(SampleBaseTest, AnEditorGivesARunItsStatusAndTellsTheOthers)
+{
+    CFileSpec const path = MakeSample(L"e.SMP", L"8");
+    CTestSample editor(&m_Manager, path, CCoordSubset::eModeEdit);
+    editor.SetInEditor(true); // its frame shows it
+    CTestSample run(&m_Manager, path, CSampleBase::eModeRun);
+    ASSERT_TRUE(run.IsLoaded());
+    CAnswering watcher(&m_Manager);
+    m_Manager.Connect(&watcher, 0, path.GetPath(), 1);
+
+    run.SetStatus(CSampleBase::eStatusAnalysing);
+    EXPECT_EQ(editor.GetStatus(), 2);
+    EXPECT_EQ(watcher.m_lLastNotified, CSampleBase::eKindStatusBroadcast);
+
+    CodeRequest query(1, CSampleBase::eKindStatusQuery);
+    EXPECT_EQ(m_Manager.Request(&run, run.GetRootKey(), query), CBaseRequest::eAccept);
+    EXPECT_EQ(query.m_lCode, 2);
+}
+
+TEST_F(SampleBaseTest, APassiveOrReadingClientIsNotConcernedByAStatusQuery)
+{
+    CFileSpec const path = MakeSample(L"p.SMP", L"4");
+    for (int iMode : {int(CCoordSubset::eModePassive), int(CCoordSubset::eModeReadOnly)})
+    {
+        CTestSample sample(&m_Manager, path, iMode);
+        ASSERT_TRUE(sample.IsLoaded()) << iMode;
+        CodeRequest query(1, CSampleBase::eKindStatusQuery);
+        query.m_lCode = 77;
+        EXPECT_EQ(sample.OnRequest(sample.GetRootKey(), query), CBaseRequest::eNotConcerned);
+        EXPECT_EQ(query.m_lCode, 77);
+        CodeRequest change(1, CSampleBase::eKindStatusChange);
+        change.m_lCode = 1;
+        EXPECT_EQ(sample.OnRequest(sample.GetRootKey(), change), CBaseRequest::eNotConcerned);
+        EXPECT_EQ(sample.GetStatus(), 4);
+    }
+}
+
+TEST_F(SampleBaseTest, RunsAndFurtherModesOpenBesideAnEditorOnlyWhileItsFrameShowsIt)
+{
+    struct
+    {
+        int m_iMode;
+        bool m_fFrame;
+        bool m_fOpens;
+        unsigned int m_uiText;
+    } const aCases[] = {
+        {CSampleBase::eModeRun, false, false, CSampleBase::eTextOpenRefusedRun},
+        {CSampleBase::eModeRun, true, true, 0},
+        {CSampleBase::eModeFurther, false, false, CSampleBase::eTextOpenRefusedRun},
+        {CSampleBase::eModeFurther, true, true, 0},
+    };
+    CFileSpec const path = MakeSample(L"o.SMP", L"8");
+    for (auto const& c : aCases)
+    {
+        CTestSample editor(&m_Manager, path, CCoordSubset::eModeEdit);
+        editor.SetInEditor(c.m_fFrame);
+        CTestSample other(&m_Manager, path, c.m_iMode);
+        EXPECT_EQ(other.IsLoaded() != 0, c.m_fOpens) << c.m_iMode << c.m_fFrame;
+        EXPECT_EQ(other.HasOpenError(), !c.m_fOpens);
+        if (!c.m_fOpens)
+        {
+            EXPECT_EQ(other.GetOpenResult().GetCode(), CSampleBase::eOpenRefusedRun);
+            std::size_t const uiBefore = CLogger::Instance().GetPending().size();
+            EXPECT_EQ(other.ShowOpenError(), 0);
+            EXPECT_EQ(CLogger::Instance().GetPending().size(), uiBefore + 1);
+        }
+    }
+    // A second editor is refused by the first, with the editing code.
+    CTestSample editor(&m_Manager, path, CCoordSubset::eModeEdit);
+    CTestSample second(&m_Manager, path, CCoordSubset::eModeEdit);
+    EXPECT_FALSE(second.IsLoaded());
+    EXPECT_EQ(second.GetOpenResult().GetCode(), CSampleBase::eOpenRefusedEdit);
+}
+
+TEST_F(SampleBaseTest, SavingWritesTheSampleAttributes)
+{
+    CFileSpec const path = Path(L"n.SMP");
+    {
+        CTestSample sample(&m_Manager, path, CCoordSubset::eModeEdit);
+        sample.Clear();
+        sample.SetTitle(CStr(L"Quartz 7"));
+        sample.m_Info.m_sMethod = CStr(L"Method A");
+        ASSERT_NE(sample.Save(CFileSpec()), 0);
+    }
+    CSubsetFile file(nullptr, path, SSubsetKey{}, 3);
+    EXPECT_EQ(file.GetAttribute(1).Text(), L"V01.00");
+    EXPECT_EQ(file.GetAttribute(2).Text(), L"Sample");
+    EXPECT_EQ(file.GetAttribute(3).Text(), L"8");
+    EXPECT_EQ(file.GetAttribute(4).Text(), L"Quartz 7");
+    EXPECT_EQ(file.GetAttribute(9).Text(), L"Method A");
+    EXPECT_EQ(file.GetSegmentLength(1401), 1u); // the document's own segment: a version byte
+}
+
+TEST_F(SampleBaseTest, MakeUniqueFileNameKeepsAFreeNameAndSkipsTakenOnes)
+{
+    CTestSample counter(&m_Manager, Path(L"default.SMP"), CCoordSubset::eModeEdit);
+    counter.GetSampleIdControl().m_sIdTemplate = CStr(L"~~~");
+    counter.GetSampleIdControl().m_sFileNameTemplate = CStr(L"S$");
+    counter.GetSampleIdControl().m_nSequence = 4;
+
+    CFileSpec spec = Path(L"x.SMP");
+    EXPECT_EQ(CSampleBase::MakeUniqueFileName(spec, &counter, &counter), 4u);
+    EXPECT_EQ(spec.GetName().Text(), L"S004");
+    EXPECT_EQ(spec.GetExtension().Text(), L".SMP");
+
+    MakeSample(L"S004.SMP", L"8");
+    MakeSample(L"S005.SMP", L"8");
+    EXPECT_EQ(CSampleBase::MakeUniqueFileName(spec, &counter, &counter), 6u);
+    EXPECT_EQ(spec.GetName().Text(), L"S006");
+}
+
+TEST_F(SampleBaseTest, ASampleWithoutChosenReportsIsToldAndDeleted)
+{
+    CFileSpec const path = MakeSample(L"rep.SMP", L"1");
+    auto* pSample = new CTestSample(&m_Manager, path, CCoordSubset::eModeReadOnly);
+    g_nDeleted = 0;
+    std::size_t const uiBefore = Messages().size();
+    CReportDest destination;
+    CSampleBase::ReportSample(pSample, destination, false);
+    EXPECT_EQ(g_nDeleted, 1);
+    ASSERT_EQ(Messages().size(), uiBefore + 1);
+}
+
+TEST_F(SampleBaseTest, TheLogTakesEventsAndSignInAlsoLogsThem)
+{
+    CTestSample sample(&m_Manager, Path(L"log.SMP"), CCoordSubset::eModeEdit);
+    ASSERT_TRUE(sample.GetSampleLog());
+    EXPECT_TRUE(sample.LogEvent(SDateTime(), CStr(L"opened")));
+    EXPECT_FALSE(sample.LogEvent(SDateTime(), CStr()));
+    EXPECT_EQ(sample.GetSampleLog()->GetItemCount(), 1u);
+
+    std::size_t const uiBefore = Messages().size();
+    SetOptionKey(eOptionSignIn);
+    EXPECT_TRUE(sample.LogEvent(SDateTime(), CStr(L"changed")));
+    ClearOptionKey(eOptionSignIn);
+    std::vector<std::wstring> const messages = Messages();
+    ASSERT_EQ(messages.size(), uiBefore + 1);
+    EXPECT_NE(messages.back().find(L": changed"), std::wstring::npos);
+}
