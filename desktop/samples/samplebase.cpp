@@ -1,12 +1,14 @@
 #include "samplebase.h"
 
 #include "collecteddatabase.h"
+#include "container.h"
 #include "defaults.h"
 #include "fileattr.h"
 #include "filesubsystem.h"
 #include "mainframebase.h"
 #include "msgbox.h"
 #include "optionkeys.h"
+#include "reportdelivery.h"
 #include "sampleevents.h"
 #include "sampleinformation.h"
 #include "samplelog.h"
@@ -46,6 +48,13 @@ CStr StatusText(std::uint16_t u)
 SSubsetKey FileKey(CFileSpec const& path)
 {
     return SSubsetKey{0, path.GetPath()};
+}
+
+TWndHandle MainWindowHandle()
+{
+    CMainFrameBase* pMain = GetMainFrame();
+    CWnd* pWnd = pMain ? pMain->GetSafeWnd() : nullptr;
+    return pWnd ? pWnd->GetHandle() : TWndHandle{};
 }
 
 CSampleBase* DefaultDocumentOf(std::uint16_t uwType)
@@ -399,7 +408,12 @@ void CSampleBase::SetFlagWord()
 bool CSampleBase::CreateSampleLog()
 {
     m_pSampleLog = std::make_shared<CSampleLog>(this);
-    m_pSampleLog->ConnectAndLoad();
+    // A new sample has no log yet: nothing to read, and nothing to tell the user about.
+    CSubsetFile* pRoot = GetRootFile();
+    if (pRoot && pRoot->GetSegmentIds().count(CSampleLog::eLogType) != 0)
+        m_pSampleLog->ConnectAndLoad();
+    else
+        m_pSampleLog->Connect();
     return m_pSampleLog->IsLoaded() != 0;
 }
 
@@ -512,20 +526,56 @@ void CSampleBase::SetSecondText(CStr const& s)
         p->SetSecondText(s);
 }
 
-void CSampleBase::ReportSample(CSampleBase* pSample, CReportDest const& /*destination*/,
-                               bool fAskFirst)
+void CSampleBase::ReportSample(CSampleBase* pSample, CReportDest const& destination, bool fAskFirst)
 {
     if (!pSample)
         return;
     std::unique_ptr<CSampleBase> const pOwned(pSample);
     if (fAskFirst && !pSample->ChooseReports())
         return;
+    CFileSpec const path = pSample->GetFileSpec();
     if (pSample->GetSelectedReportCount() == 0)
     {
-        CMsgBox().Post(CStr(FormatFromStringId(eTextNoReportChosen) %
-                            pSample->GetFileSpec().GetFileName().Text()));
+        CMsgBox().Post(CStr(FormatFromStringId(eTextNoReportChosen) % path.GetFileName().Text()));
         return;
     }
+    CMainFrameBase* pMain = GetMainFrame();
+    CWinModel* pModel = pMain ? pMain->GetModel() : nullptr;
+    if (pModel)
+        pModel->BeginWaitCursor();
+    auto pReport = std::make_shared<CReportModel>();
+    CStr const sShort = path.GetCompactText(eCompactPathChars);
+    pReport->SetTitle(CStr(eTextSampleReport) + sShort);
+    if (IsOptionKey(eOptionSignIn))
+    {
+        CSubsetFile* pRoot = pSample->GetRootFile();
+        bool const fRunning =
+            pRoot && GetApplicationVersionNumber(pRoot->GetAttribute(0), pRoot->GetAttribute(3)) ==
+                         eStatusAnalysing;
+        CContainer* pFrame = pMain ? pMain->FindOpenDocument(path) : nullptr;
+        if (fRunning || (pFrame && pFrame->IsModified()))
+        {
+            pReport->SetTitle(CStr(eTextProvisionalReport) + sShort);
+            pReport->SetPreliminary();
+        }
+    }
+    pSample->GenerateReports(*pReport);
+    if (!pReport->GetReportTypes().empty())
+        ShowReportAtDestination(MainWindowHandle(), pReport, destination, path);
+    else
+        CMsgBox().Show(CStr(FormatFromStringId(eTextNoReportMade) % path.GetPath().Text()));
+    if (pModel)
+        pModel->EndWaitCursor();
+}
+
+void CSampleBase::ReportToDestination(CReportDest const& destination)
+{
+    auto pReport = std::make_shared<CReportModel>();
+    CStr const sTitle(FormatFromStringId(eTextReportTitle) % GetFileSpec().GetFileName().Text());
+    pReport->SetTitle(sTitle);
+    CReportTypeData* pType = pReport->AddReportType(sTitle);
+    ReportForDestination(pType, pReport.get(), destination);
+    ShowReportAtDestination(MainWindowHandle(), pReport, destination, GetFileSpec());
 }
 
 void CSampleBase::ReportSampleFile(CFileSpec const& path, CReportDest const& destination,

@@ -160,6 +160,8 @@ public:
     NewSampleIDControl& GetSampleIdControl() { return m_SampleIdControl; }
     std::uint16_t GetStoredStatus() const { return m_uStoredStatus; }
 
+    // A report of the document's data at the destination, in the destination's content.
+    virtual void ReportToDestination(CReportDest const& destination);
     // Both take the document and delete it before they return.
     static void ReportSample(CSampleBase* pSample, CReportDest const& destination, bool fAskFirst);
     static void ReportSampleFile(CFileSpec const& path, CReportDest const& destination,

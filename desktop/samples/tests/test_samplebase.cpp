@@ -4,10 +4,12 @@
 #include "collecteddatabase.h"
 #include "logger.h"
 #include "optionkeys.h"
+#include "reportdelivery.h"
 #include "reportdest.h"
 #include "samplebase.h"
 #include "sampleinformation.h"
 #include "samplelog.h"
+#include "subsetfactory.h"
 #include "subsetfile.h"
 #include "tempdir.h"
 
@@ -60,6 +62,25 @@ public:
     CTestInfo m_Info;
     CollectedDataBase m_Data;
 };
+
+// A sample with one chosen report, which GenerateReports makes when m_fMakes is set.
+class CReportingSample : public CTestSample
+{
+public:
+    using CTestSample::CTestSample;
+    int GetSelectedReportCount() override { return 1; }
+    void GenerateReports(CReportModel& model) override
+    {
+        if (ms_fMakes)
+            model.AddReportType(CStr(L"Summary"));
+    }
+    static inline bool ms_fMakes = true;
+};
+
+CCoordSubset* MakeReportingSample(CFileSpec const& path, int iMode)
+{
+    return new CReportingSample(GetDocumentFileManager(), path, iMode);
+}
 
 class CAnswering : public CBaseVXI
 {
@@ -293,6 +314,8 @@ TEST_F(SampleBaseTest, ASampleWithoutChosenReportsIsToldAndDeleted)
     CSampleBase::ReportSample(pSample, destination, false);
     EXPECT_EQ(g_nDeleted, 1);
     ASSERT_EQ(Messages().size(), uiBefore + 1);
+    EXPECT_EQ(Messages().back(),
+              CStr(FormatFromStringId(CSampleBase::eTextNoReportChosen) % L"rep.SMP").Text());
 }
 
 TEST_F(SampleBaseTest, TheLogTakesEventsAndSignInAlsoLogsThem)
@@ -310,4 +333,42 @@ TEST_F(SampleBaseTest, TheLogTakesEventsAndSignInAlsoLogsThem)
     std::vector<std::wstring> const messages = Messages();
     ASSERT_EQ(messages.size(), uiBefore + 1);
     EXPECT_NE(messages.back().find(L": changed"), std::wstring::npos);
+}
+
+TEST_F(SampleBaseTest, AChosenReportGoesToTheDestinationAndAnEmptyOneIsShown)
+{
+    RegisterSubsetClass(1401, &MakeReportingSample, 3);
+    SetDocumentFileManager(&m_Manager);
+    GetKeptReportDelivery().m_Deliveries.clear();
+    CFileSpec const path = MakeSample(L"chosen.SMP", L"2");
+    CReportDest destination;
+
+    CReportingSample::ms_fMakes = true;
+    CSampleBase::ReportSampleFile(path, destination, false);
+    ASSERT_EQ(GetKeptReportDelivery().m_Deliveries.size(), 1u);
+    CReportModel const& model = *GetKeptReportDelivery().m_Deliveries[0].m_pModel;
+    EXPECT_EQ(model.GetTitle().Text(),
+              CStr(CSampleBase::eTextSampleReport).Text() + path.GetCompactText(54).Text());
+    EXPECT_FALSE(model.IsPreliminary());
+
+    // Sign-in marks the report of a sample being analysed as provisional.
+    SetOptionKey(eOptionSignIn);
+    CSampleBase::ReportSampleFile(path, destination, false);
+    ClearOptionKey(eOptionSignIn);
+    ASSERT_EQ(GetKeptReportDelivery().m_Deliveries.size(), 2u);
+    EXPECT_TRUE(GetKeptReportDelivery().m_Deliveries[1].m_pModel->IsPreliminary());
+
+    CReportingSample::ms_fMakes = false;
+    CSampleBase::ReportSampleFile(path, destination, false);
+    EXPECT_EQ(GetKeptReportDelivery().m_Deliveries.size(), 2u);
+    EXPECT_EQ(
+        Messages().back(),
+        CStr(FormatFromStringId(CSampleBase::eTextNoReportMade) % path.GetPath().Text()).Text());
+
+    // A file that opens as no sample is told too.
+    CSampleBase::ReportSampleFile(Path(L"missing.SMP"), destination, false);
+    EXPECT_EQ(Messages().back(),
+              CStr(FormatFromStringId(CSampleBase::eTextNotASample) % L"missing.SMP").Text());
+    GetKeptReportDelivery().m_Deliveries.clear();
+    SetDocumentFileManager(nullptr);
 }
