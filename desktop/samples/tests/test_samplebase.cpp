@@ -2,16 +2,19 @@
 // rules between an editor, a run and readers of one file, the open refusals, the sample-ID
 // operations and the report of a sample without chosen reports.
 #include "collecteddatabase.h"
+#include "framehooks.h"
 #include "logger.h"
 #include "optionkeys.h"
 #include "reportdelivery.h"
 #include "reportdest.h"
 #include "samplebase.h"
+#include "samplefamily4170.h"
 #include "sampleinformation.h"
 #include "samplelog.h"
 #include "subsetfactory.h"
 #include "subsetfile.h"
 #include "tempdir.h"
+#include "textdocument.h"
 
 #include <gtest/gtest.h>
 
@@ -371,4 +374,51 @@ TEST_F(SampleBaseTest, AChosenReportGoesToTheDestinationAndAnEmptyOneIsShown)
               CStr(FormatFromStringId(CSampleBase::eTextNotASample) % L"missing.SMP").Text());
     GetKeptReportDelivery().m_Deliveries.clear();
     SetDocumentFileManager(nullptr);
+}
+
+TEST_F(SampleBaseTest, TheSequenceReplacesThePlaceholderOfTheFirstThreeFieldsOnly)
+{
+    CTestSample sample(&m_Manager, Path(L"id.SMP"), CCoordSubset::eModeEdit);
+    sample.GetSampleIdControl().m_sIdTemplate = CStr(L"AB~~~~");
+    sample.GetSampleIdControl().m_nSequence = 42;
+    CSampleInformationBase& info = sample.m_Info;
+    info.m_sInfoValue1 = CStr(L"$");
+    info.m_sInfoValue2 = CStr(L"x$y$");
+    info.m_sInfoValue3 = CStr(L"none");
+    info.m_sInfoValue4 = CStr(L"$");
+    sample.ApplySequenceId(CStr());
+    EXPECT_EQ(info.m_sInfoValue1.Text(), L"AB0042");
+    EXPECT_EQ(info.m_sInfoValue2.Text(), L"xAB0042yAB0042");
+    EXPECT_EQ(info.m_sInfoValue3.Text(), L"none");
+    EXPECT_EQ(info.m_sInfoValue4.Text(), L"$");
+
+    info.m_sInfoValue3 = CStr(L"$");
+    sample.ApplySequenceId(CStr(L"typed"));
+    EXPECT_EQ(info.m_sInfoValue3.Text(), L"typed");
+}
+
+TEST_F(SampleBaseTest, TheFrameReachesTheSampleThroughItsBase)
+{
+    CFrameSamples& samples = GetFrameSamples4170();
+    CFileSpec const path = MakeSample(L"frame.SMP", L"4");
+    CTestSample sample(&m_Manager, path, CCoordSubset::eModeEdit);
+    EXPECT_TRUE(samples.IsSample(sample));
+    EXPECT_EQ(samples.GetStatus(sample), 4);
+    EXPECT_TRUE(samples.LogEvent(sample, CStr(L"saved"), 1000000));
+    EXPECT_FALSE(samples.LogEvent(sample, CStr(), 1000000));
+    EXPECT_EQ(sample.GetSampleLog()->GetItemCount(), 1u);
+    EXPECT_TRUE(samples.GetOwnFolder(sample).IsEmpty());
+
+    sample.SetTitle(CStr(L"Basalt $"));
+    sample.GetSampleIdControl().m_sIdTemplate = CStr(L"~~~");
+    sample.GetSampleIdControl().m_nSequence = 7;
+    samples.ApplySequenceId(sample, CStr());
+    EXPECT_EQ(samples.GetSampleTitle(sample).Text(), L"Basalt 007");
+    EXPECT_EQ(samples.GetDefaultName(sample).Text(), L"Basalt 007");
+    samples.ResetSampleIdControl(sample);
+    EXPECT_EQ(sample.GetSampleIdControl().m_nSequence, 0u);
+
+    CTextDocument other(1401, &m_Manager, Path(L"plain.SMP"), CCoordSubset::eModeEdit);
+    EXPECT_FALSE(samples.IsSample(other));
+    EXPECT_FALSE(samples.LogEvent(other, CStr(L"x"), 0));
 }
