@@ -9,6 +9,7 @@
 #include "msgbox.h"
 #include "optionkeys.h"
 #include "reportdelivery.h"
+#include "reportitem.h"
 #include "sampleevents.h"
 #include "sampleinformation.h"
 #include "samplelog.h"
@@ -474,6 +475,42 @@ std::uint32_t CSampleBase::MakeUniqueFileName(CFileSpec& spec, CSampleBase* pCou
     return pCounter->m_SampleIdControl.m_nSequence;
 }
 
+bool CSampleBase::ApplyMethodFile(CFileSpec const& method, bool fNewSample)
+{
+    if (ApplyMethod(method, false) == 0)
+        return false;
+    auto const uwType = static_cast<std::uint16_t>(GetSubsetId());
+    CSampleBase* pDefault = DefaultDocumentOf(uwType);
+    if (pDefault && method == pDefault->GetFileSpec())
+        ResetMethodToDefault();
+    else
+    {
+        CSampleInformationBase* pInfo = GetSampleInformation();
+        CFileManager* pManager = GetFileManager();
+        if (pInfo && pManager)
+            pInfo->m_sMethod = pManager->GetCachedAttribute(method, 4);
+        CFileSpec target = GetFileSpec();
+        if (fNewSample && !m_SampleIdControl.HasSequenceFor(method))
+            target = CFileSpec(CStr(L"*.SMP"));
+        NewSampleIDControl built;
+        BuildNewSampleId(built, target, method);
+        m_SampleIdControl.CopySettings(built);
+        CFileSpec source = method;
+        std::uint32_t ulNumber = built.m_nSequence;
+        // Only a method that numbers its own samples keeps the number; otherwise the type's
+        // default document hands them out.
+        if ((built.m_fAutoNumber == 0 || built.m_fUseFolder == 0) && pDefault)
+        {
+            m_SampleIdControl.SetIdTemplate(pDefault->m_SampleIdControl.GetIdTemplate());
+            source = pDefault->GetFileSpec();
+            ulNumber = pDefault->m_SampleIdControl.m_nSequence;
+        }
+        m_SampleIdControl.SetSequence(source, ulNumber);
+    }
+    ApplySequenceId(CStr());
+    return true;
+}
+
 void CSampleBase::ResetMethodToDefault()
 {
     if (CSampleInformationBase* pInfo = GetSampleInformation())
@@ -566,6 +603,25 @@ void CSampleBase::ReportSample(CSampleBase* pSample, CReportDest const& destinat
         CMsgBox().Show(CStr(FormatFromStringId(eTextNoReportMade) % path.GetPath().Text()));
     if (pModel)
         pModel->EndWaitCursor();
+}
+
+CReportDataItemBase* CSampleBase::AddHeading(unsigned int uiTextId, CReportModel& /*model*/,
+                                             CReportTypeData& type, CReportDataItemBase* pPrevious)
+{
+    auto* pItem = static_cast<CReportTextData*>(type.AddTextItem());
+    pItem->SetText(CStr(uiTextId));
+    SRptFont font = pItem->GetFont();
+    font.m_nSize = eHeadingFontSize;
+    font.m_byEffects |= SRptFont::eBold;
+    font.m_bUseStyle = 0;
+    pItem->SetFont(font);
+    pItem->m_byFlags = 1;
+    pItem->SetRect(SRect{30, 0, 775, 20}, false);
+    if (pPrevious)
+        pItem->LinkTo(pPrevious, eHeadingLink);
+    else
+        pItem->ResetLinks();
+    return pItem;
 }
 
 void CSampleBase::ReportToDestination(CReportDest const& destination)

@@ -23,6 +23,7 @@
 #include <memory>
 
 class CollectedDataBase;
+class CReportDataItemBase;
 class CReportDest;
 class CReportModel;
 class CReportTypeData;
@@ -60,7 +61,9 @@ public:
         eOpenRefusedRun = 2,
         eOpenRefusedEdit = 3,
         eFailureKind = 2,
-        eCompactPathChars = 54
+        eCompactPathChars = 54,
+        eHeadingFontSize = 18,
+        eHeadingLink = 6
     };
     enum : unsigned int
     {
@@ -149,6 +152,9 @@ public:
     static std::uint32_t SetDefaultFileName(CFileSpec& spec, std::uint16_t uwType);
     static std::uint32_t MakeUniqueFileName(CFileSpec& spec, CSampleBase* pCounter,
                                             CSampleBase* pPatternSource);
+    // The method's parts, method text and sample-ID settings; false when the method could
+    // not be applied (an analysed sample keeps its settings).
+    bool ApplyMethodFile(CFileSpec const& method, bool fNewSample);
     void ResetMethodToDefault();
     void SetSequenceSource(NewSampleIDControl const& control);
     void ResetSampleIdFolder();
@@ -162,6 +168,10 @@ public:
 
     // A report of the document's data at the destination, in the destination's content.
     virtual void ReportToDestination(CReportDest const& destination);
+    // A bold heading of the text below pPrevious (at the top without one), for the export
+    // tables of the sample documents.
+    static CReportDataItemBase* AddHeading(unsigned int uiTextId, CReportModel& model,
+                                           CReportTypeData& type, CReportDataItemBase* pPrevious);
     // Both take the document and delete it before they return.
     static void ReportSample(CSampleBase* pSample, CReportDest const& destination, bool fAskFirst);
     static void ReportSampleFile(CFileSpec const& path, CReportDest const& destination,

@@ -7,6 +7,7 @@
 #include "optionkeys.h"
 #include "reportdelivery.h"
 #include "reportdest.h"
+#include "reportitem.h"
 #include "samplebase.h"
 #include "samplefamily4170.h"
 #include "sampleinformation.h"
@@ -78,6 +79,14 @@ public:
             model.AddReportType(CStr(L"Summary"));
     }
     static inline bool ms_fMakes = true;
+};
+
+// A sample whose methods always apply.
+class CMethodTakingSample : public CTestSample
+{
+public:
+    using CTestSample::CTestSample;
+    int ApplyMethod(CFileSpec const&, bool) override { return 1; }
 };
 
 CCoordSubset* MakeReportingSample(CFileSpec const& path, int iMode)
@@ -421,4 +430,56 @@ TEST_F(SampleBaseTest, TheFrameReachesTheSampleThroughItsBase)
     CTextDocument other(1401, &m_Manager, Path(L"plain.SMP"), CCoordSubset::eModeEdit);
     EXPECT_FALSE(samples.IsSample(other));
     EXPECT_FALSE(samples.LogEvent(other, CStr(L"x"), 0));
+}
+
+TEST_F(SampleBaseTest, AMethodFileGivesTheSampleItsIdentifierSettings)
+{
+    CFileSpec const method = Path(L"m.MTH");
+    CTestSample refusing(&m_Manager, Path(L"r.SMP"), CCoordSubset::eModeEdit);
+    refusing.SetTitle(CStr(L"$"));
+    EXPECT_FALSE(refusing.ApplyMethodFile(method, true));
+    EXPECT_EQ(refusing.GetTitle().Text(), L"$");
+
+    CMethodTakingSample sample(&m_Manager, Path(L"t.SMP"), CCoordSubset::eModeEdit);
+    sample.SetTitle(CStr(L"$"));
+    EXPECT_TRUE(sample.ApplyMethodFile(method, true));
+    EXPECT_TRUE(sample.GetSampleIdControl().HasSequenceFor(method));
+    EXPECT_EQ(sample.GetTitle(), sample.GetSampleIdControl().BuildSampleId());
+}
+
+TEST_F(SampleBaseTest, ARunSavesItsCollectedDataInPlaceAndAnEditorOfAReadOnlyFileNone)
+{
+    CFileSpec const path = MakeSample(L"run.SMP", L"2");
+    {
+        CTestSample run(&m_Manager, path, CSampleBase::eModeRun);
+        run.m_Data.SetSerialText(CStr(L"R-7"));
+        EXPECT_NE(run.Save(CFileSpec()), 0);
+        EXPECT_EQ(run.OpenEditor(), nullptr); // a run's copy is not edited
+    }
+    CTestSample reader(&m_Manager, path, CCoordSubset::eModeReadOnly);
+    EXPECT_EQ(reader.m_Data.GetSerialText().Text(), L"R-7");
+    EXPECT_EQ(reader.Save(CFileSpec()), 0);
+    EXPECT_EQ(reader.CommitIfWritable(), 0);
+}
+
+TEST(SampleBaseHeading, IsABoldTextItemLinkedBelowThePreviousItem)
+{
+    CReportModel model;
+    CReportTypeData* pType = model.AddReportType(CStr(L"Export"));
+    CReportDataItemBase* pFirst = CSampleBase::AddHeading(1821, model, *pType, nullptr);
+    CReportDataItemBase* pSecond = CSampleBase::AddHeading(1835, model, *pType, pFirst);
+    auto const* pText = dynamic_cast<CReportTextData const*>(pSecond);
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(pText->GetText(), CStr(1835u));
+    EXPECT_EQ(pText->GetFont().m_nSize, 18);
+    EXPECT_NE(pText->GetFont().m_byEffects & SRptFont::eBold, 0);
+    EXPECT_EQ(pText->GetFont().m_bUseStyle, 0);
+    EXPECT_EQ(pText->m_byFlags, 1);
+    EXPECT_EQ(pText->GetRect().m_left, 30);
+    EXPECT_EQ(pText->GetRect().m_right, 775);
+    EXPECT_EQ(pText->GetRect().m_bottom, 20);
+    EXPECT_LT(pFirst->m_anLinkId[0], 0); // at the top
+    EXPECT_EQ(pSecond->m_anLinkId[0], static_cast<std::int32_t>(pFirst->GetId()));
+    EXPECT_EQ(pSecond->m_anLinkValue[0], 6);
+    EXPECT_EQ(pType->GetItems().size(), 2u);
 }
