@@ -167,7 +167,12 @@ int CSampleBase::OnRequest(SSubsetKey const& key, CBaseRequest& request)
         if (request.m_lKind == eKindStatusQuery)
             pCode->m_lCode = m_uStatus;
         else
+        {
             SetStatus(static_cast<std::uint16_t>(pCode->m_lCode));
+            // The run that sent it owns the status now: closing this copy must not put the
+            // old number back under the run.
+            m_uStoredStatus = 0;
+        }
         return CBaseRequest::eAccept;
     }
     default:

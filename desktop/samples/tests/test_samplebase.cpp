@@ -483,3 +483,19 @@ TEST(SampleBaseHeading, IsABoldTextItemLinkedBelowThePreviousItem)
     EXPECT_EQ(pSecond->m_anLinkValue[0], 6);
     EXPECT_EQ(pType->GetItems().size(), 2u);
 }
+
+TEST_F(SampleBaseTest, AnEditorThatGoesLeavesTheStatusARunGaveIt)
+{
+    CFileSpec const path = MakeSample(L"kept.SMP", L"8");
+    {
+        auto pEditor = std::make_unique<CTestSample>(&m_Manager, path, CCoordSubset::eModeEdit);
+        pEditor->SetInEditor(true);
+        CTestSample run(&m_Manager, path, CSampleBase::eModeRun);
+        run.SetStatus(CSampleBase::eStatusAnalysing);
+        ASSERT_NE(run.Save(CFileSpec()), 0);
+        EXPECT_EQ(pEditor->GetStoredStatus(), 0);
+        pEditor.reset();
+        EXPECT_EQ(run.GetRootFile()->GetAttribute(3).Text(), L"2");
+    }
+    EXPECT_EQ(Attribute3(path).Text(), L"2");
+}
