@@ -81,6 +81,14 @@ public:
     static inline bool ms_fMakes = true;
 };
 
+// A sample whose user declines to choose reports.
+class CDecliningSample : public CTestSample
+{
+public:
+    using CTestSample::CTestSample;
+    bool ChooseReports() override { return false; }
+};
+
 // A sample whose methods always apply.
 class CMethodTakingSample : public CTestSample
 {
@@ -328,6 +336,14 @@ TEST_F(SampleBaseTest, ASampleWithoutChosenReportsIsToldAndDeleted)
     ASSERT_EQ(Messages().size(), uiBefore + 1);
     EXPECT_EQ(Messages().back(),
               CStr(FormatFromStringId(CSampleBase::eTextNoReportChosen) % L"rep.SMP").Text());
+
+    // Asked first and declined: deleted without a word.
+    auto* pDeclining = new CDecliningSample(&m_Manager, path, CCoordSubset::eModeReadOnly);
+    g_nDeleted = 0;
+    std::size_t const uiOpened = Messages().size();
+    CSampleBase::ReportSample(pDeclining, destination, true);
+    EXPECT_EQ(g_nDeleted, 1);
+    EXPECT_EQ(Messages().size(), uiOpened);
 }
 
 TEST_F(SampleBaseTest, TheLogTakesEventsAndSignInAlsoLogsThem)
