@@ -3,6 +3,7 @@
 #include "filesubsystem.h"
 #include "filetypes.h"
 #include "framehooks.h"
+#include "samplebase.h"
 #include "storedform.h"
 #include "subsetfactory.h"
 #include "subsetfile.h"
@@ -74,26 +75,53 @@ int FileTypeOf(std::uint16_t uwType)
     }
 }
 
+CSampleBase* AsSampleBase(CCoordSubset& part)
+{
+    return dynamic_cast<CSampleBase*>(&part);
+}
+
+// The frame's sample operations: those of the sample document base for its documents, the
+// narrow sample's own for the narrow sample until the sample documents replace it.
 class CFrameSamples4170 : public CFrameSamples
 {
 public:
     bool IsSample(CCoordSubset& part) override
     {
         // A method keeps a sample's settings but is no sample.
-        return AsSample(part) && part.GetSubsetId() == NKyn::CDefaultSample4170::eSampleType;
+        return (AsSampleBase(part) || AsSample(part)) &&
+               part.GetSubsetId() == NKyn::CDefaultSample4170::eSampleType;
     }
     int GetStatus(CCoordSubset& part) override
     {
+        if (CSampleBase* p = AsSampleBase(part))
+            return p->GetStatus();
         CSubsetFile* pRoot = part.GetRootFile();
         int const iStatus =
             pRoot ? std::wcstol(pRoot->GetAttribute(3).Text().c_str(), nullptr, 10) : 0;
-        return iStatus != 0 ? iStatus : 8;
+        return iStatus > 0 ? iStatus : 8;
     }
     CStr GetSampleTitle(CCoordSubset& part) override { return part.GetTitle(); }
-    bool IsReportAvailable(CCoordSubset&) override { return false; }
-    bool LogEvent(CCoordSubset&, CStr const&, std::time_t) override { return false; }
-    CStr GetOwnFolder(CCoordSubset&) override { return CStr(); }
-    void ReportSampleFile(CFileSpec const&, CReportDest&) override {}
+    bool IsReportAvailable(CCoordSubset& part) override
+    {
+        CSampleBase* p = AsSampleBase(part);
+        return p && p->CanRun();
+    }
+    bool LogEvent(CCoordSubset& part, CStr const& sText, std::time_t tWhen) override
+    {
+        CSampleBase* p = AsSampleBase(part);
+        return p && p->LogEvent(SDateTime(static_cast<TTime64>(tWhen)), sText);
+    }
+    CStr GetOwnFolder(CCoordSubset& part) override
+    {
+        CSampleBase* p = AsSampleBase(part);
+        if (!p || p->GetSampleIdControl().m_fUseFolder == 0)
+            return CStr();
+        return p->GetSampleIdControl().GetNewSampleFolder();
+    }
+    void ReportSampleFile(CFileSpec const& path, CReportDest& destination) override
+    {
+        CSampleBase::ReportSampleFile(path, destination, false);
+    }
 
     void SetDefaultFileName(CFileSpec& path, std::uint16_t uwType) override
     {
@@ -104,26 +132,44 @@ public:
             path.SetFolder(
                 g_pFileSubsystem->GetSelectorInfoForFileType(iFileType).GetSpec().GetFolder());
         path.SetExtension(CFileTypeData().FindByType(iFileType).m_sPattern.Mid(1));
+        // A default document of the sample documents names the file from its sample-ID control.
+        CCoordSubset* pDefault = g_pFileSubsystem ? g_pFileSubsystem->GetTypeData(uwType) : nullptr;
+        if (pDefault && AsSampleBase(*pDefault))
+            CSampleBase::SetDefaultFileName(path, uwType);
     }
     void AdvanceSampleId(CCoordSubset& defaultDocument) override
     {
-        if (auto* p = AsSample(defaultDocument))
+        if (CSampleBase* p = AsSampleBase(defaultDocument))
+            p->NextFileName(true, CStr());
+        else if (auto* pNarrow = AsSample(defaultDocument))
         {
-            p->SetSequence(p->GetSequence() + 1);
-            p->Save(CFileSpec());
+            pNarrow->SetSequence(pNarrow->GetSequence() + 1);
+            pNarrow->Save(CFileSpec());
         }
     }
     void TakeDefaultSettings(CCoordSubset& sample, CCoordSubset& defaultDocument) override
     {
-        auto* pSample = AsSample(sample);
-        auto* pDefault = AsSample(defaultDocument);
-        if (!pSample || !pDefault)
+        CSampleBase* pSample = AsSampleBase(sample);
+        CSampleBase* pDefault = AsSampleBase(defaultDocument);
+        if (pSample && pDefault)
+        {
+            pSample->GetSampleIdControl().CopySettings(pDefault->GetSampleIdControl());
             return;
-        pSample->SetSampleId(pDefault->GetSampleId());
-        pSample->SetSequence(pDefault->GetSequence());
+        }
+        auto* pNarrow = AsSample(sample);
+        auto* pNarrowDefault = AsSample(defaultDocument);
+        if (!pNarrow || !pNarrowDefault)
+            return;
+        pNarrow->SetSampleId(pNarrowDefault->GetSampleId());
+        pNarrow->SetSequence(pNarrowDefault->GetSequence());
     }
     void ApplySequenceId(CCoordSubset& part, CStr const& sText) override
     {
+        if (CSampleBase* pBase = AsSampleBase(part))
+        {
+            pBase->ApplySequenceId(sText);
+            return;
+        }
         auto* p = AsSample(part);
         if (!p)
             return;
@@ -138,6 +184,8 @@ public:
     }
     CStr GetDefaultName(CCoordSubset& part) override
     {
+        if (AsSampleBase(part))
+            return part.GetTitle();
         auto* p = AsSample(part);
         if (!p)
             return CStr();
@@ -145,7 +193,9 @@ public:
     }
     void ResetSampleIdControl(CCoordSubset& part) override
     {
-        if (auto* p = AsSample(part))
+        if (CSampleBase* pBase = AsSampleBase(part))
+            pBase->GetSampleIdControl().Clear();
+        else if (auto* p = AsSample(part))
             p->SetSequence(0);
     }
 };
