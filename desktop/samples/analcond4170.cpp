@@ -1,0 +1,200 @@
+#include "analcond4170.h"
+
+#include "numstored.h"
+#include "samplepartfile.h"
+#include "storedform.h"
+#include "subsetfactory.h"
+
+#include <istream>
+#include <ostream>
+
+namespace
+{
+template <class TQuantity> bool ReadDouble(std::istream& is, TQuantity& quantity)
+{
+    double d = 0.0;
+    if (!NNumStored::ReadLE(is, d))
+        return false;
+    quantity = TQuantity(d);
+    return true;
+}
+
+template <class TQuantity> bool ReadWord(std::istream& is, TQuantity& quantity)
+{
+    std::uint16_t uw = 0;
+    if (!NStored::ReadU16(is, uw))
+        return false;
+    quantity = TQuantity(uw);
+    return true;
+}
+
+// Older versions hold some counts twice; the second one is the count.
+template <class TQuantity> bool ReadSecondWord(std::istream& is, TQuantity& quantity)
+{
+    std::uint16_t uwFirst = 0;
+    return NStored::ReadU16(is, uwFirst) && ReadWord(is, quantity);
+}
+
+template <class E> bool ReadEnum(std::istream& is, E& e)
+{
+    std::uint16_t uw = 0;
+    if (!NStored::ReadU16(is, uw))
+        return false;
+    e = static_cast<E>(uw);
+    return true;
+}
+} // namespace
+
+namespace NKyn
+{
+CAnalCond4170Data::CAnalCond4170Data()
+{
+    Clear();
+}
+
+void CAnalCond4170Data::Clear()
+{
+    m_sName = CStr(eTextDefaultName);
+    m_sSecondText = CStr(eTextDefaultSecond);
+    m_NumPurges = UKynNumPurges();
+    m_PurgeFillPressure = DKynFillPressure();
+    m_NumCycles = UKynNumCycles();
+    m_CycleFillPressure = DKynFillPressure();
+    m_uEquilMode = eEquilByRate;
+    m_EquilRate = DKynEquilRate();
+    m_EquilTime = DKynEquilTime();
+    m_uUseRunPrecision = 0;
+    m_RunPrecision = DKynRunPrecPercentFullScale();
+    m_uCollectP1Traces = 0;
+    m_P1TraceCycles = UKynEquilDataCycles();
+    m_P1TracePoints = UKynEquilDataPoints();
+    m_uCollectP2Traces = 0;
+    m_P2TraceCycles = UKynEquilDataCycles();
+    m_P2TracePoints = UKynEquilDataPoints();
+    m_uAnalysisType = eAnalStandard;
+    m_ExpectedDensity = DKynDensity();
+    m_FoamFillPressure.fill(DKynFillPressure());
+}
+
+std::int16_t CAnalCond4170Data::ReadBody(std::istream& is, std::uint8_t ubVersion)
+{
+    CAnalCond4170Data read;
+    if (ubVersion < 4)
+    {
+        read.m_sName.ReadAscii(is, eNarrowTextBytes);
+        read.m_sSecondText.ReadAscii(is, eNarrowTextBytes);
+    }
+    else
+    {
+        read.m_sName.Read(is);
+        read.m_sSecondText.Read(is);
+    }
+    bool fGood = is.good() && ReadWord(is, read.m_NumPurges) &&
+                 ReadDouble(is, read.m_PurgeFillPressure) && ReadWord(is, read.m_NumCycles) &&
+                 ReadDouble(is, read.m_CycleFillPressure) && ReadEnum(is, read.m_uEquilMode) &&
+                 ReadDouble(is, read.m_EquilRate) && ReadDouble(is, read.m_EquilTime) &&
+                 NStored::ReadU16(is, read.m_uUseRunPrecision) &&
+                 ReadDouble(is, read.m_RunPrecision);
+    if (fGood && ubVersion >= 2)
+        fGood = NStored::ReadU16(is, read.m_uCollectP1Traces) &&
+                ReadWord(is, read.m_P1TraceCycles) &&
+                (ubVersion == 2 ? ReadSecondWord(is, read.m_P1TracePoints)
+                                : ReadWord(is, read.m_P1TracePoints));
+    fGood = fGood && NStored::ReadU16(is, read.m_uCollectP2Traces) &&
+            ReadWord(is, read.m_P2TraceCycles) &&
+            (ubVersion <= 2 ? ReadSecondWord(is, read.m_P2TracePoints)
+                            : ReadWord(is, read.m_P2TracePoints)) &&
+            ReadEnum(is, read.m_uAnalysisType) && ReadDouble(is, read.m_ExpectedDensity);
+    for (DKynFillPressure& pressure : read.m_FoamFillPressure)
+        fGood = fGood && ReadDouble(is, pressure);
+    if (!fGood || !is.good())
+        return 0;
+    *this = read;
+    return 1;
+}
+
+std::int16_t CAnalCond4170Data::WriteBody(std::ostream& os) const
+{
+    m_sName.Write(os);
+    m_sSecondText.Write(os);
+    NStored::WriteU16(os, m_NumPurges.GetValue());
+    NNumStored::WriteLE(os, m_PurgeFillPressure.GetValue());
+    NStored::WriteU16(os, m_NumCycles.GetValue());
+    NNumStored::WriteLE(os, m_CycleFillPressure.GetValue());
+    NStored::WriteU16(os, m_uEquilMode);
+    NNumStored::WriteLE(os, m_EquilRate.GetValue());
+    NNumStored::WriteLE(os, m_EquilTime.GetValue());
+    NStored::WriteU16(os, m_uUseRunPrecision);
+    NNumStored::WriteLE(os, m_RunPrecision.GetValue());
+    NStored::WriteU16(os, m_uCollectP1Traces);
+    NStored::WriteU16(os, m_P1TraceCycles.GetValue());
+    NStored::WriteU16(os, m_P1TracePoints.GetValue());
+    NStored::WriteU16(os, m_uCollectP2Traces);
+    NStored::WriteU16(os, m_P2TraceCycles.GetValue());
+    NStored::WriteU16(os, m_P2TracePoints.GetValue());
+    NStored::WriteU16(os, m_uAnalysisType);
+    NNumStored::WriteLE(os, m_ExpectedDensity.GetValue());
+    for (DKynFillPressure const& pressure : m_FoamFillPressure)
+        NNumStored::WriteLE(os, pressure.GetValue());
+    return os.good() ? 1 : 0;
+}
+
+std::uint32_t CAnalCond4170Data::GetBodySize() const
+{
+    return static_cast<std::uint32_t>(m_sName.GetStoredSize() + m_sSecondText.GetStoredSize()) +
+           eFixedBytes;
+}
+
+CAnalysisCond4170::CAnalysisCond4170(CCoordSubset* pParent)
+    : CCoordSubset(pParent), m_pData(std::make_unique<CAnalCond4170Data>())
+{
+    ConnectAndLoad();
+}
+
+CAnalysisCond4170::CAnalysisCond4170(CFileManager* pHub, CFileSpec const& path, int iMode)
+    : CCoordSubset(pHub, path, iMode, 1), m_pData(std::make_unique<CAnalCond4170Data>())
+{
+    BindPartToFile(*this, path);
+}
+
+CAnalysisCond4170::~CAnalysisCond4170() = default;
+
+std::int16_t CAnalysisCond4170::WriteSegment(CSubsetFile* pFile)
+{
+    std::int16_t const iWritten = CCoordSubset::WriteSegment(pFile);
+    if (iWritten != 0)
+        NamePartFile(*this, pFile, eType, L"AnlCond");
+    return iWritten;
+}
+
+void CAnalysisCond4170::Clear()
+{
+    m_pData->Clear();
+}
+
+std::uint32_t CAnalysisCond4170::GetSize()
+{
+    return 1 + m_pData->GetBodySize();
+}
+
+std::int16_t CAnalysisCond4170::ReadBody(std::istream& is)
+{
+    return m_pData->ReadBody(is, GetStoredVersion());
+}
+
+std::int16_t CAnalysisCond4170::WriteBody(std::ostream& os)
+{
+    return m_pData->WriteBody(os);
+}
+
+std::size_t CAnalysisCond4170::AddReportParameters(CReportModel& /*report*/, int /*iContext1*/,
+                                                   int /*iContext2*/, std::size_t uiPosition)
+{
+    return uiPosition;
+}
+} // namespace NKyn
+
+CCoordSubset* CreateAnalysisConditions4170(CFileSpec const& path, int iMode)
+{
+    return new NKyn::CAnalysisCond4170(GetDocumentFileManager(), path, iMode);
+}

@@ -1,0 +1,90 @@
+#include "cupproperties.h"
+
+#include "numstored.h"
+#include "optionkeys.h"
+#include "samplepartfile.h"
+
+#include <istream>
+#include <ostream>
+
+CCupProperties::CCupProperties(CFileManager* pHub, CFileSpec const& path, int iMode)
+    : CCoordSubset(pHub, path, iMode, 1)
+{
+    CCupProperties::Clear();
+    BindPartToFile(*this, path);
+}
+
+CCupProperties::CCupProperties(CCoordSubset* pParent) : CCoordSubset(pParent)
+{
+    CCupProperties::Clear();
+    ConnectAndLoad();
+}
+
+CCupProperties::~CCupProperties() = default;
+
+std::int16_t CCupProperties::WriteSegment(CSubsetFile* pFile)
+{
+    std::int16_t const iWritten = CCoordSubset::WriteSegment(pFile);
+    if (iWritten != 0)
+        NamePartFile(*this, pFile, eType, L"CupProp");
+    return iWritten;
+}
+
+void CCupProperties::Clear()
+{
+    m_sName = CStr(eTextDefaultName);
+    m_Mass = DKynSampleMass(0.0);
+    m_Density = DKynDensity(ms_dFallbackDensity);
+}
+
+std::uint32_t CCupProperties::GetSize()
+{
+    return static_cast<std::uint32_t>(m_sName.GetStoredSize()) + 17;
+}
+
+std::int16_t CCupProperties::ReadBody(std::istream& is)
+{
+    CStr sName;
+    if (GetStoredVersion() == 1)
+        sName.ReadAscii(is, eNarrowTextBytes);
+    else
+        sName.Read(is);
+    double dMass = 0.0;
+    double dDensity = 0.0;
+    if (!is.good() || !NNumStored::ReadLE(is, dMass) || !NNumStored::ReadLE(is, dDensity))
+        return 0;
+    m_sName = sName;
+    m_Mass = DKynSampleMass(dMass);
+    m_Density = DKynDensity(dDensity);
+    return 1;
+}
+
+std::int16_t CCupProperties::WriteBody(std::ostream& os)
+{
+    m_sName.Write(os);
+    NNumStored::WriteLE(os, m_Mass.GetValue());
+    NNumStored::WriteLE(os, m_Density.GetValue());
+    return os.good() ? 1 : 0;
+}
+
+DKynSampleMass CCupProperties::GetMass() const
+{
+    return IsOptionKey(eOptionCupProperties) ? m_Mass : DKynSampleMass(0.0);
+}
+
+double CCupProperties::GetVolume() const
+{
+    double const dDensity = m_Density.GetValue();
+    return GetMass().GetValue() / (dDensity > 0.0 ? dDensity : ms_dFallbackDensity);
+}
+
+std::size_t CCupProperties::AddReportParameters(CReportModel& /*report*/, int /*iContext1*/,
+                                                int /*iContext2*/, std::size_t uiPosition)
+{
+    return uiPosition;
+}
+
+CCoordSubset* CreateCupProperties(CFileSpec const& path, int iMode)
+{
+    return new CCupProperties(GetDocumentFileManager(), path, iMode);
+}
