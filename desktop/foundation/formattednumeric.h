@@ -16,6 +16,11 @@ public:
         : m_pFormatter(&formatter), m_tValue(formatter.GetDefault())
     {
     }
+    // Keeps the value as given, unclamped: records read from files build theirs so.
+    TFormattedNumeric(TFormatter<T> const& formatter, T value)
+        : m_pFormatter(&formatter), m_tValue(value)
+    {
+    }
     TFormattedNumeric(TFormattedNumeric const& other) = default;
     TFormattedNumeric& operator=(TFormattedNumeric const& other) = default;
     virtual ~TFormattedNumeric() = default;
