@@ -16,8 +16,8 @@ void NamePartFile(CCoordSubset& part, CSubsetFile* pFile, std::uint16_t uwType,
     if (!pFile || part.GetParent())
         return;
     CFileManager* pManager = part.GetFileManager();
-    pFile->SetAttribute(0, pManager ? pManager->GetApplicationName(static_cast<std::int16_t>(uwType))
-                                    : CStr());
+    pFile->SetAttribute(
+        0, pManager ? pManager->GetApplicationName(static_cast<std::int16_t>(uwType)) : CStr());
     pFile->SetAttribute(1, CStr(L"V01.00"));
     pFile->SetAttribute(2, CStr(pszKind));
     pFile->SetAttribute(4, part.GetTitle());

@@ -116,7 +116,8 @@ TEST(AnalysisConditions, RefusedVersionsAndShortBodiesLeaveTheDefaults)
     std::string const aBad[] = {s_sConditionsV0, s_sConditionsV5,
                                 s_sConditionsV4.substr(0, s_sConditionsV4.size() - 1),
                                 s_sConditionsV1.substr(0, 90)};
-    std::string const sDefault = [] {
+    std::string const sDefault = []
+    {
         CLooseConditions fresh;
         return Written(fresh);
     }();

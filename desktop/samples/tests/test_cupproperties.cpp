@@ -81,9 +81,8 @@ TEST(CupProperties, ReadsBothVersionsAsStored)
 
 TEST(CupProperties, RefusedVersionsAndShortBodiesLeaveTheDefaults)
 {
-    for (std::string const& bytes :
-         {s_sCupV3, std::string(1, '\0') + s_sCupV2.substr(1), s_sCupV2.substr(0, 20),
-          s_sCupV1.substr(0, 45)})
+    for (std::string const& bytes : {s_sCupV3, std::string(1, '\0') + s_sCupV2.substr(1),
+                                     s_sCupV2.substr(0, 20), s_sCupV1.substr(0, 45)})
     {
         auto p = LooseCup(9.0, 9.0);
         EXPECT_FALSE(ReadFrom(*p, bytes));
