@@ -4,6 +4,7 @@
 #include "samplepartfile.h"
 #include "storedform.h"
 #include "subsetfactory.h"
+#include "typeregistration.h"
 
 #include <istream>
 #include <ostream>
@@ -43,6 +44,43 @@ template <class E> bool ReadEnum(std::istream& is, E& e)
     e = static_cast<E>(uw);
     return true;
 }
+using NKyn::CAnalCond4170Data;
+using NKyn::CAnalysisCond4170;
+
+[[maybe_unused]] bool const s_fDataDescribed = []
+{
+    NMeta::TClassRegistration<CAnalCond4170Data> r;
+    r.Text(&CAnalCond4170Data::m_sName, NMeta::NameOf(3464))
+        .Text(&CAnalCond4170Data::m_sSecondText, NMeta::NameOf(23972))
+        .Quantity(&CAnalCond4170Data::m_NumPurges, NMeta::NameOf(23973))
+        .Quantity(&CAnalCond4170Data::m_PurgeFillPressure, NMeta::NameOf(23974))
+        .Quantity(&CAnalCond4170Data::m_NumCycles, NMeta::NameOf(23975))
+        .Quantity(&CAnalCond4170Data::m_CycleFillPressure, NMeta::NameOf(23976))
+        .Enum(&CAnalCond4170Data::m_uEquilMode, SampleEnumTexts<NKyn::EEquilType>(23978, 2),
+              NMeta::NameOf(23977))
+        .Quantity(&CAnalCond4170Data::m_EquilRate, NMeta::NameOf(23978))
+        .Quantity(&CAnalCond4170Data::m_EquilTime, NMeta::NameOf(23979))
+        .YesNo(&CAnalCond4170Data::m_uUseRunPrecision, NMeta::NameOf(23980))
+        .Quantity(&CAnalCond4170Data::m_RunPrecision, NMeta::NameOf(23981))
+        .YesNo(&CAnalCond4170Data::m_uCollectP1Traces, NMeta::NameOf(23982))
+        .Quantity(&CAnalCond4170Data::m_P1TraceCycles, NMeta::NameOf(23983))
+        .Quantity(&CAnalCond4170Data::m_P1TracePoints, NMeta::NameOf(23984))
+        .YesNo(&CAnalCond4170Data::m_uCollectP2Traces, NMeta::NameOf(23985))
+        .Quantity(&CAnalCond4170Data::m_P2TraceCycles, NMeta::NameOf(23986))
+        .Quantity(&CAnalCond4170Data::m_P2TracePoints, NMeta::NameOf(23987))
+        .Enum(&CAnalCond4170Data::m_uAnalysisType, SampleEnumTexts<NKyn::EAnalType>(23995, 6),
+              NMeta::NameOf(23988))
+        .Quantity(&CAnalCond4170Data::m_ExpectedDensity, NMeta::NameOf(23989));
+    // The five foam pressures are five members of their own, each under its name.
+    for (unsigned int i = 0; i < 5; ++i)
+        r.Member([i](void const* p) -> void const*
+                 { return &static_cast<CAnalCond4170Data const*>(p)->m_FoamFillPressure[i]; },
+                 NMeta::QuantityKind<DKynFillPressure>(), NMeta::NameOf(23990 + i));
+    return r.Register();
+}();
+
+[[maybe_unused]] bool const s_fPartDescribed =
+    NMeta::TClassRegistration<CAnalysisCond4170>().Pointer(&CAnalysisCond4170::m_pData).Register();
 } // namespace
 
 namespace NKyn

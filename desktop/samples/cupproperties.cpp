@@ -3,9 +3,20 @@
 #include "numstored.h"
 #include "optionkeys.h"
 #include "samplepartfile.h"
+#include "typeregistration.h"
 
 #include <istream>
 #include <ostream>
+
+namespace
+{
+[[maybe_unused]] bool const s_fCupDescribed =
+    NMeta::TClassRegistration<CCupProperties>(NMeta::NameOf(23957))
+        .Text(&CCupProperties::m_sName, NMeta::NameOf(23969))
+        .Quantity(&CCupProperties::m_Mass, NMeta::NameOf(23970))
+        .Quantity(&CCupProperties::m_Density, NMeta::NameOf(23971))
+        .Register();
+} // namespace
 
 CCupProperties::CCupProperties(CFileManager* pHub, CFileSpec const& path, int iMode)
     : CCoordSubset(pHub, path, iMode, 1)

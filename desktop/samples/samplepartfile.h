@@ -5,6 +5,8 @@
 
 #include "coordsubset.h"
 
+#include <functional>
+
 // ConnectAndLoad for an existing file; a new file has nothing to read yet, so it is only
 // connected.
 void BindPartToFile(CCoordSubset& part, CFileSpec const& path);
@@ -14,3 +16,12 @@ void BindPartToFile(CCoordSubset& part, CFileSpec const& path);
 // the file alone.
 void NamePartFile(CCoordSubset& part, CSubsetFile* pFile, std::uint16_t uwType,
                   wchar_t const* pszKind);
+
+// The member-description texts of an enumeration: uiCount consecutive texts from uiFirstId;
+// other values have none.
+template <class E>
+std::function<CStr(E)> SampleEnumTexts(unsigned int uiFirstId, unsigned int uiCount)
+{
+    return [uiFirstId, uiCount](E e)
+    { return static_cast<unsigned int>(e) < uiCount ? CStr(uiFirstId + e) : CStr(); };
+}

@@ -7,6 +7,16 @@
 #include <istream>
 #include <ostream>
 
+namespace
+{
+[[maybe_unused]] bool const s_fUserParameterDescribed =
+    NMeta::TClassRegistration<CUserParameter>(NMeta::NameOf(3439))
+        .Text(&CUserParameter::m_sName, NMeta::NameOf(3450))
+        .Number(&CUserParameter::m_dValue, NMeta::NameOf(3451))
+        .YesNo(&CUserParameter::m_uwHidden, NMeta::NameOf(3452))
+        .Register();
+} // namespace
+
 CUserParameter::CUserParameter()
 {
     CUserParameter::Clear();
@@ -107,13 +117,4 @@ CUserParameter& CUserParameterList::GetParameter(unsigned int i)
 CUserParameter const& CUserParameterList::GetParameter(unsigned int i) const
 {
     return GetAt(static_cast<std::uint16_t>(i < eMaxCount ? i : eMaxCount));
-}
-
-void RegisterUserParameterDescriptions()
-{
-    NMeta::TClassRegistration<CUserParameter>(NMeta::NameOf(3439))
-        .Text(&CUserParameter::m_sName, NMeta::NameOf(3450))
-        .Number(&CUserParameter::m_dValue, NMeta::NameOf(3451))
-        .YesNo(&CUserParameter::m_uwHidden, NMeta::NameOf(3452))
-        .Register();
 }

@@ -74,10 +74,11 @@ public:
     void Clear() override;
     std::uint8_t GetVersion() override { return 1; }
 
+    // The entries, for the member descriptions.
+    auto begin() const { return m_Elements.begin(); }
+    auto end() const { return m_Elements.end(); }
+
     // Entry i, or the default element when the list is short.
     CUserParameter& GetParameter(unsigned int i);
     CUserParameter const& GetParameter(unsigned int i) const;
 };
-
-// Registers the parameter's member description; start-up calls it, again is harmless.
-void RegisterUserParameterDescriptions();
