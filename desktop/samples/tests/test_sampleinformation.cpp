@@ -1,0 +1,180 @@
+// The sample information and its mass record: every stored version read from the reference
+// script's images into a part that already holds other values (fields an old version lacks
+// keep them), the version-19 image written byte for byte, damaged images, and the field
+// accessors a document uses for its title and identifiers.
+#include "sampleinformation.h"
+
+#include "sampleinfo_ref.inc"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+class CTestInfo : public CSampleInformationBase
+{
+public:
+    CTestInfo() : CSampleInformationBase(nullptr) {}
+    std::int16_t GetSubsetId() override { return 1402; }
+};
+
+void Fill(CSampleInformationBase& info, SInfoValues const& v)
+{
+    info.m_Mass.m_eMassType = static_cast<CSampleMass::EMassType>(v.m_uiKind);
+    info.m_Mass.m_SampleMass = DSampleMass(v.m_dSample);
+    info.m_Mass.m_TareMass = DSampleMass(v.m_dTare);
+    info.m_Mass.m_GrossMass = DSampleMass(v.m_dGross);
+    info.m_Mass.m_Density = DSampleDensity(v.m_dDensity);
+    info.m_fStatusFlag = static_cast<std::uint16_t>(v.m_uiStatus);
+    CStr* apValues[] = {&info.m_sInfoValue1, &info.m_sInfoValue2, &info.m_sInfoValue3,
+                        &info.m_sInfoValue4};
+    CStr* apLabels[] = {&info.m_sInfoLabel1, &info.m_sInfoLabel2, &info.m_sInfoLabel3,
+                        &info.m_sInfoLabel4};
+    for (int i = 0; i < 4; ++i)
+    {
+        *apValues[i] = v.m_apszValues[i];
+        *apLabels[i] = v.m_apszLabels[i];
+    }
+    info.m_fHideInfo2 = static_cast<std::uint16_t>(v.m_auiHides[0]);
+    info.m_fHideInfo3 = static_cast<std::uint16_t>(v.m_auiHides[1]);
+    info.m_fHideInfo4 = static_cast<std::uint16_t>(v.m_auiHides[2]);
+    info.m_sComments = v.m_pszComments;
+    info.m_sShortText = v.m_pszShort;
+    info.m_sMethod = v.m_pszMethod;
+    info.m_nItem3444 = static_cast<std::uint16_t>(v.m_uiItem);
+}
+
+void ExpectHolds(CSampleInformationBase const& info, SInfoValues const& v, char const* pszCase)
+{
+    SCOPED_TRACE(pszCase);
+    EXPECT_EQ(static_cast<unsigned>(info.m_Mass.m_eMassType), v.m_uiKind);
+    EXPECT_EQ(info.m_Mass.m_SampleMass.GetValue(), v.m_dSample);
+    EXPECT_EQ(info.m_Mass.m_TareMass.GetValue(), v.m_dTare);
+    EXPECT_EQ(info.m_Mass.m_GrossMass.GetValue(), v.m_dGross);
+    EXPECT_EQ(info.m_Mass.m_Density.GetValue(), v.m_dDensity);
+    EXPECT_EQ(info.m_fStatusFlag, v.m_uiStatus);
+    for (int n = 1; n <= 4; ++n)
+    {
+        EXPECT_EQ(info.GetInfoFieldValue(n).Text(), v.m_apszValues[n - 1]) << n;
+        EXPECT_EQ(info.GetInfoFieldLabel(n).Text(), v.m_apszLabels[n - 1]) << n;
+    }
+    EXPECT_EQ(info.m_fHideInfo2, v.m_auiHides[0]);
+    EXPECT_EQ(info.m_fHideInfo3, v.m_auiHides[1]);
+    EXPECT_EQ(info.m_fHideInfo4, v.m_auiHides[2]);
+    EXPECT_EQ(info.m_sComments.Text(), v.m_pszComments);
+    EXPECT_EQ(info.m_sShortText.Text(), v.m_pszShort);
+    EXPECT_EQ(info.m_sMethod.Text(), v.m_pszMethod);
+    EXPECT_EQ(info.m_nItem3444, v.m_uiItem);
+}
+
+TEST(SampleInformation, EveryStoredVersionReadsAsItsLayoutSays)
+{
+    for (SInfoCase const& c : s_aInfoCases)
+    {
+        CTestInfo info;
+        Fill(info, s_PreRead);
+        std::istringstream is(c.m_sBytes);
+        EXPECT_NE(info.Read(is), 0) << c.m_pszName;
+        // Nothing of the image is left over.
+        EXPECT_EQ(is.peek(), std::char_traits<char>::eof()) << c.m_pszName;
+        ExpectHolds(info, c.m_Expected, c.m_pszName);
+    }
+}
+
+TEST(SampleInformation, Version19IsWrittenByteForByteAndReadBack)
+{
+    CTestInfo info;
+    Fill(info, s_Written);
+    std::ostringstream os;
+    ASSERT_NE(info.Write(os), 0);
+    EXPECT_EQ(os.str(), s_sWritten19);
+    EXPECT_EQ(info.GetSize(), s_sWritten19.size());
+
+    CTestInfo back;
+    std::istringstream is(os.str());
+    ASSERT_NE(back.Read(is), 0);
+    ExpectHolds(back, s_Written, "read back");
+
+    CSampleMass mass = info.m_Mass;
+    std::ostringstream osMass;
+    ASSERT_NE(mass.Write(osMass), 0);
+    EXPECT_EQ(osMass.str(), s_sMass);
+    EXPECT_EQ(mass.GetSize(), 37u);
+}
+
+TEST(SampleInformation, DamagedImagesFailAndLeaveThePartCleared)
+{
+    std::string const aBad[] = {
+        s_sBadMassVersion,                               // a mass record of a newer version
+        std::string(1, '\x14') + s_sWritten19.substr(1), // version 20
+        std::string(1, '\x00') + s_sWritten19.substr(1), // version 0
+    };
+    for (std::string const& s : aBad)
+    {
+        CTestInfo info;
+        Fill(info, s_Written);
+        std::istringstream is(s);
+        EXPECT_EQ(info.Read(is), 0);
+        EXPECT_EQ(info.GetTitle().Text(), L"$");
+        EXPECT_EQ(info.m_sMethod, CStr(1833u));
+        EXPECT_EQ(info.m_Mass.m_GrossMass.GetValue(), 2.0);
+    }
+    // Every image cut short fails, wherever the cut.
+    for (SInfoCase const& c : s_aInfoCases)
+        for (std::size_t ui = 1; ui < c.m_sBytes.size(); ui += 1 + ui / 8)
+        {
+            CTestInfo info;
+            std::istringstream is(c.m_sBytes.substr(0, ui));
+            EXPECT_EQ(info.Read(is), 0) << c.m_pszName << " cut at " << ui;
+        }
+}
+
+TEST(SampleInformation, ClearedPartAndItsFields)
+{
+    CTestInfo info;
+    info.Clear();
+    EXPECT_EQ(info.GetTitle().Text(), L"$");
+    EXPECT_EQ(info.m_Mass.m_SampleMass.GetValue(), 1.0);
+    EXPECT_EQ(info.m_Mass.m_GrossMass.GetValue(), 2.0);
+    EXPECT_EQ(info.m_Mass.m_Density.GetValue(), 1.0);
+    EXPECT_EQ(info.GetInfoFieldLabel(1), CStr(1678u));
+    EXPECT_EQ(info.GetInfoFieldLabel(4), CStr(1681u));
+    EXPECT_EQ(info.m_sMethod, CStr(1833u));
+    EXPECT_FALSE(info.IsInfoFieldHidden(1));
+    EXPECT_FALSE(info.IsInfoFieldHidden(2));
+    EXPECT_TRUE(info.IsInfoFieldHidden(4));
+    EXPECT_TRUE(info.IsInfoFieldHidden(5));
+    EXPECT_TRUE(info.IsInfoFieldHidden(0));
+    EXPECT_TRUE(info.GetInfoFieldValue(0).IsEmpty());
+    EXPECT_TRUE(info.GetInfoFieldLabel(5).IsEmpty());
+
+    info.SetTitle(CStr(L"T"));
+    EXPECT_EQ(info.m_sInfoValue1.Text(), L"T");
+    info.SetInfoFieldValue(4, CStr(L"not field 4"));
+    EXPECT_TRUE(info.m_sInfoValue4.IsEmpty());
+}
+
+TEST(SampleInformation, IdPlaceholderIsReplacedInFieldsOneToThreeOnly)
+{
+    CTestInfo info;
+    info.Clear();
+    info.m_sInfoValue1 = L"$";
+    info.m_sInfoValue2 = L"A-$-$";
+    info.m_sInfoValue3 = L"no mark";
+    info.m_sInfoValue4 = L"$";
+    EXPECT_EQ(info.ReplaceIdPlaceholder(1, CStr(L"000-042")), 0);
+    EXPECT_EQ(info.ReplaceIdPlaceholder(2, CStr(L"7")), 0);
+    EXPECT_EQ(info.ReplaceIdPlaceholder(3, CStr(L"7")), 0);
+    EXPECT_NE(info.ReplaceIdPlaceholder(4, CStr(L"7")), 0);
+    EXPECT_NE(info.ReplaceIdPlaceholder(0, CStr(L"7")), 0);
+    EXPECT_EQ(info.GetTitle().Text(), L"000-042");
+    EXPECT_EQ(info.m_sInfoValue2.Text(), L"A-7-7");
+    EXPECT_EQ(info.m_sInfoValue3.Text(), L"no mark");
+    EXPECT_EQ(info.m_sInfoValue4.Text(), L"$");
+
+    info.m_sInfoValue1 = L"$";
+    EXPECT_EQ(info.ReplaceIdPlaceholder(1, CStr()), 0);
+    EXPECT_EQ(info.GetTitle().Text(), L"$");
+}
+} // namespace
