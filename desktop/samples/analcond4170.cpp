@@ -1,6 +1,7 @@
 #include "analcond4170.h"
 
 #include "numstored.h"
+#include "parametertable.h"
 #include "samplepartfile.h"
 #include "storedform.h"
 #include "subsetfactory.h"
@@ -225,10 +226,58 @@ std::int16_t CAnalysisCond4170::WriteBody(std::ostream& os)
     return m_pData->WriteBody(os);
 }
 
-std::size_t CAnalysisCond4170::AddReportParameters(CReportModel& /*report*/, int /*iContext1*/,
-                                                   int /*iContext2*/, std::size_t uiPosition)
+CReportDataItemBase* CAnalysisCond4170::AddReportParameters(CReportModel& model,
+                                                            CReportTypeData* pReportType,
+                                                            CExportOptions* /*pOptions*/,
+                                                            CReportDataItemBase* pPrevious)
 {
-    return uiPosition;
+    // A table without a report type would die with its writer.
+    if (!pReportType)
+        return pPrevious;
+    CAnalCond4170Data const& d = *m_pData;
+    CReportDataItemBase* pLast = pPrevious;
+    // The labels follow the export options' labels flag once the options exist.
+    CParameterTable table(true, pReportType, &pLast, CStr(eTextReportTitle), 75, 775, model);
+    table.AddRowById(23114, d.m_sName);
+    table.AddRowById(23125, d.m_sSecondText);
+    table.AddRowById(23126, d.m_NumPurges.FormatUnpadded());
+    table.AddRowById(23180, d.m_PurgeFillPressure.GetTextWithUnit(0));
+    table.AddRowById(23181, d.m_NumCycles.FormatUnpadded());
+    table.AddRowById(23182, d.m_CycleFillPressure.FormatUnpadded());
+    if (d.m_uEquilMode == eEquilByTime)
+        table.AddRowById(23128, d.m_EquilTime.FormatUnpadded());
+    else if (d.m_uEquilMode == eEquilByRate)
+        table.AddRowById(23127, d.m_EquilRate.GetTextWithUnit(0));
+    table.AddYesNoRowById(23185, d.m_uUseRunPrecision != 0);
+    if (d.m_uUseRunPrecision != 0)
+        table.AddRowById(23186, CStr(MakeFormat(L"%s%%") % d.m_RunPrecision.FormatUnpadded().Text()));
+    // A type from a newer program has no name of its own here.
+    table.AddRowById(23195, d.m_uAnalysisType <= eAnalFoam5 ? CStr(23196u + d.m_uAnalysisType)
+                                                            : MakeUnknownText());
+    if (d.m_uAnalysisType != eAnalStandard)
+    {
+        if (d.m_uAnalysisType == eAnalFoam4)
+            for (unsigned int i = 0; i < 3; ++i)
+                table.AddRowById(23202 + i, d.m_FoamFillPressure[i].GetTextWithUnit(0));
+        else if (d.m_uAnalysisType == eAnalFoam5)
+            for (unsigned int i = 3; i < 5; ++i)
+                table.AddRowById(23202 + i, d.m_FoamFillPressure[i].GetTextWithUnit(0));
+        table.AddRowById(23207, d.m_ExpectedDensity.GetTextWithUnit(0));
+        return table.GetTable();
+    }
+    auto const traces = [&table](unsigned int uiLabel, std::uint16_t uwOn,
+                                 UKynEquilDataCycles const& cycles,
+                                 UKynEquilDataPoints const& points)
+    {
+        table.AddYesNoRowById(uiLabel, uwOn != 0);
+        if (uwOn == 0)
+            return;
+        table.AddRowById(23189, CStr(FormatFromStringId(23190) % cycles.GetValue()));
+        table.AddRowById(23193, CStr(FormatFromStringId(23194) % points.GetValue()));
+    };
+    traces(23187, d.m_uCollectP1Traces, d.m_P1TraceCycles, d.m_P1TracePoints);
+    traces(23188, d.m_uCollectP2Traces, d.m_P2TraceCycles, d.m_P2TracePoints);
+    return table.GetTable();
 }
 } // namespace NKyn
 

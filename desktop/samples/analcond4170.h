@@ -24,7 +24,6 @@
 #include <cstddef>
 #include <memory>
 
-class CReportModel;
 
 namespace NKyn
 {
@@ -117,8 +116,10 @@ public:
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
     std::uint8_t GetVersion() override { return 4; }
-    std::size_t AddReportParameters(CReportModel& report, int iContext1, int iContext2,
-                                    std::size_t uiPosition) override;
+    // One parameter table after the previous item; nothing without a report type.
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
 
     CAnalCond4170Data& GetData() { return *m_pData; }
     CAnalCond4170Data const& GetData() const { return *m_pData; }

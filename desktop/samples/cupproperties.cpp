@@ -2,6 +2,7 @@
 
 #include "numstored.h"
 #include "optionkeys.h"
+#include "parametertable.h"
 #include "samplepartfile.h"
 #include "typeregistration.h"
 
@@ -89,10 +90,19 @@ double CCupProperties::GetVolume() const
     return GetMass().GetValue() / (dDensity > 0.0 ? dDensity : ms_dFallbackDensity);
 }
 
-std::size_t CCupProperties::AddReportParameters(CReportModel& /*report*/, int /*iContext1*/,
-                                                int /*iContext2*/, std::size_t uiPosition)
+CReportDataItemBase* CCupProperties::AddReportParameters(CReportModel& model,
+                                                         CReportTypeData* pReportType,
+                                                         CExportOptions* /*pOptions*/,
+                                                         CReportDataItemBase* pPrevious)
 {
-    return uiPosition;
+    if (!pReportType)
+        return pPrevious;
+    CReportDataItemBase* pLast = pPrevious;
+    CParameterTable table(true, pReportType, &pLast, CStr(eTextDefaultName), 75, 775, model);
+    table.AddRowById(23901, m_sName);
+    table.AddRowById(23902, m_Mass.GetTextWithUnit(0));
+    table.AddRowById(23903, m_Density.GetTextWithUnit(0));
+    return table.GetTable();
 }
 
 CCoordSubset* CreateCupProperties(CFileSpec const& path, int iMode)

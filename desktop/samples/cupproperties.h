@@ -13,8 +13,6 @@
 
 #include <cstddef>
 
-class CReportModel;
-
 class CCupProperties : public CCoordSubset
 {
 public:
@@ -47,8 +45,11 @@ public:
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
     std::uint8_t GetVersion() override { return 2; }
-    std::size_t AddReportParameters(CReportModel& report, int iContext1, int iContext2,
-                                    std::size_t uiPosition) override;
+    // Name, stored mass and density, whatever option flag 27 says; nothing without a
+    // report type.
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
 
     // The stored mass while option flag 27 is on, else 0.
     DKynSampleMass GetMass() const;

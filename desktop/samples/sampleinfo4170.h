@@ -29,6 +29,14 @@ public:
     {
         eExtensionVersion = 2
     };
+    enum : std::int32_t
+    {
+        eOptionFoam = 7168 // foam analyses: the geometry is reported
+    };
+    enum : unsigned int
+    {
+        eTextMassRow = 3091 // the mass of a table without labels
+    };
 
     explicit CSampleInfo4170(CCoordSubset* pDocument);
     ~CSampleInfo4170() override;
@@ -42,6 +50,15 @@ public:
     std::uint32_t GetSize() override;
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
+
+    // The information's one table after the previous item; nothing without a report type.
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
+    // The table with its labels shown or hidden (a hidden-label table holds only the
+    // identification, the sample mass and the status flag).
+    CReportDataItemBase* AddInfoTable(CReportModel& model, CReportTypeData* pReportType,
+                                      bool fShowLabels, CReportDataItemBase* pPrevious);
 
     CCupProperties& GetCup() { return *m_pCup; }
     // Taken as given, not held to the sample-mass limits (a balance reading).
