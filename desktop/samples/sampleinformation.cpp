@@ -2,7 +2,9 @@
 
 #include "datetime.h"
 #include "numstored.h"
+#include "parametertable.h"
 #include "storedform.h"
+#include "subsetfile.h"
 
 namespace
 {
@@ -256,8 +258,28 @@ int CSampleInformationBase::ReplaceIdPlaceholder(int n, CStr const& sIdentifier)
     return 0;
 }
 
-std::size_t CSampleInformationBase::AddReportParameters(CReportModel& /*report*/, int /*iContext1*/,
-                                                        int /*iContext2*/, std::size_t uiPosition)
+CReportDataItemBase* CSampleInformationBase::AddReportParameters(CReportModel& model,
+                                                                 CReportTypeData* pReportType,
+                                                                 CExportOptions* /*pOptions*/,
+                                                                 CReportDataItemBase* pPrevious)
 {
-    return uiPosition;
+    // A table without a report type would die with its writer.
+    if (!pReportType)
+        return pPrevious;
+    CReportDataItemBase* pLast = pPrevious;
+    // The labels come with the export options' labels flag once the options exist.
+    CParameterTable table(true, pReportType, &pLast, CStr(), 75, 775, model);
+    if (!m_sMethod.IsEmpty())
+        table.AddRowById(eTextMethod, m_sMethod);
+    for (int n = 1; n <= 4; ++n)
+        if (!IsInfoFieldHidden(n))
+            table.AddRow(GetInfoFieldLabel(n), GetInfoFieldValue(n));
+    m_Mass.AddReportParameters(table);
+    table.AddRowByIds(eTextStatus, m_fStatusFlag != 0 ? eTextStatusSet : eTextStatusClear);
+    CSubsetFile* pRoot = GetRootFile();
+    table.AddRowById(eTextWrittenBy, pRoot ? pRoot->GetAttribute(0) : CStr());
+    if (CStr const sOrigin = pRoot ? pRoot->GetAttribute(8) : CStr(); !sOrigin.IsEmpty())
+        table.AddRowById(eTextFirstWrittenBy, sOrigin);
+    table.AddRowById(eTextComments, m_sComments);
+    return table.GetTable();
 }

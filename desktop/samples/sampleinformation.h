@@ -32,7 +32,14 @@ public:
     enum : unsigned int
     {
         eTextLabel1 = 1678, // labels 1-4: 1678-1681
-        eTextDefaultMethod = 1833
+        eTextDefaultMethod = 1833,
+        eTextMethod = 3090,
+        eTextStatus = 1824,
+        eTextStatusClear = 1825,
+        eTextStatusSet = 1828,
+        eTextComments = 1829,
+        eTextWrittenBy = 1831,
+        eTextFirstWrittenBy = 1832
     };
 
     explicit CSampleInformationBase(CCoordSubset* pParent);
@@ -47,9 +54,10 @@ public:
     std::int16_t WriteBody(std::ostream& os) override;
     std::uint8_t GetVersion() override { return eVersion; }
     // One parameter table: the method, the shown fields, the mass, the status, the
-    // programs that wrote the file and the comments.
-    std::size_t AddReportParameters(CReportModel& report, int iContext1, int iContext2,
-                                    std::size_t uiPosition) override;
+    // programs that wrote the file and the comments. Nothing without a report type.
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
 
     // Fields 1-4; any other number gives the empty text.
     CStr const& GetInfoFieldValue(int n) const;

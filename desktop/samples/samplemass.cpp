@@ -1,6 +1,7 @@
 #include "samplemass.h"
 
 #include "numstored.h"
+#include "parametertable.h"
 #include "storedform.h"
 
 void CSampleMass::Clear()
@@ -36,4 +37,20 @@ std::int16_t CSampleMass::WriteBody(std::ostream& os)
                            m_Density.GetValue()})
         NNumStored::WriteLE(os, d);
     return os.good() ? 1 : 0;
+}
+
+void CSampleMass::AddReportParameters(CParameterTable& table) const
+{
+    // A mode no program writes is shown as unknown rather than as some other text.
+    bool const fKnown = m_eMassType == eMassEntered || m_eMassType == eMassByDifference;
+    table.AddRowByIds(eTextMassType, fKnown
+                                         ? eTextMassEntered + static_cast<unsigned int>(m_eMassType)
+                                         : static_cast<unsigned int>(eTextUnknown));
+    if (m_eMassType == eMassByDifference)
+    {
+        table.AddValueRow(CStr(eTextTareMass), m_TareMass);
+        table.AddValueRow(CStr(eTextGrossMass), m_GrossMass);
+    }
+    table.AddValueRow(CStr(eTextSampleMass), m_SampleMass);
+    table.AddValueRow(CStr(eTextDensity), m_Density);
 }

@@ -44,6 +44,16 @@ public:
     {
         eStoredSize = 37
     };
+    enum : unsigned int
+    {
+        eTextSampleMass = 3091,
+        eTextMassType = 3092,
+        eTextMassEntered = 3093, // + the mass type
+        eTextGrossMass = 3095,
+        eTextTareMass = 3096,
+        eTextDensity = 3097,
+        eTextUnknown = 3433
+    };
 
     CSampleMass() = default;
     CSampleMass(CSampleMass const&) = default;

@@ -4,11 +4,15 @@
 // accessors a document uses for its title and identifiers.
 #include "sampleinformation.h"
 
+#include "reportmodel.h"
+
 #include "sampleinfo_ref.inc"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -176,5 +180,78 @@ TEST(SampleInformation, IdPlaceholderIsReplacedInFieldsOneToThreeOnly)
     info.m_sInfoValue1 = L"$";
     EXPECT_EQ(info.ReplaceIdPlaceholder(1, CStr()), 0);
     EXPECT_EQ(info.GetTitle().Text(), L"$");
+}
+using TRows = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// The rows of the one parameter table the model holds.
+TRows RowsOf(CReportModel& model)
+{
+    TRows rows;
+    auto& entries = model.GetColumns().Entries();
+    if (entries.size() != 2)
+        return rows;
+    auto const& labels = entries.front().m_pColumn->GetStrings();
+    auto const& values = entries.back().m_pColumn->GetStrings();
+    for (std::size_t ui = 0; ui < labels.size() && ui < values.size(); ++ui)
+        rows.emplace_back(labels[ui].Text(), values[ui].Text());
+    return rows;
+}
+
+std::wstring T(unsigned int uiId)
+{
+    return CStr(uiId).Text();
+}
+
+TEST(SampleInformation, ReportRowsFollowWhatIsShown)
+{
+    CTestInfo info;
+    info.Clear();
+    info.m_sInfoValue1 = L"S-1";
+    info.m_sInfoValue2 = L"hidden";
+    info.m_fHideInfo2 = 1;
+    info.m_sInfoValue3 = L"op";
+    info.m_sComments = L"c";
+    info.m_Mass.m_eMassType = CSampleMass::eMassByDifference;
+    info.m_Mass.m_TareMass = DSampleMass(10.5);
+    info.m_Mass.m_GrossMass = DSampleMass(12.625);
+    info.m_Mass.m_SampleMass = DSampleMass(2.125);
+    info.m_fStatusFlag = 1;
+    CReportModel model;
+    CReportTypeData* pType = model.AddReportType(CStr(L"info"));
+    EXPECT_EQ(info.AddReportParameters(model, nullptr, nullptr, nullptr), nullptr);
+    ASSERT_NE(info.AddReportParameters(model, pType, nullptr, nullptr), nullptr);
+    std::wstring const sUnit = L" " + info.m_Mass.m_SampleMass.GetUnitLabel().Text();
+    TRows const expected = {
+        {T(3090), T(1833)},
+        {T(1678), L"S-1"},
+        {T(1680), L"op"},
+        {T(3092), T(3094)},
+        {T(3096), info.m_Mass.m_TareMass.Format().Text() + sUnit},
+        {T(3095), info.m_Mass.m_GrossMass.Format().Text() + sUnit},
+        {T(3091), info.m_Mass.m_SampleMass.Format().Text() + sUnit},
+        {T(3097), info.m_Mass.m_Density.Format().Text() + L" " +
+                      info.m_Mass.m_Density.GetUnitLabel().Text()},
+        {T(1824), T(1828)},
+        {T(1831), L""},
+        {T(1829), L"c"},
+    };
+    EXPECT_EQ(RowsOf(model), expected);
+
+    // No method, field 4 shown, mass entered directly, flag clear.
+    info.m_sMethod.Clear();
+    info.m_fHideInfo4 = 0;
+    info.m_sInfoValue4 = L"four";
+    info.m_Mass.m_eMassType = CSampleMass::eMassEntered;
+    info.m_fStatusFlag = 0;
+    CReportModel second;
+    ASSERT_NE(info.AddReportParameters(second, second.AddReportType(CStr(L"i")), nullptr, nullptr),
+              nullptr);
+    TRows const rows = RowsOf(second);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0], (std::pair<std::wstring, std::wstring>{T(1678), L"S-1"}));
+    EXPECT_EQ(rows[2], (std::pair<std::wstring, std::wstring>{T(1681), L"four"}));
+    EXPECT_EQ(rows[3], (std::pair<std::wstring, std::wstring>{T(3092), T(3093)}));
+    EXPECT_EQ(rows[4].first, T(3091));
+    EXPECT_EQ(rows[6], (std::pair<std::wstring, std::wstring>{T(1824), T(1825)}));
 }
 } // namespace
