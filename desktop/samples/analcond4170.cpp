@@ -253,7 +253,7 @@ CReportDataItemBase* CAnalysisCond4170::AddReportParameters(CReportModel& model,
         table.AddRowById(23186, CStr(MakeFormat(L"%s%%") % d.m_RunPrecision.FormatUnpadded().Text()));
     // A type from a newer program has no name of its own here.
     table.AddRowById(23195, d.m_uAnalysisType <= eAnalFoam5 ? CStr(23196u + d.m_uAnalysisType)
-                                                            : MakeUnknownText());
+                                                            : NMeta::MakeUnknownText());
     if (d.m_uAnalysisType != eAnalStandard)
     {
         if (d.m_uAnalysisType == eAnalFoam4)

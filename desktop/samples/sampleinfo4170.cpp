@@ -143,7 +143,7 @@ CReportDataItemBase* CSampleInfo4170::AddInfoTable(CReportModel& model,
         table.AddRowById(23152, m.m_Density1.GetTextWithUnit(0));
     table.AddRowById(23154, m.m_Density3.GetTextWithUnit(0));
     table.AddRowById(23155, m.m_Density4.GetTextWithUnit(0));
-    if (!IsOptionSet(&GetOptionSet(), eOptionFoam))
+    if (!IsOptionSet(&GetOptionSet(), g_lInstrumentDocumentOption))
         return table.GetTable();
 
     CSampleGeometry const& g = m_Geometry;

@@ -29,10 +29,6 @@ public:
     {
         eExtensionVersion = 2
     };
-    enum : std::int32_t
-    {
-        eOptionFoam = 7168 // foam analyses: the geometry is reported
-    };
     enum : unsigned int
     {
         eTextMassRow = 3091 // the mass of a table without labels
