@@ -250,7 +250,8 @@ CReportDataItemBase* CAnalysisCond4170::AddReportParameters(CReportModel& model,
         table.AddRowById(23127, d.m_EquilRate.GetTextWithUnit(0));
     table.AddYesNoRowById(23185, d.m_uUseRunPrecision != 0);
     if (d.m_uUseRunPrecision != 0)
-        table.AddRowById(23186, CStr(MakeFormat(L"%s%%") % d.m_RunPrecision.FormatUnpadded().Text()));
+        table.AddRowById(23186,
+                         CStr(MakeFormat(L"%s%%") % d.m_RunPrecision.FormatUnpadded().Text()));
     // A type from a newer program has no name of its own here.
     table.AddRowById(23195, d.m_uAnalysisType <= eAnalFoam5 ? CStr(23196u + d.m_uAnalysisType)
                                                             : NMeta::MakeUnknownText());

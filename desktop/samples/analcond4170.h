@@ -24,7 +24,6 @@
 #include <cstddef>
 #include <memory>
 
-
 namespace NKyn
 {
 enum EEquilType : std::uint16_t
