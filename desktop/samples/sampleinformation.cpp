@@ -5,6 +5,7 @@
 #include "parametertable.h"
 #include "storedform.h"
 #include "subsetfile.h"
+#include "typeregistration.h"
 
 namespace
 {
@@ -38,6 +39,71 @@ enum : int
 {
     eOldResultTexts = 676 // a result table the old versions stored with the sample
 };
+} // namespace
+
+namespace
+{
+using CInfo = CSampleInformationBase;
+
+CStr StatusFlagText(std::uint16_t uwFlag)
+{
+    return uwFlag <= 1 ? CStr(uwFlag == 0 ? 3454u : 3455u) : NMeta::MakeUnknownText();
+}
+
+NMeta::TDescriber StatusFlagKind()
+{
+    return [](NMeta::SMemberDesc const& desc, NMeta::STypeValue& node) -> NMeta::STypeValue&
+    {
+        if (!desc.m_pMember)
+            return NMeta::DescribeOpaqueMember(desc, node);
+        std::uint16_t const uw = *static_cast<std::uint16_t const*>(desc.m_pMember);
+        return NMeta::AppendValueNode(desc, node, NMeta::WriteUnsigned(uw), StatusFlagText(uw));
+    };
+}
+
+// Kept and stored but never shown: no node at all.
+NMeta::STypeValue& DescribeNothing(NMeta::SMemberDesc const&, NMeta::STypeValue& node)
+{
+    return node;
+}
+
+[[maybe_unused]] bool const s_fMassDescribed =
+    NMeta::TClassRegistration<CSampleMass>(NMeta::NameOf(3440))
+        .Enum(
+            &CSampleMass::m_eMassType,
+            [](CSampleMass::EMassType e)
+            {
+                return e == CSampleMass::eMassEntered        ? CStr(3093u)
+                       : e == CSampleMass::eMassByDifference ? CStr(3094u)
+                                                             : CStr();
+            },
+            NMeta::NameOf(3446))
+        .Quantity(&CSampleMass::m_SampleMass, NMeta::NameOf(3460))
+        .Quantity(&CSampleMass::m_TareMass, NMeta::NameOf(3447))
+        .Quantity(&CSampleMass::m_GrossMass, NMeta::NameOf(3448))
+        .Quantity(&CSampleMass::m_Density, NMeta::NameOf(3463))
+        .Register();
+
+[[maybe_unused]] bool const s_fInfoDescribed =
+    NMeta::TClassRegistration<CInfo>(NMeta::NameOf(3435))
+        .Member(&CInfo::m_fStatusFlag, StatusFlagKind(), NMeta::NameOf(3441))
+        .Text(&CInfo::m_sInfoValue1, NMeta::MakeFormattedIdText(3458, 1))
+        .Text(&CInfo::m_sInfoValue2, NMeta::MakeFormattedIdText(3458, 2))
+        .Text(&CInfo::m_sInfoValue3, NMeta::MakeFormattedIdText(3458, 3))
+        .Text(&CInfo::m_sInfoValue4, NMeta::MakeFormattedIdText(3458, 4))
+        .YesNo(&CInfo::m_fHideInfo2, NMeta::MakeFormattedIdText(3453, 2))
+        .YesNo(&CInfo::m_fHideInfo3, NMeta::MakeFormattedIdText(3453, 3))
+        .YesNo(&CInfo::m_fHideInfo4, NMeta::MakeFormattedIdText(3453, 4))
+        .Text(&CInfo::m_sInfoLabel1, NMeta::MakeFormattedIdText(3459, 1))
+        .Text(&CInfo::m_sInfoLabel2, NMeta::MakeFormattedIdText(3459, 2))
+        .Text(&CInfo::m_sInfoLabel3, NMeta::MakeFormattedIdText(3459, 3))
+        .Text(&CInfo::m_sInfoLabel4, NMeta::MakeFormattedIdText(3459, 4))
+        .Text(&CInfo::m_sComments, NMeta::NameOf(3442))
+        .Record(&CInfo::m_Mass, NMeta::NameOf(3440))
+        .Number(&CInfo::m_nItem3444, NMeta::NameOf(3444))
+        .Text(&CInfo::m_sMethod, NMeta::NameOf(3445))
+        .Member(&CInfo::m_sShortText, &DescribeNothing)
+        .Register();
 } // namespace
 
 CSampleInformationBase::CSampleInformationBase(CCoordSubset* pParent) : CCoordSubset(pParent) {}
@@ -263,12 +329,20 @@ CReportDataItemBase* CSampleInformationBase::AddReportParameters(CReportModel& m
                                                                  CExportOptions* /*pOptions*/,
                                                                  CReportDataItemBase* pPrevious)
 {
+    // The labels follow the export options' labels flag once the options exist.
+    return AddParameterTable(model, pReportType, true, pPrevious);
+}
+
+CReportDataItemBase* CSampleInformationBase::AddParameterTable(CReportModel& model,
+                                                               CReportTypeData* pReportType,
+                                                               bool fShowLabels,
+                                                               CReportDataItemBase* pPrevious)
+{
     // A table without a report type would die with its writer.
     if (!pReportType)
         return pPrevious;
     CReportDataItemBase* pLast = pPrevious;
-    // The labels come with the export options' labels flag once the options exist.
-    CParameterTable table(true, pReportType, &pLast, CStr(), 75, 775, model);
+    CParameterTable table(fShowLabels, pReportType, &pLast, CStr(), 75, 775, model);
     if (!m_sMethod.IsEmpty())
         table.AddRowById(eTextMethod, m_sMethod);
     for (int n = 1; n <= 4; ++n)

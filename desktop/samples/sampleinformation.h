@@ -58,6 +58,9 @@ public:
     CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
                                              CExportOptions* pOptions,
                                              CReportDataItemBase* pPrevious) override;
+    // The same table with its labels shown or hidden.
+    CReportDataItemBase* AddParameterTable(CReportModel& model, CReportTypeData* pReportType,
+                                           bool fShowLabels, CReportDataItemBase* pPrevious);
 
     // Fields 1-4; any other number gives the empty text.
     CStr const& GetInfoFieldValue(int n) const;

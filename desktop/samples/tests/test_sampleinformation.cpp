@@ -5,11 +5,13 @@
 #include "sampleinformation.h"
 
 #include "reportmodel.h"
+#include "typeregistry.h"
 
 #include "sampleinfo_ref.inc"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -253,5 +255,64 @@ TEST(SampleInformation, ReportRowsFollowWhatIsShown)
     EXPECT_EQ(rows[3], (std::pair<std::wstring, std::wstring>{T(3092), T(3093)}));
     EXPECT_EQ(rows[4].first, T(3091));
     EXPECT_EQ(rows[6], (std::pair<std::wstring, std::wstring>{T(1824), T(1825)}));
+
+    // Hidden labels: the same rows, every label cell the hidden-label text.
+    CReportModel hidden;
+    CReportTypeData* pHidden = hidden.AddReportType(CStr(L"h"));
+    ASSERT_NE(info.AddParameterTable(hidden, pHidden, false, nullptr), nullptr);
+    TRows const bare = RowsOf(hidden);
+    ASSERT_EQ(bare.size(), rows.size());
+    for (std::size_t ui = 0; ui < bare.size(); ++ui)
+    {
+        EXPECT_EQ(bare[ui].first, T(1926)) << ui;
+        EXPECT_EQ(bare[ui].second, rows[ui].second) << ui;
+    }
+}
+std::vector<std::wstring> Captions(NMeta::STypeValue const& node)
+{
+    std::vector<std::wstring> captions;
+    for (NMeta::STypeValue const& child : node.m_Children)
+        captions.push_back(child.m_sCaption.Text());
+    return captions;
+}
+
+NMeta::STypeValue const& At(NMeta::STypeValue const& node, int i)
+{
+    return *std::next(node.m_Children.begin(), i);
+}
+
+std::wstring Numbered(unsigned int uiId, int n)
+{
+    return CStr(FormatFromStringId(uiId) % n).Text();
+}
+
+TEST(SampleInformation, MembersAreDescribedInTheirOrder)
+{
+    CTestInfo info;
+    info.Clear();
+    info.m_fStatusFlag = 7;
+    info.m_Mass.m_eMassType = CSampleMass::eMassByDifference;
+    NMeta::STypeValue const node =
+        NMeta::DescribeObject(dynamic_cast<void const*>(&info), typeid(CSampleInformationBase));
+    std::vector<std::wstring> const expected = {
+        T(3441),           Numbered(3458, 1), Numbered(3458, 2), Numbered(3458, 3),
+        Numbered(3458, 4), Numbered(3453, 2), Numbered(3453, 3), Numbered(3453, 4),
+        Numbered(3459, 1), Numbered(3459, 2), Numbered(3459, 3), Numbered(3459, 4),
+        T(3442),           T(3440),           T(3444),           T(3445)};
+    ASSERT_EQ(Captions(node), expected); // the short text adds nothing
+    EXPECT_EQ(At(node, 0).m_sDisplay, CStr(3433u));
+    EXPECT_EQ(At(node, 7).m_sDisplay, CStr(1480u)); // field 4 hidden
+    EXPECT_EQ(At(node, 1).m_sDisplay.Text(), L"\"$\"");
+    NMeta::STypeValue const& mass = At(node, 13);
+    EXPECT_EQ(Captions(mass),
+              (std::vector<std::wstring>{T(3446), T(3460), T(3447), T(3448), T(3463)}));
+    ASSERT_EQ(mass.m_Children.size(), 5u);
+    EXPECT_EQ(At(mass, 0).m_sDisplay, CStr(3094u));
+    EXPECT_EQ(At(mass, 3).m_sDisplay, info.m_Mass.m_GrossMass.GetTextWithUnit(0));
+
+    info.m_fStatusFlag = 1;
+    NMeta::STypeValue const again =
+        NMeta::DescribeObject(dynamic_cast<void const*>(&info), typeid(CSampleInformationBase));
+    EXPECT_EQ(At(again, 0).m_sDisplay, CStr(3455u));
 }
 } // namespace
