@@ -170,3 +170,36 @@ TEST_F(SampleInfo4170, TheCupIsAlsoWrittenAsItsOwnSegment)
     CCupProperties alone(host.get());
     EXPECT_EQ(alone.GetTitle().Text(), L"Steel");
 }
+
+TEST_F(SampleInfo4170, EveryShortenedRecordFailsCleanly)
+{
+    auto host = Create<CCupProperties>(CCupProperties::eType, L"host.smp");
+    ASSERT_NE(host, nullptr);
+    CSampleInfo4170 info(host.get());
+    std::string const sInfo = Written(info);
+    NKyn::CAnalysisCond4170 conditions(nullptr, CFileSpec(), 0);
+    CCupProperties cup(nullptr, CFileSpec(), 0);
+    CUserParameterList list;
+    CMaterialProperties material;
+    CSampleGeometry geometry;
+    struct SCase
+    {
+        CBaseDataContainer* m_pRecord;
+        std::string const* m_pBytes;
+    };
+    SCase const aCases[] = {
+        {&info, &sInfo},
+        {&conditions, &s_sConditionsV4},
+        {&conditions, &s_sConditionsV1},
+        {&cup, &s_sCupV1},
+        {&list, &s_sListOdd},
+        {&material, &s_sMaterialV3},
+        {&geometry, &s_sGeometryOdd},
+    };
+    for (SCase const& c : aCases)
+    {
+        for (std::size_t ui = 0; ui < c.m_pBytes->size(); ++ui)
+            EXPECT_FALSE(ReadFrom(*c.m_pRecord, c.m_pBytes->substr(0, ui))) << ui;
+        EXPECT_TRUE(ReadFrom(*c.m_pRecord, *c.m_pBytes));
+    }
+}
