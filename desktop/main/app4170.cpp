@@ -18,6 +18,7 @@
 #include "optionkeys.h"
 #include "reportdestdlg.h"
 #include "samplefamily4170.h"
+#include "sampleparts4170.h"
 #include "shelllibrary.h"
 #include "spcservices.h"
 #include "units.h"
@@ -78,6 +79,7 @@ void C4170App::RegisterModel()
 {
     RegisterInstrumentTypes4170(CStr(s_szModel));
     RegisterSampleDocumentFactories4170();
+    RegisterSamplePartFactories4170();
     RegisterSPCDocumentFactory();
     SetOptionKey(s_iRegisterModelOptionKey);
 }
