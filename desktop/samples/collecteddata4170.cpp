@@ -479,10 +479,12 @@ void CCollectedData4170::AddEquilibrationTrace(std::uint16_t uwCycle, std::uint3
     CSubsetFile* pRoot = GetRootFile();
     if (!pRoot)
         return;
+    // The file's sequential segments answer to the client that holds the file: the document.
+    CBaseVXI* pClient = GetRoot();
     std::shared_ptr<CWriteSegment> pWriter =
         m_uwTraceSegment == 0
-            ? pRoot->OpenWriter(this)
-            : pRoot->OpenWriterFor(this, static_cast<std::int16_t>(m_uwTraceSegment));
+            ? pRoot->OpenWriter(pClient)
+            : pRoot->OpenWriterFor(pClient, static_cast<std::int16_t>(m_uwTraceSegment));
     if (!pWriter || !pWriter->IsOk())
         return;
     std::vector<unsigned char> record;
@@ -623,7 +625,7 @@ std::shared_ptr<CReadSegment> CCollectedData4170::OpenTraceSegment()
     CSubsetFile* pRoot = GetRootFile();
     if (m_uwTraceSegment == 0 || !pRoot)
         return nullptr;
-    return pRoot->OpenReader(this, static_cast<std::int16_t>(m_uwTraceSegment), false);
+    return pRoot->OpenReader(GetRoot(), static_cast<std::int16_t>(m_uwTraceSegment), false);
 }
 
 SEquilibrationTrace CCollectedData4170::ReadTraceRecord(CReadSegment& reader, std::uint16_t uwKind)
