@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <sstream>
 
 #include "collecteddata4170_ref.inc"
@@ -584,4 +585,44 @@ TEST_F(CollectedDataFileTest, ANewSampleFileWithoutThePartReadsNothing)
     CRunDocument again(&fresh, Path(L"new.SMP"), 3);
     EXPECT_EQ(again.m_pData->GetCycleCount(), 3u);
     EXPECT_EQ(again.m_pData->GetSelectedSetName().Text(), L"Set A");
+}
+
+// ---- Two documents of one file: a run and an editor.
+TEST_F(CollectedDataFileTest, TheRunsWriteReachesAnEditorWhichMergesItsOwnWrites)
+{
+    CFileSpec const path = Path(L"shared.SMP");
+    {
+        CRunDocument first(&m_Manager, path, 4);
+        ASSERT_TRUE(first.Save());
+    }
+    CRunDocument editor(&m_Manager, path, 4);
+    CRunDocument run(&m_Manager, path, CCollectedData4170::eModeRun);
+    ASSERT_NE(run.m_pData->GetRootFile(), nullptr);
+    FillRun(*run.m_pData);
+    // The editor refuses the run's claim; the run writes all the same and tells it.
+    ASSERT_NE(run.m_pData->WriteSegment(run.GetRootFile()), 0);
+    EXPECT_EQ(editor.m_pData->GetCycleCount(), 3u);
+
+    // A notification under a key that differs only in case is another file's.
+    SSubsetKey key = editor.m_pData->GetKey();
+    std::wstring sUpper = key.m_sPath.Text();
+    for (wchar_t& c : sUpper)
+        c = static_cast<wchar_t>(std::towupper(c));
+    ASSERT_NE(sUpper, key.m_sPath.Text());
+    key.m_sPath = CStr(sUpper);
+    run.m_pData->PutAnalysisCycle(1, 1, 1, 1, 0, 3);
+    ASSERT_NE(run.m_pData->WriteSegment(run.GetRootFile()), 0);
+    editor.m_pData->Clear();
+    CBaseRequest written(CollectedDataBase::eKindSegmentWritten, 1, CBaseRequest::ePayloadNone);
+    editor.m_pData->OnNotify(key, written);
+    EXPECT_EQ(editor.m_pData->GetCycleCount(), 0u);
+    editor.m_pData->OnNotify(editor.m_pData->GetKey(), written);
+    EXPECT_EQ(editor.m_pData->GetCycleCount(), 4u);
+
+    // The editor's own save takes the stored cycles and keeps its own calibration names.
+    editor.m_pData->Clear();
+    editor.m_pData->SetCalibrationSet(1, SCellVolumes{CStr(L"mine"), {}, {}});
+    ASSERT_NE(editor.m_pData->WriteSegment(editor.GetRootFile()), 0);
+    EXPECT_EQ(editor.m_pData->GetCycleCount(), 4u);
+    EXPECT_EQ(editor.m_pData->GetCellVolumes(1).m_sName.Text(), L"mine");
 }
