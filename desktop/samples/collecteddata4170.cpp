@@ -86,14 +86,24 @@ bool ReadF64(std::istream& is, double& d)
     return true;
 }
 
-// Grows the six arrays of a set by one cycle, keeping their elements.
+// Grows an array of a set by one cycle, keeping its elements; the block doubles, so that a
+// run's cycles arriving one by one are not copied for each.
 template <class T> void GrowTo(CNumVector<T>& v, std::uint32_t ulCount)
 {
     if (v.Size() >= ulCount)
         return;
-    CNumVector<T> grown(ulCount);
-    for (std::uint32_t ul = 0; ul < ulCount; ++ul)
+    if (ulCount <= v.Capacity())
+    {
+        std::uint32_t const ulOld = v.Size();
+        v.SetDim(ulCount, true);
+        for (std::uint32_t ul = ulOld; ul < ulCount; ++ul)
+            v[ul] = T{};
+        return;
+    }
+    CNumVector<T> grown(std::max<std::uint32_t>(ulCount, 2 * v.Capacity()));
+    for (std::uint32_t ul = 0; ul < grown.Size(); ++ul)
         grown[ul] = ul < v.Size() ? v[ul] : T{};
+    grown.SetDim(ulCount, true);
     v = std::move(grown);
 }
 
