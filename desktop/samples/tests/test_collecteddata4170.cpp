@@ -626,3 +626,47 @@ TEST_F(CollectedDataFileTest, TheRunsWriteReachesAnEditorWhichMergesItsOwnWrites
     EXPECT_EQ(editor.m_pData->GetCycleCount(), 4u);
     EXPECT_EQ(editor.m_pData->GetCellVolumes(1).m_sName.Text(), L"mine");
 }
+
+TEST(CollectedData4170Cycles, AUsersDecisionOutlastsTheInstrumentsByte)
+{
+    CCollectedData4170 data(nullptr);
+    ASSERT_TRUE(ReadFrom(data, Bytes(s_V6Decided)));
+    for (std::uint16_t uw = 0; uw < 3; ++uw)
+        data.PutAnalysisCycle(s_aRun_p1[uw], s_aRun_p2[uw], s_aRun_t[uw], s_aRun_s[uw],
+                              uw == 2 ? 1 : 0, uw);
+    auto const& set = data.GetAnalysisSet();
+    EXPECT_EQ(set.m_Exclusion[0], 1);
+    EXPECT_EQ(set.m_Exclusion[1], 0);
+    EXPECT_EQ(set.m_Exclusion[2], 1);
+    EXPECT_EQ(set.m_ExclusionSource[0], 2);
+    EXPECT_EQ(set.m_ExclusionSource[1], 1);
+    EXPECT_EQ(set.m_ExclusionSource[2], 1);
+}
+
+TEST_F(CollectedDataFileTest, AnEditorsMergeKeepsItsDecisionsAndTheInstrumentsExclusions)
+{
+    CFileSpec const path = Path(L"decided.SMP");
+    {
+        CRunDocument first(&m_Manager, path, 4);
+        ASSERT_TRUE(first.Save());
+    }
+    CRunDocument editor(&m_Manager, path, 4);
+    CRunDocument run(&m_Manager, path, CCollectedData4170::eModeRun);
+    FillRun(*run.m_pData); // exclusions 0 1 0 from the instrument
+    ASSERT_NE(run.m_pData->WriteSegment(run.GetRootFile()), 0);
+
+    // The editor decided on cycle 0 and has not heard of cycle 1's source, which the run
+    // excluded: that exclusion stays.
+    std::string decided = Bytes(s_V6Decided);
+    ASSERT_TRUE(ReadFrom(*editor.m_pData, decided));
+    ASSERT_NE(editor.m_pData->WriteSegment(editor.GetRootFile()), 0);
+    auto const& set = editor.m_pData->GetAnalysisSet();
+    ASSERT_EQ(set.m_Exclusion.Size(), 3u);
+    EXPECT_EQ(set.m_Exclusion[0], 1);
+    EXPECT_EQ(set.m_Exclusion[1], 1);
+    EXPECT_EQ(set.m_Exclusion[2], 0);
+    EXPECT_EQ(set.m_ExclusionSource[0], 2);
+    EXPECT_EQ(set.m_ExclusionSource[1], 1);
+    EXPECT_EQ(set.m_ExclusionSource[2], 1);
+    EXPECT_EQ(editor.m_pData->GetSerialText().Text(), L"SN-7"); // the run's head
+}
