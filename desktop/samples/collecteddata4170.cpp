@@ -191,19 +191,19 @@ bool CCollectedData4170::RegisterDescription()
 CCollectedData4170::CCollectedData4170(CCoordSubset* pParent)
     : CollectedDataBase(pParent, eSubsetId)
 {
-    InitFields();
-    // A file without the part's segment is a new sample: nothing to read, nothing to report.
-    CSubsetFile* pRoot = GetRootFile();
-    if (pRoot && pRoot->GetSegmentIds().count(eSubsetId) != 0)
-        ConnectAndLoad();
-    else
-        Connect();
+    Bind();
 }
 
 CCollectedData4170::CCollectedData4170(CFileManager* pHub, CFileSpec const& path, int iMode)
     : CollectedDataBase(pHub, path, iMode, eSubsetId)
 {
+    Bind();
+}
+
+void CCollectedData4170::Bind()
+{
     InitFields();
+    // A file without the part's segment is a new sample: nothing to read, nothing to report.
     CSubsetFile* pRoot = GetRootFile();
     if (pRoot && pRoot->GetSegmentIds().count(eSubsetId) != 0)
         ConnectAndLoad();

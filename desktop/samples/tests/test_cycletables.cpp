@@ -10,6 +10,7 @@
 #include "subsetfile.h"
 #include "tempdir.h"
 #include "textdocument.h"
+#include "tracesegment.h"
 
 #include <gtest/gtest.h>
 
@@ -218,16 +219,9 @@ TEST_F(CycleTables, TraceTablesOfNewAndOldParts)
     EXPECT_EQ(tables[0].m_Rows[1], (std::vector<std::wstring>{L"1", L"0:59"}));
 
     // An old part's records have no kinds: no P1 tables, every record under P2.
-    std::int16_t iId = 0;
-    {
-        auto pWriter = doc.GetRootFile()->OpenWriter(&doc);
-        ASSERT_TRUE(pWriter->Write(s_TracesOld.m_pBytes, s_TracesOld.m_uiSize).IsOk());
-        iId = pWriter->GetId();
-    }
-    std::string part(s_V3Nominal100.m_pBytes, s_V3Nominal100.m_uiSize);
-    std::size_t const uiAt = CollectedDataBase(nullptr).GetSize();
-    part[uiAt] = static_cast<char>(iId & 0xFF);
-    part[uiAt + 1] = static_cast<char>(iId >> 8);
+    std::string const part =
+        PartWithTraces(doc, std::string(s_V3Nominal100.m_pBytes, s_V3Nominal100.m_uiSize),
+                       std::string(s_TracesOld.m_pBytes, s_TracesOld.m_uiSize));
     std::istringstream is(part);
     data.Clear(); // an old body read over a part keeps its flag; a cleared one has none
     ASSERT_NE(data.Read(is), 0);
