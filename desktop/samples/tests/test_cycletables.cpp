@@ -6,6 +6,7 @@
 #include "cycletables.h"
 #include "reportmodel.h"
 #include "reporttable.h"
+#include "samplebase.h"
 #include "seqsegment.h"
 #include "subsetfile.h"
 #include "tempdir.h"
@@ -29,6 +30,28 @@ struct STable
     std::wstring m_sTitle;
     std::vector<std::wstring> m_Headings;
     std::vector<std::vector<std::wstring>> m_Rows;
+};
+
+// A sample document holding only the collected data.
+class CDataSample : public CSampleBase
+{
+public:
+    CDataSample(CFileManager* pHub, CFileSpec const& path) : CSampleBase(pHub, path, 4)
+    {
+        ConnectAndLoad();
+        m_pData = std::make_unique<CCollectedData4170>(this);
+    }
+    std::int16_t GetSubsetId() override { return 1401; }
+    CSampleInformationBase* GetSampleInformation() override { return nullptr; }
+    CSampleInformationBase const* GetSampleInformation() const override { return nullptr; }
+    CollectedDataBase* GetCollectedData() override { return m_pData.get(); }
+    CollectedDataBase const* GetCollectedData() const override { return m_pData.get(); }
+    std::int16_t SaveCollectedData(CSubsetFile* pFile) override
+    {
+        return m_pData->WriteSegment(pFile);
+    }
+    void BuildNewSampleId(NewSampleIDControl&, CFileSpec const&, CFileSpec const&) override {}
+    std::unique_ptr<CCollectedData4170> m_pData;
 };
 
 class CycleTables : public ::testing::Test
@@ -166,6 +189,38 @@ TEST_F(CycleTables, LabelsOffGiveOneRowOfTwoNumbersAndBlankHeadings)
         for (std::wstring const& s : t.m_Headings)
             EXPECT_EQ(s, L" ");
     }
+}
+
+TEST_F(CycleTables, ASampleGivesTablesOnlyWhenAnalysedWithCyclesAndTheOptionsAsk)
+{
+    NKyn::SetCollDataExportReader(
+        [](CExportOptions*, NKyn::SCollDataExportFlags& flags)
+        {
+            flags.m_afInstrument[0] = flags.m_afInstrument[1] = flags.m_afInstrument[2] = true;
+            return true;
+        });
+    CTempDir dir;
+    CFileManager manager{CStr(L"4175"), true};
+    CDataSample sample(&manager, CFileSpec(CStr(dir.Folder() + L"s.SMP")));
+    CCollectedData4170& data = *sample.m_pData;
+    data.PutAnalysisCycle(19.5f, 8.25f, 22.0f, 59, 0, 0);
+    data.AddEquilibrationTrace(0, 59, 2, CNumVector<float>(3));
+    sample.SetStatus(CSampleBase::eStatusNotAnalysed);
+    EXPECT_EQ(data.AddReportParameters(m_Model, m_pType, nullptr, nullptr), nullptr);
+    sample.SetStatus(CSampleBase::eStatusAnalysed);
+    CReportDataItemBase* pLast = data.AddReportParameters(m_Model, m_pType, nullptr, nullptr);
+    // Calibration, cycles, and the P2 trace's two tables; no P1 trace is stored.
+    EXPECT_EQ(Tables().size(), 4u);
+    EXPECT_EQ(pLast, m_pType->GetItems().back().m_pItem.get());
+
+    m_pType->GetItems().clear();
+    data.Clear();
+    EXPECT_EQ(data.AddReportParameters(m_Model, m_pType, nullptr, nullptr), nullptr);
+    // Without the instrument's export options nothing is written.
+    data.PutAnalysisCycle(19.5f, 8.25f, 22.0f, 59, 0, 0);
+    NKyn::SetCollDataExportReader(nullptr);
+    EXPECT_EQ(data.AddReportParameters(m_Model, m_pType, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(Tables().empty());
 }
 
 TEST_F(CycleTables, NoTablesWithoutASampleParentOrWithoutTheExportOptions)
