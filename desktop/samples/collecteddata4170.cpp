@@ -7,6 +7,7 @@
 #include "subsetfile.h"
 #include "typeregistration.h"
 
+#include <bit>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -19,6 +20,8 @@ namespace
 constexpr unsigned int eTextV1None = 23905;
 constexpr unsigned int eTextV1Set1 = 23906;
 constexpr std::uint32_t ulTraceHeadBytes = 8; // cycle, time, n; kind comes on top
+// Stored arrays are read as one block of elements.
+static_assert(std::endian::native == std::endian::little, "stored arrays are little-endian");
 
 // An array in its stored form: a count above the limit or beyond the bytes that are there
 // fails the stream and leaves the array as it was.
@@ -36,8 +39,6 @@ template <class T> void ReadArray(std::istream& is, CNumVector<T>& v)
     if (ulCount > 0 &&
         !is.read(reinterpret_cast<char*>(read.Data()), std::streamsize(ulCount) * sizeof(T)))
         return;
-    if constexpr (std::endian::native == std::endian::big)
-        static_assert(sizeof(T) == 1, "stored arrays are little-endian");
     v = std::move(read);
 }
 
