@@ -21,6 +21,9 @@
 //   u16 trace kinds flag                                            (version 6 on)
 //
 // Every array count is at most 10,000,000 and must fit in the bytes that are there.
+// Exclusion sources: 0 none yet, 1 the instrument's byte; 2 and 3, which stored parts may
+// carry, are a user's decision to exclude or include the cycle, which later replies keep and
+// a merge of the stored copy does not undo.
 //
 // Trace record: u16 cycle; u32 elapsed seconds; u16 kind (1 before P1, 2 before P2; only
 // when the trace kinds flag is 1, otherwise every record is a P2 trace); u16 n; n x f32.
@@ -93,10 +96,7 @@ public:
     };
     enum : unsigned int
     {
-        eClassText = 3438,
-        eTextNone = 1481,
-        eTextSet = 1480,
-        eTextOtherSource = 3433
+        eClassText = 3438
     };
 
     using TFloats = CNumVector<float>;
@@ -114,10 +114,11 @@ public:
         TBytes m_ExclusionSource;
     };
 
-    // A part of the sample document pParent, bound and read at once.
+    // A part of the sample document pParent, bound at once and read when the file holds its
+    // segment (a new sample's file has none: nothing to read, no error to show).
     explicit CCollectedData4170(CCoordSubset* pParent);
     // A top-level client of the file at path on the hub (the stored copy that a refused
-    // write merges), bound and read at once.
+    // write merges), bound and read in the same way.
     CCollectedData4170(CFileManager* pHub, CFileSpec const& path, int iMode);
     ~CCollectedData4170() override;
 
