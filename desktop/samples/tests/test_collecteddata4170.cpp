@@ -281,15 +281,15 @@ TEST(CollectedData4170Cycles, TheRepeatSetLeavesItsExclusionSourceUnset)
 
 TEST(CollectedData4170Cycles, ADamagedPartWithUnequalArraysStoresNothingPastAnyOfThem)
 {
-    // Version 2 with three cycles whose exclusion sources the test shortens: the stored
-    // arrays disagree, and a cycle that one of them lacks is not stored.
-    std::string s = Bytes(s_V2Nominal10);
+    // Three cycles but two exclusion bytes and sources: cycle 2 is missing from some arrays.
     CCollectedData4170 data(nullptr);
-    ASSERT_TRUE(ReadFrom(data, s));
+    ASSERT_TRUE(ReadFrom(data, Bytes(s_V6Unequal)));
     ASSERT_EQ(data.GetCycleCount(), 3u);
-    // Put the part's exclusion arrays out of step through an editor's exclusion write past
-    // the end, which is refused.
-    EXPECT_FALSE(data.SetExclusion(3, 1));
+    data.PutAnalysisCycle(1.0f, 1.0f, 1.0f, 1, 1, 2);
+    EXPECT_EQ(data.GetAnalysisSet().m_P1[2], s_aRun_p1[2]);
+    EXPECT_EQ(data.GetAnalysisSet().m_Exclusion.Size(), 2u);
+    // An editor's exclusion of a cycle that is not there is refused.
+    EXPECT_FALSE(data.SetExclusion(2, 1));
     EXPECT_TRUE(data.SetExclusion(1, 0));
     EXPECT_EQ(data.GetAnalysisSet().m_Exclusion[1], 0);
 }

@@ -143,6 +143,19 @@ TEST_F(CycleTables, ARepeatRunGivesTheCalibrationAndTwoCycleTables)
         EXPECT_EQ(tables[2].m_Rows[ui][3], Wide(s_apszRepeatVolumes[ui]));
 }
 
+TEST_F(CycleTables, TheReversedFormulaGivesItsOwnVolumes)
+{
+    CCollectedData4170 data(nullptr);
+    Load(data, s_V6Run);
+    data.SetReversedFormula(1);
+    NKyn::ExportCycleTables(data, m_pType, m_Model, true, nullptr);
+    std::vector<STable> const tables = Tables();
+    ASSERT_EQ(tables.size(), 3u);
+    ASSERT_EQ(tables[1].m_Rows.size(), 3u);
+    for (std::size_t ui = 0; ui < 3; ++ui)
+        EXPECT_EQ(tables[1].m_Rows[ui][3], Wide(s_apszRunVolumesReversed[ui]));
+}
+
 TEST_F(CycleTables, AnotherAnalysisTypeGivesOneTableAndUnequalArraysNone)
 {
     CCollectedData4170 data(nullptr);
