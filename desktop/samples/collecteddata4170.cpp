@@ -499,8 +499,9 @@ void CCollectedData4170::AddEquilibrationTrace(std::uint16_t uwCycle, std::uint3
     // Records of an old segment carry no kind: a record with one would make them unreadable.
     if (m_uwTraceKinds == eKindsNone && m_uwTraceSegment != 0)
         return;
+    // A reader of the sample (modes 1 to 3) never writes into its file.
     CSubsetFile* pRoot = GetRootFile();
-    if (!pRoot)
+    if (!pRoot || GetOpenMode() <= eModeReadOnly)
         return;
     // The file's sequential segments answer to the client that holds the file: the document.
     CBaseVXI* pClient = GetRoot();
@@ -680,15 +681,10 @@ SEquilibrationTrace CCollectedData4170::ReadTraceRecord(CReadSegment& reader, st
         if (reader.GetPosition() > reader.GetDataLength() ||
             std::uint64_t(ulCount) * 4 > reader.GetDataLength() - reader.GetPosition())
             return SEquilibrationTrace();
+        // One read for all readings: each read of a segment goes to the file.
         TFloats readings(ulCount);
-        for (std::uint32_t ul = 0; ul < ulCount; ++ul)
-        {
-            if (!ReadExact(reader, aub, 4))
-                return SEquilibrationTrace();
-            std::uint32_t const ulBits = aub[0] | (aub[1] << 8) | (aub[2] << 16) |
-                                         (static_cast<std::uint32_t>(aub[3]) << 24);
-            std::memcpy(&readings[ul], &ulBits, 4);
-        }
+        if (ulCount > 0 && !ReadExact(reader, readings.Data(), ulCount * 4))
+            return SEquilibrationTrace();
         if (uwKind == 0 || uwRecordKind == uwKind)
         {
             trace.m_ulTime = ulTime;

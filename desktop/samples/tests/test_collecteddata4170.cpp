@@ -497,6 +497,11 @@ TEST_F(CollectedDataFileTest, TracesAreAppendedInTheirSegmentAndReadBackByKind)
     ASSERT_EQ(p2.size(), 2u);
     EXPECT_EQ(p2[1].m_uwCycle, 998);
     EXPECT_EQ(p2[1].m_Readings[0], 7.5f);
+
+    // Read-only, the segment cannot be opened for writing: nothing is counted.
+    data.AddEquilibrationTrace(5, 400, 1, Readings({1.0f}));
+    EXPECT_EQ(data.GetP1TraceCount(), 2);
+    EXPECT_EQ(ReadAll(data, 1).size(), 2u);
 }
 
 TEST_F(CollectedDataFileTest, Cycle999IsTheLastTraceTaken)
