@@ -1,0 +1,268 @@
+// The report file and the style file against the images that tests/fixtures/reportfile_ref.py
+// builds from their layouts with Python's struct module: what the writers give, what the
+// readers make of current and older bodies, and the style file's header checks.
+#include "reportfile_ref.inc"
+#include "reportfilemodels.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+std::string Hex(std::string const& s)
+{
+    static char const acDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char const ub : s)
+    {
+        out += acDigits[ub >> 4];
+        out += acDigits[ub & 15];
+    }
+    return out;
+}
+
+// On a mismatch the first differing offset says which field is wrong.
+void ExpectSameBytes(std::string const& got, std::string const& want, char const* pszWhat)
+{
+    std::size_t ui = 0;
+    while (ui < got.size() && ui < want.size() && got[ui] == want[ui])
+        ++ui;
+    EXPECT_TRUE(got == want) << pszWhat << ": first difference at byte " << ui << " of "
+                             << got.size() << " (reference " << want.size() << ")\n got  "
+                             << Hex(got.substr(ui, 48)) << "\n want " << Hex(want.substr(ui, 48));
+}
+
+std::unique_ptr<CReportModel> Read(std::string const& bytes, bool bExpectOk = true)
+{
+    CReportItemIdentity::Reset();
+    auto p = std::make_unique<CReportModel>();
+    std::istringstream is(bytes);
+    EXPECT_EQ(p->ReadReportFile(is), bExpectOk);
+    return p;
+}
+
+CReportDataItemBase* OnlyItem(CReportModel& model)
+{
+    EXPECT_EQ(model.GetReportTypes().size(), 1u);
+    if (model.GetReportTypes().empty())
+        return nullptr;
+    auto& items = model.GetReportTypes().front().m_pType->GetItems();
+    EXPECT_EQ(items.size(), 1u);
+    return items.empty() ? nullptr : items.front().m_pItem.get();
+}
+} // namespace
+
+TEST(ReportFile, WriterGivesTheReferenceBytes)
+{
+    struct SCase
+    {
+        char const* m_pszName;
+        std::unique_ptr<CReportModel> (*m_pfnBuild)();
+        std::string m_sWant;
+    };
+    SCase const cases[] = {
+        {"empty", [] { return std::make_unique<CReportModel>(); }, RefBytes(kRefEmptyModel)},
+        {"columns", &ColumnsModel, RefBytes(kRefColumnsModel)},
+        {"text", &TextModel, RefBytes(kRefTextModel)},
+        {"table", &TableModel, RefBytes(kRefTableModel)},
+    };
+    for (SCase const& c : cases)
+        ExpectSameBytes(WrittenBytes(*c.m_pfnBuild()), c.m_sWant, c.m_pszName);
+    // The empty model: the magic and one title chunk of 16 + 7 bytes.
+    EXPECT_EQ(RefBytes(kRefEmptyModel).size(), 4u + 16u + 7u);
+}
+
+TEST(ReportFile, CurrentFilesReadBackToTheSameBytes)
+{
+    for (std::string const& bytes :
+         {RefBytes(kRefEmptyModel), RefBytes(kRefColumnsModel), RefBytes(kRefTextModel),
+          RefBytes(kRefTableModel)})
+        ExpectSameBytes(WrittenBytes(*Read(bytes)), bytes, "read and written again");
+}
+
+TEST(ReportFile, ReadColumnsKeepKindsAndMissingValues)
+{
+    auto p = Read(RefBytes(kRefColumnsModel));
+    EXPECT_EQ(p->GetTitle(), CStr(L"Columns"));
+    ASSERT_EQ(p->GetColumns().GetCount(), 3u);
+    CDataSetColumn* pNames = p->GetColumns().FindColumn(0);
+    CDataSetColumn* pVolume = p->GetColumns().FindColumn(1);
+    CDataSetColumn* pEmpty = p->GetColumns().FindColumn(2);
+    ASSERT_TRUE(pNames && pVolume && pEmpty);
+    EXPECT_EQ(pNames->GetKind(), CDataSetColumn::eStrings);
+    ASSERT_EQ(pNames->GetStrings().size(), 3u);
+    EXPECT_EQ(pNames->GetStrings()[2], CStr(L"\u00e9t\u00e9"));
+    EXPECT_EQ(pVolume->GetKind(), CDataSetColumn::eNumbers);
+    ASSERT_EQ(pVolume->GetNumbers().size(), 4u);
+    EXPECT_TRUE(std::isnan(pVolume->GetNumbers()[1]));
+    EXPECT_EQ(pVolume->GetNumbers()[3], -2.5e-300);
+    EXPECT_EQ(pEmpty->GetKind(), CDataSetColumn::eEmpty);
+    EXPECT_EQ(pEmpty->GetHeading(), CStr(L"Empty"));
+}
+
+TEST(ReportFile, ReadTableIsBoundToTheReadColumns)
+{
+    auto p = Read(RefBytes(kRefTableModel));
+    auto* pTable = dynamic_cast<CReportTableData*>(OnlyItem(*p));
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetColumnCount(), 2u);
+    STableColumnInfo* pCol = pTable->GetColumn(0);
+    EXPECT_EQ(pCol->m_pColumn, p->GetColumns().FindColumn(0));
+    EXPECT_EQ(pCol->m_eFormat, STableColumnInfo::eAuto);
+    EXPECT_EQ(pCol->GetCellText(1), CStr(L"5.00e-04"));
+    EXPECT_EQ(pCol->GetCellText(2), CStr(L"1.23e+04"));
+    EXPECT_EQ(pTable->GetTitle(), CStr(L"Results"));
+}
+
+// Version 16 stores no title, version 17 an empty one: both show the item's name.
+TEST(ReportFile, OldTablesTakeTheirNameAsTitleAndFormat3AsFormat4)
+{
+    for (std::string const& bytes : {RefBytes(kRefTable16), RefBytes(kRefTable17)})
+    {
+        auto p = Read(bytes);
+        auto* pTable = dynamic_cast<CReportTableData*>(OnlyItem(*p));
+        ASSERT_NE(pTable, nullptr);
+        EXPECT_EQ(pTable->m_uwReadVersion, bytes == RefBytes(kRefTable16) ? 16 : 17);
+        EXPECT_EQ(pTable->GetTitle(), CStr(L"1"));
+        EXPECT_EQ(pTable->m_bHasTitle, 1);
+        ASSERT_EQ(pTable->GetColumnCount(), 2u);
+        STableColumnInfo* pCol = pTable->GetColumn(1);
+        EXPECT_EQ(pCol->m_eFormat, STableColumnInfo::eAuto);
+        EXPECT_EQ(pCol->m_dUpper, 500.0);
+        EXPECT_EQ(pCol->m_nExpPrecision, 3);
+        EXPECT_EQ(pCol->m_nFieldWidth, 5);
+        EXPECT_EQ(pCol->m_nWidth, 100);
+        EXPECT_EQ(pCol->GetCellText(0), CStr(L"1.000e+03"));
+        EXPECT_EQ(pTable->GetColumn(0)->GetCellText(0), CStr(L" 1.00"));
+    }
+}
+
+TEST(ReportFile, OldNarrowTextsAreRead)
+{
+    auto p = Read(RefBytes(kRefOldTexts));
+    EXPECT_EQ(p->GetTitle(), CStr(L"Old title"));
+    ASSERT_EQ(p->GetReportTypes().size(), 1u);
+    EXPECT_EQ(p->GetReportTypes().front().m_pType->GetName(), CStr(L"Narrow"));
+    auto* pText = dynamic_cast<CReportTextData*>(OnlyItem(*p));
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(pText->GetText(), CStr(L"Caf\u00e9"));
+    EXPECT_EQ(pText->GetName(), CStr(L"1"));
+}
+
+TEST(ReportFile, TwoColumnChunksWithOneIdLeaveTheSecondBody)
+{
+    auto p = Read(RefBytes(kRefSameIdColumns));
+    ASSERT_EQ(p->GetColumns().GetCount(), 1u);
+    CDataSetColumn* pCol = p->GetColumns().FindColumn(5);
+    ASSERT_NE(pCol, nullptr);
+    EXPECT_EQ(pCol->GetId(), 5);
+    EXPECT_EQ(pCol->GetHeading(), CStr(L"Second"));
+    EXPECT_EQ(pCol->GetKind(), CDataSetColumn::eNumbers);
+    EXPECT_TRUE(pCol->GetStrings().empty());
+    EXPECT_EQ(pCol->GetNumbers(), std::vector<double>{3.0});
+}
+
+TEST(ReportFile, ChunkOfAnotherKindIsSkippedByItsLength)
+{
+    auto p = Read(RefBytes(kRefForeignChunk));
+    EXPECT_EQ(p->GetTitle(), CStr(L"after a foreign chunk"));
+    ASSERT_NE(p->GetColumns().FindColumn(0), nullptr);
+    EXPECT_EQ(p->GetColumns().FindColumn(0)->GetHeading(), CStr(L"Kept"));
+}
+
+TEST(ReportFile, WrongMagicLeavesTheModelAsItWas)
+{
+    auto p = TextModel();
+    std::string bytes = RefBytes(kRefColumnsModel);
+    bytes[0] = 0x0E;
+    std::istringstream is(bytes);
+    EXPECT_FALSE(p->ReadReportFile(is));
+    EXPECT_EQ(p->GetTitle(), CStr(L"A text"));
+    EXPECT_EQ(p->GetReportTypes().size(), 1u);
+    EXPECT_EQ(p->GetColumns().GetCount(), 0u);
+}
+
+// ---- the style file -----------------------------------------------------------------
+
+namespace
+{
+std::string FileBytes(std::filesystem::path const& path)
+{
+    std::ifstream is(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(is), {});
+}
+
+void PutBytes(std::filesystem::path const& path, std::string const& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class StyleFile : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Path = m_Dir.Path() / "font.dta";
+        SRptFont::SetStyleFilePath(m_Path);
+        SRptFont::ResetStyleTable();
+    }
+    void TearDown() override
+    {
+        SRptFont::ResetStyleTable();
+        SRptFont::SetStyleFilePath({});
+    }
+
+    CTempDir m_Dir;
+    std::filesystem::path m_Path;
+};
+} // namespace
+
+TEST_F(StyleFile, BuiltInTableSavesAsTheReference)
+{
+    ASSERT_TRUE(SRptFont::SaveStyleTable());
+    ExpectSameBytes(FileBytes(m_Path), RefBytes(kRefStyleFile), "style file");
+    // Saved through a temporary file: nothing else is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Dir.Path()), {}), 1);
+}
+
+TEST_F(StyleFile, ReadEntriesReplaceTheTableAndSaveAlike)
+{
+    PutBytes(m_Path, RefBytes(kRefStyleFileCustom));
+    ASSERT_TRUE(SRptFont::LoadStyleTable());
+    SRptStyle const& s3 = SRptFont::StyleTable()[3];
+    EXPECT_EQ(s3.m_sFace, CStr(L"Courier New"));
+    EXPECT_EQ(s3.m_nSize, 20);
+    EXPECT_EQ(s3.m_nSize2, 3);
+    EXPECT_EQ(s3.m_nEscapement, 900);
+    EXPECT_EQ(s3.m_byRed, 10);
+    EXPECT_EQ(s3.m_byGreen, 20);
+    EXPECT_EQ(s3.m_byBlue, 30);
+    EXPECT_EQ(s3.m_byEffects, 7);
+    // A face of 32 characters has no terminating zero in its block.
+    EXPECT_EQ(SRptFont::StyleTable()[7].m_sFace, CStr(std::wstring(32, L'F')));
+    std::filesystem::remove(m_Path);
+    ASSERT_TRUE(SRptFont::SaveStyleTable());
+    ExpectSameBytes(FileBytes(m_Path), RefBytes(kRefStyleFileCustom), "saved again");
+}
+
+TEST_F(StyleFile, ForeignOrShortFilesLeaveTheBuiltInTable)
+{
+    std::string const good = RefBytes(kRefStyleFileCustom);
+    std::string wrongSize = good;
+    wrongSize[4] = char(0xE1);
+    std::string wrongMagic = good;
+    wrongMagic[0] = 0x28;
+    for (std::string const& bytes :
+         {RefBytes(kRefStyleFileNine), wrongSize, wrongMagic, good.substr(0, good.size() - 1),
+          good.substr(0, 10), std::string()})
+    {
+        SRptFont::ResetStyleTable();
+        PutBytes(m_Path, bytes);
+        EXPECT_FALSE(SRptFont::LoadStyleTable()) << bytes.size();
+        EXPECT_EQ(SRptFont::StyleTable()[3].m_sFace, CStr(L"Microsoft Sans Serif"));
+        EXPECT_EQ(SRptFont::StyleTable()[3].m_nSize, 13);
+    }
+}
