@@ -77,9 +77,8 @@ TEST(ReportFile, WriterGivesTheReferenceBytes)
 
 TEST(ReportFile, CurrentFilesReadBackToTheSameBytes)
 {
-    for (std::string const& bytes :
-         {RefBytes(kRefEmptyModel), RefBytes(kRefColumnsModel), RefBytes(kRefTextModel),
-          RefBytes(kRefTableModel)})
+    for (std::string const& bytes : {RefBytes(kRefEmptyModel), RefBytes(kRefColumnsModel),
+                                     RefBytes(kRefTextModel), RefBytes(kRefTableModel)})
         ExpectSameBytes(WrittenBytes(*Read(bytes)), bytes, "read and written again");
 }
 

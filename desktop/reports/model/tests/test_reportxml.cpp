@@ -61,8 +61,7 @@ void ExpectTree(CReportModel const& model, char const* pszWant, char const* pszN
     model.WriteXml(got);
     pugi::xml_document want;
     ASSERT_TRUE(want.load_string(pszWant)) << pszName;
-    EXPECT_EQ(TreeDifference(got.document_element(), want.document_element(), ""), "")
-        << pszName;
+    EXPECT_EQ(TreeDifference(got.document_element(), want.document_element(), ""), "") << pszName;
 }
 
 struct SXmlCase
@@ -154,7 +153,9 @@ TEST(ReportXml, FileHasMarkDeclarationAndOneElementPerCrLfLine)
             ++uiLines;
             EXPECT_EQ(s[ui - 1], '\r') << c.m_pszName << " at " << ui;
             if (ui + 1 < s.size())
+            {
                 EXPECT_EQ(s[ui + 1], '<') << c.m_pszName << " at " << ui;
+            }
         }
         EXPECT_EQ(s.substr(s.size() - 2), "\r\n") << c.m_pszName;
         // One line per element, and one for the declaration (no text here holds a line feed).
@@ -173,7 +174,8 @@ TEST(ReportXml, FileHasMarkDeclarationAndOneElementPerCrLfLine)
         count.m_pn = &uiElements;
         back.traverse(count);
         std::size_t uiClosing = 0;
-        for (std::size_t ui = s.find("\r\n</"); ui != std::string::npos; ui = s.find("\r\n</", ui + 1))
+        for (std::size_t ui = s.find("\r\n</"); ui != std::string::npos;
+             ui = s.find("\r\n</", ui + 1))
             ++uiClosing;
         EXPECT_EQ(uiLines, 1 + uiElements + uiClosing) << c.m_pszName;
         pugi::xml_document want;
