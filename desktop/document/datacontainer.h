@@ -20,7 +20,10 @@
 #include <span>
 #include <vector>
 
+class CExportOptions;
+class CReportDataItemBase;
 class CReportModel;
+class CReportTypeData;
 
 namespace NMeta
 {
@@ -77,17 +80,22 @@ public:
     virtual void ClearUndo();
     virtual void PopUndo();
     virtual bool IsEditable() { return true; }
-    // The report parts pass a running position from record to record; a record without
-    // one passes it through.
-    virtual std::size_t AddReportParameters(CReportModel& /*report*/, int /*iContext1*/,
-                                            int /*iContext2*/, std::size_t uiPosition)
+    // A report section asks each record for its tables: the record appends them to the
+    // report type after the previous item and returns the last item it wrote; a record
+    // without any returns the previous item. The options say what the report shows.
+    virtual CReportDataItemBase* AddReportParameters(CReportModel& /*model*/,
+                                                     CReportTypeData* /*pReportType*/,
+                                                     CExportOptions* /*pOptions*/,
+                                                     CReportDataItemBase* pPrevious)
     {
-        return uiPosition;
+        return pPrevious;
     }
-    virtual std::size_t AddReportTable(CReportModel& /*report*/, int /*iContext*/,
-                                       std::size_t uiPosition)
+    virtual CReportDataItemBase* AddReportTable(CReportModel& /*model*/,
+                                                CReportTypeData* /*pReportType*/,
+                                                CExportOptions* /*pOptions*/,
+                                                CReportDataItemBase* pPrevious)
     {
-        return uiPosition;
+        return pPrevious;
     }
     virtual void ShowReport(std::uint32_t /*ulOption*/) {}
 
