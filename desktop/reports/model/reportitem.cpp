@@ -1,6 +1,9 @@
 #include "reportitem.h"
 
 #include "programpath.h"
+#include "reportgraph.h"
+#include "reportheader.h"
+#include "reportimage.h"
 #include "reportstream.h"
 #include "reporttable.h"
 #include "utf8.h"
@@ -541,6 +544,12 @@ std::unique_ptr<CReportDataItemBase> CreateReportItem(int eKind)
         return std::make_unique<CReportTextData>();
     case CReportDataItemBase::eTable:
         return std::make_unique<CReportTableData>();
+    case CReportDataItemBase::eGraph:
+        return std::make_unique<CReportGraphData>();
+    case CReportDataItemBase::eImage:
+        return std::make_unique<CReportImageData>();
+    case CReportDataItemBase::eHeader:
+        return std::make_unique<CReportHeaderData>();
     default:
         return nullptr;
     }
