@@ -3,6 +3,9 @@
 // items' name and id source first, as the scripts count from there.
 #pragma once
 
+#include "reportgraph.h"
+#include "reportheader.h"
+#include "reportimage.h"
 #include "reportitem.h"
 #include "reportmodel.h"
 #include "reporttable.h"
@@ -119,5 +122,50 @@ inline std::unique_ptr<CReportModel> OptionModel()
     pTable->ShowColumnHeadings(false);
     pTable->SetTitle(L"Conditions");
     p->SetTitle(L"Options");
+    return p;
+}
+
+// A header after SetPrepColumns(3) and 21 AddParameter calls (the 21st pair is dropped).
+inline std::unique_ptr<CReportModel> HeaderModel()
+{
+    CReportItemIdentity::Reset();
+    auto p = std::make_unique<CReportModel>();
+    auto* pHeader = static_cast<CReportHeaderData*>(p->AddReportType(L"Header")->AddHeaderItem());
+    pHeader->SetPrepColumns(3);
+    for (int i = 0; i < 21; ++i)
+        pHeader->AddParameter(CStr(L"Label " + std::to_wstring(i) + L":"),
+                              CStr(L"Value " + std::to_wstring(i)));
+    p->SetTitle(L"A header");
+    return p;
+}
+
+inline std::unique_ptr<CReportModel> GraphModel()
+{
+    CReportItemIdentity::Reset();
+    auto p = std::make_unique<CReportModel>();
+    auto* pGraph = static_cast<CReportGraphData*>(p->AddReportType(L"Graph")->AddGraphItem());
+    pGraph->SetTitleText(L"Pressure against time");
+    pGraph->SetSubtitleText(L"second line");
+    pGraph->m_Legend.m_nMode = 4;
+    p->SetTitle(L"A graph");
+    return p;
+}
+
+// Images of types 0 to 3: none, bytes held, a bitmap file and a metafile, both by path.
+inline std::unique_ptr<CReportModel> ImagesModel(unsigned char const* pBitmap, std::size_t n,
+                                                 CStr const& sBitmapPath, CStr const& sMetaPath)
+{
+    CReportItemIdentity::Reset();
+    auto p = std::make_unique<CReportModel>();
+    CReportTypeData* pType = p->AddReportType(L"Images");
+    std::unique_ptr<CReportDataItemBase> apImages[4];
+    for (auto& pImage : apImages)
+        pImage = CreateReportItem(CReportDataItemBase::eImage);
+    static_cast<CReportImageData&>(*apImages[1]).SetBitmapData({pBitmap, pBitmap + n});
+    static_cast<CReportImageData&>(*apImages[2]).LoadFile(sBitmapPath);
+    static_cast<CReportImageData&>(*apImages[3]).LoadFile(sMetaPath);
+    for (auto& pImage : apImages)
+        pType->AddItem(std::move(pImage));
+    p->SetTitle(L"Images");
     return p;
 }

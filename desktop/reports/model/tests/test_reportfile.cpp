@@ -3,10 +3,12 @@
 // readers make of current and older bodies, and the style file's header checks.
 #include "reportfile_ref.inc"
 #include "reportfilemodels.h"
+#include "runtofile.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -68,6 +70,8 @@ TEST(ReportFile, WriterGivesTheReferenceBytes)
         {"columns", &ColumnsModel, RefBytes(kRefColumnsModel)},
         {"text", &TextModel, RefBytes(kRefTextModel)},
         {"table", &TableModel, RefBytes(kRefTableModel)},
+        {"header", &HeaderModel, RefBytes(kRefHeaderModel)},
+        {"graph", &GraphModel, RefBytes(kRefGraphModel)},
     };
     for (SCase const& c : cases)
         ExpectSameBytes(WrittenBytes(*c.m_pfnBuild()), c.m_sWant, c.m_pszName);
@@ -184,8 +188,6 @@ TEST(ReportFile, WrongMagicLeavesTheModelAsItWas)
     EXPECT_EQ(p->GetColumns().GetCount(), 0u);
 }
 
-// ---- the style file -----------------------------------------------------------------
-
 namespace
 {
 std::string FileBytes(std::filesystem::path const& path)
@@ -198,7 +200,100 @@ void PutBytes(std::filesystem::path const& path, std::string const& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+} // namespace
 
+// Types 2 and 3 name files that exist only while the test runs; the script writes the
+// file for their paths.
+TEST(ReportFile, ImagesOfEveryTypeGiveTheReferenceBytes)
+{
+    CTempDir dir;
+    std::filesystem::path const bmp = dir.Path() / "logo.bmp";
+    std::filesystem::path const emf = dir.Path() / "logo.emf";
+    PutBytes(bmp, RefBytes(kRefBitmap2x2));
+    PutBytes(emf, "EMF: not a bitmap, but readable");
+    std::filesystem::path const ref = dir.Path() / "images.rep";
+    ASSERT_EQ(RunToFile({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, "--images", bmp.string(),
+                         emf.string(), ref.string()},
+                        (dir.Path() / "out.txt").string()),
+              0);
+    std::string const want = FileBytes(ref);
+    auto p =
+        ImagesModel(kRefBitmap2x2, sizeof(kRefBitmap2x2), CStr(bmp.wstring()), CStr(emf.wstring()));
+    ExpectSameBytes(WrittenBytes(*p), want, "images");
+    auto pRead = Read(want);
+    ExpectSameBytes(WrittenBytes(*pRead), want, "images read and written again");
+    auto& items = pRead->GetReportTypes().front().m_pType->GetItems();
+    ASSERT_EQ(items.size(), 4u);
+    int i = 0;
+    for (auto& entry : items)
+    {
+        auto& image = dynamic_cast<CReportImageData&>(*entry.m_pItem);
+        EXPECT_EQ(int(image.GetImageType()), i);
+        if (i == 1)
+        {
+            EXPECT_EQ(image.GetBitmapInfo(), image.GetData().data() + 14);
+            EXPECT_EQ(image.GetBits(), image.GetData().data() + 54);
+        }
+        ++i;
+    }
+}
+
+// A version-17 image body has no type byte: bitmap bytes.
+TEST(ReportFile, OldImageReadsAsBitmapBytes)
+{
+    auto p = Read(RefBytes(kRefImage17));
+    auto* pImage = dynamic_cast<CReportImageData*>(OnlyItem(*p));
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->GetImageType(), CReportImageData::eBitmapData);
+    EXPECT_EQ(pImage->GetData().size(), sizeof(kRefBitmap2x2));
+    EXPECT_EQ(pImage->GetBits(), pImage->GetData().data() + 54);
+}
+
+TEST(ReportFile, HeadersOfEveryVersionRead)
+{
+    struct SCase
+    {
+        std::string m_sBytes;
+        std::uint16_t m_uwVersion;
+    };
+    SCase const cases[] = {{RefBytes(kRefHeader16), 16},
+                           {RefBytes(kRefHeader17), 17},
+                           {RefBytes(kRefHeader18), 18},
+                           {RefBytes(kRefHeaderModel), 19}};
+    for (SCase const& c : cases)
+    {
+        auto p = Read(c.m_sBytes);
+        auto* pHeader = dynamic_cast<CReportHeaderData*>(OnlyItem(*p));
+        ASSERT_NE(pHeader, nullptr) << c.m_uwVersion;
+        EXPECT_EQ(p->GetReportTypes().front().m_pType->GetHeader(), pHeader);
+        EXPECT_EQ(pHeader->m_uwReadVersion, c.m_uwVersion);
+        EXPECT_EQ(pHeader->m_nPrepColumns, c.m_uwVersion >= 19 ? 3 : 0) << c.m_uwVersion;
+        CDataSetColumn* pLabels = pHeader->GetColumn(0xFF0007);
+        ASSERT_NE(pLabels, nullptr);
+        ASSERT_EQ(pLabels->GetStrings().size(), 10u) << c.m_uwVersion;
+        EXPECT_EQ(pLabels->GetStrings()[9], CStr(L"Label 18:"));
+        EXPECT_EQ(pHeader->GetColumn(0xFF000A)->GetStrings()[9], CStr(L"Value 19"));
+        // The tables show the header's own read columns.
+        EXPECT_EQ(pHeader->m_pParamTable->GetColumn(0)->m_pColumn, pLabels);
+        EXPECT_EQ(pHeader->m_pHeaderText->GetText(), CStr(L"Veltrana"));
+    }
+}
+
+TEST(ReportFile, HeaderWhoseColumnCountDiffersFailsTheRead)
+{
+    for (std::uint32_t const ul : {13u, 15u, 0u})
+    {
+        std::string bytes = RefBytes(kRefHeaderModel);
+        std::memcpy(bytes.data() + kRefHeaderColumnCountAt, &ul, 4);
+        auto p = Read(bytes, false);
+        EXPECT_TRUE(p->GetReportTypes().empty()) << ul;
+    }
+}
+
+// ---- the style file -----------------------------------------------------------------
+
+namespace
+{
 class StyleFile : public testing::Test
 {
 protected:

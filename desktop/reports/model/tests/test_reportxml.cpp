@@ -12,6 +12,7 @@
 
 #include <clocale>
 #include <fstream>
+#include <iterator>
 #include <locale>
 
 namespace
@@ -80,6 +81,8 @@ std::vector<SXmlCase> XmlCases()
         {"table", &TableModel, kXmlTableModel},
         {"numbers", &NumbersModel, kXmlNumbersModel},
         {"options", &OptionModel, kXmlOptionModel},
+        {"header", &HeaderModel, kXmlHeaderModel},
+        {"graph", &GraphModel, kXmlGraphModel},
     };
 }
 
@@ -190,4 +193,23 @@ TEST(ReportXml, FileHasMarkDeclarationAndOneElementPerCrLfLine)
                   0)
             << c.m_pszName;
     }
+}
+
+TEST(ReportXml, ImagesGiveTheReferenceTree)
+{
+    CTempDir dir;
+    std::filesystem::path const bmp = dir.Path() / "logo.bmp";
+    std::filesystem::path const emf = dir.Path() / "logo.emf";
+    std::ofstream(bmp, std::ios::binary) << "BM and not much more";
+    std::ofstream(emf, std::ios::binary) << "a metafile, say, of some length";
+    std::filesystem::path const out = dir.Path() / "images.xml";
+    ASSERT_EQ(
+        RunToFile({VTR_PYTHON_EXE, VTR_REPORTXML_REF_PY, "--images", bmp.string(), emf.string()},
+                  out.string()),
+        0);
+    std::ifstream is(out, std::ios::binary);
+    std::string const want(std::istreambuf_iterator<char>(is), {});
+    unsigned char const aub[] = {'B', 'M', 0, 0};
+    ExpectTree(*ImagesModel(aub, sizeof(aub), CStr(bmp.wstring()), CStr(emf.wstring())),
+               want.c_str(), "images");
 }
