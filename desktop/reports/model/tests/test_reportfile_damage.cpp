@@ -35,7 +35,9 @@ std::vector<std::string> ReferenceFiles()
 
 void Trial(std::string const& bytes)
 {
-    VtrFuzzReportFile(reinterpret_cast<std::uint8_t const*>(bytes.data()), bytes.size());
+    EXPECT_TRUE(
+        VtrReportFileTrial(reinterpret_cast<std::uint8_t const*>(bytes.data()), bytes.size()))
+        << "the model read from " << bytes.size() << " bytes does not read back alike";
 }
 
 void PutU32(std::string& s, std::size_t uiAt, std::uint32_t ul)
