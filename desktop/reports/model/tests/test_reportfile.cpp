@@ -202,6 +202,18 @@ void PutBytes(std::filesystem::path const& path, std::string const& bytes)
 }
 } // namespace
 
+// Axis, curve, overlay and surface records have no stored form yet: the file says so.
+TEST(ReportFile, GraphWithRecordsFailsTheWrite)
+{
+    auto p = GraphModel();
+    auto* pGraph = static_cast<CReportGraphData*>(
+        p->GetReportTypes().front().m_pType->GetItems().front().m_pItem.get());
+    std::ostringstream ok, failed;
+    EXPECT_TRUE(p->WriteReportFile(ok));
+    pGraph->AddAxis(0, 1, L"Time");
+    EXPECT_FALSE(p->WriteReportFile(failed));
+}
+
 // Types 2 and 3 name files that exist only while the test runs; the script writes the
 // file for their paths.
 TEST(ReportFile, ImagesOfEveryTypeGiveTheReferenceBytes)
