@@ -48,8 +48,9 @@ bool CReportImageData::LoadFile(CStr const& sPath)
     m_eImageType = eNone;
     std::error_code ec;
     std::filesystem::path const path(ToUtf8(sPath.Text()));
-    // A folder opens as a stream on some systems; it is no picture.
-    if (std::filesystem::is_directory(path, ec))
+    // Only a regular file: a folder is no picture, and a pipe or a device named as one
+    // would block the program on opening.
+    if (!std::filesystem::is_regular_file(path, ec))
         return false;
     std::ifstream is(path, std::ios::binary);
     unsigned char aub[CBitmapCache::eFileHeaderSize];

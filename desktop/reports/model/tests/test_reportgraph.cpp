@@ -1,0 +1,344 @@
+// The graph item and its records: what its views are told, the legend switch past 18
+// curves, binding curves to columns by id, axes against the grid interface, the stored
+// body with its titles and legend (and the records it cannot store yet), and its XML.
+#include "itembytes.h"
+#include "reportgraph.h"
+
+#include "numpolynomial.h"
+
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+class CHintRecorder : public CLinkView<CReportDataItemBase>
+{
+public:
+    void OnDataChange(std::uint32_t ulHint) override { m_Hints.push_back(ulHint); }
+    std::vector<std::uint32_t> m_Hints;
+};
+
+std::unique_ptr<CDataSetColumn> Numbers(int nId, std::vector<double> const& v)
+{
+    auto p = std::make_unique<CDataSetColumn>(nId);
+    p->SetNumbers(v.data(), v.size());
+    return p;
+}
+} // namespace
+
+TEST(ReportGraph, ViewsAreToldFiveWhateverTheItemReports)
+{
+    CReportGraphData graph;
+    CHintRecorder view;
+    graph.AttachView(&view);
+    CDataSetColumn column(0);
+    graph.AddCurve(CStr(L"c"), &column, 1, &column, 2, nullptr, 0); // hint 10
+    graph.ResetLinks();                                             // hint 4
+    graph.MoveTo(10, 10, true);                                     // hint 1
+    graph.BeginUpdate();
+    graph.NotifyViews(eHintText);
+    graph.EndUpdate();
+    EXPECT_EQ(view.m_Hints, (std::vector<std::uint32_t>{5, 5, 5, 5}));
+    graph.DetachView(&view);
+}
+
+TEST(ReportGraph, The19thCurveMovesATopOrBottomLegendToTheLeft)
+{
+    struct SCase
+    {
+        std::uint8_t m_nMode;
+        std::size_t m_uiCurves;
+        std::uint8_t m_nAfter;
+    } const aCases[] = {
+        {2, 18, 2}, {2, 19, 3}, {1, 19, 3}, {5, 19, 3},
+        {4, 19, 4}, {0, 19, 0}, {6, 19, 6}, {3, 25, 3},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << int(c.m_nMode) << ", " << c.m_uiCurves << " curves");
+        CReportGraphData graph;
+        graph.m_Legend.m_nMode = c.m_nMode;
+        for (std::size_t ui = 0; ui < c.m_uiCurves; ++ui)
+            graph.AddCurve(CStr(), nullptr, 0, nullptr, 0, nullptr, 0);
+        EXPECT_EQ(graph.m_Legend.m_nMode, c.m_nAfter);
+    }
+}
+
+TEST(ReportGraph, ANewGraphHasItsTitlesAndLegendDefaults)
+{
+    CReportGraphData graph;
+    EXPECT_EQ(graph.GetKind(), CReportDataItemBase::eGraph);
+    EXPECT_EQ(graph.m_Legend.m_nMode, 0);
+    EXPECT_EQ(graph.m_Legend.m_Font.m_bUseStyle, 1);
+    EXPECT_EQ(graph.m_Legend.m_Font.m_nStyle, 9);
+    struct SCase
+    {
+        CReportTextData const* m_pItem;
+        std::uint16_t m_nStyle;
+    } const aCases[] = {{graph.GetTitleItem(), 5}, {graph.GetSubtitleItem(), 1}};
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nStyle);
+        EXPECT_EQ(c.m_pItem->GetFont().m_nStyle, c.m_nStyle);
+        EXPECT_EQ(c.m_pItem->GetFont().m_bUseStyle, 1);
+        EXPECT_EQ(c.m_pItem->m_byStyle & CReportTextData::eAlignMask, 1); // centred
+        EXPECT_TRUE(c.m_pItem->m_byStyle & CReportTextData::eAutoHeight);
+        EXPECT_TRUE(c.m_pItem->m_byStyle & CReportTextData::eUniformFormat);
+    }
+    EXPECT_NE(graph.GetTitleItem()->GetId(), graph.GetSubtitleItem()->GetId());
+}
+
+TEST(ReportGraph, CurvesBindTheirColumnsByIdAndCountTheShorterOne)
+{
+    CDataSetColumnMap first;
+    first.Add(0, Numbers(0, {1, 2, 3}));
+    first.Add(1, Numbers(1, {4, 5}));
+    CReportGraphData graph;
+    CRSGraphCurveData* pCurve = graph.AddCurve(CStr(L"c"), first.FindColumn(0), 1,
+                                               first.FindColumn(1), 2, nullptr, 0, {1, 2});
+    EXPECT_EQ(pCurve->GetPointCount(), 2u);
+    EXPECT_EQ(pCurve->GetPoints(), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_FALSE(pCurve->GetSlot(2).m_bInUse);
+    EXPECT_EQ(pCurve->GetSlot(1).m_nAxisId, 2u);
+
+    // The columns a file gives back are new objects under the same ids.
+    CDataSetColumnMap second;
+    second.Add(1, Numbers(1, {7, 8, 9, 10}));
+    second.Add(0, Numbers(0, {1, 2, 3, 4}));
+    graph.BindToColumns(&second);
+    EXPECT_EQ(pCurve->GetSlot(0).m_pColumn, second.FindColumn(0));
+    EXPECT_EQ(pCurve->GetSlot(1).m_pColumn, second.FindColumn(1));
+    EXPECT_EQ(pCurve->GetPointCount(), 4u);
+    EXPECT_EQ(graph.m_pColumnMap, &second);
+
+    CDataSetColumnMap third;
+    third.Add(0, Numbers(0, {1}));
+    graph.BindToColumns(&third); // no column 1: the y slot stays unbound
+    EXPECT_EQ(pCurve->GetSlot(1).m_pColumn, nullptr);
+    EXPECT_EQ(pCurve->GetPointCount(), 0u);
+}
+
+TEST(ReportGraph, CurveSlotsAboveFourAndMarkersAboveTenAreIgnored)
+{
+    CDataSetColumn column(3);
+    CRSGraphCurveData curve;
+    curve.SetAxisQuantity(5, &column, 1);
+    curve.SetAxisQuantity(-1, &column, 1);
+    for (int i = 0; i < CRSGraphCurveData::eSlotCount; ++i)
+        EXPECT_FALSE(curve.GetSlot(i).m_bInUse);
+    curve.SetAxisQuantity(4, &column, 1);
+    EXPECT_EQ(curve.GetSlot(4).m_nColumnId, 3);
+    curve.SetMarker(10);
+    curve.SetMarker(11);
+    EXPECT_EQ(curve.m_nMarker, 10);
+}
+
+TEST(ReportGraph, LinkedCurvesAreShownTogether)
+{
+    CRSGraphCurveData curve;
+    curve.m_bShown = false;
+    auto pLinked = std::make_unique<CRSGraphCurveData>();
+    pLinked->m_bShown = false;
+    CRSGraphCurveData* p = pLinked.get();
+    curve.LinkCurve(std::move(pLinked));
+    curve.LinkCurve(std::make_unique<CRSGraphCurveData>());
+    ASSERT_EQ(curve.GetLinkedCurve(), p);
+    ASSERT_NE(p->GetLinkedCurve(), nullptr);
+    curve.Show();
+    EXPECT_TRUE(curve.m_bShown);
+    EXPECT_TRUE(p->m_bShown);
+}
+
+TEST(ReportGraph, AxesRangeOverTheirCurvesAndTakeTheGrid)
+{
+    CDataSetColumnMap columns;
+    columns.Add(0, Numbers(0, {-2, 0.5, NAN, 8}));
+    columns.Add(1, Numbers(1, {3, 30, 300}));
+    CReportGraphData graph;
+    CRSGraphAxisData* pX = graph.AddAxis(CRSGraphAxisData::eBottom, 1, CStr(L"x"));
+    CRSGraphAxisData* pY = graph.AddAxis(CRSGraphAxisData::eLeft, 2, CStr(L"y"));
+    CRSGraphAxisData* pUnused = graph.AddAxis(CRSGraphAxisData::eRight, 3, CStr(L"z"));
+    graph.AddCurve(CStr(), columns.FindColumn(0), 1, columns.FindColumn(1), 2, nullptr, 0);
+    pX->m_bLinear = false; // only the positive values count
+    pY->m_bAutoMax = false;
+    pY->m_dMax = 1000;
+    graph.UpdateAxes();
+    EXPECT_DOUBLE_EQ(pX->m_dAutoLow, 0.5);
+    EXPECT_DOUBLE_EQ(pX->m_dAutoHigh, 8);
+    EXPECT_DOUBLE_EQ(pY->m_dAutoLow, 3);
+    EXPECT_DOUBLE_EQ(pY->m_dAutoHigh, 1000);
+    EXPECT_DOUBLE_EQ(pUnused->m_dAutoLow, 0.1);
+    EXPECT_EQ(graph.FindAxis(2), pY);
+    EXPECT_EQ(graph.FindAxis(9), nullptr);
+
+    // What the settings hub reads and sets.
+    IGridAxis& grid = *pX;
+    EXPECT_EQ(grid.GetAxisKind(), 0);
+    EXPECT_FALSE(grid.GetModeFlag());
+    grid.SetMajorGrid(IGridAxis::s_nGridSolid);
+    grid.SetMinorGrid(IGridAxis::s_nGridDotted);
+    EXPECT_EQ(pX->m_nMajorGrid, 1);
+    EXPECT_EQ(pX->m_nMinorGrid, 2);
+    EXPECT_TRUE(static_cast<IGridAxis&>(*pY).GetModeFlag());
+    EXPECT_EQ(pY->m_TitleFont.m_nEscapement, 900);
+    EXPECT_EQ(pUnused->m_TitleFont.m_nEscapement, 2700);
+    EXPECT_EQ(CRSGraphAxisData().m_nMajorGrid, IGridAxis::s_nGridDotted);
+}
+
+TEST(ReportGraph, ALineOverlayIsTheStraightLineWithoutBounds)
+{
+    CReportGraphData graph;
+    CRSGraphOverlayData* p = graph.AddLineOverlay(2.0, 1.0, 1, 2);
+    EXPECT_DOUBLE_EQ(p->GetCurve().Value(3.0), 7.0);
+    EXPECT_EQ(p->GetCurve().GetLowMode(), CNumPolyCurve::eNoBound);
+    EXPECT_EQ(p->m_nXAxisId, 1u);
+    EXPECT_EQ(p->m_nYAxisId, 2u);
+    EXPECT_TRUE(p->m_bShown);
+}
+
+TEST(ReportGraph, TitlesLegendAndFieldsComeBackFromTheBody)
+{
+    CReportGraphData graph;
+    graph.SetTitleText(CStr(L"Volume"));
+    graph.SetSubtitleText(CStr(L"Run 2"));
+    graph.m_byOption = 7;
+    graph.m_crFrame = 0x00123456;
+    graph.m_Legend.m_nMode = 4;
+    graph.m_Legend.m_Font.m_nStyle = 3;
+    graph.m_Legend.m_Font.m_nSize = 17;
+    bool bGood = false;
+    std::string const sBody = BodyOf(graph, &bGood);
+    ASSERT_TRUE(bGood);
+    std::istringstream is(sBody);
+    CReportGraphData back;
+    ASSERT_TRUE(back.ReadBinary(is));
+    EXPECT_EQ(is.peek(), EOF);
+    EXPECT_EQ(back.GetTitleItem()->GetText(), CStr(L"Volume"));
+    EXPECT_EQ(back.GetSubtitleItem()->GetText(), CStr(L"Run 2"));
+    EXPECT_EQ(back.GetTitleItem()->GetName(), graph.GetTitleItem()->GetName());
+    EXPECT_EQ(back.m_byOption, 7);
+    EXPECT_EQ(back.m_crFrame, 0x00123456u);
+    EXPECT_EQ(back.m_Legend.m_nMode, 4);
+    EXPECT_EQ(back.m_Legend.m_Font.m_nStyle, 3);
+    EXPECT_EQ(back.m_Legend.m_Font.m_nSize, 17);
+    EXPECT_EQ(BodyOf(back), sBody);
+}
+
+TEST(ReportGraph, RecordsWithoutAStoredFormFailTheWriteAndTheRead)
+{
+    struct SCase
+    {
+        char const* m_pszWhat;
+        void (*m_pfnAdd)(CReportGraphData&);
+    } const aCases[] = {
+        {"axis", [](CReportGraphData& g) { g.AddAxis(0, 1, CStr(L"x")); }},
+        {"curve",
+         [](CReportGraphData& g) { g.AddCurve(CStr(), nullptr, 0, nullptr, 0, nullptr, 0); }},
+        {"overlay", [](CReportGraphData& g) { g.AddLineOverlay(1, 0, 1, 2); }},
+        {"surface",
+         [](CReportGraphData& g) { g.SetSurface(std::make_unique<CRSGraphSurfaceData>()); }},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        CReportGraphData graph;
+        c.m_pfnAdd(graph);
+        EXPECT_TRUE(graph.HasUnstorableRecords());
+        bool bGood = true;
+        BodyOf(graph, &bGood);
+        EXPECT_FALSE(bGood);
+    }
+
+    // A stored body that counts records, or has a surface, cannot be followed.
+    CReportGraphData graph;
+    std::string const sBody = BodyOf(graph);
+    std::size_t const uiCounts = BaseSize(graph) + 4 + 1 + 4;
+    for (std::size_t uiAt : {uiCounts, uiCounts + 4, uiCounts + 8, uiCounts + 12})
+    {
+        SCOPED_TRACE(uiAt - uiCounts);
+        std::string s = sBody;
+        s[uiAt] = 1;
+        ExpectReadFails<CReportGraphData>(s);
+    }
+}
+
+TEST(ReportGraph, OldAndDamagedBodies)
+{
+    CReportGraphData graph;
+    graph.SetTitleText(CStr(L"T"));
+    std::string const sBody = BodyOf(graph);
+    std::size_t const uiStamp = BaseSize(graph);
+    std::ostringstream subtitle;
+    graph.GetSubtitleItem()->WriteBinary(subtitle);
+    std::ostringstream legend;
+    graph.m_Legend.Write(legend);
+    std::size_t const uiLegend = sBody.size() - legend.str().size();
+
+    // Version 16 stores the title alone.
+    std::string s16 = sBody;
+    s16[uiStamp + 2] = 16;
+    s16.erase(uiLegend - subtitle.str().size(), subtitle.str().size());
+    {
+        std::istringstream is(s16);
+        CReportGraphData back;
+        back.SetSubtitleText(CStr(L"kept"));
+        ASSERT_TRUE(back.ReadBinary(is));
+        EXPECT_EQ(back.m_uwReadVersion, 16);
+        EXPECT_EQ(back.GetTitleItem()->GetText(), CStr(L"T"));
+        EXPECT_EQ(back.GetSubtitleItem()->GetText(), CStr(L"kept"));
+    }
+    // A legend record of another version fails the stream.
+    std::string sLegend2 = sBody;
+    sLegend2[uiLegend] = 2;
+    ExpectReadFails<CReportGraphData>(sLegend2);
+    // Cut anywhere: the read fails and nothing runs past the end.
+    ExpectEveryCutFails<CReportGraphData>(sBody, 7);
+}
+
+TEST(ReportGraph, XmlHasTheTitlesAndEachCurveAgainstItsAxesTitles)
+{
+    CDataSetColumnMap columns;
+    columns.Add(0, Numbers(0, {0.1, 1234567, 3}));
+    columns.Add(1, Numbers(1, {2.5, -1}));
+    CReportGraphData graph;
+    graph.SetTitleText(CStr(L"Title"));
+    graph.SetSubtitleText(CStr(L"Sub"));
+    graph.AddAxis(0, 1, CStr(L"Pressure"));
+    graph.AddAxis(2, 2, CStr(L"Volume"));
+    CRSGraphCurveData* pCurve = graph.AddCurve(CStr(L"first"), columns.FindColumn(0), 1,
+                                               columns.FindColumn(1), 2, nullptr, 0);
+    auto pLinked = std::make_unique<CRSGraphCurveData>();
+    pLinked->m_sName = L"linked";
+    pLinked->SetAxisQuantity(0, columns.FindColumn(1), 1);
+    pLinked->SetAxisQuantity(1, columns.FindColumn(0), 1);
+    pCurve->LinkCurve(std::move(pLinked));
+    graph.AddCurve(CStr(L"lost"), columns.FindColumn(0), 7, columns.FindColumn(0), 8, nullptr, 0);
+
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("r");
+    graph.WriteXml(root);
+    std::ostringstream os;
+    doc.save(os, "", pugi::format_raw);
+    EXPECT_EQ(
+        os.str(),
+        "<?xml version=\"1.0\"?><r><graph><title>Title</title><subtitle>Sub</subtitle>"
+        "<curve><title>first</title>"
+        "<curvedata axistitle=\"Pressure\"><number>0.1</number><number>1.23457e+06</number>"
+        "</curvedata><curvedata axistitle=\"Volume\"><number>2.5</number><number>-1</number>"
+        "</curvedata></curve>"
+        "<curve><title>linked</title>"
+        "<curvedata axistitle=\"Pressure\"><number>2.5</number><number>-1</number></curvedata>"
+        "<curvedata axistitle=\"Volume\"><number>0.1</number><number>1.23457e+06</number>"
+        "</curvedata></curve>"
+        "<curve><title>lost</title>"
+        "<curvedata axistitle=\"\"><number>0.1</number><number>1.23457e+06</number>"
+        "<number>3</number></curvedata><curvedata axistitle=\"\"><number>0.1</number>"
+        "<number>1.23457e+06</number><number>3</number></curvedata></curve>"
+        "</graph></r>");
+}
