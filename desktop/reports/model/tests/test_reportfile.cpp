@@ -176,6 +176,50 @@ TEST(ReportFile, ChunkOfAnotherKindIsSkippedByItsLength)
     EXPECT_EQ(p->GetColumns().FindColumn(0)->GetHeading(), CStr(L"Kept"));
 }
 
+namespace
+{
+std::uint32_t U32At(std::string const& s, std::size_t uiAt)
+{
+    std::uint32_t ul = 0;
+    std::memcpy(&ul, s.data() + uiAt, 4);
+    return ul;
+}
+
+// Where the n-th chunk starts, found by the lengths the writer put in the headers.
+std::size_t ChunkAt(std::string const& s, int n)
+{
+    std::size_t ui = 4;
+    for (int i = 0; i < n; ++i)
+        ui += 16 + U32At(s, ui + 4);
+    return ui;
+}
+} // namespace
+
+TEST(ReportFile, ForeignTagEndsTheReadingAndKeepsWhatWasRead)
+{
+    std::string bytes = RefBytes(kRefColumnsModel);
+    std::uint32_t const ulTag = 0x00020368;
+    std::memcpy(bytes.data() + ChunkAt(bytes, 1), &ulTag, 4);
+    auto p = Read(bytes, false);
+    ASSERT_EQ(p->GetColumns().GetCount(), 1u);
+    EXPECT_EQ(p->GetColumns().FindColumn(0)->GetHeading(), CStr(L"Name"));
+    EXPECT_EQ(p->GetTitle(), CStr());
+}
+
+TEST(ReportFile, UnknownItemKindEndsTheReadingAndKeepsTheColumns)
+{
+    std::string bytes = RefBytes(kRefTableModel);
+    // Type body: stamp, name "Results", empty caption, count, key "1", then the kind.
+    std::size_t const uiKind = ChunkAt(bytes, 2) + 16 + 4 + (7 + 16) + 7 + 4 + (7 + 4);
+    ASSERT_EQ(U32At(bytes, uiKind), 1u);
+    std::uint32_t const ulKind = 9;
+    std::memcpy(bytes.data() + uiKind, &ulKind, 4);
+    auto p = Read(bytes, false);
+    EXPECT_EQ(p->GetColumns().GetCount(), 2u);
+    EXPECT_TRUE(p->GetReportTypes().empty());
+    EXPECT_EQ(p->GetTitle(), CStr());
+}
+
 TEST(ReportFile, WrongMagicLeavesTheModelAsItWas)
 {
     auto p = TextModel();
