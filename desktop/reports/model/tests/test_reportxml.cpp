@@ -1,6 +1,7 @@
 // The XML form of report models against the trees that tests/fixtures/reportxml_ref.py
 // builds with ElementTree from the element table, compared as trees; numbers in the
 // classic locale whatever the user's is.
+#include "reportfile_ref.inc"
 #include "reportfilemodels.h"
 #include "reportxml_ref.inc"
 #include "reportxmlfile.h"
@@ -212,4 +213,15 @@ TEST(ReportXml, ImagesGiveTheReferenceTree)
     unsigned char const aub[] = {'B', 'M', 0, 0};
     ExpectTree(*ImagesModel(aub, sizeof(aub), CStr(bmp.wstring()), CStr(emf.wstring())),
                want.c_str(), "images");
+}
+
+// The caption comes only from a file; it names the type's element.
+TEST(ReportXml, ReadCaptionNamesTheReportType)
+{
+    std::istringstream is(RefBytes(kRefCaptionedType));
+    CReportModel model;
+    ASSERT_TRUE(model.ReadReportFile(is));
+    EXPECT_EQ(model.GetReportTypes().front().m_pType->m_sCaption, CStr(L"Tab caption"));
+    ExpectTree(model, kXmlCaptionModel, "caption");
+    EXPECT_EQ(WrittenBytes(model), RefBytes(kRefCaptionedType));
 }
