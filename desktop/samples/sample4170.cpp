@@ -44,8 +44,7 @@ CSample4170::CSample4170(CFileManager* pHub, CFileSpec const& path, int iMode)
 {
     m_pSampleInfo = new CSampleInfo4170(this);
     m_pAnalysisConditions = new CAnalysisCond4170(this);
-    m_pCollectedData = new CSampleCollectedData4170(this, eCollectedDataType);
-    ConnectAndLoadIfStored(*m_pCollectedData);
+    m_pCollectedData = new CCollectedData4170(this);
     m_pReportOptions = CreateReportOptionsPart4170(this);
     CreateSampleLog();
 }
@@ -143,7 +142,7 @@ std::int16_t CSample4170::WriteSegment(CSubsetFile* pFile)
         }
         // A copy of a sample under analysis holds what the run had stored when it was made.
         if (m_uStatus == eStatusAnalysing && GetOpenMode() != eModeRun && !SameFile(pFile, pRoot))
-            uTargetStatus = m_pCollectedData->GetAnalysisCycleCount() != 0
+            uTargetStatus = m_pCollectedData->GetCycleCount() != 0
                                 ? std::uint16_t(eStatusAnalysed)
                                 : std::uint16_t(eStatusNotAnalysed);
         if (pRoot && !SameFile(pFile, pRoot))
@@ -228,7 +227,7 @@ CollectedDataBase const* CSample4170::GetCollectedData() const
 
 bool CSample4170::CanRun()
 {
-    return CSampleBase::CanRun() && m_pCollectedData->GetAnalysisCycleCount() != 0;
+    return CSampleBase::CanRun() && m_pCollectedData->GetCycleCount() != 0;
 }
 
 int CSample4170::ApplyMethod(CFileSpec const& path, bool fForce)
@@ -339,7 +338,9 @@ bool CSample4170::IsStandardAnalysis() const
 
 void CSample4170::GetFoamInputs(SFoamInputs& in) const
 {
-    // Cell and expansion volumes and the formula flag come with the run's calibration sets.
+    in.m_dCellVolume = m_pCollectedData->GetCellVolume().GetValue();
+    in.m_dExpansionVolume = m_pCollectedData->GetExpansionVolume().GetValue();
+    in.m_ubReversedFormula = m_pCollectedData->GetReversedFormula() != 0 ? 1 : 0;
     in.m_dSampleMass = m_pSampleInfo->GetMass().GetValue();
     in.m_dCupVolume = m_pSampleInfo->m_pCup->GetVolume();
     CMaterialProperties const& material = m_pSampleInfo->m_MaterialProperties;

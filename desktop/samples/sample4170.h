@@ -6,7 +6,7 @@
 // what they read and write.
 #pragma once
 
-#include "collecteddatabase.h"
+#include "collecteddata4170.h"
 #include "foamgeometry.h"
 #include "samplebase.h"
 
@@ -19,9 +19,6 @@ namespace NKyn
 class CAnalysisCond4170;
 class CReportOptionsBase4170;
 class CSampleInfo4170;
-
-// The collected data the sample holds.
-using CSampleCollectedData4170 = CollectedDataBase;
 
 class CSample4170 : public CSampleBase
 {
@@ -66,7 +63,7 @@ public:
     void NotifyChange(std::uint16_t uwFlags);
     CSampleInfo4170& GetInfo() { return *m_pSampleInfo; }
     CAnalysisCond4170& GetAnalysisConditions() { return *m_pAnalysisConditions; }
-    CSampleCollectedData4170& GetCollected() { return *m_pCollectedData; }
+    CCollectedData4170& GetCollected() { return *m_pCollectedData; }
     CReportOptionsBase4170* GetReportOptions() { return m_pReportOptions; }
     bool IsStandardAnalysis() const;
     void GetFoamInputs(SFoamInputs& in) const;
@@ -83,7 +80,7 @@ private:
     // Owned; created in this order, deleted in the reverse.
     CSampleInfo4170* m_pSampleInfo = nullptr;
     CAnalysisCond4170* m_pAnalysisConditions = nullptr;
-    CSampleCollectedData4170* m_pCollectedData = nullptr;
+    CCollectedData4170* m_pCollectedData = nullptr;
     CReportOptionsBase4170* m_pReportOptions = nullptr;
 };
 } // namespace NKyn
