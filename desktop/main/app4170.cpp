@@ -5,6 +5,7 @@
 #include "calsystem.h"
 #include "debugstatecommand.h"
 #include "defaults.h"
+#include "defaultsample4170.h"
 #include "filemanager.h"
 #include "filesubsystemcommands.h"
 #include "framehooks.h"
