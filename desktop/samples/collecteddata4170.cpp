@@ -5,6 +5,7 @@
 #include "seqsegment.h"
 #include "storedform.h"
 #include "subsetfile.h"
+#include "typeregistration.h"
 
 #include <cstring>
 #include <istream>
@@ -85,15 +86,55 @@ bool ReadF64(std::istream& is, double& d)
     return true;
 }
 
-// Grows the six arrays of a set by one cycle, keeping their elements.
+// Grows an array of a set by one cycle, keeping its elements; the block doubles, so that a
+// run's cycles arriving one by one are not copied for each.
 template <class T> void GrowTo(CNumVector<T>& v, std::uint32_t ulCount)
 {
     if (v.Size() >= ulCount)
         return;
-    CNumVector<T> grown(ulCount);
-    for (std::uint32_t ul = 0; ul < ulCount; ++ul)
+    if (ulCount <= v.Capacity())
+    {
+        std::uint32_t const ulOld = v.Size();
+        v.SetDim(ulCount, true);
+        for (std::uint32_t ul = ulOld; ul < ulCount; ++ul)
+            v[ul] = T{};
+        return;
+    }
+    CNumVector<T> grown(std::max<std::uint32_t>(ulCount, 2 * v.Capacity()));
+    for (std::uint32_t ul = 0; ul < grown.Size(); ++ul)
         grown[ul] = ul < v.Size() ? v[ul] : T{};
+    grown.SetDim(ulCount, true);
     v = std::move(grown);
+}
+
+// The elements of a numeric vector, each by the element kind, named by their position.
+template <class T> NMeta::TDescriber VectorKind(NMeta::TDescriber element)
+{
+    return [element = std::move(element)](NMeta::SMemberDesc const& desc,
+                                          NMeta::STypeValue& node) -> NMeta::STypeValue&
+    {
+        auto const* pVector = static_cast<CNumVector<T> const*>(desc.m_pMember);
+        if (!pVector)
+            return NMeta::DescribeOpaqueMember(desc, node);
+        NMeta::STypeValue list(CStr(), CStr(), desc);
+        for (std::uint32_t ul = 0; ul < pVector->Size(); ++ul)
+        {
+            NMeta::STypeValue scratch;
+            element({&(*pVector)[ul], desc.m_Caption}, scratch);
+            NMeta::NDetail::AdoptElementNodes(list, scratch, ul + 1);
+        }
+        node.m_Children.push_back(std::move(list));
+        return node;
+    };
+}
+
+NMeta::STypeValue& DescribeExclusionSource(NMeta::SMemberDesc const& desc, NMeta::STypeValue& node)
+{
+    if (!desc.m_pMember)
+        return NMeta::DescribeOpaqueMember(desc, node);
+    unsigned char const ub = *static_cast<unsigned char const*>(desc.m_pMember);
+    CStr sDisplay = ub <= 3 ? CStr(24035u + ub) : NMeta::MakeUnknownText();
+    return NMeta::AppendValueNode(desc, node, NMeta::WriteUnsigned(ub), std::move(sDisplay));
 }
 
 bool ReadExact(CReadSegment& reader, void* p, std::uint32_t ulCount)
@@ -102,6 +143,50 @@ bool ReadExact(CReadSegment& reader, void* p, std::uint32_t ulCount)
     return reader.Read(p, ulCount, &ulGot).IsOk() && ulGot == ulCount;
 }
 } // namespace
+
+bool const CCollectedData4170::ms_fDescribed = CCollectedData4170::RegisterDescription();
+
+bool CCollectedData4170::RegisterDescription()
+{
+    using T = CCollectedData4170;
+    using NMeta::NameOf;
+    auto const set = [](SCycleSet T::*pSet, auto SCycleSet::*pArray)
+    {
+        return [pSet, pArray](void const* p) -> void const*
+        { return &((static_cast<T const*>(p)->*pSet).*pArray); };
+    };
+    NMeta::TClassRegistration<T> r(NMeta::MakeStringIdText(eClassText));
+    r.Base<CollectedDataBase>().Number(&T::m_uwAnalysisType, NameOf(23988));
+    for (SCycleSet T::*pSet : {&T::m_Analysis, &T::m_Repeat})
+    {
+        unsigned int const uiFirst = pSet == &T::m_Analysis ? 24001 : 24007;
+        r.Member(set(pSet, &SCycleSet::m_P1), VectorKind<float>(NMeta::NumberKind<float>()),
+                 NameOf(uiFirst))
+            .Member(set(pSet, &SCycleSet::m_P2), VectorKind<float>(NMeta::NumberKind<float>()),
+                    NameOf(uiFirst + 1))
+            .Member(set(pSet, &SCycleSet::m_Temperature),
+                    VectorKind<float>(NMeta::NumberKind<float>()), NameOf(uiFirst + 2))
+            .Member(set(pSet, &SCycleSet::m_Elapsed),
+                    VectorKind<std::uint32_t>(NMeta::NumberKind<std::uint32_t>()),
+                    NameOf(uiFirst + 3))
+            .Member(set(pSet, &SCycleSet::m_Exclusion),
+                    VectorKind<unsigned char>(NMeta::NumberKind<unsigned char>()),
+                    NameOf(uiFirst + 4))
+            .Member(set(pSet, &SCycleSet::m_ExclusionSource),
+                    VectorKind<unsigned char>(&DescribeExclusionSource), NameOf(uiFirst + 5));
+    }
+    r.Number(&T::m_uwSelectedSet, NameOf(24013))
+        .Elements(&T::m_CellVolumes, NMeta::QuantityKind<DKynCellVolume>(), NameOf(24014))
+        .Elements(&T::m_ExpansionVolumes, NMeta::QuantityKind<DKynExpansionVolume>(), NameOf(24015))
+        .Elements(&T::m_SetNames, &NMeta::DescribeTextMember, NameOf(24016))
+        .Number(&T::m_uwSetCount, NameOf(24017))
+        .YesNo(&T::m_uwReversed, NameOf(24018))
+        .Number(&T::m_fNominalCellVolume, NameOf(24019))
+        .YesNo(&T::m_uwFirstOption, NameOf(24020))
+        .Number(&T::m_uwP1Traces, NameOf(24021))
+        .Number(&T::m_uwP2Traces, NameOf(24022));
+    return r.Register();
+}
 
 CCollectedData4170::CCollectedData4170(CCoordSubset* pParent)
     : CollectedDataBase(pParent, eSubsetId)
@@ -404,10 +489,12 @@ void CCollectedData4170::AddEquilibrationTrace(std::uint16_t uwCycle, std::uint3
     CSubsetFile* pRoot = GetRootFile();
     if (!pRoot)
         return;
+    // The file's sequential segments answer to the client that holds the file: the document.
+    CBaseVXI* pClient = GetRoot();
     std::shared_ptr<CWriteSegment> pWriter =
         m_uwTraceSegment == 0
-            ? pRoot->OpenWriter(this)
-            : pRoot->OpenWriterFor(this, static_cast<std::int16_t>(m_uwTraceSegment));
+            ? pRoot->OpenWriter(pClient)
+            : pRoot->OpenWriterFor(pClient, static_cast<std::int16_t>(m_uwTraceSegment));
     if (!pWriter || !pWriter->IsOk())
         return;
     std::vector<unsigned char> record;
@@ -548,7 +635,7 @@ std::shared_ptr<CReadSegment> CCollectedData4170::OpenTraceSegment()
     CSubsetFile* pRoot = GetRootFile();
     if (m_uwTraceSegment == 0 || !pRoot)
         return nullptr;
-    return pRoot->OpenReader(this, static_cast<std::int16_t>(m_uwTraceSegment), false);
+    return pRoot->OpenReader(GetRoot(), static_cast<std::int16_t>(m_uwTraceSegment), false);
 }
 
 SEquilibrationTrace CCollectedData4170::ReadTraceRecord(CReadSegment& reader, std::uint16_t uwKind)

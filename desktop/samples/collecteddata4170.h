@@ -195,6 +195,10 @@ public:
     bool SetExclusion(std::uint32_t ulCycle, unsigned char ubExclusion);
 
 private:
+    // The member descriptions, registered once at start-up.
+    static bool RegisterDescription();
+    static bool const ms_fDescribed;
+
     void InitFields();
     void ClearFields();
     bool PutCycle(SCycleSet& set, bool fAnalysis, float fP1, float fP2, float fTemperature,
