@@ -191,6 +191,17 @@ bool CCollectedData4170::RegisterDescription()
 CCollectedData4170::CCollectedData4170(CCoordSubset* pParent)
     : CollectedDataBase(pParent, eSubsetId)
 {
+    Bind();
+}
+
+CCollectedData4170::CCollectedData4170(CFileManager* pHub, CFileSpec const& path, int iMode)
+    : CollectedDataBase(pHub, path, iMode, eSubsetId)
+{
+    Bind();
+}
+
+void CCollectedData4170::Bind()
+{
     InitFields();
     // A file without the part's segment is a new sample: nothing to read, nothing to report.
     CSubsetFile* pRoot = GetRootFile();
@@ -198,13 +209,6 @@ CCollectedData4170::CCollectedData4170(CCoordSubset* pParent)
         ConnectAndLoad();
     else
         Connect();
-}
-
-CCollectedData4170::CCollectedData4170(CFileManager* pHub, CFileSpec const& path, int iMode)
-    : CollectedDataBase(pHub, path, iMode, eSubsetId)
-{
-    InitFields();
-    ConnectAndLoad();
 }
 
 CCollectedData4170::~CCollectedData4170() = default;
@@ -447,6 +451,14 @@ bool CCollectedData4170::PutCycle(SCycleSet& set, bool fAnalysis, float fP1, flo
     set.m_P2[uwCycle] = fP2;
     set.m_Temperature[uwCycle] = fTemperature;
     set.m_Elapsed[uwCycle] = ulSeconds;
+    unsigned char const ubSource = set.m_ExclusionSource[uwCycle];
+    // A user's decision stored with the cycle (source 2 exclude, 3 include) outlasts the
+    // instrument's byte that every reply repeats.
+    if (fAnalysis && (ubSource == 2 || ubSource == 3))
+    {
+        set.m_Exclusion[uwCycle] = ubSource == 2 ? 1 : 0;
+        return true;
+    }
     set.m_Exclusion[uwCycle] = ubExclusion;
     if (fAnalysis)
         set.m_ExclusionSource[uwCycle] = 1;
@@ -740,12 +752,13 @@ void CCollectedData4170::TakeStored(CCollectedData4170 const& stored)
                   exclusion.Size(), source.Size()});
     for (std::uint32_t ul = 0; ul < ulCommon; ++ul)
     {
+        // Where the stored copy's source is taken, so is its byte: the instrument's exclusion
+        // of a cycle this copy had not heard of yet stays.
         unsigned char const ubOwn = m_Analysis.m_ExclusionSource[ul];
-        if (ubOwn == source[ul])
+        if (ubOwn == source[ul] || (ubOwn != 2 && ubOwn != 3))
             continue;
-        unsigned char const ubChosen = ubOwn == 2 || ubOwn == 3 ? ubOwn : source[ul];
-        source[ul] = ubChosen;
-        exclusion[ul] = ubChosen == 2 ? 1 : 0;
+        source[ul] = ubOwn;
+        exclusion[ul] = ubOwn == 2 ? 1 : 0;
     }
     m_Analysis.m_Exclusion = std::move(exclusion);
     m_Analysis.m_ExclusionSource = std::move(source);

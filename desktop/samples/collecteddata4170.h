@@ -199,6 +199,8 @@ private:
     static bool RegisterDescription();
     static bool const ms_fDescribed;
 
+    // Starts the fields and binds the part, reading it when its file holds its segment.
+    void Bind();
     void InitFields();
     void ClearFields();
     bool PutCycle(SCycleSet& set, bool fAnalysis, float fP1, float fP2, float fTemperature,

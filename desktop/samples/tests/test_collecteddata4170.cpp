@@ -4,9 +4,11 @@
 #include "collecteddata4170.h"
 #include "containertest.h"
 #include "seqsegment.h"
+#include "storedimage.h"
 #include "subsetfile.h"
 #include "tempdir.h"
 #include "textdocument.h"
+#include "tracesegment.h"
 #include "typeregistry.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +28,6 @@ using NKyn::SEquilibrationTrace;
 std::string Bytes(SBytes const& b)
 {
     return std::string(b.m_pBytes, b.m_uiSize);
-}
-
-std::string Written(CDataContainer& record)
-{
-    std::ostringstream os;
-    EXPECT_NE(record.Write(os), 0);
-    EXPECT_EQ(os.str().size(), record.GetSize());
-    return os.str();
-}
-
-bool ReadFrom(CDataContainer& record, std::string const& s)
-{
-    std::istringstream is(s);
-    return record.Read(is) != 0;
 }
 
 SCellVolumes Set(wchar_t const* pszName, double dCell, double dExpansion)
@@ -458,6 +446,14 @@ public:
     }
     std::unique_ptr<CCollectedData4170> m_pData;
 };
+
+// A sample file with an empty collected data, for two documents to open.
+bool MakeSample(CFileSpec const& path)
+{
+    CFileManager hub{CStr(L"4175"), true};
+    CRunDocument first(&hub, path, 4);
+    return first.Save();
+}
 } // namespace
 
 TEST_F(CollectedDataFileTest, TracesAreAppendedInTheirSegmentAndReadBackByKind)
@@ -532,20 +528,7 @@ TEST_F(CollectedDataFileTest, OldTracesWithoutKindsAndCountsPastTheSegment)
     {
         SCOPED_TRACE(c.m_pszName);
         CRunDocument doc(&m_Manager, Path(L"old" + std::to_wstring(++n) + L".SMP"), 4);
-        CSubsetFile* pFile = doc.GetRootFile();
-        ASSERT_NE(pFile, nullptr);
-        std::int16_t iId = 0;
-        {
-            std::shared_ptr<CWriteSegment> pWriter = pFile->OpenWriter(&doc);
-            ASSERT_TRUE(pWriter->IsOk());
-            ASSERT_TRUE(pWriter->Write(c.m_Records.m_pBytes, c.m_Records.m_uiSize).IsOk());
-            iId = pWriter->GetId();
-        }
-        // The stored part naming that segment: its id follows the head.
-        std::string part = Bytes(c.m_Part);
-        std::size_t const uiAt = CollectedDataBase(nullptr).GetSize();
-        part[uiAt] = static_cast<char>(iId & 0xFF);
-        part[uiAt + 1] = static_cast<char>(iId >> 8);
+        std::string const part = PartWithTraces(doc, Bytes(c.m_Part), Bytes(c.m_Records));
         ASSERT_TRUE(ReadFrom(*doc.m_pData, part));
         std::vector<std::uint16_t> cycles;
         for (SEquilibrationTrace const& t : ReadAll(*doc.m_pData, c.m_uwKind))
@@ -557,17 +540,7 @@ TEST_F(CollectedDataFileTest, OldTracesWithoutKindsAndCountsPastTheSegment)
 TEST_F(CollectedDataFileTest, AnOldTraceSegmentTakesNoRecordWithAKind)
 {
     CRunDocument doc(&m_Manager, Path(L"oldadd.SMP"), 4);
-    CSubsetFile* pFile = doc.GetRootFile();
-    std::int16_t iId = 0;
-    {
-        std::shared_ptr<CWriteSegment> pWriter = pFile->OpenWriter(&doc);
-        ASSERT_TRUE(pWriter->Write(s_TracesOld.m_pBytes, s_TracesOld.m_uiSize).IsOk());
-        iId = pWriter->GetId();
-    }
-    std::string part = Bytes(s_V3Nominal100);
-    std::size_t const uiAt = CollectedDataBase(nullptr).GetSize();
-    part[uiAt] = static_cast<char>(iId & 0xFF);
-    part[uiAt + 1] = static_cast<char>(iId >> 8);
+    std::string const part = PartWithTraces(doc, Bytes(s_V3Nominal100), Bytes(s_TracesOld));
     ASSERT_TRUE(ReadFrom(*doc.m_pData, part));
     doc.m_pData->AddEquilibrationTrace(2, 30, 2, Readings({1.0f}));
     EXPECT_EQ(SegmentBytes(*doc.m_pData), Bytes(s_TracesOld));
@@ -591,10 +564,7 @@ TEST_F(CollectedDataFileTest, ANewSampleFileWithoutThePartReadsNothing)
 TEST_F(CollectedDataFileTest, TheRunsWriteReachesAnEditorWhichMergesItsOwnWrites)
 {
     CFileSpec const path = Path(L"shared.SMP");
-    {
-        CRunDocument first(&m_Manager, path, 4);
-        ASSERT_TRUE(first.Save());
-    }
+    ASSERT_TRUE(MakeSample(path));
     CRunDocument editor(&m_Manager, path, 4);
     CRunDocument run(&m_Manager, path, CCollectedData4170::eModeRun);
     ASSERT_NE(run.m_pData->GetRootFile(), nullptr);
@@ -625,4 +595,45 @@ TEST_F(CollectedDataFileTest, TheRunsWriteReachesAnEditorWhichMergesItsOwnWrites
     ASSERT_NE(editor.m_pData->WriteSegment(editor.GetRootFile()), 0);
     EXPECT_EQ(editor.m_pData->GetCycleCount(), 4u);
     EXPECT_EQ(editor.m_pData->GetCellVolumes(1).m_sName.Text(), L"mine");
+}
+
+TEST(CollectedData4170Cycles, AUsersDecisionOutlastsTheInstrumentsByte)
+{
+    CCollectedData4170 data(nullptr);
+    ASSERT_TRUE(ReadFrom(data, Bytes(s_V6Decided)));
+    for (std::uint16_t uw = 0; uw < 3; ++uw)
+        data.PutAnalysisCycle(s_aRun_p1[uw], s_aRun_p2[uw], s_aRun_t[uw], s_aRun_s[uw],
+                              uw == 2 ? 1 : 0, uw);
+    auto const& set = data.GetAnalysisSet();
+    EXPECT_EQ(set.m_Exclusion[0], 1);
+    EXPECT_EQ(set.m_Exclusion[1], 0);
+    EXPECT_EQ(set.m_Exclusion[2], 1);
+    EXPECT_EQ(set.m_ExclusionSource[0], 2);
+    EXPECT_EQ(set.m_ExclusionSource[1], 1);
+    EXPECT_EQ(set.m_ExclusionSource[2], 1);
+}
+
+TEST_F(CollectedDataFileTest, AnEditorsMergeKeepsItsDecisionsAndTheInstrumentsExclusions)
+{
+    CFileSpec const path = Path(L"decided.SMP");
+    ASSERT_TRUE(MakeSample(path));
+    CRunDocument editor(&m_Manager, path, 4);
+    CRunDocument run(&m_Manager, path, CCollectedData4170::eModeRun);
+    FillRun(*run.m_pData); // exclusions 0 1 0 from the instrument
+    ASSERT_NE(run.m_pData->WriteSegment(run.GetRootFile()), 0);
+
+    // The editor decided on cycle 0 and has not heard of cycle 1's source, which the run
+    // excluded: that exclusion stays.
+    std::string decided = Bytes(s_V6Decided);
+    ASSERT_TRUE(ReadFrom(*editor.m_pData, decided));
+    ASSERT_NE(editor.m_pData->WriteSegment(editor.GetRootFile()), 0);
+    auto const& set = editor.m_pData->GetAnalysisSet();
+    ASSERT_EQ(set.m_Exclusion.Size(), 3u);
+    EXPECT_EQ(set.m_Exclusion[0], 1);
+    EXPECT_EQ(set.m_Exclusion[1], 1);
+    EXPECT_EQ(set.m_Exclusion[2], 0);
+    EXPECT_EQ(set.m_ExclusionSource[0], 2);
+    EXPECT_EQ(set.m_ExclusionSource[1], 1);
+    EXPECT_EQ(set.m_ExclusionSource[2], 1);
+    EXPECT_EQ(editor.m_pData->GetSerialText().Text(), L"SN-7"); // the run's head
 }

@@ -6,10 +6,12 @@
 #include "cycletables.h"
 #include "reportmodel.h"
 #include "reporttable.h"
+#include "samplebase.h"
 #include "seqsegment.h"
 #include "subsetfile.h"
 #include "tempdir.h"
 #include "textdocument.h"
+#include "tracesegment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,28 @@ struct STable
     std::wstring m_sTitle;
     std::vector<std::wstring> m_Headings;
     std::vector<std::vector<std::wstring>> m_Rows;
+};
+
+// A sample document holding only the collected data.
+class CDataSample : public CSampleBase
+{
+public:
+    CDataSample(CFileManager* pHub, CFileSpec const& path) : CSampleBase(pHub, path, 4)
+    {
+        ConnectAndLoad();
+        m_pData = std::make_unique<CCollectedData4170>(this);
+    }
+    std::int16_t GetSubsetId() override { return 1401; }
+    CSampleInformationBase* GetSampleInformation() override { return nullptr; }
+    CSampleInformationBase const* GetSampleInformation() const override { return nullptr; }
+    CollectedDataBase* GetCollectedData() override { return m_pData.get(); }
+    CollectedDataBase const* GetCollectedData() const override { return m_pData.get(); }
+    std::int16_t SaveCollectedData(CSubsetFile* pFile) override
+    {
+        return m_pData->WriteSegment(pFile);
+    }
+    void BuildNewSampleId(NewSampleIDControl&, CFileSpec const&, CFileSpec const&) override {}
+    std::unique_ptr<CCollectedData4170> m_pData;
 };
 
 class CycleTables : public ::testing::Test
@@ -167,6 +191,38 @@ TEST_F(CycleTables, LabelsOffGiveOneRowOfTwoNumbersAndBlankHeadings)
     }
 }
 
+TEST_F(CycleTables, ASampleGivesTablesOnlyWhenAnalysedWithCyclesAndTheOptionsAsk)
+{
+    NKyn::SetCollDataExportReader(
+        [](CExportOptions*, NKyn::SCollDataExportFlags& flags)
+        {
+            flags.m_afInstrument[0] = flags.m_afInstrument[1] = flags.m_afInstrument[2] = true;
+            return true;
+        });
+    CTempDir dir;
+    CFileManager manager{CStr(L"4175"), true};
+    CDataSample sample(&manager, CFileSpec(CStr(dir.Folder() + L"s.SMP")));
+    CCollectedData4170& data = *sample.m_pData;
+    data.PutAnalysisCycle(19.5f, 8.25f, 22.0f, 59, 0, 0);
+    data.AddEquilibrationTrace(0, 59, 2, CNumVector<float>(3));
+    sample.SetStatus(CSampleBase::eStatusNotAnalysed);
+    EXPECT_EQ(data.AddReportParameters(m_Model, m_pType, nullptr, nullptr), nullptr);
+    sample.SetStatus(CSampleBase::eStatusAnalysed);
+    CReportDataItemBase* pLast = data.AddReportParameters(m_Model, m_pType, nullptr, nullptr);
+    // Calibration, cycles, and the P2 trace's two tables; no P1 trace is stored.
+    EXPECT_EQ(Tables().size(), 4u);
+    EXPECT_EQ(pLast, m_pType->GetItems().back().m_pItem.get());
+
+    m_pType->GetItems().clear();
+    data.Clear();
+    EXPECT_EQ(data.AddReportParameters(m_Model, m_pType, nullptr, nullptr), nullptr);
+    // Without the instrument's export options nothing is written.
+    data.PutAnalysisCycle(19.5f, 8.25f, 22.0f, 59, 0, 0);
+    NKyn::SetCollDataExportReader(nullptr);
+    EXPECT_EQ(data.AddReportParameters(m_Model, m_pType, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(Tables().empty());
+}
+
 TEST_F(CycleTables, NoTablesWithoutASampleParentOrWithoutTheExportOptions)
 {
     NKyn::SetCollDataExportReader(
@@ -218,16 +274,9 @@ TEST_F(CycleTables, TraceTablesOfNewAndOldParts)
     EXPECT_EQ(tables[0].m_Rows[1], (std::vector<std::wstring>{L"1", L"0:59"}));
 
     // An old part's records have no kinds: no P1 tables, every record under P2.
-    std::int16_t iId = 0;
-    {
-        auto pWriter = doc.GetRootFile()->OpenWriter(&doc);
-        ASSERT_TRUE(pWriter->Write(s_TracesOld.m_pBytes, s_TracesOld.m_uiSize).IsOk());
-        iId = pWriter->GetId();
-    }
-    std::string part(s_V3Nominal100.m_pBytes, s_V3Nominal100.m_uiSize);
-    std::size_t const uiAt = CollectedDataBase(nullptr).GetSize();
-    part[uiAt] = static_cast<char>(iId & 0xFF);
-    part[uiAt + 1] = static_cast<char>(iId >> 8);
+    std::string const part =
+        PartWithTraces(doc, std::string(s_V3Nominal100.m_pBytes, s_V3Nominal100.m_uiSize),
+                       std::string(s_TracesOld.m_pBytes, s_TracesOld.m_uiSize));
     std::istringstream is(part);
     data.Clear(); // an old body read over a part keeps its flag; a cleared one has none
     ASSERT_NE(data.Read(is), 0);
