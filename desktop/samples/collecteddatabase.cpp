@@ -38,6 +38,15 @@ CollectedDataBase::CollectedDataBase(CCoordSubset* pParent, std::uint16_t uwType
     m_Third.Clear();
 }
 
+CollectedDataBase::CollectedDataBase(CFileManager* pHub, CFileSpec const& path, int iMode,
+                                     std::uint16_t uwType)
+    : CCoordSubset(pHub, path, iMode, 0), m_uwType(uwType)
+{
+    m_Start.Clear();
+    m_End.Clear();
+    m_Third.Clear();
+}
+
 void CollectedDataBase::Clear()
 {
     m_ubCode = 32;

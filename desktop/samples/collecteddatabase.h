@@ -45,6 +45,8 @@ public:
     // A part of the sample document pParent; the claim on its segment is made when the part
     // is bound to its file (OnLoaded), since only then does it have a key.
     explicit CollectedDataBase(CCoordSubset* pParent, std::uint16_t uwType = eDefaultType);
+    // A top-level client of the file at path on the hub (a second copy of the stored data).
+    CollectedDataBase(CFileManager* pHub, CFileSpec const& path, int iMode, std::uint16_t uwType);
 
     std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(m_uwType); }
     void Clear() override;

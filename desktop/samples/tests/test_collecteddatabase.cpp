@@ -4,6 +4,7 @@
 #include "collecteddatabase.h"
 #include "containertest.h"
 #include "samplelog.h"
+#include "storedimage.h"
 #include "subsetfile.h"
 #include "tempdir.h"
 #include "textdocument.h"
@@ -34,20 +35,6 @@ SDateTime Stamp(short const (&ai)[9])
     t.m_iYearDay = ai[7];
     t.m_iDaylightSaving = ai[8];
     return t;
-}
-
-std::string Written(CDataContainer& record)
-{
-    std::ostringstream os;
-    EXPECT_NE(record.Write(os), 0);
-    EXPECT_EQ(os.str().size(), record.GetSize());
-    return os.str();
-}
-
-bool ReadFrom(CDataContainer& record, std::string const& s)
-{
-    std::istringstream is(s);
-    return record.Read(is) != 0;
 }
 
 void FillHead(CollectedDataBase& data)

@@ -1,0 +1,227 @@
+#include "cycletables.h"
+
+#include "calcdensora.h"
+#include "collecteddata4170.h"
+#include "parametertable.h"
+#include "reporttable.h"
+#include "samplebase.h"
+#include "seqsegment.h"
+
+namespace NKyn
+{
+namespace
+{
+enum : unsigned int
+{
+    eTextP1 = 23087,
+    eTextP2 = 23089,
+    eTextRepeatCycles = 23226,
+    eTextRepeatSecond = 23227,
+    eTextCycles = 23228,
+    eTextTimeHeading = 23230,
+    eTextP1Heading = 23231,
+    eTextP2Heading = 23232,
+    eTextVolumeHeading = 23233,
+    eTextTemperatureHeading = 23234,
+    eTextSetName = 23237,
+    eTextCellVolume = 23238,
+    eTextExpansionVolume = 23239,
+    eTextReadings = 23240,
+    eTextCycleNumber = 23241,
+    eTextCycleTime = 23242,
+    eTextTraceTitle = 23820
+};
+constexpr int nLeft = 75;
+constexpr int nRight = 775;
+constexpr std::uint16_t uwSampleType = 1401;
+
+TCollDataExportReader s_pfnReader = nullptr;
+
+CStr Fixed(double d)
+{
+    return CStr(MakeFormat(L"%f") % d);
+}
+
+CStr MinutesSeconds(std::uint32_t ulSeconds)
+{
+    return CStr(MakeFormat(L"%u:%02u") % (ulSeconds / 60) % (ulSeconds % 60));
+}
+
+CStr WithArgument(unsigned int uiTextId, CStr const& sArgument)
+{
+    return CStr(MakeFormat(CStr(uiTextId)) % sArgument.Text());
+}
+
+// Numbers of a cycle table line up as the value column of a label table does.
+void FlagNumberColumn(STableColumnInfo* pInfo)
+{
+    if (pInfo)
+        pInfo->m_byFlags = static_cast<std::uint8_t>((pInfo->m_byFlags & ~0x02u) | 0x04u);
+}
+} // namespace
+
+void SetCollDataExportReader(TCollDataExportReader pfnReader)
+{
+    s_pfnReader = pfnReader;
+}
+
+CReportDataItemBase* AddCollectedDataTables(CCollectedData4170& data, CReportModel& model,
+                                            CReportTypeData* pReportType, CExportOptions* pOptions,
+                                            CReportDataItemBase* pPrevious)
+{
+    auto const* pSample = dynamic_cast<CSampleBase const*>(data.GetParent());
+    if (!pSample || !data.GetParent()->IsType(uwSampleType))
+        return pPrevious;
+    if (pSample->GetStatus() == CSampleBase::eStatusNotAnalysed || data.GetCycleCount() == 0)
+        return pPrevious;
+    SCollDataExportFlags flags;
+    if (!s_pfnReader || !s_pfnReader(pOptions, flags))
+        return pPrevious;
+    CReportDataItemBase* pLast = pPrevious;
+    if (flags.m_afInstrument[0])
+        pLast = ExportCycleTables(data, pReportType, model, flags.m_fLabels, pLast);
+    for (std::uint16_t uwKind = 1; uwKind <= 2; ++uwKind)
+        if (flags.m_afInstrument[uwKind])
+            pLast =
+                ExportEquilibrationTraces(data, uwKind, pReportType, model, flags.m_fLabels, pLast);
+    return pLast;
+}
+
+CReportDataItemBase* ExportCycleTables(CCollectedData4170 const& data, CReportTypeData* pReportType,
+                                       CReportModel& model, bool fLabels,
+                                       CReportDataItemBase* pPrevious)
+{
+    // A table without a report type would die with its writer.
+    if (!pReportType)
+        return pPrevious;
+    CCalcDensoraCore const calculator = data.MakeVolumeCalculator();
+    DKynCellVolume const& cell = data.GetCellVolume();
+    DKynExpansionVolume const& expansion = data.GetExpansionVolume();
+    double const dCell = cell.GetFormatter().ToDisplayUnit(cell.GetValue());
+    double const dExpansion = expansion.GetFormatter().ToDisplayUnit(expansion.GetValue());
+    CReportDataItemBase* pLast = pPrevious;
+    if (fLabels)
+    {
+        CParameterTable table(true, pReportType, &pLast, CStr(), nLeft, nRight, model);
+        table.AddRowById(eTextSetName, data.GetSelectedSetName());
+        table.AddRowById(eTextCellVolume,
+                         CStr(MakeFormat(L"%f %s") % dCell % cell.GetUnitLabel().Text()));
+        table.AddRowById(eTextExpansionVolume,
+                         CStr(MakeFormat(L"%f %s") % dExpansion % expansion.GetUnitLabel().Text()));
+        pLast = table.GetTable();
+    }
+    else
+    {
+        CColumnTable table(false, pReportType, &pLast, CStr(), 2, nLeft, nRight, model);
+        table.SetColumnHeading(0, CStr());
+        table.SetColumnHeading(1, CStr());
+        table.AddCellText(0, Fixed(dCell));
+        table.AddCellText(1, Fixed(dExpansion));
+        pLast = table.GetTable();
+    }
+    CCollectedData4170::SCycleSet const& analysis = data.GetAnalysisSet();
+    bool const fRepeat = data.GetAnalysisType() == CCollectedData4170::eAnalysisTypeRepeat;
+    pLast = WriteCycleTable(calculator, pReportType, model, fLabels, pLast,
+                            fRepeat ? eTextRepeatCycles : eTextCycles, analysis.m_Elapsed,
+                            analysis.m_P1, analysis.m_P2, analysis.m_Temperature);
+    if (fRepeat)
+    {
+        CCollectedData4170::SCycleSet const& repeat = data.GetRepeatSet();
+        pLast = WriteCycleTable(calculator, pReportType, model, fLabels, pLast, eTextRepeatSecond,
+                                repeat.m_Elapsed, repeat.m_P1, repeat.m_P2, repeat.m_Temperature);
+    }
+    return pLast;
+}
+
+CReportDataItemBase* WriteCycleTable(CCalcDensoraCore const& calculator,
+                                     CReportTypeData* pReportType, CReportModel& model,
+                                     bool fLabels, CReportDataItemBase* pPrevious,
+                                     unsigned int uiTitleId, CNumVector<std::uint32_t> elapsed,
+                                     CNumVector<float> p1, CNumVector<float> p2,
+                                     CNumVector<float> temperature)
+{
+    std::uint32_t const ulCount = elapsed.Size();
+    if (!pReportType || p1.Size() != ulCount || p2.Size() != ulCount ||
+        temperature.Size() != ulCount)
+        return pPrevious;
+    TFormatter<double> const& pressure = g_fmtKynFillPressure;
+    TFormatter<double> const& volume = g_fmtKynVolume;
+    TFormatter<double> const& degrees = g_fmtKynTemperature;
+    CReportDataItemBase* pLast = pPrevious;
+    CColumnTable table(fLabels, pReportType, &pLast, CStr(uiTitleId), 5, nLeft, nRight, model);
+    table.SetColumnHeading(0, CStr(eTextTimeHeading));
+    table.SetColumnHeading(1, WithArgument(eTextP1Heading, pressure.GetUnitLabel()));
+    table.SetColumnHeading(2, WithArgument(eTextP2Heading, pressure.GetUnitLabel()));
+    table.SetColumnHeading(3, WithArgument(eTextVolumeHeading, volume.GetUnitLabel()));
+    table.SetColumnHeading(4, WithArgument(eTextTemperatureHeading, degrees.GetUnitLabel()));
+    for (int i = 0; i < 5; ++i)
+        FlagNumberColumn(table.GetColumnInfo(i));
+    for (std::uint32_t ul = 0; ul < ulCount; ++ul)
+    {
+        table.AddCellText(0, MinutesSeconds(elapsed[ul]));
+        table.AddCellText(1, Fixed(pressure.ToDisplayUnit(p1[ul])));
+        table.AddCellText(2, Fixed(pressure.ToDisplayUnit(p2[ul])));
+        table.AddCellText(3, Fixed(volume.ToDisplayUnit(calculator.Volume(p1[ul], p2[ul]))));
+        table.AddCellText(4, Fixed(degrees.ToDisplayUnit(temperature[ul])));
+    }
+    return table.GetTable();
+}
+
+CReportDataItemBase* ExportEquilibrationTraces(CCollectedData4170& data, std::uint16_t uwKind,
+                                               CReportTypeData* pReportType, CReportModel& model,
+                                               bool fLabels, CReportDataItemBase* pPrevious)
+{
+    if (!pReportType ||
+        (uwKind != CCollectedData4170::eKindP1 && uwKind != CCollectedData4170::eKindP2))
+        return pPrevious;
+    // Old parts hold P2 traces only, without kinds.
+    if (!data.HasTraceSegment() || (uwKind == CCollectedData4170::eKindP1 && !data.HasTraceKinds()))
+        return pPrevious;
+    std::uint16_t const uwWanted = data.HasTraceKinds() ? uwKind : 0;
+    std::shared_ptr<CReadSegment> pReader = data.OpenTraceSegment();
+    if (!pReader)
+        return pPrevious;
+    CStr const sTitle = WithArgument(
+        eTextTraceTitle, CStr(uwKind == CCollectedData4170::eKindP1 ? eTextP1 : eTextP2));
+    TFormatter<double> const& pressure = g_fmtKynFillPressure;
+    CStr const sHeading =
+        WithArgument(uwKind == CCollectedData4170::eKindP1 ? eTextP1Heading : eTextP2Heading,
+                     pressure.GetUnitLabel());
+    CReportDataItemBase* pLast = pPrevious;
+    for (;;)
+    {
+        SEquilibrationTrace const trace = data.ReadTraceRecord(*pReader, uwWanted);
+        if (!trace.m_fFound)
+            break;
+        std::uint32_t const ulCycle = std::uint32_t(trace.m_uwCycle) + 1;
+        if (fLabels)
+        {
+            CParameterTable table(true, pReportType, &pLast, sTitle, nLeft, nRight, model);
+            table.AddNumberRowById(eTextReadings, 0, trace.m_Readings.Size());
+            table.AddNumberRowById(eTextCycleNumber, 0, ulCycle);
+            table.AddRowById(eTextCycleTime, MinutesSeconds(trace.m_ulTime));
+            pLast = table.GetTable();
+        }
+        else
+        {
+            CColumnTable table(false, pReportType, &pLast, sTitle, 2, nLeft, nRight, model);
+            table.SetColumnHeading(0, CStr());
+            table.SetColumnHeading(1, CStr());
+            table.AddCellText(0, CStr(MakeFormat(L"%u") % trace.m_Readings.Size()));
+            table.AddCellText(1, CStr());
+            table.AddCellText(0, CStr(MakeFormat(L"%u") % ulCycle));
+            table.AddCellText(1, MinutesSeconds(trace.m_ulTime));
+            pLast = table.GetTable();
+        }
+        CColumnTable readings(fLabels, pReportType, &pLast, CStr(), 3, nLeft, nRight, model);
+        readings.SetColumnHeading(0, sHeading);
+        readings.SetColumnHeading(1, CStr());
+        readings.SetColumnHeading(2, CStr());
+        for (std::uint32_t ul = 0; ul < trace.m_Readings.Size(); ++ul)
+            readings.AddCellText(
+                0, CStr(MakeFormat(L"%.6f") % pressure.ToDisplayUnit(trace.m_Readings[ul])));
+        pLast = readings.GetTable();
+    }
+    return pLast;
+}
+} // namespace NKyn
