@@ -5,6 +5,7 @@
 #include "calsystem.h"
 #include "debugstatecommand.h"
 #include "defaults.h"
+#include "defaultsample4170.h"
 #include "filemanager.h"
 #include "filesubsystemcommands.h"
 #include "framehooks.h"
@@ -17,8 +18,8 @@
 #include "mainframebase.h"
 #include "optionkeys.h"
 #include "reportdestdlg.h"
+#include "reportoptions4170.h"
 #include "samplefamily4170.h"
-#include "sampleparts4170.h"
 #include "shelllibrary.h"
 #include "spcservices.h"
 #include "units.h"
@@ -78,8 +79,8 @@ CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec con
 void C4170App::RegisterModel()
 {
     RegisterInstrumentTypes4170(CStr(s_szModel));
-    RegisterSampleDocumentFactories4170();
-    RegisterSamplePartFactories4170();
+    InstallReportOptions4170();
+    RegisterDocumentTypes4170();
     RegisterSPCDocumentFactory();
     SetOptionKey(s_iRegisterModelOptionKey);
 }

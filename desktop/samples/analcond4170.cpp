@@ -187,7 +187,7 @@ std::uint32_t CAnalCond4170Data::GetBodySize() const
 CAnalysisCond4170::CAnalysisCond4170(CCoordSubset* pParent)
     : CCoordSubset(pParent), m_pData(std::make_unique<CAnalCond4170Data>())
 {
-    ConnectAndLoad();
+    ConnectAndLoadIfStored(*this);
 }
 
 CAnalysisCond4170::CAnalysisCond4170(CFileManager* pHub, CFileSpec const& path, int iMode)

@@ -29,7 +29,7 @@ CCupProperties::CCupProperties(CFileManager* pHub, CFileSpec const& path, int iM
 CCupProperties::CCupProperties(CCoordSubset* pParent) : CCoordSubset(pParent)
 {
     CCupProperties::Clear();
-    ConnectAndLoad();
+    ConnectAndLoadIfStored(*this);
 }
 
 CCupProperties::~CCupProperties() = default;

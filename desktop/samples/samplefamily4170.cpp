@@ -1,78 +1,39 @@
 #include "samplefamily4170.h"
 
+#include "defaultsample4170.h"
 #include "filesubsystem.h"
 #include "filetypes.h"
 #include "framehooks.h"
-#include "samplebase.h"
-#include "storedform.h"
+#include "method4170.h"
+#include "optionkeys.h"
+#include "reportoptionsbase4170.h"
+#include "sampleparts4170.h"
 #include "subsetfactory.h"
 #include "subsetfile.h"
-#include "utf8.h"
+#include "subsetoptions.h"
 
-#include <cwchar>
+#include <memory>
 #include <string>
 
 namespace
 {
-std::vector<CStr>& InstrumentTypes()
+enum : unsigned int
 {
-    static std::vector<CStr> s_types;
-    return s_types;
-}
+    eTextReportHeaderCut = 2557,
+    eTextNoValue = 3433,
+    eTextByteEnum0 = 24035
+};
 
-CStr& CurrentInstrumentType()
+template <class TDocument>
+TDocument* MakeDocument(CFileManager* pHub, CFileSpec const& path, int iMode, bool fLoad)
 {
-    static CStr s_sType;
-    return s_sType;
-}
-
-template <class TDocument> CCoordSubset* MakeDocument(CFileSpec const& path, int iMode)
-{
-    auto* p = new TDocument(GetDocumentFileManager(), path, iMode, GetCurrentInstrumentType());
+    auto* p = new TDocument(pHub, path, iMode);
     // A new document has nothing to read yet.
-    if (path.IsComplete() && path.FileExists())
+    if (fLoad && path.IsComplete() && path.FileExists())
         p->ConnectAndLoad();
     else
         p->Connect();
     return p;
-}
-
-bool ReadText(std::istream& is, CStr& s)
-{
-    std::uint32_t ul = 0;
-    if (!NStored::ReadU32(is, ul) || !NStored::CanHold(is, ul, 1))
-        return false;
-    std::string sText(ul, '\0');
-    if (!is.read(sText.data(), ul))
-        return false;
-    s = CStr(FromUtf8(sText));
-    return true;
-}
-
-void WriteText(std::ostream& os, CStr const& s)
-{
-    std::string const sText = ToUtf8(s.Text());
-    NStored::WriteU32(os, static_cast<std::uint32_t>(sText.size()));
-    os.write(sText.data(), static_cast<std::streamsize>(sText.size()));
-}
-
-NKyn::CDefaultSample4170* AsSample(CCoordSubset& part)
-{
-    return dynamic_cast<NKyn::CDefaultSample4170*>(&part);
-}
-
-// The file type of a document type's files (table of filetypes.cpp); 0 when it has none here.
-int FileTypeOf(std::uint16_t uwType)
-{
-    switch (uwType)
-    {
-    case NKyn::CDefaultSample4170::eSampleType:
-        return 1;
-    case NKyn::CMethod4170::eMethodType:
-        return 2;
-    default:
-        return 0;
-    }
 }
 
 CSampleBase* AsSampleBase(CCoordSubset& part)
@@ -80,25 +41,32 @@ CSampleBase* AsSampleBase(CCoordSubset& part)
     return dynamic_cast<CSampleBase*>(&part);
 }
 
-// The frame's sample operations: those of the sample document base for its documents, the
-// narrow sample's own for the narrow sample until the sample documents replace it.
+// The file type of a document type's files (table of filetypes.cpp); 0 when it has none here.
+int FileTypeOf(std::uint16_t uwType)
+{
+    switch (uwType)
+    {
+    case NKyn::CSample4170::eType:
+        return 1;
+    case NKyn::CMethod4170::eType:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 class CFrameSamples4170 : public CFrameSamples
 {
 public:
     bool IsSample(CCoordSubset& part) override
     {
         // A method keeps a sample's settings but is no sample.
-        return (AsSampleBase(part) || AsSample(part)) &&
-               part.GetSubsetId() == NKyn::CDefaultSample4170::eSampleType;
+        return AsSampleBase(part) && part.GetSubsetId() == NKyn::CSample4170::eType;
     }
     int GetStatus(CCoordSubset& part) override
     {
-        if (CSampleBase* p = AsSampleBase(part))
-            return p->GetStatus();
-        CSubsetFile* pRoot = part.GetRootFile();
-        int const iStatus =
-            pRoot ? std::wcstol(pRoot->GetAttribute(3).Text().c_str(), nullptr, 10) : 0;
-        return iStatus > 0 ? iStatus : 8;
+        CSampleBase* p = AsSampleBase(part);
+        return p ? p->GetStatus() : int(CSampleBase::eStatusNotAnalysed);
     }
     CStr GetSampleTitle(CCoordSubset& part) override { return part.GetTitle(); }
     bool IsReportAvailable(CCoordSubset& part) override
@@ -122,7 +90,6 @@ public:
     {
         CSampleBase::ReportSampleFile(path, destination, false);
     }
-
     void SetDefaultFileName(CFileSpec& path, std::uint16_t uwType) override
     {
         int const iFileType = FileTypeOf(uwType);
@@ -132,7 +99,6 @@ public:
             path.SetFolder(
                 g_pFileSubsystem->GetSelectorInfoForFileType(iFileType).GetSpec().GetFolder());
         path.SetExtension(CFileTypeData().FindByType(iFileType).m_sPattern.Mid(1));
-        // A default document of the sample documents names the file from its sample-ID control.
         CCoordSubset* pDefault = g_pFileSubsystem ? g_pFileSubsystem->GetTypeData(uwType) : nullptr;
         if (pDefault && AsSampleBase(*pDefault))
             CSampleBase::SetDefaultFileName(path, uwType);
@@ -141,181 +107,156 @@ public:
     {
         if (CSampleBase* p = AsSampleBase(defaultDocument))
             p->NextFileName(true, CStr());
-        else if (auto* pNarrow = AsSample(defaultDocument))
-        {
-            pNarrow->SetSequence(pNarrow->GetSequence() + 1);
-            pNarrow->Save(CFileSpec());
-        }
     }
     void TakeDefaultSettings(CCoordSubset& sample, CCoordSubset& defaultDocument) override
     {
         CSampleBase* pSample = AsSampleBase(sample);
         CSampleBase* pDefault = AsSampleBase(defaultDocument);
         if (pSample && pDefault)
-        {
             pSample->GetSampleIdControl().CopySettings(pDefault->GetSampleIdControl());
-            return;
-        }
-        auto* pNarrow = AsSample(sample);
-        auto* pNarrowDefault = AsSample(defaultDocument);
-        if (!pNarrow || !pNarrowDefault)
-            return;
-        pNarrow->SetSampleId(pNarrowDefault->GetSampleId());
-        pNarrow->SetSequence(pNarrowDefault->GetSequence());
     }
     void ApplySequenceId(CCoordSubset& part, CStr const& sText) override
     {
-        if (CSampleBase* pBase = AsSampleBase(part))
-        {
-            pBase->ApplySequenceId(sText);
-            return;
-        }
-        auto* p = AsSample(part);
-        if (!p)
-            return;
-        std::wstring const sBy = sText.IsEmpty() ? std::to_wstring(p->GetSequence()) : sText.Text();
-        std::wstring sId = p->GetSampleId().Text();
-        for (std::size_t i = sId.find(L'$'); i != std::wstring::npos; i = sId.find(L'$', i))
-        {
-            sId.replace(i, 1, sBy);
-            i += sBy.size();
-        }
-        p->SetSampleId(CStr(sId));
+        if (CSampleBase* p = AsSampleBase(part))
+            p->ApplySequenceId(sText);
     }
     CStr GetDefaultName(CCoordSubset& part) override
     {
-        if (AsSampleBase(part))
-            return part.GetTitle();
-        auto* p = AsSample(part);
-        if (!p)
-            return CStr();
-        return p->GetSampleId().IsEmpty() ? p->GetTitle() : p->GetSampleId();
+        return AsSampleBase(part) ? part.GetTitle() : CStr();
     }
     void ResetSampleIdControl(CCoordSubset& part) override
     {
-        if (CSampleBase* pBase = AsSampleBase(part))
-            pBase->GetSampleIdControl().Clear();
-        else if (auto* p = AsSample(part))
-            p->SetSequence(0);
+        if (CSampleBase* p = AsSampleBase(part))
+            p->GetSampleIdControl().Clear();
     }
 };
 } // namespace
 
-namespace NKyn
+CCoordSubset* CreateSample4170(CFileSpec const& path, int iMode)
 {
-CDefaultSample4170::CDefaultSample4170(CFileManager* pHub, CFileSpec const& path, int iMode,
-                                       CStr const& sModel)
-    : CCoordSubset(pHub, path, iMode, 1), m_sModel(sModel)
-{
+    return MakeDocument<NKyn::CSample4170>(GetDocumentFileManager(), path, iMode, true);
 }
 
-CDefaultSample4170::~CDefaultSample4170() = default;
-
-void CDefaultSample4170::Clear()
+CCoordSubset* CreateMethod4170(CFileSpec const& path, int iMode)
 {
-    SetTitle(CStr());
-    m_sSampleId = CStr(L"$");
-    m_ulSequence = 0;
+    return CreateMethod4170(path, iMode, false);
 }
 
-std::uint32_t CDefaultSample4170::GetSize()
+CCoordSubset* CreateMethod4170(CFileSpec const& path, int iMode, bool fLoad)
 {
-    return 1 + 4 + static_cast<std::uint32_t>(ToUtf8(GetTitle().Text()).size()) + 4 +
-           static_cast<std::uint32_t>(ToUtf8(m_sSampleId.Text()).size()) + 4;
+    return MakeDocument<NKyn::CMethod4170>(GetDocumentFileManager(), path, iMode, fLoad);
 }
 
-// Stored image: u8 version 2, u32 n, the title's n bytes of UTF-8; u32 n, the sample ID's n
-// bytes of UTF-8; u32 sequence number. Version 1 holds the title alone.
-std::int16_t CDefaultSample4170::ReadBody(std::istream& is)
+NKyn::CDefaultSample4170* CreateDefaultSample4170(CFileManager& manager, CFileSpec const& file,
+                                                  CStr const& sInstrumentType, int iOpenMode)
 {
-    return ReadSampleImage(is, GetStoredVersion());
-}
-
-std::int16_t CDefaultSample4170::ReadSampleImage(std::istream& is, std::uint8_t ubVersion)
-{
-    CStr sTitle;
-    CStr sSampleId(L"$");
-    std::uint32_t ulSequence = 0;
-    if (!ReadText(is, sTitle))
-        return 0;
-    if (ubVersion >= 2 && (!ReadText(is, sSampleId) || !NStored::ReadU32(is, ulSequence)))
-        return 0;
-    SetTitle(sTitle);
-    m_sSampleId = sSampleId;
-    m_ulSequence = ulSequence;
-    return 1;
-}
-
-std::int16_t CDefaultSample4170::WriteBody(std::ostream& os)
-{
-    WriteText(os, GetTitle());
-    WriteText(os, m_sSampleId);
-    NStored::WriteU32(os, m_ulSequence);
-    return os.good() ? 1 : 0;
-}
-
-std::int16_t CDefaultSample4170::WriteSegment(CSubsetFile* pFile)
-{
-    if (pFile && GetSubsetId() == eSampleType && pFile->GetAttribute(3).IsEmpty())
-        pFile->SetAttribute(3, CStr(L"8"));
-    return CCoordSubset::WriteSegment(pFile);
-}
-
-void CMethod4170::OnLoad(CSubsetFile& rootFile)
-{
-    std::set<std::int16_t> const ids = rootFile.GetSegmentIds();
-    if (ids.count(static_cast<std::int16_t>(eMethodType)) == 0 &&
-        ids.count(static_cast<std::int16_t>(eSampleType)) != 0)
-        m_uwReadType = eSampleType;
-}
-
-void CMethod4170::OnLoaded()
-{
-    m_uwReadType = eMethodType;
-}
-} // namespace NKyn
-
-CCoordSubset* CreateDefaultSample4170(CFileManager& manager, CFileSpec const& file,
-                                      CStr const& sModel, int iOpenMode)
-{
+    SelectSubsetOptions(sInstrumentType);
     // A first start makes the default sample: there is nothing to read from it yet.
     bool const fNew = !file.FileExists();
-    auto* p = new NKyn::CDefaultSample4170(&manager, file, iOpenMode, sModel);
+    auto* p = MakeDocument<NKyn::CDefaultSample4170>(&manager, file, iOpenMode, true);
     if (fNew)
-    {
-        p->Connect();
         p->Save(CFileSpec());
-    }
-    else
-        p->ConnectAndLoad();
     return p;
 }
 
-void RegisterInstrumentTypes4170(CStr const& sModel)
+CCoordSubset* CreateSampleForSpc(CFileManager* pHub, CFileSpec const& path, int iMode)
 {
-    std::vector<CStr>& types = InstrumentTypes();
-    types.clear();
-    for (wchar_t const* psz :
-         {L"4170", L"4170Spumex", L"4175", L"4175Spumex", L"Quillan Pycnometry"})
-        types.emplace_back(psz);
-    CurrentInstrumentType() = sModel;
+    auto* p = new NKyn::CSample4170(pHub, path, iMode);
+    p->ConnectAndLoad();
+    return p;
 }
 
-std::vector<CStr> const& GetInstrumentTypes()
+void RegisterDocumentTypes4170()
 {
-    return InstrumentTypes();
+    RegisterSubsetClass(NKyn::CSample4170::eType, &CreateSample4170, 3);
+    RegisterSamplePartFactories4170();
+    if (auto const pfn = NKyn::GetReportOptionsFactories4170().m_pfnCreateDocument)
+        RegisterSubsetClass(NKyn::CReportOptionsBase4170::eType, pfn, 1);
+    RegisterSubsetClass(NKyn::CMethod4170::eType,
+                        static_cast<CCoordSubset* (*)(CFileSpec const&, int)>(&CreateMethod4170),
+                        4);
 }
 
-CStr const& GetCurrentInstrumentType()
+void RegisterInstrumentTypes4170(CStr const& sInstrumentType)
 {
-    return CurrentInstrumentType();
+    struct SType
+    {
+        wchar_t const* m_psz;
+        bool m_fFoam;
+    };
+    static SType const s_types[] = {{L"4170", false},
+                                    {L"4170Spumex", true},
+                                    {L"4175", false},
+                                    {L"4175Spumex", true},
+                                    {L"Quillan Pycnometry", false}};
+    for (SType const& type : s_types)
+    {
+        auto pSet = std::make_shared<CSubsetOptions>();
+        pSet->m_Options[g_lInstrumentDocumentOption] = type.m_fFoam ? 1 : 0;
+        pSet->AddName(CStr(type.m_psz));
+        RegisterSubsetOptions(CStr(type.m_psz), pSet);
+    }
+    SelectSubsetOptions(sInstrumentType);
 }
 
-void RegisterSampleDocumentFactories4170()
+int GetTabularColumnCount()
 {
-    RegisterSubsetClass(NKyn::CDefaultSample4170::eSampleType,
-                        &MakeDocument<NKyn::CDefaultSample4170>, 1);
-    RegisterSubsetClass(NKyn::CMethod4170::eMethodType, &MakeDocument<NKyn::CMethod4170>, 4);
+    return IsOptionKey(eOptionAsphalt) ? 10 : 7;
+}
+
+CStr GetDefaultCupName(int nNominalCellVolume, int iCupIndex)
+{
+    switch (iCupIndex)
+    {
+    case 0:
+        return CStr(L"None");
+    case 1:
+        switch (nNominalCellVolume)
+        {
+        case 1:
+            return CStr(23907u);
+        case 10:
+            return CStr(23909u);
+        case 100:
+            return CStr(23911u);
+        default:
+            return CStr(23906u);
+        }
+    case 2:
+        switch (nNominalCellVolume)
+        {
+        case 1:
+            return CStr();
+        case 10:
+            return CStr(23908u);
+        case 100:
+            return CStr(23910u);
+        default:
+            return CStr(23905u);
+        }
+    default:
+        return CStr();
+    }
+}
+
+std::uint16_t GetSampleCupCount(unsigned int uNominalCellVolume)
+{
+    return static_cast<double>(uNominalCellVolume) == 1.0 ? 2 : 3;
+}
+
+CStr GetByteEnumText(std::uint8_t ub)
+{
+    return ub <= 3 ? CStr(eTextByteEnum0 + ub) : CStr(static_cast<unsigned int>(eTextNoValue));
+}
+
+CStr GetReportHeaderAppName(CStr const& sName)
+{
+    std::wstring const sCut = CStr(static_cast<unsigned int>(eTextReportHeaderCut)).Text();
+    std::wstring s = sName.Text();
+    if (!sCut.empty())
+        if (std::size_t const i = s.find(sCut); i != std::wstring::npos)
+            s.erase(i, sCut.size());
+    return CStr(s);
 }
 
 CFrameSamples& GetFrameSamples4170()

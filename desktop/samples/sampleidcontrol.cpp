@@ -1,4 +1,5 @@
 #include "sampleidcontrol.h"
+#include "samplepartfile.h"
 
 #include "defaults.h"
 #include "fileselectorinfo.h"
@@ -73,9 +74,8 @@ CStr GetDefaultSampleFolder()
 
 NewSampleIDControl::NewSampleIDControl(CCoordSubset* pParent) : CCoordSubset(pParent)
 {
-    ConnectAndLoad();
-    // Without a file there is nothing to load: the control starts as a new one does.
-    if (!IsLoaded())
+    // Without its segment there is nothing to load: the control starts as a new one does.
+    if (!ConnectAndLoadIfStored(*this))
         Clear();
 }
 

@@ -1,4 +1,5 @@
 #include "sampleinfo4170.h"
+#include "samplepartfile.h"
 
 #include "parametertable.h"
 #include "storedform.h"
@@ -29,7 +30,7 @@ CSampleInfo4170::CSampleInfo4170(CCoordSubset* pDocument)
     : CSampleInformationBase(pDocument), m_pCup(std::make_unique<CCupProperties>(this))
 {
     CSampleInfo4170::Clear();
-    ConnectAndLoad();
+    ConnectAndLoadIfStored(*this);
 }
 
 CSampleInfo4170::~CSampleInfo4170() = default;

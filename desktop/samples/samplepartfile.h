@@ -11,6 +11,11 @@
 // connected.
 void BindPartToFile(CCoordSubset& part, CFileSpec const& path);
 
+// A child part reads its segment only when its root file holds one: a file without it (a
+// sample file has no sample-ID control) must not leave a read error for the document to
+// report. True when the segment was there and read.
+bool ConnectAndLoadIfStored(CCoordSubset& part);
+
 // When the part is its file's document: attribute 0 the application registered for the type,
 // 1 "V01.00", 2 the kind word, 4 the title; then the file is committed. A child part leaves
 // the file alone.

@@ -130,6 +130,9 @@ CContainer* CMainFrameBase::OpenNewDocumentEditor(CCoordSubset* pPart)
         if (CContainer* pFrame = pPart->OpenEditor())
         {
             pFrame->SetNewDocument(true);
+            // Named from its default settings, it still exists only in memory: Save must
+            // write it.
+            pFrame->SetModified(true);
             return pFrame;
         }
     }

@@ -607,7 +607,8 @@ TEST_F(CProgramTest, PlaysTheSplashOfAFolderWithItsSound)
 // asks for a name in the save selector (Tab three times reaches its name field); Close; Open
 // takes the saved file by its name; Save As a method ("meth.mth") replaces the frame by the
 // method's; Exit ends the program without a question. The container's reference script reads
-// both files: the sample's record with its sample ID "1", the method's own record besides it,
+// both files: the sample's parts with its identifier "000-001" and no sample-ID control, the
+// method's own segment and sample-ID control besides the sample's, their kinds and statuses,
 // and the program's name in attribute 0 of each.
 TEST_F(CProgramTest, TheFileMenuSavesOpensAndSavesAsAMethod)
 {
@@ -641,18 +642,26 @@ TEST_F(CProgramTest, TheFileMenuSavesOpensAndSavesAsAMethod)
                   0);
         return ReadFile(listing);
     };
-    // u8 version 2, the empty title, the sample ID "1", the sequence number.
-    std::string const sSampleRecord = "segment 1401 14 0200000000010000003101000000\n";
-    std::string const sApplication = "attribute 0 34313735\n"; // "4175"
+    auto const has = [](std::string const& sListing, std::string const& sLine)
+    { return sListing.find(sLine + "\n") != std::string::npos; };
+    // The own segments carry their version byte alone.
+    std::string const sSampleRecord = "segment 1401 1 01";
+    std::string const sApplication = "attribute 0 34313735";      // "4175"
+    std::string const sIdentifier = "attribute 4 3030302d303031"; // "000-001"
+    std::string const sNotAnalysed = "attribute 3 38";            // "8"
     std::string const sSample = segments(m_dir / "data" / "first.smp");
-    EXPECT_NE(sSample.find(sSampleRecord), std::string::npos) << sSample;
-    EXPECT_NE(sSample.find(sApplication), std::string::npos) << sSample;
+    for (std::string const& sLine : {sSampleRecord, sApplication, sIdentifier, sNotAnalysed,
+                                     std::string("attribute 2 53616d706c65")}) // "Sample"
+        EXPECT_TRUE(has(sSample, sLine)) << sLine << "\n" << sSample;
+    for (char const* pszId : {"1402 ", "1403 ", "1404 ", "1405 ", "705 "})
+        EXPECT_NE(sSample.find(std::string("segment ") + pszId), std::string::npos) << pszId;
+    EXPECT_EQ(sSample.find("segment 250 "), std::string::npos) << sSample;
     std::string const sMethod = segments(m_dir / "data" / "meth.mth");
-    EXPECT_NE(sMethod.find(sSampleRecord), std::string::npos) << sMethod;
-    // The method's own record: its sample-ID control reset.
-    EXPECT_NE(sMethod.find("segment 1420 14 0200000000010000003100000000\n"), std::string::npos)
-        << sMethod;
-    EXPECT_NE(sMethod.find(sApplication), std::string::npos) << sMethod;
+    for (std::string const& sLine :
+         {sSampleRecord, std::string("segment 1420 1 01"), sApplication, sNotAnalysed,
+          std::string("attribute 2 4d6574686f64")}) // "Method"
+        EXPECT_TRUE(has(sMethod, sLine)) << sLine << "\n" << sMethod;
+    EXPECT_NE(sMethod.find("segment 250 "), std::string::npos) << sMethod;
 }
 } // namespace
 

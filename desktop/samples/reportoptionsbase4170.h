@@ -1,0 +1,65 @@
+// CReportOptionsBase4170: the report-options part of a sample, method or default sample
+// (type 1404, "*.RPO") as the sample documents see it. The instrument reports, a layer
+// above, derive the real part and install its factories here; until they fill it, the part
+// keeps its segment's bytes as they were read, so that a save hands them on unchanged, and
+// offers no reports.
+#pragma once
+
+#include "coordsubset.h"
+
+#include <cstdint>
+#include <string>
+
+namespace NKyn
+{
+class CReportOptionsBase4170 : public CCoordSubset
+{
+public:
+    enum : std::uint16_t
+    {
+        eType = 1404
+    };
+    enum : std::uint32_t
+    {
+        // Far above any report list; a larger segment is not one of ours.
+        eMaxStoredBytes = 16u << 20
+    };
+
+    explicit CReportOptionsBase4170(CCoordSubset* pParent);
+    CReportOptionsBase4170(CFileManager* pHub, CFileSpec const& path, int iMode);
+    ~CReportOptionsBase4170() override;
+
+    std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(eType); }
+    void Clear() override { m_sStored.clear(); }
+    std::uint32_t GetSize() override;
+    // The whole segment, version byte included, kept as it is.
+    std::int16_t Read(std::istream& is) override;
+    std::int16_t Write(std::ostream& os) override;
+    std::int16_t ReadBody(std::istream& is) override;
+    std::int16_t WriteBody(std::ostream& os) override;
+
+    // Entries of the report list; the derived part's list.
+    virtual int GetReportCount() const { return 0; }
+    virtual int GetSelectedReportCount() const { return 0; }
+    // The report-selection dialog; true when confirmed.
+    virtual bool ChooseReports() { return false; }
+
+    std::string const& GetStoredBytes() const { return m_sStored; }
+
+private:
+    std::string m_sStored; // empty: a new part, written as version 1 without a body
+};
+
+// What the instrument reports install at start-up; a test may install its own. Without
+// them the sample documents use the narrow part above.
+struct SReportOptionsFactories4170
+{
+    CReportOptionsBase4170* (*m_pfnCreatePart)(CCoordSubset* pParent) = nullptr;
+    // The top-level document of a "*.RPO" file, registered for type 1404.
+    CCoordSubset* (*m_pfnCreateDocument)(CFileSpec const& path, int iMode) = nullptr;
+};
+void SetReportOptionsFactories4170(SReportOptionsFactories4170 const& factories);
+SReportOptionsFactories4170 const& GetReportOptionsFactories4170();
+// The installed part, or the narrow one.
+CReportOptionsBase4170* CreateReportOptionsPart4170(CCoordSubset* pParent);
+} // namespace NKyn
