@@ -2,6 +2,7 @@
 
 #include "calcdensora.h"
 #include "cycletables.h"
+#include "samplefamily4170.h"
 #include "seqsegment.h"
 #include "storedform.h"
 #include "subsetfile.h"
@@ -17,8 +18,6 @@ namespace NKyn
 {
 namespace
 {
-constexpr unsigned int eTextV1None = 23905;
-constexpr unsigned int eTextV1Set1 = 23906;
 constexpr std::uint32_t ulTraceHeadBytes = 8; // cycle, time, n; kind comes on top
 // Stored arrays are read as one block of elements.
 static_assert(std::endian::native == std::endian::little, "stored arrays are little-endian");
@@ -371,27 +370,10 @@ std::int16_t CCollectedData4170::ReadBody(std::istream& is)
 
 void CCollectedData4170::FillOldSetNames()
 {
+    // Sets stored without names are the unit's cups by its nominal cell volume.
     int const n = static_cast<int>(m_fNominalCellVolume);
-    m_SetNames[0] = CStr(L"None");
-    switch (n)
-    {
-    case 1:
-        m_SetNames[1] = CStr(23907u);
-        m_SetNames[2].Clear();
-        break;
-    case 10:
-        m_SetNames[1] = CStr(23909u);
-        m_SetNames[2] = CStr(23908u);
-        break;
-    case 100:
-        m_SetNames[1] = CStr(23911u);
-        m_SetNames[2] = CStr(23910u);
-        break;
-    default:
-        m_SetNames[1] = CStr(eTextV1Set1);
-        m_SetNames[2] = CStr(eTextV1None);
-        break;
-    }
+    for (unsigned int ui = 0; ui < eSetCount; ++ui)
+        m_SetNames[ui] = GetDefaultCupName(n, static_cast<int>(ui));
     m_uwSetCount = n == 1 ? 2 : 3;
 }
 
