@@ -101,6 +101,8 @@ public:
         eListCommand = 1011,
         eExportCommand = 1016,
         eReportSamplesCommand = 1018,
+        eOpenReportsCommand = 1030,
+        eImportCommand = 1017,
         eOpenCommand = 1035,
         eNewCommand = 1293,
         eNewFolderCommand = 1294,
@@ -285,6 +287,16 @@ public:
     void AddRegisteredFilters(CFileSelector* pSelector);
     void AddSaveAsFilters(CCoordSubset* pPart, CFileSelector* pSelector);
 
+    // Report, export, list and import commands (reportcommands.cpp).
+    int OnReportSamples(zEvent* pEvent);
+    int OnExportSamples(zEvent* pEvent);
+    int OnOpenReports(zEvent* pEvent);
+    int OnListFiles(zEvent* pEvent);
+    int OnAuditTrail(zEvent* pEvent);
+    int OnImportDataFiles(zEvent* pEvent);
+    // The folder of the selector info of the data kind with the pattern as file name.
+    static CFileSpec GetKindFolderSpec(int iKind, CStr const& sPattern);
+
 protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
     virtual void BindFrameCommands();
@@ -297,8 +309,6 @@ protected:
     int OnShowLogCommand(zEvent* pEvent);
     int OnCloseReportsCommand(zEvent* pEvent);
     int OnFrameCommandEvent(zEvent* pEvent);
-    // The commands of the file, report and folder Parts that come with later versions.
-    int OnNotYetCommand(zEvent* pEvent);
     bool IsUserAllowed() const;
     // The target to the system's opener; a failure shows the text with the target and the
     // error number. Answers that number, 0 when the opener started.
