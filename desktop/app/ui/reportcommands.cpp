@@ -105,7 +105,8 @@ int CMainFrameBase::OnReportSamples(zEvent*)
 
     SFileSelectParams params = GetFileSelectParams(s_iReportSamplesMode);
     params.LoadTitle(eReportTitleText);
-    params.LoadOkText(eReportOkText);
+    // Id 2245 heads the instrument log's event column; the report button shares export's.
+    params.LoadOkText(eExportOkText);
     params.SetReportPattern(defaultPath.GetPath());
     auto const itMasked = std::find_if(m_mapStatusMasks.begin(), m_mapStatusMasks.end(),
                                        [](auto const& entry) { return entry.second != 0; });

@@ -14,7 +14,6 @@ class CWnd;
 enum : unsigned int
 {
     eReportLogTemplate = 1267,
-    eReportOkText = 2245,
     eReportTitleText = 1618,
     eExportOkText = 2427,
     eExportTitleText = 1602,
