@@ -294,6 +294,9 @@ public:
     int OnListFiles(zEvent* pEvent);
     int OnAuditTrail(zEvent* pEvent);
     int OnImportDataFiles(zEvent* pEvent);
+    // The files of each application with an exporter to that exporter, in ascending
+    // application number, until one fails; the others are left out.
+    void ExportSampleFiles(std::vector<CFileSpec> const& files);
     // The folder of the selector info of the data kind with the pattern as file name.
     static CFileSpec GetKindFolderSpec(int iKind, CStr const& sPattern);
 

@@ -17,6 +17,7 @@
 #include "msgbox.h"
 #include "reportdelivery.h"
 #include "reportdest.h"
+#include "reportlogdlg.h"
 
 #include <algorithm>
 #include <map>
@@ -36,9 +37,19 @@ constexpr int s_iImportMode = 10;
 constexpr int s_iCompactChars = 54;
 constexpr std::uint16_t s_uwLastSubIndex = 10000;
 
+bool RunReportLogDlg(CWnd* pParent, unsigned int uTemplate, CReportDest& destination,
+                     CStr const& /*sCaption*/, TTime64& tStart)
+{
+    CReportLogDlg dlg(pParent, static_cast<int>(uTemplate), destination, nullptr, eAuditTrailText);
+    if (!dlg.RunModal())
+        return false;
+    tStart = dlg.GetStartTime();
+    return true;
+}
+
 TRunReportLogDialog& ReportLogDialogRunner()
 {
-    static TRunReportLogDialog s_pfn = nullptr;
+    static TRunReportLogDialog s_pfn = &RunReportLogDlg;
     return s_pfn;
 }
 
@@ -80,7 +91,7 @@ bool AskToReplace(CFileSpec const& target, bool& fCancelled)
 
 void SetReportLogDialogRunner(TRunReportLogDialog pfnRun)
 {
-    ReportLogDialogRunner() = pfnRun;
+    ReportLogDialogRunner() = pfnRun ? pfnRun : &RunReportLogDlg;
 }
 
 CFileSpec CMainFrameBase::GetKindFolderSpec(int iKind, CStr const& sPattern)
@@ -155,23 +166,30 @@ int CMainFrameBase::OnExportSamples(zEvent*)
     if (!selector.Run())
         return 1;
 
-    std::map<int, std::vector<CFileSpec>> groups;
+    std::vector<CFileSpec> files;
     for (CStr const& sPath : ChosenPaths(selector))
+        files.emplace_back(sPath);
+    ExportSampleFiles(files);
+    return 1;
+}
+
+void CMainFrameBase::ExportSampleFiles(std::vector<CFileSpec> const& files)
+{
+    std::map<int, std::vector<CFileSpec>> groups;
+    for (CFileSpec const& path : files)
     {
-        CFileSpec const path(sPath);
         int const iApplication = GetApplicationNumber(path);
         if (m_mapExporters.count(iApplication))
             groups[iApplication].push_back(path);
     }
     CReportDest destination = MakeScreenDestination(CFileSpec());
     CExportOptions options;
-    for (auto const& [iApplication, files] : groups)
+    for (auto const& [iApplication, group] : groups)
     {
         TExporter const& exporter = m_mapExporters.at(iApplication);
-        if (exporter && !exporter(files, destination, options))
+        if (exporter && !exporter(group, destination, options))
             break;
     }
-    return 1;
 }
 
 int CMainFrameBase::OnOpenReports(zEvent*)

@@ -40,7 +40,7 @@ int GetApplicationNumber(CFileSpec const& path);
 CStr FormatImportFailure(CFileSpec const& source, CFileSpec const& target, CStr const& sExtra);
 
 // The log report dialog as the audit trail runs it: true when accepted, with the chosen
-// start. Installed by the dialog's side; without one the audit trail does nothing.
+// start. CReportLogDlg unless another is installed (null puts it back).
 using TRunReportLogDialog = bool (*)(CWnd* pParent, unsigned int uTemplate,
                                      CReportDest& destination, CStr const& sCaption,
                                      TTime64& tStart);
