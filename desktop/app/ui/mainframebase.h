@@ -28,6 +28,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <utility>
 #include <vector>
 
 class CContainer;
@@ -297,6 +298,13 @@ public:
     // The files of each application with an exporter to that exporter, in ascending
     // application number, until one fails; the others are left out.
     void ExportSampleFiles(std::vector<CFileSpec> const& files);
+    // The sources with their targets in the folder ("name.SMP") that may be written: a frame
+    // showing a target must close, an existing target is replaced only when the user says
+    // Yes, and Cancel leaves out the files after it too.
+    std::vector<std::pair<CFileSpec, CFileSpec>> ChooseImportTargets(std::vector<CStr> const& paths,
+                                                                     CFileSpec const& targetFolder);
+    // Imports every sample of each source, opens the last converted one, posts the summary.
+    void ImportFiles(std::vector<std::pair<CFileSpec, CFileSpec>> const& pairs);
     // The folder of the selector info of the data kind with the pattern as file name.
     static CFileSpec GetKindFolderSpec(int iKind, CStr const& sPattern);
 

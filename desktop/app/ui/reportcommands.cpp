@@ -284,12 +284,25 @@ int CMainFrameBase::OnImportDataFiles(zEvent*)
     g_pFileSubsystem->GetSelectorInfo(s_iImportKind).SetDirectory(sFolder);
     g_pFileSubsystem->GetSelectorInfo(s_iSampleKind).SetDirectory(sFolder);
 
+    ImportFiles(ChooseImportTargets(paths, targetFolder));
+    return 1;
+}
+
+std::vector<std::pair<CFileSpec, CFileSpec>>
+CMainFrameBase::ChooseImportTargets(std::vector<CStr> const& paths, CFileSpec const& targetFolder)
+{
     std::vector<std::pair<CFileSpec, CFileSpec>> pairs;
     for (CStr const& sPath : paths)
     {
         CFileSpec const from(sPath);
         CFileSpec target = targetFolder;
         target.SetFileName(from.GetName() + CStr(L".SMP"));
+        // A sample chosen as its own source would be deleted before it is read.
+        if (target == from)
+        {
+            CMsgBox().Post(FormatImportFailure(from, target, CStr()));
+            continue;
+        }
         if (CContainer* pShown = FindOpenDocument(target))
             if (!pShown->Close(false))
                 continue;
@@ -305,7 +318,11 @@ int CMainFrameBase::OnImportDataFiles(zEvent*)
         }
         pairs.emplace_back(from, target);
     }
+    return pairs;
+}
 
+void CMainFrameBase::ImportFiles(std::vector<std::pair<CFileSpec, CFileSpec>> const& pairs)
+{
     CStr sReport;
     bool fChanged = false;
     for (auto const& [from, unsuffixed] : pairs)
@@ -324,7 +341,6 @@ int CMainFrameBase::OnImportDataFiles(zEvent*)
     }
     if (!sReport.IsEmpty())
         CMsgBox().Post(sReport);
-    return 1;
 }
 
 bool OpenReportFile(CStr const& sPath)
