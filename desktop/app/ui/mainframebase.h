@@ -286,6 +286,8 @@ public:
     CCoordSubset* ReopenDocumentAs(CContainer* pFrame, std::uint16_t uwType, CFileSpec const& path);
     void UpdateFileMenu(bool fRestricted);
     void AddRegisteredFilters(CFileSelector* pSelector);
+    // The registered filters, one joining them all, and all files.
+    void AddDocumentFilters(CFileSelector* pSelector);
     void AddSaveAsFilters(CCoordSubset* pPart, CFileSelector* pSelector);
 
     // Report, export, list and import commands (reportcommands.cpp).

@@ -160,9 +160,7 @@ int CMainFrameBase::OnExportSamples(zEvent*)
     CFileSelector selector(params, defaultPath.GetPath(),
                            &g_pFileSubsystem->GetSelectorInfo(s_iSampleKind), 0, CStr(),
                            GetSafeWnd());
-    AddRegisteredFilters(&selector);
-    selector.AddCombinedFilter(CStr(static_cast<unsigned int>(eCombinedFilterText)));
-    selector.GetFilters().AddAllFilesFilter();
+    AddDocumentFilters(&selector);
     if (!selector.Run())
         return 1;
 
