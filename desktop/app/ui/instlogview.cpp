@@ -112,6 +112,9 @@ std::string BuildLogFilterRegex(CStr const& sText, NInstLog::SFilter& filter)
     std::string sOut;
     for (std::string const& sItem : aSingles)
     {
+        // An empty item (",," or a trailing comma) matches no category: it is dropped.
+        if (sItem.empty())
+            continue;
         if (!sOut.empty())
             sOut += '|';
         sOut += "(^" + sItem + "$)";
