@@ -438,6 +438,23 @@ void CInstLogView::SaveRecord()
     Save(CFileSpec());
 }
 
+TLResult CInstLogView::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
+{
+    // Enter in the filter field applies the filter as leaving the field does.
+    if (msg.m_uMsg == eWmCommand && LowWord(msg.m_wParam) == eIdOk &&
+        HighWord(msg.m_wParam) == eBnClicked && m_pFilterField && m_pFilterField->GetWnd() &&
+        wnd.GetModel().GetFocus() == m_pFilterField->GetWnd()->GetHandle())
+    {
+        if (m_pFilterField->Validate() == CVXField::eErrNone)
+        {
+            m_pFilterField->Commit();
+            OnFilterCommit(nullptr);
+        }
+        return 0;
+    }
+    return CVXView::WindowProc(wnd, msg, next);
+}
+
 int CInstLogView::OnCheckClick(zEvent*)
 {
     for (std::size_t i = 0; i < CInstLogViewFactory::eCheckBoxes; ++i)

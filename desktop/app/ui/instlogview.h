@@ -137,6 +137,9 @@ public:
     CStr const& GetFilterText() const { return m_sFilterText; }
     CVXListBoxField* GetList() const { return m_pList; }
 
+protected:
+    TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
+
 private:
     void CreateControls();
     int OnCheckClick(zEvent* pEvent);

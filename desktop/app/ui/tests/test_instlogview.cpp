@@ -251,6 +251,37 @@ TEST_F(InstLogView, AnExpressionThatDoesNotCompileIsReportedAndNotUsed)
     EXPECT_EQ(pView->GetFilterText().Text(), L"regex:(");
 }
 
+TEST_F(InstLogView, EnterInTheFilterFieldAppliesIt)
+{
+    auto pConfig = std::dynamic_pointer_cast<CInstLogConfig>(m_Scene.m_pLog->GetConfig());
+    auto pFactory = std::make_shared<CInstLogViewFactory>(m_Scene.m_pUnit);
+    for (std::size_t i = 0; i < 6; ++i)
+        pFactory->EnableCategory(i, true);
+    pConfig->SetViewFactory(0, pFactory);
+    TTime64 const t = LocalTime(2024, 3, 5, 10);
+    Add(eLogAnalysis, t, L"a");
+    Add(eLogConductivity, t + 1, L"k");
+    CInstLogView* pView = m_Scene.OpenView();
+    ASSERT_NE(pView, nullptr);
+    CWnd* pFilter = pView->GetWnd()->GetDlgItem(CInstLogView::eFilterId);
+    m_input.Call([&] { m_model.SetFocus(pFilter->GetHandle()); }).Type(L"4").Key(eVkReturn);
+    SInputEvent e;
+    while (m_input.NextInput(e))
+    {
+        m_model.ApplyInput(e);
+        m_model.PumpMessages();
+    }
+    std::vector<std::wstring> const aLines = Lines(*pView);
+    ASSERT_EQ(aLines.size(), 1u);
+    EXPECT_EQ(CategoryOf(aLines[0]), L"Conductivity");
+    // Kept for the next view.
+    m_Scene.CloseFrame();
+    pView = m_Scene.OpenView();
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(pView->GetFilterText().Text(), L"4");
+    EXPECT_EQ(Lines(*pView).size(), 1u);
+}
+
 TEST_F(InstLogView, ACommentReachesTheLogFileAndShowsAfterTheNextRefresh)
 {
     CInstLogView* pView = m_Scene.OpenView();
