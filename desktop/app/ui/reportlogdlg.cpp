@@ -11,6 +11,16 @@
 
 namespace
 {
+// The picker as a field of the form, so that it takes part in the focus and tab order; its
+// value is read back by the dialog.
+class CDatePickerField : public CSubclassWnd, public CVXField
+{
+public:
+    explicit CDatePickerField(int iControlId) : CVXField(iControlId) {}
+    CWnd* GetWnd() override { return GetSafeWnd(); }
+    CSubclassWnd* GetObject() override { return this; }
+};
+
 CStr const& StartDateKey()
 {
     static CStr const s_sKey(L"LogStartDate");
@@ -43,6 +53,10 @@ CReportLogDlg::CReportLogDlg(CWnd* pParent, int iTemplateId, CReportDest& dest,
     : CMessageFormDlg(pParent, iTemplateId), m_WorkDest(dest), m_Dest(dest),
       m_pUnit(std::move(pUnit))
 {
+    // The day is what the user came for: the picker has the focus first.
+    auto* pPickerField = new CDatePickerField(ePickerId);
+    AddField(pPickerField);
+    SetCurrentField(pPickerField);
     if (CSubEditor* pEditor = CreateReportDestSubEditorHooked(m_WorkDest, this))
         AddSubEditor(pEditor);
 }
@@ -88,6 +102,8 @@ bool CReportLogDlg::OnInitDialog()
         if (CWnd* pPicker = model.CreateWindow(params))
         {
             m_hPicker = pPicker->GetHandle();
+            // First in the tab order, where the day is asked before the destination.
+            model.PlaceInZOrder(m_hPicker, true);
             pPicker->SendMessage(eWmSetFont, static_cast<TWParam>(hFont));
         }
     }
