@@ -280,6 +280,12 @@ CStr CFileManager::GetApplicationName(std::int16_t iType) const
     return CStr();
 }
 
+std::int16_t CFileManager::FindApplicationType(CStr const& sName) const
+{
+    auto const it = m_ApplicationTypes.find(sName);
+    return it != m_ApplicationTypes.end() ? it->second : std::int16_t{0};
+}
+
 bool CFileManager::IsPlatformApplication(std::int16_t iType) const
 {
     CStr const sName = GetApplicationName(iType);

@@ -136,6 +136,8 @@ public:
     bool IsKnownApplication(CStr const& sName) const;
     // Whether the name is one of the application names of that type (kind).
     bool HasApplicationName(std::int16_t iType, CStr const& sName) const;
+    // The type (application number) the name was first added under; 0 for an unknown name.
+    std::int16_t FindApplicationType(CStr const& sName) const;
 
     // The cache of the path's folder, made on first use; null when the folder has none.
     CDirAttrCache* GetDirectoryCache(CFileSpec const& path);

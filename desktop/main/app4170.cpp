@@ -11,6 +11,7 @@
 #include "framehooks.h"
 #include "inifile.h"
 #include "instinit4170.h"
+#include "instlogview.h"
 #include "instrumentmanager.h"
 #include "interpreterhome.h"
 #include "logger.h"
@@ -56,6 +57,8 @@ void InstallShellHooks()
     InstallReportDestHooks();
     InstallFileSubsystemHooks();
     InstallDebugStateCommand();
+    // Every unit's log configuration made from here on offers the log view.
+    InstallInstLogViewFactory();
     InstallDeveloperFlagSink();
     SMainFrameHooks& hooks = GetMainFrameHooks();
     hooks.m_pfnSetRetransmitTimeout = &SetRetransmitTimeout;

@@ -64,7 +64,9 @@ enum class EWndKind : int
     // A picture (winpicture.h): the object behind it paints it.
     ePicture = 44,
     // An edit with a browse button at its right end (wineditbrowse.h).
-    eEditBrowse = 45
+    eEditBrowse = 45,
+    // The date-time picker (datetimepicker.h), its date and format in CWnd's kind state.
+    eDateTimePick = 46
 };
 
 // What a kind keeps beyond the members of CWnd (the list kinds' items).

@@ -2,6 +2,7 @@
 #include "wintab.h"
 #include "wintooltip.h"
 #include "winupdown.h"
+#include "datetimepicker.h"
 
 #include <cstdio>
 
@@ -119,6 +120,8 @@ std::string MessageName(unsigned int uMsg)
         return pszList;
     if (char const* pszUpDown = UpDownMessageName(uMsg))
         return pszUpDown;
+    if (char const* pszDate = DateTimePickMessageName(uMsg))
+        return pszDate;
     if (uMsg >= eWmReflect && uMsg < eWmReflect + eWmUser)
         return "eWmReflect+" + MessageName(uMsg - eWmReflect);
     char sz[16];

@@ -9,6 +9,7 @@
 #include "wintab.h"
 #include "wintooltip.h"
 #include "winupdown.h"
+#include "datetimepicker.h"
 
 #include <algorithm>
 
@@ -217,6 +218,9 @@ void PaintWindow(CWnd& wnd, IDeviceContext& dc)
     case EWndKind::eEditBrowse:
         PaintEdit(wnd, dc, EditBrowseEditRect(wnd));
         PaintEditBrowseButton(wnd, dc);
+        break;
+    case EWndKind::eDateTimePick:
+        PaintDateTimePickWindow(wnd, dc);
         break;
     case EWndKind::eDialog:
     case EWndKind::eGeneric:

@@ -63,7 +63,9 @@ void Triangle(IDeviceContext& dc, int x, int yTop, int iHalf, bool fUp, TColorRe
     }
 }
 
-// A text with tabs: each part starts at the next tab stop (dialog units of the font).
+// A text with tabs: each part starts at the first tab stop beyond the text before it
+// (dialog units of the font), as the window system places them; past the last of several
+// stops a part follows at once.
 void TabbedText(CWnd const& wnd, IDeviceContext& dc, SRect const& r, std::wstring const& sText,
                 std::vector<int> const& stops)
 {
@@ -75,23 +77,28 @@ void TabbedText(CWnd const& wnd, IDeviceContext& dc, SRect const& r, std::wstrin
         return;
     }
     int const iAve = wnd.GetModel().GetFontDesc(wnd.GetFont())->m_iAveCharWidth;
-    auto const stopX = [&](std::size_t k, int x)
+    auto const stopX = [&](int x)
     {
-        if (stops.size() > 1 && k < stops.size())
-            return r.m_left + stops[k] * iAve / 4;
+        if (stops.size() > 1)
+        {
+            for (int const iStop : stops)
+                if (r.m_left + iStop * iAve / 4 > x)
+                    return r.m_left + iStop * iAve / 4;
+            return x;
+        }
         int const iStep = std::max(1, (stops.size() == 1 ? stops[0] : 32) * iAve / 4);
         return r.m_left + ((x - r.m_left) / iStep + 1) * iStep;
     };
     int x = r.m_left;
     std::size_t uStart = 0;
-    for (std::size_t k = 0;; ++k)
+    for (;;)
     {
         std::size_t const uTab = sText.find(L'\t', uStart);
         std::wstring const sPart = sText.substr(uStart, uTab - uStart);
         dc.DrawText(SRect{x, r.m_top, r.m_right, r.m_bottom}, sPart, uFormat);
         if (uTab == std::wstring::npos)
             break;
-        x = std::max(stopX(k, x + dc.TextWidth(sPart)), x + dc.TextWidth(sPart) + 1);
+        x = std::max(stopX(x + dc.TextWidth(sPart)), x + dc.TextWidth(sPart) + 1);
         uStart = uTab + 1;
     }
 }

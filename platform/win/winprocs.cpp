@@ -54,6 +54,8 @@ TLResult SWndProcs::Call(CWnd& wnd, SMessage const& msg)
         return PictureProc(wnd, msg);
     case EWndKind::eEditBrowse:
         return EditBrowseProc(wnd, msg);
+    case EWndKind::eDateTimePick:
+        return DateTimePickProc(wnd, msg);
     case EWndKind::eGeneric:
         break;
     }

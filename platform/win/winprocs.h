@@ -33,6 +33,8 @@ struct SWndProcs
     static TLResult PictureProc(CWnd& wnd, SMessage const& msg);
     // The edit with a browse button, in wineditbrowse.cpp.
     static TLResult EditBrowseProc(CWnd& wnd, SMessage const& msg);
+    // The date-time picker, in datetimepicker.cpp.
+    static TLResult DateTimePickProc(CWnd& wnd, SMessage const& msg);
 
     // A single-line edit that hides its text; its text is wiped before it is released.
     static bool IsPasswordEdit(CWnd const& wnd);

@@ -43,8 +43,8 @@ void CMainFrameBase::RegisterDocumentKind(std::uint16_t uwMainType, std::uint16_
             pMenu->AddCommandHandler(this, &CMainFrameBase::OnNewDocument, eNewCommand);
             pMenu->AddCommandHandler(this, &CMainFrameBase::OnFrameCommandEvent, eFrameCommand);
             pMenu->AddCommandHandler(this, &CMainFrameBase::OnOpenDocuments, eOpenCommand);
-            for (unsigned int uId : {eAuditCommand, eListCommand})
-                pMenu->AddCommandHandler(this, &CMainFrameBase::OnNotYetCommand, uId);
+            pMenu->AddCommandHandler(this, &CMainFrameBase::OnAuditTrail, eAuditCommand);
+            pMenu->AddCommandHandler(this, &CMainFrameBase::OnListFiles, eListCommand);
             if (!IsUserAllowed())
                 pMenu->EnableMenuItem(eFrameCommand, false);
         }
@@ -62,7 +62,7 @@ void CMainFrameBase::RegisterStatusMask(std::uint16_t uwType, int iMask)
         if (zMenu* pMenu = GetMainMenu())
         {
             m_pBoundMenu = pMenu;
-            pMenu->AddCommandHandler(this, &CMainFrameBase::OnNotYetCommand, eReportSamplesCommand);
+            pMenu->AddCommandHandler(this, &CMainFrameBase::OnReportSamples, eReportSamplesCommand);
         }
     m_nStatusMask |= iMask;
     m_mapStatusMasks[uwType] = iMask;
@@ -74,7 +74,7 @@ void CMainFrameBase::SetExporters(TExporterMap const& exporters)
     if (zMenu* pMenu = GetMainMenu())
     {
         m_pBoundMenu = pMenu;
-        pMenu->AddCommandHandler(this, &CMainFrameBase::OnNotYetCommand, eExportCommand);
+        pMenu->AddCommandHandler(this, &CMainFrameBase::OnExportSamples, eExportCommand);
     }
 }
 

@@ -171,9 +171,7 @@ int CMainFrameBase::OnOpenDocuments(zEvent*)
     CFileSelector selector(params, defaultPath.GetPath(),
                            &g_pFileSubsystem->GetSelectorInfo(s_iSampleKind), 0, CStr(),
                            GetSafeWnd());
-    AddRegisteredFilters(&selector);
-    selector.AddCombinedFilter(CStr(static_cast<unsigned int>(eCombinedFilterText)));
-    selector.GetFilters().AddAllFilesFilter();
+    AddDocumentFilters(&selector);
     if (!selector.Run())
         return 1;
     std::vector<CStr> paths = selector.GetSelectedPaths();
@@ -257,6 +255,13 @@ void CMainFrameBase::OpenOneDocument(CFileSpec const& path, bool fDefaultChosen)
     if (SampleOps(pPart))
         ShowFormatted(eCannotCreateText, path.GetName());
     delete pPart;
+}
+
+void CMainFrameBase::AddDocumentFilters(CFileSelector* pSelector)
+{
+    AddRegisteredFilters(pSelector);
+    pSelector->AddCombinedFilter(CStr(static_cast<unsigned int>(eCombinedFilterText)));
+    pSelector->GetFilters().AddAllFilesFilter();
 }
 
 void CMainFrameBase::AddRegisteredFilters(CFileSelector* pSelector)

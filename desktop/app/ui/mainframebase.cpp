@@ -218,6 +218,8 @@ void CMainFrameBase::BindFrameCommands()
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseDocument, eCloseCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseAllDocuments, eCloseAllCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnEditDefaultDocument, eEditDefaultCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnOpenReports, eOpenReportsCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnImportDataFiles, eImportCommand);
 }
 
 bool CMainFrameBase::IsUserAllowed() const
@@ -243,11 +245,6 @@ int CMainFrameBase::OnCloseReportsCommand(zEvent*)
 int CMainFrameBase::OnFrameCommandEvent(zEvent*)
 {
     return RunFrameCommand(0);
-}
-
-int CMainFrameBase::OnNotYetCommand(zEvent*)
-{
-    return 1;
 }
 
 int CMainFrameBase::RunFrameCommand(int iArg)

@@ -28,6 +28,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <utility>
 #include <vector>
 
 class CContainer;
@@ -101,6 +102,8 @@ public:
         eListCommand = 1011,
         eExportCommand = 1016,
         eReportSamplesCommand = 1018,
+        eOpenReportsCommand = 1030,
+        eImportCommand = 1017,
         eOpenCommand = 1035,
         eNewCommand = 1293,
         eNewFolderCommand = 1294,
@@ -283,7 +286,29 @@ public:
     CCoordSubset* ReopenDocumentAs(CContainer* pFrame, std::uint16_t uwType, CFileSpec const& path);
     void UpdateFileMenu(bool fRestricted);
     void AddRegisteredFilters(CFileSelector* pSelector);
+    // The registered filters, one joining them all, and all files.
+    void AddDocumentFilters(CFileSelector* pSelector);
     void AddSaveAsFilters(CCoordSubset* pPart, CFileSelector* pSelector);
+
+    // Report, export, list and import commands (reportcommands.cpp).
+    int OnReportSamples(zEvent* pEvent);
+    int OnExportSamples(zEvent* pEvent);
+    int OnOpenReports(zEvent* pEvent);
+    int OnListFiles(zEvent* pEvent);
+    int OnAuditTrail(zEvent* pEvent);
+    int OnImportDataFiles(zEvent* pEvent);
+    // The files of each application with an exporter to that exporter, in ascending
+    // application number, until one fails; the others are left out.
+    void ExportSampleFiles(std::vector<CFileSpec> const& files);
+    // The sources with their targets in the folder ("name.SMP") that may be written: a frame
+    // showing a target must close, an existing target is replaced only when the user says
+    // Yes, and Cancel leaves out the files after it too.
+    std::vector<std::pair<CFileSpec, CFileSpec>> ChooseImportTargets(std::vector<CStr> const& paths,
+                                                                     CFileSpec const& targetFolder);
+    // Imports every sample of each source, opens the last converted one, posts the summary.
+    void ImportFiles(std::vector<std::pair<CFileSpec, CFileSpec>> const& pairs);
+    // The folder of the selector info of the data kind with the pattern as file name.
+    static CFileSpec GetKindFolderSpec(int iKind, CStr const& sPattern);
 
 protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
@@ -297,8 +322,6 @@ protected:
     int OnShowLogCommand(zEvent* pEvent);
     int OnCloseReportsCommand(zEvent* pEvent);
     int OnFrameCommandEvent(zEvent* pEvent);
-    // The commands of the file, report and folder Parts that come with later versions.
-    int OnNotYetCommand(zEvent* pEvent);
     bool IsUserAllowed() const;
     // The target to the system's opener; a failure shows the text with the target and the
     // error number. Answers that number, 0 when the opener started.

@@ -61,6 +61,14 @@ public:
     virtual CStr GetDefaultName(CCoordSubset& /*part*/) { return CStr(); }
     // A sample reopened as a method forgets its sample-ID control.
     virtual void ResetSampleIdControl(CCoordSubset& /*part*/) {}
+    // Reads sample number uwIndex of a data file of another format into the sample: the
+    // number of samples the source holds, with what went wrong in sError. No sample class
+    // of this program reads such a format.
+    virtual std::uint16_t ImportSample(CCoordSubset& /*part*/, CStr& /*sError*/,
+                                       CFileSpec const& /*source*/, std::uint16_t /*uwIndex*/)
+    {
+        return 0;
+    }
 };
 void SetFrameSamples(CFrameSamples* pSamples);
 CFrameSamples* GetFrameSamples();

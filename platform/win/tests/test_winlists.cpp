@@ -483,6 +483,29 @@ TEST_F(CWinListTest, OwnerDrawnItemsAskTheOwner)
     m_pTop->Unhook(&owner);
 }
 
+TEST_F(CWinListTest, EachTabGoesToTheFirstStopBeyondTheTextBeforeIt)
+{
+    CWnd* pList = Make(EWndKind::eListBox, eWsBorder | eLbsUseTabStops, 60);
+    pList->MoveWindow(SRect{10, 10, 600, 70});
+    int const aiStops[3] = {0, 20, 40};
+    pList->SendMessage(eLbSetTabStops, 3, reinterpret_cast<TLParam>(aiStops));
+    Fill(pList, {L"a\tb\tc", std::wstring(40, L'a') + L"\tb\tc"});
+    CRecordingDC dc;
+    PaintWindow(*pList, dc);
+    std::vector<int> ax;
+    for (SDrawOp const& op : dc.Ops())
+        if (op.m_eKind == SDrawOp::eText)
+            ax.push_back(op.m_rect.m_left);
+    ASSERT_EQ(ax.size(), 6u) << dc.Listing();
+    int const iAve = m_model.GetFontDesc(pList->GetFont())->m_iAveCharWidth;
+    // The stop at 0 lies behind the first part: the second part goes to 20, the third to 40.
+    EXPECT_EQ(ax[1] - ax[0], 20 * iAve / 4);
+    EXPECT_EQ(ax[2] - ax[0], 40 * iAve / 4);
+    // Past the last stop each part follows the one before.
+    EXPECT_GT(ax[4] - ax[3], 40 * iAve / 4);
+    EXPECT_GT(ax[5], ax[4]);
+}
+
 // ---------------------------------------------------------------------------------------
 // Check-list boxes
 
