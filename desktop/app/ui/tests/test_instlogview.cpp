@@ -330,8 +330,9 @@ TEST_F(InstLogView, StoredRecordsOfEveryVersionLoad)
         SCOPED_TRACE(static_cast<int>(c.m_ubVersion));
         std::string sRecord(1, static_cast<char>(c.m_ubVersion));
         sRecord += osDest.str();
+        // Any value but 0 is a box that is on.
         for (std::size_t i = 0; i < c.m_nValues; ++i)
-            sRecord += std::string("\x01\x00", 2);
+            sRecord += i == 1 ? std::string("\x07\x01", 2) : std::string("\x01\x00", 2);
         if (c.m_fFilter)
             sRecord += osFilter.str();
         {
