@@ -547,7 +547,8 @@ std::int16_t CInstLogView::ReadBody(std::istream& is)
         std::uint16_t uw = 0;
         if (i < nValues && !NStored::ReadU16(is, uw))
             return 0;
-        m_aiChecks[i] = static_cast<std::int16_t>(uw);
+        // A box is on or off, whatever another writer stored.
+        m_aiChecks[i] = uw != 0 ? 1 : 0;
     }
     m_sFilterText.Clear();
     if (ubVersion >= 4)

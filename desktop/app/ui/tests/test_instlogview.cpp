@@ -3,6 +3,7 @@
 // the log file, the stored record and its older versions, the report dialog's remembered
 // start date and its refusals, and the log report's rows as the report delivery received
 // them.
+#include "datetimepicker.h"
 #include "instlogreport.h"
 #include "instlogviewtesting.h"
 #include "listboxfield.h"
@@ -330,8 +331,9 @@ TEST_F(InstLogView, StoredRecordsOfEveryVersionLoad)
         SCOPED_TRACE(static_cast<int>(c.m_ubVersion));
         std::string sRecord(1, static_cast<char>(c.m_ubVersion));
         sRecord += osDest.str();
+        // Any value but 0 is a box that is on.
         for (std::size_t i = 0; i < c.m_nValues; ++i)
-            sRecord += std::string("\x01\x00", 2);
+            sRecord += i == 1 ? std::string("\x07\x01", 2) : std::string("\x01\x00", 2);
         if (c.m_fFilter)
             sRecord += osFilter.str();
         {
@@ -396,24 +398,28 @@ TEST_F(InstLogView, TheReportDialogOpensAtTheStoredStartDate)
                 ASSERT_NE(pDialog, nullptr);
                 CWnd* pPicker = pDialog->GetDlgItem(CReportLogDlg::ePickerId);
                 ASSERT_EQ(pPicker->GetKind(), EWndKind::eDateTimePick);
-                pPicker->SendMessage(0x1032, 0, reinterpret_cast<TLParam>(L"MM/dd/yyyy"));
+                pPicker->SendMessage(eDtmSetFormat, 0, reinterpret_cast<TLParam>(L"MM/dd/yyyy"));
                 sShown = pPicker->GetText();
             });
         m_input.Key(eVkEscape);
-        CReportDest dest;
-        CReportLogDlg dlg(m_Scene.m_pMain, CReportLogDlg::eTemplateId, dest, m_Scene.m_pUnit);
-        EXPECT_FALSE(dlg.RunModal());
-        std::wstring sExpected = L"01/02/1970";
-        if (c.m_fDefault)
+        // The day 31 days back, read before and after the run (midnight may pass meanwhile).
+        auto const dayBack = []
         {
             std::time_t const t = std::time(nullptr) - CReportLogDlg::eDefaultSpan;
             std::tm tm{};
             gmtime_r(&t, &tm);
             wchar_t sz[16];
             std::swprintf(sz, 16, L"%02d/%02d/%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
-            sExpected = sz;
-        }
-        EXPECT_EQ(sShown, sExpected);
+            return std::wstring(sz);
+        };
+        std::wstring const sBefore = dayBack();
+        CReportDest dest;
+        CReportLogDlg dlg(m_Scene.m_pMain, CReportLogDlg::eTemplateId, dest, m_Scene.m_pUnit);
+        EXPECT_FALSE(dlg.RunModal());
+        if (c.m_fDefault)
+            EXPECT_TRUE(sShown == sBefore || sShown == dayBack()) << CStr(sShown).GetAsciiPtr();
+        else
+            EXPECT_EQ(sShown, L"01/02/1970");
     }
     if (pszTz)
         setenv("TZ", sOldTz.c_str(), 1);
