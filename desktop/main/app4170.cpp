@@ -13,6 +13,7 @@
 #include "instinit4170.h"
 #include "instlogview.h"
 #include "instrumentmanager.h"
+#include "instrumentwindows.h"
 #include "interpreterhome.h"
 #include "logger.h"
 #include "logwindows.h"
@@ -71,6 +72,8 @@ void InstallShellHooks()
     SetFrameSamples(&GetFrameSamples4170());
     InstallDocumentFrameHook();
     InstallCalSystem();
+    // Every unit's windows, their controllers and the scheduled diagnostic starts.
+    InstallInstrumentWindows();
 }
 
 CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,
