@@ -15,6 +15,7 @@
 #include "samplefamily4170.h"
 #include "samplelog.h"
 #include "tempdir.h"
+#include "winlistbase.h"
 
 namespace
 {
@@ -282,9 +283,9 @@ TEST_F(CWizardHeaderTest, AcceptingActsAndLogsForEveryCheckedUnitAndNoneCheckedD
         std::vector<std::uint32_t> m_auLogged; // positions logged
     };
     SCase const aCases[] = {
-        {"suspend", 501, {}, {Noted("Suspend")}, 2525, {1, 3}},
-        {"skip, one unchecked", 500, {0}, {Noted("Skip")}, 2523, {3}},
-        {"none checked", 501, {1, 3}, {}, 0, {}},
+        {"suspend", 501, {}, {Noted("Suspend")}, 2525, {0, 2, 3}},
+        {"skip, one unchecked", 500, {0}, {Noted("Skip")}, 2523, {2, 3}},
+        {"none checked", 501, {0, 2, 3}, {}, 0, {}},
     };
     for (SCase const& c : aCases)
     {

@@ -70,7 +70,7 @@ TEST_F(CWizardMachineTest, EventsMoveTheWizardThroughItsTable)
         for (int iEvent : c.m_aiBefore)
             wizard.OnEvent(iEvent);
         Raise(wizard, c.m_aiEvents);
-        EXPECT_SEQUENCE(m_seq, c.m_expected);
+        EXPECT_TRUE(m_seq.Matches(c.m_expected));
         EXPECT_EQ(wizard.GetStateId(), c.m_nId);
         EXPECT_EQ(wizard.GetState() != nullptr, c.m_nId > 0);
     }
@@ -288,7 +288,7 @@ TEST_F(CWizardMachineTest, TheCloseBoxPressesButtonTwoOrThreeInstead)
         m_seq.Only({eWmClose, eBmClick, eWmMdiDestroy});
         Record([&] { m_model.SendMessage(hFrame, eWmClose); });
         m_seq.Only({});
-        EXPECT_SEQUENCE(m_seq, c.m_expected);
+        EXPECT_TRUE(m_seq.Matches(c.m_expected));
         EXPECT_EQ(m_model.FromHandle(hFrame) == nullptr, c.m_fClosed);
         if (!c.m_fClosed)
             m_model.DestroyWindow(hFrame);
@@ -321,6 +321,7 @@ TEST_F(CWizardMachineTest, AStatesContentLetsGoOfTheMouseAndLeavesWithItsState)
     CTestStepFrame* pFrame = OpenFrame(&wizard);
     CWizzardView* pView = wizard.GetView();
     ASSERT_NE(pView, nullptr);
+    pFrame->SelectStep(1); // a step whose content is made anew
     m_seq.Only({eWmCancelMode, eWmDestroy});
     Record([&] { wizard.OnEvent(0); });
     EXPECT_SEQUENCE(m_seq, {Noted("CreateState", 1), Noted("Start", 1), Noted("OnStateChanged", 1),

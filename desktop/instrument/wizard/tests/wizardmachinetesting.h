@@ -169,7 +169,7 @@ public:
 };
 
 #define EXPECT_NOTES(...)                                                                          \
-    EXPECT_EQ(NoteListing(), CMessageSequence::Listing(std::vector<SSeqEntry> __VA_ARGS__))
+    EXPECT_EQ(NoteListing(), CMessageSequence::Listing(std::vector<SSeqEntry>(__VA_ARGS__)))
 
 class CWizardWindowTest : public testing::Test
 {
