@@ -117,12 +117,21 @@ public:
     void SetHandlerName(CStr const& s) { m_sHandler = s; }
     CFileSpec const& GetMethodFile() const { return m_MethodFile; }
     CFileSpec& GetMethodFile() { return m_MethodFile; }
+    // The temporary method path is always complete; a method is there only once saved.
+    bool HasMethodFile() const { return m_MethodFile.IsComplete() && m_MethodFile.FileExists(); }
+
+    // What ChooseSampleFiles does with the selector's choice: files from slot f on, the
+    // proposed new sample's name advancing the default document's sequence.
+    bool AssignChosenFiles(std::uint32_t f, std::vector<CFileSpec> const& files,
+                           CFileSpec const& proposed);
 
     // The status a file's cached attribute 3 gives: none counts as 8.
     static std::uint32_t ReadCachedStatus(CFileSpec const& path);
 
 protected:
     bool IsValidSlot(std::uint32_t i) const;
+    void ResetSlots();
+    void MakeMethodFile();
 
     std::uint32_t m_ulRunMask = 0;
     std::uint32_t m_ulSelectMask = 0;
