@@ -118,6 +118,8 @@ CWizardHeaderViewBase::CWizardHeaderViewBase(CWizardFrameBase* pFrame)
     m_pStepList->AddHandler(this, &CWizardHeaderViewBase::OnStepChosen, eEventSelChange,
                             eStepListId);
     AddLayoutField(m_pStepList, 2);
+    AddTabSentinels();
+    BindFields();
     SetInitialField(m_pStepList);
 }
 

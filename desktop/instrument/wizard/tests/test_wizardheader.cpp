@@ -15,7 +15,6 @@
 #include "samplefamily4170.h"
 #include "samplelog.h"
 #include "tempdir.h"
-#include "winlistbase.h"
 
 namespace
 {
@@ -141,7 +140,7 @@ TEST_F(CWizardHeaderTest, StepsAreUniqueAndAnUnknownOneIsMadeAgainWhenShown)
     {
         SCOPED_TRACE(c.m_iId);
         Record([&] { pFrame->SelectStep(c.m_iId); });
-        EXPECT_SEQUENCE(m_seq, {Noted("CreateStepView", c.m_iId)});
+        EXPECT_NOTES({Noted("CreateStepView", c.m_iId)});
         EXPECT_EQ(pFrame->GetCurrentStep(), c.m_iId);
         EXPECT_EQ(pView->GetRefresh(), c.m_fRebuild);
     }
@@ -152,14 +151,10 @@ TEST_F(CWizardHeaderTest, StepsAreUniqueAndAnUnknownOneIsMadeAgainWhenShown)
     ASSERT_NE(pList, nullptr);
     pFrame->SelectStep(0);
     EXPECT_EQ(pHeader->GetStepList()->GetCurSel(), 0);
-    Record(
-        [&]
-        {
-            pHeader->GetStepList()->SetSelection(1, true);
-            pList->GetParent()->SendMessage(
-                eWmCommand, MakeWParam(CWizardHeaderViewBase::eStepListId, eCbnSelChange),
-                static_cast<TLParam>(pList->GetHandle()));
-        });
+    m_model.SetFocus(pList->GetHandle());
+    m_input.Key(eVkDown);
+    Play();
+    EXPECT_NOTES({Noted("CreateStepView", 1)});
     EXPECT_EQ(pFrame->GetCurrentStep(), 1);
     m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
 }

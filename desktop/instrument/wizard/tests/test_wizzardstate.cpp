@@ -50,7 +50,7 @@ TEST_F(CWizardMachineTest, EventsMoveTheWizardThroughItsTable)
         {"1 in state 1 stops it and starts state 2",
          {0},
          {1},
-         {Noted("Stop", 1), Noted("~State", 1), Noted("CreateState", 2), Noted("Start", 2),
+         {Noted("CreateState", 2), Noted("Stop", 1), Noted("~State", 1), Noted("Start", 2),
           Noted("OnStateChanged", 2)},
          2},
         {"3 in state 1 ends the wizard",
@@ -84,7 +84,7 @@ TEST_F(CWizardMachineTest, OfTwoEqualTransitionsTheFirstIsTaken)
     wizard.AddTransition(2, 1, 5);
     wizard.OnEvent(0);
     Raise(wizard, {1, 1});
-    EXPECT_SEQUENCE(m_seq, {Noted("Stop", 1), Noted("~State", 1), Noted("CreateState", 2),
+    EXPECT_SEQUENCE(m_seq, {Noted("CreateState", 2), Noted("Stop", 1), Noted("~State", 1),
                             Noted("Start", 2), Noted("OnStateChanged", 2), Noted("Wizard.Stop", 2),
                             Noted("Stop", 2), Noted("~State", 2), Noted("OnStateChanged", -1)});
     EXPECT_EQ(wizard.GetTransitions().size(), 6u);
@@ -268,12 +268,12 @@ TEST_F(CWizardMachineTest, TheCloseBoxPressesButtonTwoOrThreeInstead)
         {"button 2 active",
          true,
          true,
-         {Sent(0, eWmClose), Posted(502, eBmClick), Sent(502, eBmClick), Noted("Wizard.Button2")},
+         {Sent(0, eWmClose), Posted(502, eBmClick), Noted("Wizard.Button2")},
          false},
         {"only button 3 active",
          false,
          true,
-         {Sent(0, eWmClose), Posted(503, eBmClick), Sent(503, eBmClick), Noted("Wizard.Button3")},
+         {Sent(0, eWmClose), Posted(503, eBmClick), Noted("Wizard.Button3")},
          false},
         {"neither", false, false, {Sent(0, eWmClose), Sent(s_iClientId, eWmMdiDestroy)}, true},
     };
@@ -307,7 +307,7 @@ TEST_F(CWizardMachineTest, TheEndOfTheWizardTakesTheBarAwayAndClosesTheFrame)
     m_seq.Only({});
     // Its buttons 2 and 3 no longer hold the frame: the close goes through.
     EXPECT_SEQUENCE(m_seq, {Noted("Wizard.Stop", 1), Noted("Stop", 1), Noted("~State", 1),
-                            Noted("OnStateChanged", -1), Posted(0, eWmClose), Sent(0, eWmClose),
+                            Noted("OnStateChanged", -1), Posted(0, eWmClose),
                             Sent(s_iClientId, eWmMdiDestroy)});
     EXPECT_EQ(m_model.FromHandle(hFrame), nullptr);
     EXPECT_EQ(wizard.GetButtonView(), nullptr);
@@ -333,8 +333,8 @@ TEST_F(CWizardMachineTest, AStatesContentLetsGoOfTheMouseAndLeavesWithItsState)
     EXPECT_EQ(wizard.GetStateView(), pView->GetContent());
     Record([&] { wizard.OnEvent(1); });
     m_seq.Only({});
-    EXPECT_SEQUENCE(m_seq, {Noted("Stop", 1), Sent(701, eWmCancelMode), Sent(0, eWmDestroy),
-                            Sent(701, eWmDestroy), Noted("~State", 1), Noted("CreateState", 2),
+    EXPECT_SEQUENCE(m_seq, {Noted("CreateState", 2), Noted("Stop", 1), Sent(701, eWmCancelMode),
+                            Sent(0, eWmDestroy), Sent(701, eWmDestroy), Noted("~State", 1),
                             Noted("Start", 2), Noted("OnStateChanged", 2), Noted("CreateView", 2)});
     ASSERT_NE(pView->GetContentWnd(), nullptr);
     EXPECT_NE(pView->GetContentWnd()->GetDlgItem(702), nullptr);
