@@ -197,6 +197,17 @@ TEST_F(CWizardHeaderTest, EveryPositionOfTheRunHasItsReportButton)
             EXPECT_TRUE(pWnd->GetDlgItem(iId)->IsWindowVisible());
             EXPECT_FALSE(pWnd->GetDlgItem(iId)->IsEnabled());
         }
+        // Buttons show their images besides their texts.
+        struct SImage
+        {
+            int m_iId;
+            TLResult m_lIcon;
+        };
+        for (SImage const& image : {SImage{500, 2053}, SImage{501, 2051}, SImage{502, 2052},
+                                    SImage{520, 2061}, SImage{551, 2060}})
+            EXPECT_EQ(pWnd->GetDlgItem(image.m_iId)->SendMessage(eBmGetImage, eImageIcon),
+                      image.m_lIcon)
+                << image.m_iId;
         EXPECT_FALSE(pWnd->GetDlgItem(503)->IsWindowVisible());
         EXPECT_FALSE(pWnd->GetDlgItem(550)->IsWindowVisible());
         pHeader->PromptSetValueA(true);
