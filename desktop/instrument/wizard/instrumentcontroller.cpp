@@ -79,7 +79,8 @@ int CInstrumentControllerBase::OnCommand(zEvent*)
 {
     UpdateCommand(m_uCommand);
     zMenu* pMenu = CUnitMenuHost::Instance().GetMenu();
-    if (pMenu && (pMenu->GetMenuState(m_uCommand) & eMfGrayed) != 0)
+    int const iState = pMenu ? pMenu->GetMenuState(m_uCommand) : -1;
+    if (iState != -1 && (iState & CMenu::eGrayed) != 0)
         ShowNotAvailable(m_uCommand);
     else
         ShowFrame();
