@@ -86,8 +86,8 @@ TEST_F(UnitWindows, OpenAt50And5WithTheirClientSizeAndTheirCaptions)
         CWnd* pWnd = FrameWnd(*pSystem, c.m_pszKey);
         ASSERT_NE(pWnd, nullptr);
         EXPECT_TRUE(pWnd->IsWindowVisible());
-        EXPECT_EQ(pWnd->GetRect().m_left, 50);
-        EXPECT_EQ(pWnd->GetRect().m_top, 5);
+        EXPECT_EQ(pWnd->GetFrameRect().m_left, 50);
+        EXPECT_EQ(pWnd->GetFrameRect().m_top, 5);
         EXPECT_EQ(pWnd->GetClientRect().Width(), eWidth);
         EXPECT_EQ(pWnd->GetClientRect().Height(), c.m_iClientHeight);
         EXPECT_EQ(pWnd->GetText(), c.m_sCaption);
