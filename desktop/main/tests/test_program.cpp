@@ -138,6 +138,19 @@ protected:
         return program;
     }
 
+    // The application with one demo unit of that many simulated modules, and the firmware
+    // image the unit's start-up checks; empty when the program cannot be linked.
+    std::filesystem::path PrepareDemoUnit(int nModules) const
+    {
+        std::filesystem::path const program = PrepareApplication(
+            "Units=1\n[Unit 1]\nSerial=DEMO1\nDemoModules=" + std::to_string(nModules) + "\n");
+        if (program.empty())
+            return program;
+        std::filesystem::create_directories(m_dir / "Hardware");
+        std::filesystem::copy_file(VTR_FIRMWARE_IMAGE, m_dir / "Hardware" / "4175.BIN");
+        return program;
+    }
+
     // The lock that a program named apart leaves in the shared folder without settings.
     static void RemoveSharedLock(std::filesystem::path const& program)
     {
@@ -669,11 +682,8 @@ TEST_F(CProgramTest, TheFileMenuSavesOpensAndSavesAsAMethod)
 // menus stand after the first popup of the main menu, and the module count stays written.
 TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
 {
-    std::filesystem::path const program =
-        PrepareApplication("Units=1\n[Unit 1]\nSerial=DEMO1\nDemoModules=3\n");
+    std::filesystem::path const program = PrepareDemoUnit(3);
     ASSERT_FALSE(program.empty());
-    std::filesystem::create_directories(m_dir / "Hardware");
-    std::filesystem::copy_file(VTR_FIRMWARE_IMAGE, m_dir / "Hardware" / "4175.BIN");
     std::filesystem::path const report = m_dir / "units.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     EXPECT_EQ(Run({program.string(), "--units-report", report.string(), "--answer-messages",
@@ -694,11 +704,8 @@ TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
 // and its command opens it again; the open flags and placements stay in the INI file.
 TEST_F(CProgramTest, TheDemoUnitsWindowsOpenWhereTheyWereLeft)
 {
-    std::filesystem::path const program =
-        PrepareApplication("Units=1\n[Unit 1]\nSerial=DEMO1\nDemoModules=1\n");
+    std::filesystem::path const program = PrepareDemoUnit(1);
     ASSERT_FALSE(program.empty());
-    std::filesystem::create_directories(m_dir / "Hardware");
-    std::filesystem::copy_file(VTR_FIRMWARE_IMAGE, m_dir / "Hardware" / "4175.BIN");
     std::filesystem::path const report = m_dir / "units.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::string const sInstrument = "window InstrumentWindow 50 5 560 440 Unit 1 (Demo1) - "
