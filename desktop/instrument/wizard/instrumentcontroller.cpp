@@ -79,7 +79,8 @@ int CInstrumentControllerBase::OnCommand(zEvent*)
 {
     UpdateCommand(m_uCommand);
     zMenu* pMenu = CUnitMenuHost::Instance().GetMenu();
-    if (pMenu && (pMenu->GetMenuState(m_uCommand) & eMfGrayed) != 0)
+    int const iState = pMenu ? pMenu->GetMenuState(m_uCommand) : -1;
+    if (iState != -1 && (iState & CMenu::eGrayed) != 0)
         ShowNotAvailable(m_uCommand);
     else
         ShowFrame();
@@ -110,11 +111,17 @@ void CInstrumentControllerBase::CreateFrame()
     UpdateCaption();
     pWnd->SendMessage(s_uSetIconMessage, s_uBigIcon,
                       static_cast<TLParam>(LoadIconResource(m_ulIcon)));
-    SRect const rcWindow = pWnd->GetRect();
+    // The window with its caption goes to (50, 5); its client area gets the preferred size.
+    SRect const rc = pWnd->GetRect();
+    SRect const rcFrame = pWnd->GetFrameRect();
     SRect const rcClient = pWnd->GetClientRect();
-    int const cx = m_pFrame->GetPreferredClientWidth() + rcWindow.Width() - rcClient.Width();
-    int const cy = m_pFrame->GetPreferredClientHeight() + rcWindow.Height() - rcClient.Height();
-    pWnd->MoveWindow(SRect{s_iFrameLeft, s_iFrameTop, s_iFrameLeft + cx, s_iFrameTop + cy});
+    int const cx = m_pFrame->GetPreferredClientWidth() + rcFrame.Width() - rcClient.Width();
+    int const cy = m_pFrame->GetPreferredClientHeight() + rcFrame.Height() - rcClient.Height();
+    SRect const rcTarget{s_iFrameLeft, s_iFrameTop, s_iFrameLeft + cx, s_iFrameTop + cy};
+    pWnd->MoveWindow(SRect{rcTarget.m_left + rc.m_left - rcFrame.m_left,
+                           rcTarget.m_top + rc.m_top - rcFrame.m_top,
+                           rcTarget.m_right - (rcFrame.m_right - rc.m_right),
+                           rcTarget.m_bottom - (rcFrame.m_bottom - rc.m_bottom)});
     m_Placement.Attach(pWnd, true);
 }
 
