@@ -223,6 +223,12 @@ TEST_F(CWizardHeaderTest, EveryPositionOfTheRunHasItsReportButton)
         for (int iId : {500, 501, 502, 520, 551})
             EXPECT_FALSE(pWnd->GetDlgItem(iId)->IsWindowVisible()) << iId;
         EXPECT_FALSE(pWnd->GetDlgItem(551)->IsEnabled());
+        // The next run shows the same buttons again.
+        std::size_t const uChildren = pWnd->GetChildren().size();
+        pHeader->PromptShowWait(&owner, Run(std::vector<std::uint16_t>(c.m_uSlots, 1)));
+        EXPECT_EQ(pWnd->GetChildren().size(), uChildren);
+        for (int iId : {500, 501, 502, 520, 551})
+            EXPECT_TRUE(pWnd->GetDlgItem(iId)->IsWindowVisible()) << iId;
         m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
     }
 }
