@@ -452,7 +452,7 @@ bool CAnalysisSamplesData::ChooseSampleFiles(std::uint32_t f, bool fSeveral)
     SFileSelectParams params = GetFileSelectParams(1);
     params.LoadTitle(eTextChooseTitle);
     params.SetPattern(SamplePattern());
-    params.SetMultiSelect(fSeveral && f == 0 && m_ulSlots > 1);
+    params.SetMultiSelect(AllowsSeveral(f, fSeveral));
     params.SetMustExist(true);
     CFileSpec proposed(SamplePattern());
     proposed.SetFolder(CDefaults::Instance().GetDataFolder());

@@ -60,6 +60,8 @@ CAnalysisSamplesSubEditor::CAnalysisSamplesSubEditor(CVXBaseView* pOwner,
       m_pOwnerObject(std::move(pOwnerObject)), m_Slots(pData ? pData->GetSlotCount() : 0),
       m_sNoneText(eTextNoMethod)
 {
+    if (m_pOwner)
+        m_pOwner->AddSubEditor(this);
     for (std::uint32_t i = 0; i < m_Slots.size(); ++i)
     {
         SSlot& slot = m_Slots[i];
