@@ -13,7 +13,7 @@
 class CTabPanelContainer;
 class CFileSelectComboField;
 class CVXCheckField;
-class CVXListBoxField;
+class CVXComboBoxField;
 class CVXRadioField;
 class CVXField;
 template <class T> class CVXNumericEditField;
@@ -95,7 +95,7 @@ private:
     CVXNumericEditField<unsigned short>* m_pCycles = nullptr;
     CVXCheckField* m_pUseRunPrecision = nullptr;
     CVXField* m_pRunPrecision = nullptr;
-    CVXListBoxField* m_pTypeList = nullptr;
+    CVXComboBoxField* m_pTypeList = nullptr;
 };
 
 // The conditions combo (1213) of a host form; the host owns the sub-editor and its field.

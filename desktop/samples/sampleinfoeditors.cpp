@@ -8,6 +8,7 @@
 #include "fileselectparams.h"
 #include "filesubsystem.h"
 #include "filecombos.h"
+#include "formtemplate.h"
 #include "hub.h"
 #include "massfieldssubeditor.h"
 #include "materialeditors.h"
@@ -102,11 +103,7 @@ bool RequestDocumentStatus(CVXIEditor& editor, std::uint16_t uwStatus)
 
 bool FormTemplateExists(CContainer* pFrame, int iTemplateId)
 {
-    CWinModel* pModel = CWinModel::Current();
-    if (pFrame && pFrame->GetWnd())
-        pModel = &pFrame->GetWnd()->GetModel();
-    SDialogTemplate tmpl;
-    if (pModel && LoadDialogTemplate(*pModel, static_cast<unsigned>(iTemplateId), tmpl))
+    if (HasFormTemplate(pFrame, iTemplateId))
         return true;
     CMsgBox().PostUnique(CVXFormView::eTemplateErrorText);
     return false;
