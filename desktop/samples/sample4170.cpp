@@ -1,6 +1,7 @@
 #include "sample4170.h"
 
 #include "analcond4170.h"
+#include "basicsampleeditor.h"
 #include "container.h"
 #include "defaults.h"
 #include "filesubsystem.h"
@@ -8,6 +9,7 @@
 #include "method4170.h"
 #include "reportoptionsbase4170.h"
 #include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 #include "samplelog.h"
 #include "samplepartfile.h"
 #include "subsetfile.h"
@@ -177,13 +179,21 @@ std::int16_t CSample4170::WriteSettings(CSubsetFile* pFile)
 
 int CSample4170::CreateEditors(CContainer* pFrame)
 {
-    // The information's and the report options' editors come later; the conditions' exist.
-    m_pAnalysisConditions->CreateEditors(pFrame);
-    return 1;
+    return CreatePartEditors(pFrame, m_pSampleInfo->CreateSampleEditor(pFrame, this));
 }
 
-int CSample4170::CreateBasicEditor(CContainer* /*pFrame*/)
+int CSample4170::CreatePartEditors(CContainer* pFrame, bool fInformation)
 {
+    bool const fConditions = m_pAnalysisConditions->CreateEditors(pFrame) != 0;
+    bool const fReports = m_pReportOptions->CreateEditors(pFrame) != 0;
+    return fInformation && fConditions && fReports ? 1 : 0;
+}
+
+int CSample4170::CreateBasicEditor(CContainer* pFrame)
+{
+    if (!pFrame || !FormTemplateExists(pFrame, CBasicSampleEditor::eSampleTemplate))
+        return 0;
+    new CBasicSampleEditor(CBasicSampleEditor::eSampleTemplate, pFrame, *this);
     return 1;
 }
 

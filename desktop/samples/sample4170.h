@@ -75,6 +75,9 @@ protected:
     // conditions, report options and the sample-ID control.
     std::int16_t ReloadSettings(CSubsetFile* pFile);
     std::int16_t WriteSettings(CSubsetFile* pFile);
+    // The conditions' and report options' editors after the information's; 1 when all of
+    // them were made.
+    int CreatePartEditors(CContainer* pFrame, bool fInformation);
 
 private:
     // Owned; created in this order, deleted in the reverse.
