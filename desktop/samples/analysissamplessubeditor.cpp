@@ -8,6 +8,7 @@
 #include "filecombos.h"
 #include "filemanager.h"
 #include "mainframebase.h"
+#include "massfieldssubeditor.h"
 #include "msgbox.h"
 #include "redrawlock.h"
 #include "samplebase.h"
@@ -55,7 +56,7 @@ SSubsetKey FileKey(CFileSpec const& path)
 CAnalysisSamplesSubEditor::CAnalysisSamplesSubEditor(CVXBaseView* pOwner,
                                                      CAnalysisSamplesData* pData,
                                                      std::shared_ptr<void> pOwnerObject,
-                                                     bool /*fWithMass*/, bool fComboBrowse)
+                                                     bool fWithMass, bool fComboBrowse)
     : CSubEditor(pOwner), CBaseVXI(GetDocumentFileManager()), m_pData(pData),
       m_pOwnerObject(std::move(pOwnerObject)), m_Slots(pData ? pData->GetSlotCount() : 0),
       m_sNoneText(eTextNoMethod)
@@ -88,6 +89,10 @@ CAnalysisSamplesSubEditor::CAnalysisSamplesSubEditor(CVXBaseView* pOwner,
             slot.m_pTitle = new CVXTextEditField(eTitleId + n, &slot.m_sTitle, eTitleLength);
             AddField(slot.m_pTitle);
         }
+        if (fWithMass && m_pOwner)
+            slot.m_pMass =
+                new CMassFieldsSubEditor(m_pOwner, slot.m_Mass, eMassId + n, eDensityId + n,
+                                         eTareId + n, eGrossId + n, 0, 0);
         m_pData->OpenSlot(i, CAnalysisSamplesData::eModeEdit, false, 0);
         if (CContainer* pFrame = m_pData->FindOpenWindow(i))
             Listen(pFrame);
@@ -248,24 +253,22 @@ void CAnalysisSamplesSubEditor::RefreshSlot(std::uint32_t i)
     std::shared_ptr<CSampleBase> const pSample = m_pData->GetSample(i);
     if (pSample)
     {
-        if (!slot.m_pFileName || !slot.m_pTitle)
-        {
-            // Without both fields there is nothing to show the sample in.
-            if (slot.m_pFileName)
-            {
-                slot.m_sFileName = pSample->GetFileSpec().GetCompactText(eCompactPathChars);
-                slot.m_pFileName->Refresh();
-            }
-            return;
-        }
+        // A view without a title field leaves the title to the sample; the mass record is
+        // always loaded, so that a commit never writes back one that was not.
         slot.m_sFileName = pSample->GetFileSpec().GetCompactText(eCompactPathChars);
-        slot.m_sTitle = pSample->GetTitle();
+        if (slot.m_pTitle)
+            slot.m_sTitle = pSample->GetTitle();
+        if (CSampleInformationBase* pInfo = pSample->GetSampleInformation())
+            slot.m_Mass = pInfo->m_Mass;
     }
     else
     {
         slot.m_sFileName.Clear();
         slot.m_sTitle.Clear();
+        slot.m_Mass.Clear();
     }
+    if (slot.m_pMass)
+        slot.m_pMass->Refresh();
     if (slot.m_pFileName)
         slot.m_pFileName->Refresh();
     if (slot.m_pTitle)
@@ -297,6 +300,8 @@ void CAnalysisSamplesSubEditor::UpdateSlotFields(std::uint32_t i, bool fEditable
         slot.m_pTitle->Enable(fEditable && !fBusy);
     if (slot.m_pRemove)
         slot.m_pRemove->Enable(fEditable && !fBusy);
+    if (slot.m_pMass)
+        slot.m_pMass->EnableFields(fEditable && !fBusy);
 }
 
 void CAnalysisSamplesSubEditor::CommitSlot(std::uint32_t i)
@@ -312,6 +317,12 @@ void CAnalysisSamplesSubEditor::CommitSlot(std::uint32_t i)
     }
     if (!(pSample->GetFileSpec() == m_pData->GetFileSpec(i)))
         m_pData->SetSampleFile(i, pSample->GetFileSpec());
+    if (slot.m_pMass)
+    {
+        slot.m_pMass->Commit();
+        if (CSampleInformationBase* pInfo = pSample->GetSampleInformation())
+            pInfo->m_Mass = slot.m_Mass;
+    }
     if (m_fMethodMode && m_pData->HasMethodFile())
         m_pData->OnMethodApplied(i);
 }
@@ -324,6 +335,8 @@ void CAnalysisSamplesSubEditor::CommitAll()
 
 bool CAnalysisSamplesSubEditor::ValidateSlot(std::uint32_t i)
 {
+    if (i < m_Slots.size() && m_Slots[i].m_pMass && m_Slots[i].m_pMass->HasError())
+        return false;
     CommitSlot(i);
     UpdateSlotFields(i, true, true);
     return true;
@@ -340,6 +353,8 @@ void CAnalysisSamplesSubEditor::EnableSlot(std::uint32_t i, bool fEnable)
           static_cast<CVXField*>(slot.m_pTitle)})
         if (p)
             p->Enable(fEnable);
+    if (slot.m_pMass)
+        slot.m_pMass->EnableFields(fEnable);
     UpdateSlotFields(i, fEnable && m_pData->GetSample(i) != nullptr, false);
 }
 

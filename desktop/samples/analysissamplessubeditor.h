@@ -22,12 +22,14 @@
 #include "filespec.h"
 #include "hub.h"
 #include "sampleevents.h"
+#include "samplemass.h"
 
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
 
+class CMassFieldsSubEditor;
 class CMethodCombo;
 class CVXButtonField;
 class CVXTextEditField;
@@ -46,6 +48,10 @@ public:
         eRemoveId = 700,
         eFileNameId = 750,
         eTitleId = 800,
+        eMassId = 260,
+        eTareId = 270,
+        eGrossId = 280,
+        eDensityId = 290,
         eMethodComboId = 1169,
         eEditMethodId = 806,
         eRemoveAllId = 807,
@@ -121,6 +127,7 @@ public:
     CFileSpec const& GetSavedPath(std::uint32_t i) const { return m_Slots.at(i).m_SavedPath; }
     CStr const& GetFileNameText(std::uint32_t i) const { return m_Slots.at(i).m_sFileName; }
     CStr const& GetTitleText(std::uint32_t i) const { return m_Slots.at(i).m_sTitle; }
+    CSampleMass& GetMass(std::uint32_t i) { return m_Slots.at(i).m_Mass; }
     CStr const& GetComboText() const { return m_sMethodName; }
     // Whether this sub-editor made the file from a method during this selection.
     bool IsMadeHere(CFileSpec const& path) const { return m_MadeFiles.count(path.GetPath()) != 0; }
@@ -138,6 +145,8 @@ protected:
         CVXButtonField* m_pRemove = nullptr;
         CVXTextEditField* m_pFileName = nullptr;
         CVXTextEditField* m_pTitle = nullptr;
+        CSampleMass m_Mass;
+        CMassFieldsSubEditor* m_pMass = nullptr; // owned by the view
     };
 
     bool HasControl(int iControlId) const;

@@ -10,6 +10,7 @@
 #include "mainframebase.h"
 #include "resources.h"
 #include "sample4170.h"
+#include "sampleinfo4170.h"
 #include "samplefiles4170test.h"
 #include "subsetfile.h"
 
@@ -25,6 +26,7 @@ namespace
 {
 constexpr int s_iMethodView = 910;
 constexpr int s_iComboView = 911;
+constexpr int s_iMassView = 912;
 
 SDialogResource const* SamplesTestDialog(unsigned int uiId)
 {
@@ -100,7 +102,7 @@ protected:
     {
         m_pView = new CSelectionView(m_pMain->GetSafeWnd(), iTemplate);
         EXPECT_TRUE(m_pView->CreateModeless(m_pMain->GetSafeWnd()));
-        m_pSub = new CTestSubEditor(m_pView, &m_Data, nullptr, false, false);
+        m_pSub = new CTestSubEditor(m_pView, &m_Data, nullptr, iTemplate == s_iMassView, false);
         return *m_pSub;
     }
     CFileSpec MakeSample(std::wstring const& sName)
@@ -275,4 +277,28 @@ TEST_F(SamplesSubEditorTest, OnlyASaveUnderAnotherKindOfFileMovesTheWaitingSlots
         EXPECT_EQ(sub.GetSavedPath(0), c.m_fMoved ? target : CFileSpec());
         EXPECT_TRUE(sub.GetEditorPath(1).IsEmpty());
     }
+}
+
+TEST_F(SamplesSubEditorTest, WithoutATitleFieldTheTitleStaysAndTheMassFieldsGoToTheSample)
+{
+    CFileSpec const path = MakeSample(L"titled.SMP");
+    {
+        auto pSample = std::unique_ptr<CCoordSubset>(OpenDocumentFile(path, 4, 0));
+        auto* p = dynamic_cast<NKyn::CSample4170*>(pSample.get());
+        ASSERT_NE(p, nullptr);
+        p->SetTitle(CStr(L"Quartz 7"));
+        p->GetInfo().m_Mass.m_SampleMass.SetValue(10.5);
+        ASSERT_NE(p->Save(CFileSpec()), 0);
+    }
+    ASSERT_TRUE(m_Data.SetSampleFile(0, path));
+    CTestSubEditor& sub = Open(s_iMassView);
+    EXPECT_EQ(sub.GetFileNameText(0), path.GetCompactText(54));
+    EXPECT_TRUE(sub.GetTitleText(0).IsEmpty());
+    EXPECT_DOUBLE_EQ(sub.GetMass(0).m_SampleMass.GetValue(), 10.5);
+
+    m_pView->GetSafeWnd()->GetDlgItem(260)->SetWindowText(L"3.25");
+    EXPECT_TRUE(sub.ValidateSlot(0));
+    CSampleBase& sample = *m_Data.GetSample(0);
+    EXPECT_EQ(sample.GetTitle(), CStr(L"Quartz 7"));
+    EXPECT_DOUBLE_EQ(sample.GetSampleInformation()->m_Mass.m_SampleMass.GetValue(), 3.25);
 }
