@@ -26,6 +26,7 @@ CBasicSampleEditor::CBasicSampleEditor(int iTemplateId, CContainer* pFrame,
                  document.GetFileSpec().GetPath()),
       m_Document(document), m_Info(document.GetInfo())
 {
+    m_sAppliedMethod = m_Info.m_sMethod;
     AddSubEditor(m_Info.CreateBasicSubEditor(this));
     m_pMethodCombo = AddMethodCombo(*this, m_Info);
     if (m_pMethodCombo)
@@ -112,8 +113,10 @@ int CBasicSampleEditor::OnMethodSelected(zEvent*)
     CFileSpec method;
     if (!m_pMethodCombo || !m_pMethodCombo->GetSelectedFile(method))
         return 1;
+    m_Info.m_sMethod = m_sAppliedMethod;
     if (m_Document.ApplyMethodFile(method, true))
     {
+        m_sAppliedMethod = m_Info.m_sMethod;
         m_Mass.SetValue(m_Info.GetMass().GetValue());
         RefreshFrame();
         if (CWnd* pWnd = GetWnd())

@@ -124,7 +124,7 @@ bool ChooseSampleFile(CFileSpec& chosen)
 SmpInfoEditorBase::SmpInfoEditorBase(int iTemplateId, CTabPanelContainer* pHost,
                                      CSampleInformationBase& info, Hub* pHub, CStr const& sPath)
     : CVXIEditor(iTemplateId, pHost, &info, pHub, sPath), m_Info(info),
-      m_uwStatusFlag(info.m_fStatusFlag)
+      m_uwStatusFlag(info.m_fStatusFlag), m_sAppliedMethod(info.m_sMethod)
 {
 }
 
@@ -196,8 +196,10 @@ void SmpInfoEditorBase::OnMethodChanged()
     if (!m_pMethodCombo || !m_pMethodCombo->GetSelectedFile(method))
         return;
     auto* pSample = dynamic_cast<CSampleBase*>(m_Info.GetParent());
+    m_Info.m_sMethod = m_sAppliedMethod;
     if (pSample && pSample->ApplyMethodFile(method, true))
     {
+        m_sAppliedMethod = m_Info.m_sMethod;
         RefreshLabels();
         RefreshFrame();
         SetModified(true);

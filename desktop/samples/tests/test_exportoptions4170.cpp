@@ -1,0 +1,143 @@
+// The instrument's export options: the packed settings value with the three result sections
+// in bits 16-18, the dialog's checks by the kinds of files exported, Cancel, and the reports
+// an export hands to the delivery.
+#include "sampleeditortest.h"
+
+#include "checkfield.h"
+#include "defaults.h"
+#include "exportoptions4170.h"
+#include "inifile.h"
+#include "reportdelivery.h"
+#include "reportdest.h"
+
+namespace
+{
+using NKyn::CExportOptions4170;
+using NKyn::CExportOptionsEditor;
+
+int StoredFlags()
+{
+    CIniFile const ini(CDefaults::Instance().GetApplicationIniFile());
+    int i = -1;
+    ini.ReadInt(CIniFile::ePrivate, CExportOptions::SettingsKey(), i, -1);
+    return i;
+}
+
+class ExportOptions4170 : public CSampleEditorTest
+{
+};
+
+TEST_F(ExportOptions4170, ThePackedValueCarriesTheResultSectionsInBits16To18)
+{
+    struct SCase
+    {
+        std::uint32_t m_ulPacked;
+        bool m_afExpected[3];
+    } const cases[] = {
+        {37, {false, false, false}},
+        {37 | (1u << 16), {true, false, false}},
+        {37 | (1u << 17), {false, true, false}},
+        {37 | (1u << 18), {false, false, true}},
+        {0x3F | (7u << 16) | 0xFFC0, {true, true, true}}, // bits 6-15 are ignored
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_ulPacked);
+        CExportOptions4170 options;
+        options.SetFlags(c.m_ulPacked);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(options.IsResultSectionOn(i), c.m_afExpected[i]) << i;
+        options.SaveFlags();
+        EXPECT_EQ(static_cast<std::uint32_t>(StoredFlags()), c.m_ulPacked & ~0xFFC0u);
+        CExportOptions4170 loaded;
+        loaded.LoadFlags();
+        EXPECT_EQ(loaded.GetPackedFlags(), c.m_ulPacked & ~0xFFC0u);
+        EXPECT_EQ(loaded.m_fP2Traces, c.m_afExpected[2]);
+    }
+    CExportOptions4170 all;
+    all.m_fCycleTables = all.m_fP1Traces = all.m_fP2Traces = true;
+    for (int i : {3, -1, 100})
+        EXPECT_FALSE(all.IsResultSectionOn(i)) << i;
+}
+
+TEST_F(ExportOptions4170, WithoutAKeyTheDefaultsStay)
+{
+    CExportOptions4170 options;
+    options.LoadFlags();
+    EXPECT_EQ(options.GetPackedFlags(), 37u);
+    EXPECT_FALSE(options.IsResultSectionOn(0));
+}
+
+// The checks the dialog shows for a list of files, and whether OK saves the options.
+TEST_F(ExportOptions4170, TheFilesExportedDecideTheChecksAndWhetherTheOptionsAreSaved)
+{
+    MakeSample(L"a.SMP");
+    struct SCase
+    {
+        char const* m_pszName;
+        std::vector<std::wstring> m_files;
+        bool m_fConditionsEnabled;
+        bool m_fSamplePartsEnabled;
+        bool m_fSaved;
+        std::uint32_t m_ulFlagsShown; // the packed options when the dialog opens
+    } const cases[] = {
+        {"methods only", {L"m.MTH"}, true, false, false, 37},
+        {"neither", {L"c.ANC"}, false, false, false, 5},
+        {"a sample", {L"a.SMP", L"m.MTH"}, true, true, true, 37},
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CIniFile(CDefaults::Instance().GetApplicationIniFile())
+            .WriteString(CIniFile::ePrivate, CExportOptions::SettingsKey(), CStr());
+        std::vector<CFileSpec> files;
+        for (std::wstring const& s : c.m_files)
+            files.push_back(Path(s));
+        std::map<int, bool> enabled;
+        std::uint32_t ulShown = 0;
+        m_input.Call(
+            [&]
+            {
+                CWnd* pFocus = m_model.FromHandle(m_model.GetFocus());
+                CWnd* pDlg = pFocus ? pFocus->GetParent() : nullptr;
+                ASSERT_NE(pDlg, nullptr);
+                for (int iId : {120, 124, 125, 200, 201, 202})
+                    enabled[iId] = pDlg->GetDlgItem(iId)->IsEnabled();
+                ulShown = 0;
+                for (int iId : {125, 124, 120})
+                    if (pDlg->GetDlgItem(iId)->SendMessage(eBmGetCheck) != 0)
+                        ulShown |= iId == 125 ? 1u : iId == 124 ? 2u : 4u;
+            });
+        m_input.Click(1);
+        CReportDest destination;
+        CExportOptions unused;
+        NKyn::ExportSamples(files, destination, unused);
+        EXPECT_EQ(enabled[120], c.m_fConditionsEnabled);
+        EXPECT_TRUE(enabled[125]);
+        for (int iId : {124, 200, 201, 202})
+            EXPECT_EQ(enabled[iId], c.m_fSamplePartsEnabled) << iId;
+        EXPECT_EQ(ulShown, c.m_ulFlagsShown & 7u);
+        EXPECT_EQ(StoredFlags() > 0, c.m_fSaved);
+    }
+}
+
+TEST_F(ExportOptions4170, CancelPutsEveryFlagBack)
+{
+    CExportOptions4170 options;
+    options.m_fP1Traces = true;
+    std::uint32_t const ulBefore = options.GetPackedFlags();
+    bool const fP1Before = options.m_fP1Traces;
+    std::unique_ptr<CExportOptionsEditor> pDlg =
+        CExportOptionsEditor::Create(true, true, nullptr, options);
+    for (int iId : {125, 124, 120, 200, 201, 202})
+        m_input.Click(iId);
+    m_input.Call([&] { EXPECT_NE(options.GetPackedFlags() | options.m_fCycleTables, ulBefore); });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(pDlg->RunModal());
+    options.PackFlags();
+    EXPECT_EQ(options.GetPackedFlags(), ulBefore);
+    EXPECT_EQ(options.m_fP1Traces, fP1Before);
+    EXPECT_FALSE(options.m_fCycleTables);
+    EXPECT_FALSE(options.m_fP2Traces);
+}
+} // namespace
