@@ -193,22 +193,25 @@ int SmpInfoEditorBase::OnMethodSelected(zEvent*)
 void SmpInfoEditorBase::OnMethodChanged()
 {
     CFileSpec method;
-    if (!m_pMethodCombo || !m_pMethodCombo->GetSelectedFile(method))
-        return;
-    auto* pSample = dynamic_cast<CSampleBase*>(m_Info.GetParent());
+    if (m_pMethodCombo && m_pMethodCombo->GetSelectedFile(method) && !ApplyChosenMethod(method))
+        m_pMethodCombo->Refresh(); // back to the method the record still names
+}
+
+bool SmpInfoEditorBase::ApplyChosenMethod(CFileSpec const& method)
+{
     m_Info.m_sMethod = m_sAppliedMethod;
+    auto* pSample = dynamic_cast<CSampleBase*>(m_Info.GetParent());
     if (pSample && pSample->ApplyMethodFile(method, true))
     {
         m_sAppliedMethod = m_Info.m_sMethod;
         RefreshLabels();
         RefreshFrame();
         SetModified(true);
-        return;
+        return true;
     }
     CCoordSubset* pDocument = m_Info.GetParent();
     CMsgBox::ShowFileError(pDocument ? pDocument->GetRootFileError() : 0, method);
-    // The combo goes back to the method the record still names.
-    m_pMethodCombo->Refresh();
+    return false;
 }
 
 void SmpInfoEditorBase::OnStatusFlagChanged()

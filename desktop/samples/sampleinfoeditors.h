@@ -75,6 +75,8 @@ public:
     virtual bool ConfirmStatusFlagChange(std::uint16_t uwFlag);
     virtual void OnMethodChanged();
 
+    // The chosen method applied to the owning document; false and the file error when refused.
+    bool ApplyChosenMethod(CFileSpec const& method);
     void RefreshLabels();
     CSampleInformationBase& GetInformation() const { return m_Info; }
     CMethodCombo* GetMethodCombo() const { return m_pMethodCombo; }

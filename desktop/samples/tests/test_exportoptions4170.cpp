@@ -8,7 +8,10 @@
 #include "exportoptions4170.h"
 #include "inifile.h"
 #include "reportdelivery.h"
+#include "mainframebase.h"
 #include "reportdest.h"
+
+#include <tuple>
 
 namespace
 {
@@ -25,6 +28,8 @@ int StoredFlags()
 
 class ExportOptions4170 : public CSampleEditorTest
 {
+protected:
+    static constexpr int s_iStoredBefore = 0x3E7;
 };
 
 TEST_F(ExportOptions4170, ThePackedValueCarriesTheResultSectionsInBits16To18)
@@ -81,15 +86,16 @@ TEST_F(ExportOptions4170, TheFilesExportedDecideTheChecksAndWhetherTheOptionsAre
         bool m_fSaved;
         std::uint32_t m_ulFlagsShown; // the packed options when the dialog opens
     } const cases[] = {
-        {"methods only", {L"m.MTH"}, true, false, false, 37},
+        {"methods only", {L"m.MTH"}, true, false, false, 7},
         {"neither", {L"c.ANC"}, false, false, false, 5},
-        {"a sample", {L"a.SMP", L"m.MTH"}, true, true, true, 37},
+        {"a sample", {L"a.SMP", L"m.MTH"}, true, true, true, 7},
     };
     for (SCase const& c : cases)
     {
         SCOPED_TRACE(c.m_pszName);
+        // Switches 0, 1, 2 and 5 and bits that are no switch: a value only a save replaces.
         CIniFile(CDefaults::Instance().GetApplicationIniFile())
-            .WriteString(CIniFile::ePrivate, CExportOptions::SettingsKey(), CStr());
+            .WriteInt(CIniFile::ePrivate, CExportOptions::SettingsKey(), s_iStoredBefore);
         std::vector<CFileSpec> files;
         for (std::wstring const& s : c.m_files)
             files.push_back(Path(s));
@@ -111,13 +117,13 @@ TEST_F(ExportOptions4170, TheFilesExportedDecideTheChecksAndWhetherTheOptionsAre
         m_input.Click(1);
         CReportDest destination;
         CExportOptions unused;
-        NKyn::ExportSamples(files, destination, unused);
+        EXPECT_TRUE(NKyn::ExportSamples(files, destination, unused) || !GetMainFrame());
         EXPECT_EQ(enabled[120], c.m_fConditionsEnabled);
         EXPECT_TRUE(enabled[125]);
         for (int iId : {124, 200, 201, 202})
             EXPECT_EQ(enabled[iId], c.m_fSamplePartsEnabled) << iId;
         EXPECT_EQ(ulShown, c.m_ulFlagsShown & 7u);
-        EXPECT_EQ(StoredFlags() > 0, c.m_fSaved);
+        EXPECT_EQ(StoredFlags() != s_iStoredBefore, c.m_fSaved);
     }
 }
 
@@ -125,19 +131,22 @@ TEST_F(ExportOptions4170, CancelPutsEveryFlagBack)
 {
     CExportOptions4170 options;
     options.m_fP1Traces = true;
-    std::uint32_t const ulBefore = options.GetPackedFlags();
-    bool const fP1Before = options.m_fP1Traces;
+    auto const state = [&options]
+    {
+        return std::make_tuple(options.m_afFlags, options.m_fCycleTables, options.m_fP1Traces,
+                               options.m_fP2Traces);
+    };
+    auto const before = state();
     std::unique_ptr<CExportOptionsEditor> pDlg =
         CExportOptionsEditor::Create(true, true, nullptr, options);
+    bool fChanged = false;
     for (int iId : {125, 124, 120, 200, 201, 202})
         m_input.Click(iId);
-    m_input.Call([&] { EXPECT_NE(options.GetPackedFlags() | options.m_fCycleTables, ulBefore); });
+    m_input.Call([&] { fChanged = std::get<0>(state()) != std::get<0>(before) &&
+                                  options.m_fCycleTables && !options.m_fP1Traces; });
     m_input.Key(eVkEscape);
     EXPECT_FALSE(pDlg->RunModal());
-    options.PackFlags();
-    EXPECT_EQ(options.GetPackedFlags(), ulBefore);
-    EXPECT_EQ(options.m_fP1Traces, fP1Before);
-    EXPECT_FALSE(options.m_fCycleTables);
-    EXPECT_FALSE(options.m_fP2Traces);
+    EXPECT_TRUE(fChanged);
+    EXPECT_TRUE(state() == before);
 }
 } // namespace

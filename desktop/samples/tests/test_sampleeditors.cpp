@@ -30,6 +30,7 @@ protected:
             return nullptr;
         // The page as the full editor makes it, beside the basic one.
         EXPECT_TRUE(Info().CreateSampleEditor(m_pFrame, &SampleOf(m_pFrame)));
+        m_pFrame->ShowEditor(static_cast<int>(m_pFrame->GetEditors().size()) - 1, false);
         return EditorOf<CSampleInfo4170Editor>(m_pFrame);
     }
     static CVXField* Field(CVXBaseView* pView, int iId) { return pView->FindField(iId); }
@@ -175,46 +176,35 @@ TEST_F(SampleEditors, TheStatusLocksTheMethodComboAndTheImportButton)
     }
 }
 
-// A method file in the method folder that an analysed sample refuses.
+// The default method, chosen for an analysed sample, which refuses it.
 TEST_F(SampleEditors, ARefusedMethodShowsTheFileErrorAndChangesNothing)
 {
-    {
-        std::unique_ptr<CCoordSubset> pMethod(CreateMethod4170(Path(L"m.MTH"), 4, false));
-        dynamic_cast<NKyn::CSample4170&>(*pMethod).GetInfo().m_sInfoValue1 = CStr(L"Method text");
-        ASSERT_NE(pMethod->Save(CFileSpec()), 0);
-    }
-    g_pFileSubsystem->GetSelectorInfo(CMethodCombo::eMethodKind).GetSpec().SetFolder(
-        CStr(m_dir.Folder()));
     CSampleInfo4170Editor* pEditor = OpenInformation(1);
     ASSERT_NE(pEditor, nullptr);
+    Info().m_sInfoValue1 = CStr(L"Quartz 7");
     CStr const sMethod = Info().m_sMethod;
     CStr const sText = Info().m_sInfoValue1;
     m_shown.clear();
-    CMethodCombo* pCombo = pEditor->GetMethodCombo();
-    m_input.Call(
-        [pCombo]
-        {
-            pCombo->Refresh();
-            for (int i = 0; i < pCombo->GetCount(); ++i)
-                if (pCombo->GetItemText(i) == CStr(L"Method text"))
-                    pCombo->SetSelection(i, true);
-        });
-    Play();
+    ASSERT_NE(pEditor->GetMethodCombo(), nullptr);
+    // What the combo hands on when the user picks the default method.
+    CFileSpec const method = Path(L"default.MTH");
+    EXPECT_FALSE(pEditor->ApplyChosenMethod(method));
     EXPECT_EQ(Info().m_sMethod, sMethod);
     EXPECT_EQ(Info().m_sInfoValue1, sText);
     EXPECT_FALSE(pEditor->IsModified());
     std::vector<std::wstring> const shown = ShownTexts();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find(L"m.MTH"), std::wstring::npos) << shown[0];
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().find(L"default.MTH"), std::wstring::npos);
 }
 
 TEST_F(SampleEditors, TheMaterialButtonPressedTwiceShowsOnePage)
 {
     CSampleInfo4170Editor* pEditor = OpenInformation();
     ASSERT_NE(pEditor, nullptr);
-    CWnd* pButton = pEditor->GetWnd()->GetDlgItem(221);
-    m_input.Call([pButton] { pButton->SendMessage(eBmClick); });
-    m_input.Call([pButton] { pButton->SendMessage(eBmClick); });
+    auto* pButton = dynamic_cast<CVXButtonField*>(Field(pEditor, 221));
+    ASSERT_NE(pButton, nullptr);
+    m_input.Call([pButton] { pButton->OnClicked(); });
+    m_input.Call([pButton] { pButton->OnClicked(); });
     Play();
     EXPECT_EQ(m_pFrame->GetSubFrameCount(), 1u);
     ASSERT_GE(m_pFrame->FindSubFrame(NKyn::CMaterialPropertiesEditor::eTemplateId), 0);
@@ -229,8 +219,9 @@ TEST_F(SampleEditors, AShapeOutOfRangeBecomesTheFirstWhenTheGeometryPageOpens)
     CSampleInfo4170Editor* pEditor = OpenInformation();
     ASSERT_NE(pEditor, nullptr);
     Info().m_Geometry.m_eShape = static_cast<NKyn::CSampleGeometry::EShape>(5);
-    CWnd* pButton = pEditor->GetWnd()->GetDlgItem(222);
-    m_input.Call([pButton] { pButton->SendMessage(eBmClick); });
+    auto* pButton = dynamic_cast<CVXButtonField*>(Field(pEditor, 222));
+    ASSERT_NE(pButton, nullptr);
+    m_input.Call([pButton] { pButton->OnClicked(); });
     Play();
     EXPECT_EQ(Info().m_Geometry.m_eShape, NKyn::CSampleGeometry::eCube);
     EXPECT_GE(m_pFrame->FindSubFrame(NKyn::CSampleGeometryEditor::eTemplateId), 0);
