@@ -89,7 +89,7 @@ protected:
 
     CSampleInformationBase& m_Info;
     std::uint16_t m_uwStatusFlag;
-    CMethodCombo* m_pMethodCombo = nullptr;        // the view's field
+    CMethodCombo* m_pMethodCombo = nullptr; // the view's field
     // The method the record named before the combo wrote the user's choice into it.
     CStr m_sAppliedMethod;
     CMassFieldsSubEditor* m_pMassFields = nullptr; // the view's sub-editor

@@ -6,8 +6,8 @@
 
 #include "../../app/tests/answeringlogui.h"
 
-#include "appmainwnd.h"
 #include "analcond4170.h"
+#include "appmainwnd.h"
 #include "container.h"
 #include "defaultsample4170.h"
 #include "dialogfont.h"
@@ -26,8 +26,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +94,8 @@ protected:
         std::unique_ptr<CCoordSubset> p(CreateSample4170(Path(sName), CCoordSubset::eModeEdit));
         auto* pSample = dynamic_cast<NKyn::CSample4170*>(p.get());
         ASSERT_NE(pSample, nullptr);
-        pSample->GetAnalysisConditions().GetData().m_uAnalysisType = static_cast<NKyn::EAnalType>(uwAnalysisType);
+        pSample->GetAnalysisConditions().GetData().m_uAnalysisType =
+            static_cast<NKyn::EAnalType>(uwAnalysisType);
         pSample->GetInfo().m_sInfoValue1 = CStr(L"Quartz");
         ASSERT_NE(pSample->Save(CFileSpec()), 0);
         if (uwStatus != 8)

@@ -7,10 +7,11 @@
 #include "defaults.h"
 #include "exportoptions4170.h"
 #include "inifile.h"
-#include "reportdelivery.h"
 #include "mainframebase.h"
+#include "reportdelivery.h"
 #include "reportdest.h"
 
+#include <fstream>
 #include <tuple>
 
 namespace
@@ -142,11 +143,64 @@ TEST_F(ExportOptions4170, CancelPutsEveryFlagBack)
     bool fChanged = false;
     for (int iId : {125, 124, 120, 200, 201, 202})
         m_input.Click(iId);
-    m_input.Call([&] { fChanged = std::get<0>(state()) != std::get<0>(before) &&
-                                  options.m_fCycleTables && !options.m_fP1Traces; });
+    m_input.Call(
+        [&]
+        {
+            fChanged = std::get<0>(state()) != std::get<0>(before) && options.m_fCycleTables &&
+                       !options.m_fP1Traces;
+        });
     m_input.Key(eVkEscape);
     EXPECT_FALSE(pDlg->RunModal());
     EXPECT_TRUE(fChanged);
     EXPECT_TRUE(state() == before);
+}
+} // namespace
+
+namespace
+{
+class CExportTestFrame : public CMainFrameBase
+{
+public:
+    CExportTestFrame() : CMainFrameBase(0, nullptr) {}
+};
+
+TEST_F(ExportOptions4170, EachExportedSampleGoesToTheDeliveryInAModelOfItsOwn)
+{
+    MakeSample(L"a.SMP");
+    MakeSample(L"b.SMP");
+    {
+        std::ofstream damaged(std::filesystem::path(m_dir.Folder() + L"x.SMP"), std::ios::binary);
+        damaged << "not a container";
+    }
+    GetKeptReportDelivery().m_Deliveries.clear();
+    CReportDest destination;
+    CExportOptions unused;
+    std::vector<CFileSpec> const files{Path(L"a.SMP"), Path(L"x.SMP"), Path(L"b.SMP")};
+    {
+        // Without the program's main frame nothing is delivered.
+        m_input.Click(1);
+        EXPECT_FALSE(NKyn::ExportSamples(files, destination, unused));
+        EXPECT_TRUE(GetKeptReportDelivery().m_Deliveries.empty());
+    }
+    CExportTestFrame frame;
+    m_input.Click(1);
+    EXPECT_TRUE(NKyn::ExportSamples(files, destination, unused));
+    auto const& deliveries = GetKeptReportDelivery().m_Deliveries;
+    ASSERT_EQ(deliveries.size(), 2u); // the damaged file is passed over
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        std::wstring const sName = i == 0 ? L"a.SMP" : L"b.SMP";
+        SCOPED_TRACE(std::string(sName.begin(), sName.end()));
+        auto const& d = deliveries[i];
+        EXPECT_FALSE(d.m_bOpened);
+        EXPECT_EQ(d.m_NameSpec.GetFileName().Text(), sName);
+        ASSERT_NE(d.m_pModel, nullptr);
+        ASSERT_EQ(d.m_pModel->GetReportTypes().size(), 1u);
+        CReportTypeData const& type = *d.m_pModel->GetReportTypes().front().m_pType;
+        // Headings and the tables of information, cup and conditions.
+        EXPECT_GE(type.GetItems().size(), 5u);
+    }
+    EXPECT_NE(deliveries[0].m_pModel, deliveries[1].m_pModel);
+    GetKeptReportDelivery().m_Deliveries.clear();
 }
 } // namespace

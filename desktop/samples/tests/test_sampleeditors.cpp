@@ -93,8 +93,8 @@ TEST_F(SampleEditors, TheMassTypedOrByDifferenceKeepsGrossAsSampleAndTare)
                 TypeInto(pEditor, iId, sText);
         Play();
         CSampleMass const& mass = Info().m_Mass;
-        EXPECT_EQ(mass.m_eMassType, c.m_iRadio == 252 ? CSampleMass::eMassByDifference
-                                                       : CSampleMass::eMassEntered);
+        EXPECT_EQ(mass.m_eMassType,
+                  c.m_iRadio == 252 ? CSampleMass::eMassByDifference : CSampleMass::eMassEntered);
         EXPECT_DOUBLE_EQ(mass.m_SampleMass.GetValue(), c.m_dSample);
         EXPECT_DOUBLE_EQ(mass.m_TareMass.GetValue(), c.m_dTare);
         EXPECT_DOUBLE_EQ(mass.m_GrossMass.GetValue(), c.m_dGross);
@@ -269,7 +269,7 @@ TEST_F(SampleEditors, TheStatusFlagIsAskedForAndARefusedChangeIsUndone)
     struct SCase
     {
         char const* m_pszName;
-        int m_iMode;            // the document's: 4 answers the hub, 3 does not
+        int m_iMode; // the document's: 4 answers the hub, 3 does not
         std::deque<int> m_answers;
         bool m_fKept;
         bool m_fAsked;
