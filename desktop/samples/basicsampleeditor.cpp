@@ -20,21 +20,21 @@
 
 namespace NKyn
 {
-CBasicSampleEditor::CBasicSampleEditor(int iTemplateId, CContainer* pFrame,
-                                       CSample4170& document)
+CBasicSampleEditor::CBasicSampleEditor(int iTemplateId, CContainer* pFrame, CSample4170& document)
     : CVXIEditor(iTemplateId, pFrame, &document, document.GetFileManager(),
                  document.GetFileSpec().GetPath()),
       m_Document(document), m_Info(document.GetInfo())
 {
+    m_sAppliedMethod = m_Info.m_sMethod;
     AddSubEditor(m_Info.CreateBasicSubEditor(this));
     m_pMethodCombo = AddMethodCombo(*this, m_Info);
     if (m_pMethodCombo)
-        m_pMethodCombo->AddHandler(this, &CBasicSampleEditor::OnMethodSelected, eEventSelChange,
-                                   0);
+        m_pMethodCombo->AddHandler(this, &CBasicSampleEditor::OnMethodSelected, eEventSelChange, 0);
     if (HasFormControl(*this, eMassField))
     {
         m_Mass.SetValue(m_Info.GetMass().GetValue());
-        m_pMassField = new CVXNumericEditField<double>(eMassField, m_Mass, eMassCaption, eMassUnits);
+        m_pMassField =
+            new CVXNumericEditField<double>(eMassField, m_Mass, eMassCaption, eMassUnits);
         AddField(m_pMassField);
         m_pMassField->AddHandler(this, &CBasicSampleEditor::OnMassCommitted, eEventCommit, 0);
     }
@@ -53,8 +53,7 @@ CBasicSampleEditor::CBasicSampleEditor(int iTemplateId, CContainer* pFrame,
         m_pReportList = new CVXCheckListBoxField(eReportList);
         AddField(m_pReportList);
         m_pReportList->Show(fStandard);
-        m_pReportList->AddHandler(this, &CBasicSampleEditor::OnReportChecked, eEventCheckChange,
-                                  0);
+        m_pReportList->AddHandler(this, &CBasicSampleEditor::OnReportChecked, eEventCheckChange, 0);
     }
     AddSubEditor(new CCupSelector(this, m_Info.m_pCup.get()));
     if (HasFormControl(*this, CNoviceMatParamSubEditor::eButtonId))
@@ -112,8 +111,10 @@ int CBasicSampleEditor::OnMethodSelected(zEvent*)
     CFileSpec method;
     if (!m_pMethodCombo || !m_pMethodCombo->GetSelectedFile(method))
         return 1;
+    m_Info.m_sMethod = m_sAppliedMethod;
     if (m_Document.ApplyMethodFile(method, true))
     {
+        m_sAppliedMethod = m_Info.m_sMethod;
         m_Mass.SetValue(m_Info.GetMass().GetValue());
         RefreshFrame();
         if (CWnd* pWnd = GetWnd())
@@ -150,8 +151,8 @@ int CBasicSampleEditor::OnReportChecked(zEvent*)
         return 1;
     int const k = m_pReportList->GetCurSel();
     if (k >= 0 && k < pReports->GetReportCount())
-        pReports->SetReportSelected(
-            static_cast<int>(m_pReportList->GetItemData(k)), m_pReportList->IsItemChecked(k));
+        pReports->SetReportSelected(static_cast<int>(m_pReportList->GetItemData(k)),
+                                    m_pReportList->IsItemChecked(k));
     return 1;
 }
 

@@ -70,6 +70,8 @@ private:
     void RefreshFrame();
 
     DKynSampleMass m_Mass;
+    // The method the record named before the combo wrote the user's choice into it.
+    CStr m_sAppliedMethod;
     // The view's fields; null where the form has no control.
     CMethodCombo* m_pMethodCombo = nullptr;
     CVXNumericEditField<double>* m_pMassField = nullptr;

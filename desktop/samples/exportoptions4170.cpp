@@ -1,13 +1,13 @@
 #include "exportoptions4170.h"
 
 #include "appmainwnd.h"
+#include "audittrail.h"
 #include "checkfield.h"
 #include "coordsubset.h"
 #include "mainframebase.h"
 #include "reportdelivery.h"
 #include "reportdesthooks.h"
 #include "reportmodel.h"
-#include "audittrail.h"
 #include "samplebase.h"
 
 #include <algorithm>
@@ -88,6 +88,17 @@ std::unique_ptr<CExportOptionsEditor> CExportOptionsEditor::Create(bool fEnableC
 bool CExportOptionsEditor::OnCancelQuery()
 {
     m_Options = *m_pBackup;
+    return true;
+}
+
+bool ReadCollDataExportFlags(CExportOptions* pOptions, SCollDataExportFlags& flags)
+{
+    auto const* p = dynamic_cast<CExportOptions4170 const*>(pOptions);
+    if (!p)
+        return false;
+    flags.m_fLabels = p->ShowsLabels();
+    for (int i = 0; i < 3; ++i)
+        flags.m_afInstrument[i] = p->IsResultSectionOn(i);
     return true;
 }
 

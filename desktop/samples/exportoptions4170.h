@@ -5,6 +5,7 @@
 // the caller owns and puts them back when cancelled; ExportSamples lives for one export.
 #pragma once
 
+#include "cycletables.h"
 #include "exportoptions.h"
 #include "formdialog.h"
 
@@ -66,6 +67,9 @@ private:
     CExportOptions4170& m_Options;
     std::unique_ptr<CExportOptions4170> m_pBackup;
 };
+
+// What the collected data's tables read of export options; false for other options.
+bool ReadCollDataExportFlags(CExportOptions* pOptions, SCollDataExportFlags& flags);
 
 // The reports of the files at the destination, one report model per file that opens; false
 // when the user cancelled or there is no main frame. The options argument is not used: the

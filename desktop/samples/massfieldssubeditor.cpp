@@ -17,9 +17,9 @@ template <class T> bool ShowsDifferent(TFormattedNumeric<T> const& shown, T last
 }
 } // namespace
 
-CMassFieldsSubEditor::CMassFieldsSubEditor(CVXBaseView* pView, CSampleMass& mass,
-                                           int iSampleMassId, int iDensityId, int iTareId,
-                                           int iGrossId, int iDisplayId, int iFirstRadioId)
+CMassFieldsSubEditor::CMassFieldsSubEditor(CVXBaseView* pView, CSampleMass& mass, int iSampleMassId,
+                                           int iDensityId, int iTareId, int iGrossId,
+                                           int iDisplayId, int iFirstRadioId)
     : CSubEditor(pView), m_Mass(mass)
 {
     m_Mass.m_GrossMass.SetValue(m_Mass.m_SampleMass.GetValue() + m_Mass.m_TareMass.GetValue());
@@ -48,8 +48,8 @@ CMassFieldsSubEditor::CMassFieldsSubEditor(CVXBaseView* pView, CSampleMass& mass
                 m_pType->EnableWhenSelected(p, iFirstRadioId + 1);
     }
     if (m_pSampleMass)
-        m_pSampleMass->AddHandler(this, &CMassFieldsSubEditor::OnSampleMassCommitted,
-                                  eEventCommit, 0);
+        m_pSampleMass->AddHandler(this, &CMassFieldsSubEditor::OnSampleMassCommitted, eEventCommit,
+                                  0);
     for (CVXNumericEditField<double>* p : {m_pTare, m_pGross})
         if (p)
             p->AddHandler(this, &CMassFieldsSubEditor::OnTareOrGrossCommitted, eEventCommit, 0);
@@ -127,18 +127,16 @@ void CMassFieldsSubEditor::Refresh()
 
 void CMassFieldsSubEditor::Commit()
 {
-    for (CVXField* p :
-         {static_cast<CVXField*>(m_pSampleMass), static_cast<CVXField*>(m_pTare),
-          static_cast<CVXField*>(m_pGross), static_cast<CVXField*>(m_pDensity)})
+    for (CVXField* p : {static_cast<CVXField*>(m_pSampleMass), static_cast<CVXField*>(m_pTare),
+                        static_cast<CVXField*>(m_pGross), static_cast<CVXField*>(m_pDensity)})
         if (p && p->IsChanged() && !p->HasError())
             p->Commit();
 }
 
 void CMassFieldsSubEditor::EnableFields(bool fOn)
 {
-    for (CVXField* p :
-         {static_cast<CVXField*>(m_pSampleMass), static_cast<CVXField*>(m_pTare),
-          static_cast<CVXField*>(m_pGross), static_cast<CVXField*>(m_pDensity)})
+    for (CVXField* p : {static_cast<CVXField*>(m_pSampleMass), static_cast<CVXField*>(m_pTare),
+                        static_cast<CVXField*>(m_pGross), static_cast<CVXField*>(m_pDensity)})
         if (p)
             p->Enable(fOn);
     if (fOn && m_pType)
@@ -147,9 +145,8 @@ void CMassFieldsSubEditor::EnableFields(bool fOn)
 
 void CMassFieldsSubEditor::ShowFields(bool fOn)
 {
-    for (CVXField* p :
-         {static_cast<CVXField*>(m_pSampleMass), static_cast<CVXField*>(m_pTare),
-          static_cast<CVXField*>(m_pGross), static_cast<CVXField*>(m_pDensity)})
+    for (CVXField* p : {static_cast<CVXField*>(m_pSampleMass), static_cast<CVXField*>(m_pTare),
+                        static_cast<CVXField*>(m_pGross), static_cast<CVXField*>(m_pDensity)})
         if (p)
             p->Show(fOn);
     EnableFields(fOn);

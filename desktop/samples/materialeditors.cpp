@@ -70,11 +70,10 @@ CSampleGeometryEditor::CSampleGeometryEditor(CTabPanelContainer* pHost, CSampleG
     for (SShapeField const& f : fields)
     {
         CVXField* pField =
-            f.m_pLength
-                ? static_cast<CVXField*>(
-                      AddNumber<double>(*this, f.m_iId, *f.m_pLength, f.m_iCaption, f.m_iUnits))
-                : static_cast<CVXField*>(
-                      AddNumber<unsigned short>(*this, f.m_iId, *f.m_pCount, f.m_iCaption));
+            f.m_pLength ? static_cast<CVXField*>(AddNumber<double>(*this, f.m_iId, *f.m_pLength,
+                                                                   f.m_iCaption, f.m_iUnits))
+                        : static_cast<CVXField*>(
+                              AddNumber<unsigned short>(*this, f.m_iId, *f.m_pCount, f.m_iCaption));
         pShape->EnableWhenSelected(pField, f.m_iShape);
     }
     pCompute->EnableWhenSelected(AddNumber<unsigned short>(*this, 277, m_Record.m_Pieces, 276),

@@ -30,6 +30,15 @@ public:
         eDynamicFirst = 2000,
         eDynamicLast = 3409
     };
+    enum : unsigned int
+    {
+        eTextInformationHeading = 1821,
+        eTextCupHeading = 23900,
+        eTextConditionsHeading = 1835,
+        eTextReportOptionsHeading = 1898,
+        eTextFlaggedResultsHeading = 1916,
+        eTextResultsHeading = 1917
+    };
     enum : std::uint16_t
     {
         // NotifyChange bits after which a run's data no longer fit the sample.
@@ -59,6 +68,12 @@ public:
     std::int16_t SaveCollectedData(CSubsetFile* pFile) override;
     void BuildNewSampleId(NewSampleIDControl& out, CFileSpec const& target,
                           CFileSpec const& source) override;
+
+    // The sample's tables for an export with the instrument's options; any other options
+    // add nothing.
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
 
     void NotifyChange(std::uint16_t uwFlags);
     CSampleInfo4170& GetInfo() { return *m_pSampleInfo; }

@@ -4,10 +4,10 @@
 #include "buttonfield.h"
 #include "container.h"
 #include "cupeditor.h"
+#include "filecombos.h"
 #include "fileselector.h"
 #include "fileselectparams.h"
 #include "filesubsystem.h"
-#include "filecombos.h"
 #include "formtemplate.h"
 #include "hub.h"
 #include "massfieldssubeditor.h"
@@ -124,7 +124,7 @@ bool ChooseSampleFile(CFileSpec& chosen)
 SmpInfoEditorBase::SmpInfoEditorBase(int iTemplateId, CTabPanelContainer* pHost,
                                      CSampleInformationBase& info, Hub* pHub, CStr const& sPath)
     : CVXIEditor(iTemplateId, pHost, &info, pHub, sPath), m_Info(info),
-      m_uwStatusFlag(info.m_fStatusFlag)
+      m_uwStatusFlag(info.m_fStatusFlag), m_sAppliedMethod(info.m_sMethod)
 {
 }
 
@@ -133,12 +133,12 @@ void SmpInfoEditorBase::AddInformationFields()
     m_pMethodCombo = AddMethodCombo(*this, m_Info);
     if (m_pMethodCombo)
         m_pMethodCombo->AddHandler(this, &SmpInfoEditorBase::OnMethodSelected, eEventSelChange, 0);
-    AddField(new CVXTextEditField(eInfoValue1, &m_Info.m_sInfoValue1, 51, eTextOptions,
-                                  eInfoLabel1, 0));
-    AddField(new CVXTextEditField(eInfoValue2, &m_Info.m_sInfoValue2, 41, eTextOptions,
-                                  eInfoLabel2, 0));
-    AddField(new CVXTextEditField(eInfoValue3, &m_Info.m_sInfoValue3, 41, eTextOptions,
-                                  eInfoLabel3, 0));
+    AddField(
+        new CVXTextEditField(eInfoValue1, &m_Info.m_sInfoValue1, 51, eTextOptions, eInfoLabel1, 0));
+    AddField(
+        new CVXTextEditField(eInfoValue2, &m_Info.m_sInfoValue2, 41, eTextOptions, eInfoLabel2, 0));
+    AddField(
+        new CVXTextEditField(eInfoValue3, &m_Info.m_sInfoValue3, 41, eTextOptions, eInfoLabel3, 0));
     if (HasFormControl(*this, eInfoValue4))
         AddField(new CVXTextEditField(eInfoValue4, &m_Info.m_sInfoValue4, 41, eTextOptions,
                                       eInfoLabel4, 0));
@@ -193,20 +193,25 @@ int SmpInfoEditorBase::OnMethodSelected(zEvent*)
 void SmpInfoEditorBase::OnMethodChanged()
 {
     CFileSpec method;
-    if (!m_pMethodCombo || !m_pMethodCombo->GetSelectedFile(method))
-        return;
+    if (m_pMethodCombo && m_pMethodCombo->GetSelectedFile(method) && !ApplyChosenMethod(method))
+        m_pMethodCombo->Refresh(); // back to the method the record still names
+}
+
+bool SmpInfoEditorBase::ApplyChosenMethod(CFileSpec const& method)
+{
+    m_Info.m_sMethod = m_sAppliedMethod;
     auto* pSample = dynamic_cast<CSampleBase*>(m_Info.GetParent());
     if (pSample && pSample->ApplyMethodFile(method, true))
     {
+        m_sAppliedMethod = m_Info.m_sMethod;
         RefreshLabels();
         RefreshFrame();
         SetModified(true);
-        return;
+        return true;
     }
     CCoordSubset* pDocument = m_Info.GetParent();
     CMsgBox::ShowFileError(pDocument ? pDocument->GetRootFileError() : 0, method);
-    // The combo goes back to the method the record still names.
-    m_pMethodCombo->Refresh();
+    return false;
 }
 
 void SmpInfoEditorBase::OnStatusFlagChanged()
@@ -268,7 +273,8 @@ void CSampleInfo4170Fields::AddFields(bool fLockable)
     m_Mass.SetValue(m_Info.GetMass().GetValue());
     if (HasFormControl(m_Editor, eMassField))
     {
-        m_pMassField = new CVXNumericEditField<double>(eMassField, m_Mass, eMassCaption, eMassUnits);
+        m_pMassField =
+            new CVXNumericEditField<double>(eMassField, m_Mass, eMassCaption, eMassUnits);
         m_Editor.AddField(m_pMassField);
         m_pMassField->AddHandler(this, &CSampleInfo4170Fields::OnMassCommitted, eEventCommit, 0);
     }

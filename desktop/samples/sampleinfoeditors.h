@@ -75,6 +75,8 @@ public:
     virtual bool ConfirmStatusFlagChange(std::uint16_t uwFlag);
     virtual void OnMethodChanged();
 
+    // The chosen method applied to the owning document; false and the file error when refused.
+    bool ApplyChosenMethod(CFileSpec const& method);
     void RefreshLabels();
     CSampleInformationBase& GetInformation() const { return m_Info; }
     CMethodCombo* GetMethodCombo() const { return m_pMethodCombo; }
@@ -87,7 +89,9 @@ protected:
 
     CSampleInformationBase& m_Info;
     std::uint16_t m_uwStatusFlag;
-    CMethodCombo* m_pMethodCombo = nullptr;        // the view's field
+    CMethodCombo* m_pMethodCombo = nullptr; // the view's field
+    // The method the record named before the combo wrote the user's choice into it.
+    CStr m_sAppliedMethod;
     CMassFieldsSubEditor* m_pMassFields = nullptr; // the view's sub-editor
 
 private:
