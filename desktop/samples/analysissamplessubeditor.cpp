@@ -768,6 +768,12 @@ void CAnalysisSamplesSubEditor::OnWindowClosed(CContainer* pFrame)
 {
     CFileSpec const file = FileOf(pFrame);
     StopListening(pFrame);
+    // A frame that owned its document has deleted it by now; one that did not and whose
+    // document no slot holds must take it along, or it is lost.
+    CCoordSubset* const pShownPart = pFrame ? pFrame->GetSubset() : nullptr;
+    bool fHeld = false;
+    for (std::uint32_t i = 0; i < m_Slots.size(); ++i)
+        fHeld = fHeld || (pShownPart && m_pData->GetSample(i).get() == pShownPart);
     std::uint32_t uHandled = static_cast<std::uint32_t>(m_Slots.size());
     for (std::uint32_t i = 0; i < m_Slots.size(); ++i)
     {
@@ -788,8 +794,6 @@ void CAnalysisSamplesSubEditor::OnWindowClosed(CContainer* pFrame)
             {
                 slot.m_SavedPath.Clear();
                 slot.m_EditorPath.Clear();
-                if (!m_pData->GetSample(i))
-                    pFrame->SetOwnsSubset(true);
                 fHandled = true;
             }
             else if (!file.IsEmpty() && m_pData->GetFileSpec(i) == file)
@@ -811,6 +815,8 @@ void CAnalysisSamplesSubEditor::OnWindowClosed(CContainer* pFrame)
         if (fSavedTaken && fShown)
             Listen(pShown);
     }
+    if (pShownPart && !fHeld)
+        pFrame->SetOwnsSubset(true);
     if (uHandled < m_Slots.size())
         if (auto pSample = m_pData->GetSample(uHandled))
             ShowSampleDetails(*pSample);

@@ -7,11 +7,13 @@
 #include "defaults.h"
 #include "dialogfont.h"
 #include "formdialog.h"
+#include "framehooks.h"
 #include "mainframebase.h"
 #include "resources.h"
 #include "sample4170.h"
-#include "sampleinfo4170.h"
+#include "samplefamily4170.h"
 #include "samplefiles4170test.h"
+#include "sampleinfo4170.h"
 #include "subsetfile.h"
 
 #include <gtest/gtest.h>
@@ -301,4 +303,44 @@ TEST_F(SamplesSubEditorTest, WithoutATitleFieldTheTitleStaysAndTheMassFieldsGoTo
     CSampleBase& sample = *m_Data.GetSample(0);
     EXPECT_EQ(sample.GetTitle(), CStr(L"Quartz 7"));
     EXPECT_DOUBLE_EQ(sample.GetSampleInformation()->m_Mass.m_SampleMass.GetValue(), 3.25);
+}
+
+TEST_F(SamplesSubEditorTest, ANewSampleSavedInItsWindowLandsInItsSlotAndAnUnsavedOneGoes)
+{
+    SetFrameSamples(&GetFrameSamples4170());
+    InstallDocumentFrameHook();
+    m_Files.SetUp();
+    m_Files.GetSelectorInfo(1).SetDirectory(CStr(m_Dir.Folder()));
+    CTestSubEditor& sub = Open(s_iComboView);
+    struct
+    {
+        char const* m_pszName;
+        bool m_fSaved;
+    } const aCases[] = {{"saved", true}, {"closed unsaved", false}};
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        sub.RemoveAll();
+        m_pView->FireEvent(nullptr, eEventClick, CAnalysisSamplesSubEditor::eNewSampleId + 1);
+        ASSERT_EQ(m_pMain->GetDocumentFrames().size(), 1u);
+        CContainer* pFrame = m_pMain->GetDocumentFrames().front();
+        CFileSpec const path = pFrame->GetSubset()->GetFileSpec();
+        EXPECT_EQ(sub.GetEditorPath(1), path);
+        EXPECT_FALSE(IsEnabled(601));
+        if (c.m_fSaved)
+        {
+            // What the frame's save command does with a document saved in place.
+            ASSERT_NE(pFrame->GetSubset()->Save(CFileSpec()), 0);
+            pFrame->FireListenerEvent(CMainFrameBase::eFrameChangedEvent);
+            EXPECT_EQ(m_Data.GetSample(1).get(), pFrame->GetSubset());
+            EXPECT_TRUE(sub.GetEditorPath(1).IsEmpty());
+        }
+        m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
+        EXPECT_TRUE(m_pMain->GetDocumentFrames().empty());
+        EXPECT_TRUE(sub.GetEditorPath(1).IsEmpty());
+        EXPECT_EQ(m_Data.GetSample(1) != nullptr, c.m_fSaved);
+        EXPECT_EQ(m_Data.GetFileSpec(1) == path, c.m_fSaved);
+        EXPECT_TRUE(IsEnabled(601));
+        EXPECT_EQ(m_Data.GetSample(0), nullptr);
+    }
 }
