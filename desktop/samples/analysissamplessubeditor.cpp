@@ -802,7 +802,16 @@ void CAnalysisSamplesSubEditor::OnWindowClosed(CContainer* pFrame)
                 m_pData->OpenSample(i, file, CAnalysisSamplesData::eModeEdit, true, 0);
                 if (m_fMethodMode && !m_pData->HasMethodFile())
                     if (auto pSample = m_pData->GetSample(i))
+                    {
                         AdoptMethod(*pSample);
+                        // Editors of the file ask this sub-editor for the method's status.
+                        if (m_pHub)
+                        {
+                            m_pHub->DisconnectAll(this);
+                            m_pHub->Connect(this, 0, file.GetPath(),
+                                            CAnalysisSamplesData::eModeReadOnly);
+                        }
+                    }
                 fHandled = true;
             }
             if (fHandled && m_pData->GetSample(i))

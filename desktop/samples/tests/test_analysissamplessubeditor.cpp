@@ -344,3 +344,28 @@ TEST_F(SamplesSubEditorTest, ANewSampleSavedInItsWindowLandsInItsSlotAndAnUnsave
         EXPECT_EQ(m_Data.GetSample(0), nullptr);
     }
 }
+
+TEST_F(SamplesSubEditorTest, OnlyInMethodModeAStatusQueryIsAnsweredWithTheAnnouncement)
+{
+    struct
+    {
+        int m_iTemplate;
+        std::int32_t m_lKind;
+        int m_iAnswer;
+        std::int32_t m_lCode;
+    } const aCases[] = {
+        {s_iMethodView, 4, CBaseRequest::eAccept, 2},
+        {s_iMethodView, 5, CBaseRequest::eNotConcerned, 0},
+        {s_iComboView, 4, CBaseRequest::eNotConcerned, 0},
+    };
+    for (auto const& c : aCases)
+    {
+        CTestSubEditor& sub = Open(c.m_iTemplate);
+        CodeRequest request(4, c.m_lKind);
+        EXPECT_EQ(sub.OnRequest(SSubsetKey{0, Path(L"a.SMP").GetPath()}, request), c.m_iAnswer)
+            << c.m_iTemplate << " " << c.m_lKind;
+        EXPECT_EQ(request.m_lCode, c.m_lCode);
+        m_model.DestroyWindow(m_pView->GetSafeWnd()->GetHandle());
+        m_pView = nullptr;
+    }
+}
