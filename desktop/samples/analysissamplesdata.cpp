@@ -272,7 +272,11 @@ bool CAnalysisSamplesData::SetSampleFile(std::uint32_t i, CFileSpec const& path)
     OpenSample(i, path, eModeEdit, false, 0);
     CSampleBase* pSample = m_Samples[i].get();
     if (!pSample)
+    {
+        // A refused file leaves the slot empty rather than naming a file it does not hold.
+        m_Paths[i].Clear();
         return false;
+    }
     pSample->ApplySequenceId(CStr());
     pSample->Save(CFileSpec());
     m_Assigned[i] = true;
