@@ -131,6 +131,8 @@ public:
 
     // With lock bits the import button joins the editor's lock list.
     void AddFields(bool fLockable);
+    // The own value and its field again from the record.
+    void RefreshMass();
     // Only while 1111 has the focus; true when the reading was taken.
     bool TakeBalanceReading(double dGrams);
 
@@ -163,12 +165,16 @@ public:
     ~CSampleInfo4170Editor() override;
 
     void OnMethodChanged() override;
+    // The own mass value follows the record first: the mass fields may have changed it.
+    void RefreshFields() override;
     void BalanceValueReceived(double dValue) override { OnBalanceReading(dValue); }
     virtual void OnBalanceReading(double dGrams);
 
     CSampleInfo4170Fields& GetFields() { return m_Fields; }
 
 private:
+    int OnOwnMassCommitted(zEvent* pEvent);
+
     CSample4170& m_Document;
     CSampleInfo4170& m_Info4170;
     CSampleInfo4170Fields m_Fields;
