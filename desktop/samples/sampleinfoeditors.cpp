@@ -63,6 +63,20 @@ bool HasFormControl(CVXBaseView& view, int iId)
     return pWnd && pWnd->GetDlgItem(iId) != nullptr;
 }
 
+void RefreshFieldsQuietly(CVXBaseView& view, void (*pfnRefresh)(CVXBaseView&))
+{
+    std::vector<std::pair<CVXField*, bool>> muted;
+    for (CVXBaseView::SFieldEntry const& e : view.GetFieldEntries())
+        if (e.m_pField)
+        {
+            muted.emplace_back(e.m_pField, e.m_pField->AreEventsEnabled());
+            e.m_pField->EnableEvents(false);
+        }
+    pfnRefresh(view);
+    for (auto const& [pField, fEnabled] : muted)
+        pField->EnableEvents(fEnabled);
+}
+
 CMethodCombo* AddMethodCombo(CVXIEditor& editor, CSampleInformationBase& info)
 {
     if (!HasFormControl(editor, SmpInfoEditorBase::eMethodCombo))
@@ -159,6 +173,11 @@ void SmpInfoEditorBase::AddInformationFields()
         CMassFieldsSubEditor::eTareId, CMassFieldsSubEditor::eGrossId,
         CMassFieldsSubEditor::eDisplayId, CMassFieldsSubEditor::eFirstRadioId);
     AddField(new CVXTextEditField(eComments, &m_Info.m_sComments, 512, eCommentOptions, 0, 0));
+}
+
+void SmpInfoEditorBase::RefreshFields()
+{
+    RefreshFieldsQuietly(*this, [](CVXBaseView& v) { v.CVXBaseView::RefreshFields(); });
 }
 
 void SmpInfoEditorBase::RefreshLabels()
@@ -433,6 +452,12 @@ CDefSampleInfoEditor4170::CDefSampleInfoEditor4170(int iTemplateId, CContainer* 
 }
 
 CDefSampleInfoEditor4170::~CDefSampleInfoEditor4170() = default;
+
+void CDefSampleInfoEditor4170::RefreshFields()
+{
+    m_Fields.RefreshMass();
+    RefreshFieldsQuietly(*this, [](CVXBaseView& v) { v.CVXBaseView::RefreshFields(); });
+}
 
 void CDefSampleInfoEditor4170::OnBalanceReading(double dGrams)
 {
