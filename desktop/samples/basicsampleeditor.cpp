@@ -98,6 +98,12 @@ void CBasicSampleEditor::FillReportList()
     }
 }
 
+void CBasicSampleEditor::RefreshFields()
+{
+    m_Mass.SetValue(m_Info.GetMass().GetValue());
+    RefreshFieldsQuietly(*this, [](CVXBaseView& v) { v.CVXBaseView::RefreshFields(); });
+}
+
 void CBasicSampleEditor::RefreshFrame()
 {
     if (auto* pFrame = dynamic_cast<CContainer*>(GetHost()))

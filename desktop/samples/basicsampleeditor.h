@@ -49,6 +49,8 @@ public:
     CBasicSampleEditor(int iTemplateId, CContainer* pFrame, CSample4170& document);
     ~CBasicSampleEditor() override;
 
+    // The own mass value follows the record; the fields' events are muted meanwhile.
+    void RefreshFields() override;
     void BalanceValueReceived(double dValue) override { OnBalanceReading(dValue); }
     virtual void OnBalanceReading(double dGrams);
 

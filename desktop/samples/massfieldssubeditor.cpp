@@ -115,6 +115,8 @@ void CMassFieldsSubEditor::Synchronise()
     m_LastDensity.SetValue(m_Mass.m_Density.GetValue());
     if (m_pDisplay)
         m_pDisplay->Refresh();
+    if (m_fnChanged)
+        m_fnChanged();
 }
 
 void CMassFieldsSubEditor::Refresh()

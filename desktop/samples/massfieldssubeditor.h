@@ -8,6 +8,8 @@
 #include "baseview.h"
 #include "samplemass.h"
 
+#include <functional>
+
 template <class T> class CVXNumericEditField;
 class CVXRadioField;
 
@@ -36,6 +38,8 @@ public:
     void ShowFields(bool fOn);
 
     CVXRadioField* GetTypeField() const { return m_pType; }
+    // Told after the fields showed a new sample mass or density (the host's own mass field).
+    void SetChangeListener(std::function<void()> fn) { m_fnChanged = std::move(fn); }
 
 private:
     int OnSampleMassCommitted(zEvent* pEvent);
@@ -48,6 +52,7 @@ private:
     CSampleMass& m_Mass;
     DSampleMass m_LastMass;
     DSampleDensity m_LastDensity;
+    std::function<void()> m_fnChanged;
     // The view's fields; null where the form has no control.
     CVXRadioField* m_pType = nullptr;
     CVXNumericEditField<double>* m_pSampleMass = nullptr;

@@ -63,6 +63,20 @@ bool HasFormControl(CVXBaseView& view, int iId)
     return pWnd && pWnd->GetDlgItem(iId) != nullptr;
 }
 
+void RefreshFieldsQuietly(CVXBaseView& view, void (*pfnRefresh)(CVXBaseView&))
+{
+    std::vector<std::pair<CVXField*, bool>> muted;
+    for (CVXBaseView::SFieldEntry const& e : view.GetFieldEntries())
+        if (e.m_pField)
+        {
+            muted.emplace_back(e.m_pField, e.m_pField->AreEventsEnabled());
+            e.m_pField->EnableEvents(false);
+        }
+    pfnRefresh(view);
+    for (auto const& [pField, fEnabled] : muted)
+        pField->EnableEvents(fEnabled);
+}
+
 CMethodCombo* AddMethodCombo(CVXIEditor& editor, CSampleInformationBase& info)
 {
     if (!HasFormControl(editor, SmpInfoEditorBase::eMethodCombo))
@@ -133,20 +147,37 @@ void SmpInfoEditorBase::AddInformationFields()
     m_pMethodCombo = AddMethodCombo(*this, m_Info);
     if (m_pMethodCombo)
         m_pMethodCombo->AddHandler(this, &SmpInfoEditorBase::OnMethodSelected, eEventSelChange, 0);
-    AddField(
-        new CVXTextEditField(eInfoValue1, &m_Info.m_sInfoValue1, 51, eTextOptions, eInfoLabel1, 0));
-    AddField(
-        new CVXTextEditField(eInfoValue2, &m_Info.m_sInfoValue2, 41, eTextOptions, eInfoLabel2, 0));
-    AddField(
-        new CVXTextEditField(eInfoValue3, &m_Info.m_sInfoValue3, 41, eTextOptions, eInfoLabel3, 0));
-    if (HasFormControl(*this, eInfoValue4))
-        AddField(new CVXTextEditField(eInfoValue4, &m_Info.m_sInfoValue4, 41, eTextOptions,
-                                      eInfoLabel4, 0));
+    struct SText
+    {
+        int m_iId, m_iCaption, m_iLength;
+        CStr* m_psValue;
+        CStr* m_psLabel;
+    };
+    SText const texts[] = {
+        {eInfoValue1, eInfoLabel1, 51, &m_Info.m_sInfoValue1, &m_Info.m_sInfoLabel1},
+        {eInfoValue2, eInfoLabel2, 41, &m_Info.m_sInfoValue2, &m_Info.m_sInfoLabel2},
+        {eInfoValue3, eInfoLabel3, 41, &m_Info.m_sInfoValue3, &m_Info.m_sInfoLabel3},
+        {eInfoValue4, eInfoLabel4, 41, &m_Info.m_sInfoValue4, &m_Info.m_sInfoLabel4},
+    };
+    for (SText const& t : texts)
+    {
+        if (t.m_iId == eInfoValue4 && !HasFormControl(*this, eInfoValue4))
+            continue;
+        auto* pField = new CVXTextEditField(t.m_iId, t.m_psValue, t.m_iLength, eTextOptions,
+                                            static_cast<unsigned>(t.m_iCaption), 0);
+        pField->SetCaptionText(*t.m_psLabel);
+        AddField(pField);
+    }
     m_pMassFields = new CMassFieldsSubEditor(
         this, m_Info.m_Mass, CMassFieldsSubEditor::eSampleMassId, CMassFieldsSubEditor::eDensityId,
         CMassFieldsSubEditor::eTareId, CMassFieldsSubEditor::eGrossId,
         CMassFieldsSubEditor::eDisplayId, CMassFieldsSubEditor::eFirstRadioId);
     AddField(new CVXTextEditField(eComments, &m_Info.m_sComments, 512, eCommentOptions, 0, 0));
+}
+
+void SmpInfoEditorBase::RefreshFields()
+{
+    RefreshFieldsQuietly(*this, [](CVXBaseView& v) { v.CVXBaseView::RefreshFields(); });
 }
 
 void SmpInfoEditorBase::RefreshLabels()
@@ -304,6 +335,13 @@ void CSampleInfo4170Fields::AddFields(bool fLockable)
         m_Editor.ShowControl(eGeometryButton, false);
 }
 
+void CSampleInfo4170Fields::RefreshMass()
+{
+    m_Mass.SetValue(m_Info.GetMass().GetValue());
+    if (m_pMassField)
+        m_pMassField->Refresh();
+}
+
 bool CSampleInfo4170Fields::TakeBalanceReading(double dGrams)
 {
     if (!m_pMassField || !m_pMassField->HasFocus())
@@ -363,6 +401,11 @@ CSampleInfo4170Editor::CSampleInfo4170Editor(CContainer* pFrame, CSample4170& do
     RefreshLabels();
     m_Fields.AddFields(true);
     BindFields();
+    // A mass typed in the mass fields is the one 1111 shows too, and the reverse.
+    if (m_pMassFields)
+        m_pMassFields->SetChangeListener([this] { m_Fields.RefreshMass(); });
+    if (CVXField* pField = FindField(CSampleInfo4170Fields::eMassField))
+        pField->AddHandler(this, &CSampleInfo4170Editor::OnOwnMassCommitted, eEventCommit, 0);
     std::uint16_t uwStatus = 0;
     if (QueryDocumentStatus(*this, uwStatus))
         ApplyLockMask(uwStatus, false);
@@ -376,6 +419,19 @@ void CSampleInfo4170Editor::OnMethodChanged()
     SmpInfoEditorBase::OnMethodChanged();
     m_Info4170.m_UserParameters.ShowParameterLabels(this);
     m_Fields.GetMass().SetValue(m_Info4170.GetMass().GetValue());
+}
+
+int CSampleInfo4170Editor::OnOwnMassCommitted(zEvent*)
+{
+    if (m_pMassFields)
+        m_pMassFields->Refresh();
+    return 0;
+}
+
+void CSampleInfo4170Editor::RefreshFields()
+{
+    m_Fields.RefreshMass();
+    SmpInfoEditorBase::RefreshFields();
 }
 
 void CSampleInfo4170Editor::OnBalanceReading(double dGrams)
@@ -396,6 +452,12 @@ CDefSampleInfoEditor4170::CDefSampleInfoEditor4170(int iTemplateId, CContainer* 
 }
 
 CDefSampleInfoEditor4170::~CDefSampleInfoEditor4170() = default;
+
+void CDefSampleInfoEditor4170::RefreshFields()
+{
+    m_Fields.RefreshMass();
+    RefreshFieldsQuietly(*this, [](CVXBaseView& v) { v.CVXBaseView::RefreshFields(); });
+}
 
 void CDefSampleInfoEditor4170::OnBalanceReading(double dGrams)
 {

@@ -33,6 +33,9 @@ bool RequestDocumentStatus(CVXIEditor& editor, std::uint16_t uwStatus);
 // locked by bits 39; null without the control. The editor owns it.
 CMethodCombo* AddMethodCombo(CVXIEditor& editor, CSampleInformationBase& info);
 bool HasFormControl(CVXBaseView& view, int iId);
+// The refresh with the fields' events muted: showing the record again is no choice of the
+// user's (a combo filled again would otherwise apply its file once more).
+void RefreshFieldsQuietly(CVXBaseView& view, void (*pfnRefresh)(CVXBaseView&));
 // Whether the form template exists; a missing one is reported (text 1771).
 bool FormTemplateExists(CContainer* pFrame, int iTemplateId);
 // The sample file to import from, chosen by the user; tests put their own chooser in.
@@ -70,6 +73,7 @@ public:
     SmpInfoEditorBase(int iTemplateId, CTabPanelContainer* pHost, CSampleInformationBase& info,
                       Hub* pHub, CStr const& sPath);
 
+    void RefreshFields() override;
     // After the record's status flag may have changed: a change is confirmed or undone.
     virtual void OnStatusFlagChanged();
     virtual bool ConfirmStatusFlagChange(std::uint16_t uwFlag);
@@ -131,6 +135,8 @@ public:
 
     // With lock bits the import button joins the editor's lock list.
     void AddFields(bool fLockable);
+    // The own value and its field again from the record.
+    void RefreshMass();
     // Only while 1111 has the focus; true when the reading was taken.
     bool TakeBalanceReading(double dGrams);
 
@@ -163,12 +169,16 @@ public:
     ~CSampleInfo4170Editor() override;
 
     void OnMethodChanged() override;
+    // The own mass value follows the record first: the mass fields may have changed it.
+    void RefreshFields() override;
     void BalanceValueReceived(double dValue) override { OnBalanceReading(dValue); }
     virtual void OnBalanceReading(double dGrams);
 
     CSampleInfo4170Fields& GetFields() { return m_Fields; }
 
 private:
+    int OnOwnMassCommitted(zEvent* pEvent);
+
     CSample4170& m_Document;
     CSampleInfo4170& m_Info4170;
     CSampleInfo4170Fields m_Fields;
@@ -187,6 +197,7 @@ public:
                              NewSampleIDControl& control);
     ~CDefSampleInfoEditor4170() override;
 
+    void RefreshFields() override;
     void BalanceValueReceived(double dValue) override { OnBalanceReading(dValue); }
     virtual void OnBalanceReading(double dGrams);
 

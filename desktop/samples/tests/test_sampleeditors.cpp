@@ -302,3 +302,27 @@ TEST_F(SampleEditors, TheStatusFlagIsAskedForAndARefusedChangeIsUndone)
     }
 }
 } // namespace
+
+namespace
+{
+// The frame shows the record again after a save or a method: the combos filled again must
+// not apply their files once more and mark the sample changed.
+TEST_F(SampleEditors, ShowingTheRecordAgainChangesNothing)
+{
+    CSampleInfo4170Editor* pInfo = OpenInformation();
+    ASSERT_NE(pInfo, nullptr);
+    Play();
+    EXPECT_FALSE(m_pFrame->IsModified());
+    for (int iId : {1012, 1111, 1213, 1169})
+    {
+        CVXField* pField = EditorOf<CBasicSampleEditor>(m_pFrame)->FindField(iId);
+        ASSERT_NE(pField, nullptr) << iId;
+        m_input.Call([pField] { pField->SetFocus(); });
+    }
+    Play();
+    m_pFrame->RefreshAll();
+    EXPECT_FALSE(m_pFrame->IsModified());
+    for (Editor* p : m_pFrame->GetEditors())
+        EXPECT_FALSE(p->IsModified());
+}
+} // namespace
