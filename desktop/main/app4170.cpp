@@ -6,7 +6,9 @@
 #include "debugstatecommand.h"
 #include "defaults.h"
 #include "defaultsample4170.h"
+#include "exportoptions4170.h"
 #include "filemanager.h"
+#include "filesubsystem.h"
 #include "filesubsystemcommands.h"
 #include "framehooks.h"
 #include "inifile.h"
@@ -130,6 +132,11 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
         pFrame->RegisterDocumentKind(596, 596, CStr(L"*.SPC"), false, false);
     }
     pFrame->RegisterStatusMask(1401, eStatusMaskSample);
+    // This program's sample files are exported with the instrument's own options.
+    if (g_pFileSubsystem)
+        pFrame->SetExporters(
+            {{g_pFileSubsystem->GetFileManager().FindApplicationType(CStr(s_szModel)),
+              &NKyn::ExportSamples}});
 
     UnitDefaultsSetup();
     // The one quantity kind this instrument offers: gauge pressure, psig or kPag.
