@@ -72,6 +72,7 @@
 #include "passwordhash.h"
 #include "pictureexdlg.h"
 #include "programpath.h"
+#include "qtprinter.h"
 #include "qtwindowsystem.h"
 #include "reportdestdlg.h"
 #include "servicepassword.h"
@@ -301,6 +302,9 @@ int main(int argc, char** argv)
     if (options.m_fVersion)
         return ReportVersion();
     InstallShellHooks();
+    // Reports print on the system's print spooler.
+    CQtPrinterBackend printers;
+    SetPrinterBackend(&printers);
     if (std::string const sPlayer = ReadProgramSetting(L"SplashSoundPlayer"); !sPlayer.empty())
         CPictureEx::SetSoundPlayer({sPlayer});
     CCrashHandler::SetMessageProgram(ReadProgramSetting(L"CrashMessageProgram"));
