@@ -259,9 +259,12 @@ TLResult CReportFrame::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook cons
     }
     if (msg.m_uMsg == eWmClose && wnd.GetKind() != EWndKind::eMdiChild)
     {
+        // The default may destroy the window, and this object with it.
+        CWinModel& model = wnd.GetModel();
+        TWndHandle const h = wnd.GetHandle();
         TLResult const r = CVXViewFrame::WindowProc(wnd, msg, next);
-        if (GetSafeWnd())
-            DestroyOwnWindow();
+        if (model.FromHandle(h))
+            model.DestroyWindow(h);
         return r;
     }
     return CVXViewFrame::WindowProc(wnd, msg, next);

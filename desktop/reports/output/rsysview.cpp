@@ -307,7 +307,10 @@ bool CRSPrintDlg::Accept(CWnd& dlg)
     }
     if (m_PrintList.empty())
     {
-        CMsgBox().Show(eNoneChosenText, &dlg);
+        CStr const sText(eNoneChosenText);
+        CMsgBox().Log(sText);
+        dlg.GetModel().MessageBox(dlg.GetHandle(), sText.Text(), dlg.GetText(),
+                                  eMbOk | eMbIconWarning);
         return false;
     }
     m_sPrinter.clear();
