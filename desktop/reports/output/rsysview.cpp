@@ -616,8 +616,9 @@ bool CRSysView::RunPrint(std::wstring const& sPrinter)
     IPrinterBackend* pBackend = GetPrinterBackend();
     std::unique_ptr<IPrintJob> pJob =
         pBackend && !sPrinter.empty()
-            ? pBackend->StartJob(sPrinter,
-                                 CStr(eTitleText).Text() + L" " + GetModel().GetTitle().Text())
+            ? pBackend->StartJob(sPrinter, GetModel().GetTitle().IsEmpty()
+                                               ? CStr(eTitleText).Text()
+                                               : GetModel().GetTitle().Text())
             : nullptr;
     IDeviceContext* pDC = pJob ? pJob->StartPage() : nullptr;
     if (!pDC)

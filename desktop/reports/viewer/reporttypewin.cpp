@@ -249,8 +249,15 @@ void ItemBlocks(IDeviceContext& dc, CReportDataItemBase& item, int iDpi, std::ve
         break;
     }
     case CReportDataItemBase::eImage:
-        out.push_back(FrameBlock(dc, item, item.GetName(), SRptFont(), iDpi));
+    {
+        // An image is named by its file, when it has one.
+        std::wstring const sPath = static_cast<CReportImageData&>(item).GetPath().Text();
+        std::size_t const uSlash = sPath.find_last_of(L"/\\");
+        out.push_back(FrameBlock(
+            dc, item, CStr(uSlash == std::wstring::npos ? sPath : sPath.substr(uSlash + 1)),
+            SRptFont(), iDpi));
         break;
+    }
     case CReportDataItemBase::eHeader:
         out.push_back(HeaderBlock(dc, static_cast<CReportHeaderData&>(item), iDpi));
         break;
@@ -451,26 +458,30 @@ void CReportTypeWin::DrawBlock(IDeviceContext& dc, SPlainBlock const& block, int
     }
 }
 
+void CReportTypeWin::LayOutScreen(IDeviceContext& dc)
+{
+    m_screenBlocks.clear();
+    if (m_eMode == eHeaderPane)
+    {
+        SPlainBlock header = BuildHeader(dc, 96);
+        if (!header.m_ops.empty())
+            m_screenBlocks.push_back(std::move(header));
+    }
+    else
+        m_screenBlocks = BuildBody(dc, 96);
+    m_iContentHeight = GapOf(96);
+    for (SPlainBlock const& b : m_screenBlocks)
+        m_iContentHeight += b.m_iHeight;
+}
+
 void CReportTypeWin::OnReportChange(int /*nCode*/)
 {
     CWnd* pWnd = GetSafeWnd();
     if (!pWnd)
         return;
-    // The screen's layout is measured with the recording context's plain metrics when no
-    // paint has measured yet; the next paint lays out again with the real ones.
+    // Measured with plain metrics until a paint measures with the screen's own.
     CRecordingDC measure;
-    m_screenBlocks.clear();
-    if (m_eMode == eHeaderPane)
-    {
-        SPlainBlock header = BuildHeader(measure, 96);
-        if (!header.m_ops.empty())
-            m_screenBlocks.push_back(std::move(header));
-    }
-    else
-        m_screenBlocks = BuildBody(measure, 96);
-    m_iContentHeight = GapOf(96);
-    for (SPlainBlock const& b : m_screenBlocks)
-        m_iContentHeight += b.m_iHeight;
+    LayOutScreen(measure);
     UpdateScrollRange();
     pWnd->Invalidate();
 }
@@ -522,6 +533,10 @@ void CReportTypeWin::Paint(IDeviceContext& dc)
     if (!pWnd)
         return;
     dc.FillRect(pWnd->GetClientRect(), MakeRgb(255, 255, 255));
+    int const iHeightBefore = m_iContentHeight;
+    LayOutScreen(dc);
+    if (m_iContentHeight != iHeightBefore)
+        UpdateScrollRange();
     int y = GapOf(96) - m_iScrollPos;
     for (SPlainBlock const& b : m_screenBlocks)
     {

@@ -102,6 +102,7 @@ public:
 
 private:
     static void DrawBlock(IDeviceContext& dc, SPlainBlock const& block, int x, int y);
+    void LayOutScreen(IDeviceContext& dc);
     void UpdateScrollRange();
     void SetScrollPos(int iPos);
 
