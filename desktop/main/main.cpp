@@ -48,6 +48,7 @@
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL") and the main menu's captions
 //                       ("menu POSITION CAPTION"), then closes the main window
+//   --open-report PATH  opens the report file in a report window once the main window is up
 #include "accountinfo.h"
 #include "accountprompt.h"
 #include "accountsystem.h"
@@ -74,6 +75,7 @@
 #include "programpath.h"
 #include "qtprinter.h"
 #include "qtwindowsystem.h"
+#include "reportcommands.h"
 #include "reportdestdlg.h"
 #include "servicepassword.h"
 #include "shelldefaults.h"
@@ -105,6 +107,7 @@ struct SOptions
     std::string m_sFolder;
     std::string m_sAnswerMessages;
     std::string m_sUnitsReport;
+    std::string m_sOpenReport;
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
     int m_iCrashAfterMs = -1;
@@ -172,6 +175,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         }
         else if (std::strcmp(argv[i], "--units-report") == 0 && fHasValue)
             options.m_sUnitsReport = argv[++i];
+        else if (std::strcmp(argv[i], "--open-report") == 0 && fHasValue)
+            options.m_sOpenReport = argv[++i];
         else
             return false;
     }
@@ -295,7 +300,7 @@ int main(int argc, char** argv)
                      "usage: %s [--show log|message|units|service|balance|selector|splash|signin] "
                      "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
                      "[--answer-messages PATH] [--fail-after MS] [--crash-after MS] "
-                     "[--keys-after MS KEYS] [--units-report PATH]\n",
+                     "[--keys-after MS KEYS] [--units-report PATH] [--open-report PATH]\n",
                      argv[0]);
         return 2;
     }
@@ -347,6 +352,17 @@ int main(int argc, char** argv)
         }
         if (options.m_sShow.empty())
         {
+            if (!options.m_sOpenReport.empty())
+                system.WhenWaiting(
+                    [&]
+                    {
+                        bool const fOpened = OpenReportFile(CStr(FromUtf8(options.m_sOpenReport)));
+                        CMainFrameBase* pFrame = theApp.GetMainFrame();
+                        std::printf("report opened: %s, report windows: %zu\n",
+                                    fOpened ? "yes" : "no",
+                                    pFrame ? pFrame->GetReportFrames().size() : std::size_t{0});
+                        std::fflush(stdout);
+                    });
             if (!options.m_sScreenshot.empty())
                 system.WhenWaiting(
                     [&]
