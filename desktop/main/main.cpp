@@ -307,9 +307,13 @@ int main(int argc, char** argv)
     if (options.m_fVersion)
         return ReportVersion();
     InstallShellHooks();
-    // Reports print on the system's print spooler.
+    // Reports print on the system's print spooler while the program runs.
     CQtPrinterBackend printers;
-    SetPrinterBackend(&printers);
+    struct SPrinterInstall
+    {
+        explicit SPrinterInstall(IPrinterBackend* p) { SetPrinterBackend(p); }
+        ~SPrinterInstall() { SetPrinterBackend(nullptr); }
+    } const printerInstall(&printers);
     if (std::string const sPlayer = ReadProgramSetting(L"SplashSoundPlayer"); !sPlayer.empty())
         CPictureEx::SetSoundPlayer({sPlayer});
     CCrashHandler::SetMessageProgram(ReadProgramSetting(L"CrashMessageProgram"));

@@ -84,13 +84,7 @@ bool CPreviewWnd::Open(CWinModel& model, TWndHandle hOwner, SRect const& rect)
 
 void CPreviewWnd::Close()
 {
-    if (CWnd* pWnd = GetSafeWnd())
-    {
-        CWinModel& model = pWnd->GetModel();
-        TWndHandle const h = pWnd->GetHandle();
-        UnsubclassWindow();
-        model.DestroyWindow(h);
-    }
+    DestroyHeldWindow();
 }
 
 void CPreviewWnd::NextPage()

@@ -2,10 +2,8 @@
 
 #include "appmainwnd.h"
 #include "reportgraph.h"
-#include "utf8.h"
 
 #include <algorithm>
-#include <fstream>
 
 int CReportFrame::ms_iNextViewId = CReportFrame::eFirstViewId;
 
@@ -177,7 +175,7 @@ bool CReportFrame::SaveAs()
 {
     if (IsOutputRefused() || !m_Model || m_sPath.IsEmpty())
         return false;
-    return SaveReportToFile(*m_Model, m_sPath, CReportDest::eFileRep);
+    return m_pView && m_pView->SaveToFile(m_sPath, CReportDest::eFileRep);
 }
 
 void CReportFrame::ShowFrame()
@@ -292,14 +290,6 @@ CFileSpec MakeReportOutputSpec(CReportDest const& destination, CFileSpec const& 
     return spec;
 }
 
-bool SaveReportToFile(CReportModel const& model, CStr const& sPath, int eFileType)
-{
-    if (eFileType != CReportDest::eFileRep)
-        return false;
-    std::ofstream os(ToUtf8(sPath.Text()), std::ios::binary | std::ios::trunc);
-    return os && model.WriteReportFile(os) && os.flush();
-}
-
 namespace
 {
 CMainFrameBase* MainFrameOf(TWndHandle hParent)
@@ -326,7 +316,7 @@ void CReportWindowDelivery::ShowReportAtDestination(TWndHandle hParent,
             pFrame->GetView()->PrintDirect();
         break;
     case CReportDest::eDestFile:
-        SaveReportToFile(*pFrame->GetModel(), spec.GetPath(), destination.m_eFileType);
+        pFrame->GetView()->SaveToFile(spec.GetPath(), destination.m_eFileType);
         break;
     default:
         pFrame->SetPath(spec.GetPath());

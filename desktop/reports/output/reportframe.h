@@ -18,6 +18,9 @@
 #include <memory>
 #include <vector>
 
+// The selection bar along the window's right edge: none yet.
+class CTBRptSel;
+
 class CReportFrame : public CVXViewFrame, public CReportFrameIf
 {
 public:
@@ -72,7 +75,7 @@ private:
 
     CMainFrameBase* m_pOwner = nullptr;
     std::shared_ptr<CReportModel> m_Model;
-    void* m_pSelBar = nullptr; // the selection bar, none yet
+    CTBRptSel* m_pSelBar = nullptr;
     std::unique_ptr<CRSysView> m_pView;
     std::vector<int> m_ShownFlags;
     int m_iBarWidth = 0;
@@ -100,7 +103,3 @@ public:
 
 // Start-up: every report reaches the report window from then on.
 void InstallReportWindowDelivery();
-
-// Saving a report to a file of a type (0 report file so far; the others come with the save
-// dialog's writers); false when it could not be written.
-bool SaveReportToFile(CReportModel const& model, CStr const& sPath, int eFileType);

@@ -4,12 +4,14 @@
 #include "inifile.h"
 #include "msgbox.h"
 #include "reportframe.h"
+#include "utf8.h"
 #include "winlistbase.h"
 #include "wintab.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -66,13 +68,7 @@ CRSysSplitterWnd::~CRSysSplitterWnd()
 {
     m_pTopPane.reset();
     m_pBottomPane.reset();
-    if (CWnd* pWnd = GetSafeWnd())
-    {
-        CWinModel& model = pWnd->GetModel();
-        TWndHandle const h = pWnd->GetHandle();
-        UnsubclassWindow();
-        model.DestroyWindow(h);
-    }
+    DestroyHeldWindow();
 }
 
 bool CRSysSplitterWnd::Create(CWnd& parent, SRect const& rect, CReportTypeData* pType)
@@ -368,13 +364,7 @@ CRSysView::~CRSysView()
     m_previewWindows.clear();
     DestroyPrintWindows();
     m_pSplitter.reset();
-    if (CWnd* pWnd = GetSafeWnd())
-    {
-        CWinModel& model = pWnd->GetModel();
-        TWndHandle const h = pWnd->GetHandle();
-        UnsubclassWindow();
-        model.DestroyWindow(h);
-    }
+    DestroyHeldWindow();
 }
 
 bool CRSysView::Create(CWnd& parent, SRect const& rect, int iId)
@@ -609,6 +599,17 @@ void CRSysView::EndOutput()
     m_PrintList.clear();
     m_fPrinting = false;
     m_fSaving = false;
+}
+
+bool CRSysView::SaveToFile(CStr const& sPath, int eFileType)
+{
+    if (m_fSaving || eFileType != CReportDest::eFileRep)
+        return false;
+    m_fSaving = true;
+    std::ofstream os(ToUtf8(sPath.Text()), std::ios::binary | std::ios::trunc);
+    bool const fDone = os && GetModel().WriteReportFile(os) && os.flush();
+    m_fSaving = false;
+    return fDone;
 }
 
 bool CRSysView::RunPrint(std::wstring const& sPrinter)

@@ -164,6 +164,9 @@ public:
     // One page of the run prepared, p counting from 0 in ascending order.
     void PrintOutputPage(IDeviceContext& dc, int p);
     void EndOutput();
+    // Saves the report to a file of the type: the report file so far; the other types come
+    // with their writers (false until then, and when the file cannot be written).
+    bool SaveToFile(CStr const& sPath, int eFileType);
 
     // IPreviewSource.
     int GetPageCount() override { return m_iPreviewPages; }

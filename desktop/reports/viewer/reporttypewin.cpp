@@ -334,13 +334,7 @@ CReportTypeWin::~CReportTypeWin()
 {
     if (CReportTypeData* pType = GetLinkedObject())
         pType->DetachView(this);
-    if (CWnd* pWnd = GetSafeWnd())
-    {
-        CWinModel& model = pWnd->GetModel();
-        TWndHandle const h = pWnd->GetHandle();
-        UnsubclassWindow();
-        model.DestroyWindow(h);
-    }
+    DestroyHeldWindow();
 }
 
 bool CReportTypeWin::Create(CStr const& sName, SRect const& rc, CWnd* pParent)

@@ -6,6 +6,7 @@
 #include "logger.h"
 #include "reportframe.h"
 #include "reportheader.h"
+#include "reportwindowtesting.h"
 #include "resources.h"
 #include "winlistbase.h"
 #include "winmodel.h"
@@ -64,11 +65,7 @@ class CReportWindowTest : public testing::Test
 protected:
     CReportWindowTest() : m_pPreviousLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
     {
-        CWinModel::SResourceSource source;
-        source.m_pfnFindString = &FindResourceString;
-        source.m_pfnFindDialog = &FindDialogResource;
-        source.m_pfnFindMenu = &FindMenuResource;
-        m_model.SetResourceSource(source);
+        UseProgramResources(m_model);
         m_model.SetInputSource(&m_input);
         m_dir = fs::temp_directory_path() /
                 ("reportwindow_" + std::to_string(::getpid()) + "_" +
@@ -93,15 +90,7 @@ protected:
     }
 
     // The newest report window.
-    CReportFrame* NewestFrame()
-    {
-        for (TWndHandle h : m_model.GetTopLevelWindows())
-            if (CWnd* p = m_model.FromHandle(h))
-                for (CWndHook* pHook : p->GetHooks())
-                    if (auto* pFrame = dynamic_cast<CReportFrame*>(pHook))
-                        return pFrame;
-        return nullptr;
-    }
+    CReportFrame* NewestFrame() { return NewestReportFrame(m_model); }
     CReportFrame* ShowOnScreen(std::shared_ptr<CReportModel> pModel)
     {
         ShowReportAtDestination(0, std::move(pModel), MakeScreenDest(), CFileSpec(L"/data/S1.SMP"));

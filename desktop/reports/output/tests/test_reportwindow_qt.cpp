@@ -9,6 +9,7 @@
 #include "reportframe.h"
 #include "reportheader.h"
 #include "reporttable.h"
+#include "reportwindowtesting.h"
 #include "resources.h"
 #include "winlistbase.h"
 #include "winmodel.h"
@@ -139,11 +140,7 @@ class CReportQtTest : public testing::Test
 protected:
     CReportQtTest() : m_pPreviousLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
     {
-        CWinModel::SResourceSource source;
-        source.m_pfnFindString = &FindResourceString;
-        source.m_pfnFindDialog = &FindDialogResource;
-        source.m_pfnFindMenu = &FindMenuResource;
-        m_model.SetResourceSource(source);
+        UseProgramResources(m_model);
         m_dir = fs::temp_directory_path() / ("reportqt_" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         m_savedSettings = CDefaults::Instance().m_SettingsFile;
@@ -167,15 +164,7 @@ protected:
         fs::remove_all(m_dir, ec);
     }
 
-    CReportFrame* NewestFrame()
-    {
-        for (TWndHandle h : m_model.GetTopLevelWindows())
-            if (CWnd* p = m_model.FromHandle(h))
-                for (CWndHook* pHook : p->GetHooks())
-                    if (auto* pFrame = dynamic_cast<CReportFrame*>(pHook))
-                        return pFrame;
-        return nullptr;
-    }
+    CReportFrame* NewestFrame() { return NewestReportFrame(m_model); }
 
     // A spooler of the test's own with one raw queue whose device keeps every job as a file
     // (jobs/job<N>); false when this machine has none (the test is skipped then).
