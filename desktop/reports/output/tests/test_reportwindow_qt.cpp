@@ -3,6 +3,7 @@
 // a configuration in a temporary folder, its own socket, browsing off, one raw queue that
 // writes to a file: never a real printer), read back with pdfinfo and pdftotext.
 #include "defaults.h"
+#include "filesubsystem.h"
 #include "logger.h"
 #include "qtprinter.h"
 #include "qtwindowsystem.h"
@@ -11,6 +12,8 @@
 #include "reporttable.h"
 #include "reportwindowtesting.h"
 #include "resources.h"
+#include "sample4170.h"
+#include "samplefamily4170.h"
 #include "winlistbase.h"
 #include "winmodel.h"
 
@@ -373,5 +376,33 @@ TEST_F(CReportQtTest, RealPrintJobThroughTheDialog)
         m_model.PumpMessages();
         EXPECT_EQ(WrittenJobs().size() - uBefore, static_cast<std::size_t>(iCopies));
     }
+
+    // A sample's report on the printer destination lands in the queue as well.
+    class CTestFiles : public CFileSubsystem
+    {
+    public:
+        CTestFiles() : CFileSubsystem(CStr(L"4175")) {}
+    } files;
+    for (std::int16_t iType : {1401, 1402, 1403, 1404, 1405, 1419, 1420})
+        files.GetFileManager().AddApplicationName(iType, CStr(L"4175"));
+    SetDocumentFileManager(&files.GetFileManager());
+    RegisterInstrumentTypes4170(CStr(L"4175"));
+    RegisterDocumentTypes4170();
+    {
+        std::unique_ptr<NKyn::CSample4170> pSample(
+            dynamic_cast<NKyn::CSample4170*>(CreateSample4170(
+                CFileSpec(CStr((m_dir / "S2.SMP").wstring())), CCoordSubset::eModeEdit)));
+        ASSERT_NE(pSample, nullptr);
+        std::size_t const uBefore = WrittenJobs().size();
+        pSample->ReportToDestination(
+            CReportDest(CReportDest::eDestPrinter, CFileSpec(), 1, 1, CReportDest::eFileRep, 1));
+        m_model.PumpMessages();
+        std::vector<fs::path> const after = WrittenJobs();
+        ASSERT_EQ(after.size(), uBefore + 1);
+        // The sample documents' report contents come with their own generators: a page so far.
+        std::string sSampleInfo;
+        EXPECT_EQ(RunProgram({"pdfinfo", after.back().string()}, &sSampleInfo), 0) << sSampleInfo;
+    }
+    SetDocumentFileManager(nullptr);
 }
 } // namespace
