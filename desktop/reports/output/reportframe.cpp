@@ -214,12 +214,7 @@ bool CReportFrame::OnMouseWheelHook(unsigned int, int iDelta, int x, int y)
         if (pt.m_x < rc.m_left || pt.m_x >= rc.m_right || pt.m_y < rc.m_top ||
             pt.m_y >= rc.m_bottom)
             continue;
-        int const iNotches = std::abs(iDelta / s_iWheelDelta);
-        int const iDir = iDelta > 0 ? -1 : 1;
-        if (iNotches < 2)
-            pPane->ScrollLines(3 * iDir);
-        else
-            pPane->ScrollPages(iNotches * iDir);
+        pPane->OnWheel(iDelta);
         break;
     }
     return false;

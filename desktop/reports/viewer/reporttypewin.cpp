@@ -521,6 +521,17 @@ void CReportTypeWin::ScrollPages(int nPages)
         SetScrollPos(m_iScrollPos + nPages * std::max(1, pWnd->GetClientRect().Height()));
 }
 
+void CReportTypeWin::OnWheel(int iDelta)
+{
+    // A notch scrolls three lines; a faster turn, a page a notch.
+    int const iNotches = std::abs(iDelta / s_iWheelDelta);
+    int const iDir = iDelta > 0 ? -1 : 1;
+    if (iNotches < 2)
+        ScrollLines(3 * iDir);
+    else
+        ScrollPages(iNotches * iDir);
+}
+
 void CReportTypeWin::Paint(IDeviceContext& dc)
 {
     CWnd* pWnd = GetSafeWnd();
@@ -579,12 +590,8 @@ TLResult CReportTypeWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
         }
         return 0;
     case eWmMouseWheel:
-    {
-        int const iDelta =
-            static_cast<std::int16_t>(HighWord(static_cast<std::uintptr_t>(msg.m_wParam)));
-        ScrollLines(-3 * iDelta / s_iWheelDelta);
+        OnWheel(static_cast<std::int16_t>(HighWord(static_cast<std::uintptr_t>(msg.m_wParam))));
         return 0;
-    }
     default:
         break;
     }

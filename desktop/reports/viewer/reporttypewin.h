@@ -57,8 +57,9 @@ public:
     // Every table's data rows, cells separated by TAB, a line ending in LF.
     void ExportCells(std::wostream& os);
 
-    // Scrolling of the screen panes: a wheel's notch scrolls three lines, a line being an
-    // eighth of the page.
+    // Scrolling of the screen panes, a line being an eighth of the page: a wheel's notch
+    // scrolls three lines, two or more notches a page each.
+    void OnWheel(int iDelta);
     void ScrollLines(int nLines);
     void ScrollPages(int nPages);
     int GetScrollPos() const { return m_iScrollPos; }

@@ -14,6 +14,9 @@ bool CRptTabCtrl::Create(CWnd& parent, SRect const& rect, int iId, std::uint32_t
     params.m_sText = L"Report Tab Control";
     if (!CreateWindow(parent.GetModel(), params))
         return false;
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->SendMessage(eWmSetFont, static_cast<TWParam>(parent.GetModel().FindOrCreateFont(
+                                          MakeDialogFontDesc(L"MS Sans Serif", 8))));
     UpdateDisplayRect();
     return true;
 }

@@ -402,6 +402,34 @@ TEST_F(CReportWindowTest, HidingTheShownTypeSelectsItsNeighbour)
     EXPECT_EQ(pFrame->IsTypeShown(a), 0);
 }
 
+TEST_F(CReportWindowTest, TheWheelScrollsThePaneUnderThePointer)
+{
+    auto pModel = std::make_shared<CReportModel>();
+    AddTypeOfPages(*pModel, L"Long", 12, false);
+    CReportFrame* pFrame = ShowOnScreen(pModel);
+    ASSERT_NE(pFrame, nullptr);
+    CReportTypeWin* pPane = pFrame->GetView()->GetSplitter()->GetBottomPane();
+    CWnd* pPaneWnd = pPane->GetSafeWnd();
+    int const iLine = pPaneWnd->GetClientRect().Height() / 8;
+    ASSERT_GT(pPane->GetContentHeight(), 4 * pPaneWnd->GetClientRect().Height());
+    struct SCase
+    {
+        int m_iDelta;
+        int m_iMoved;
+    } const cases[] = {{-120, 3 * iLine},
+                       {-60, 3 * iLine},
+                       {-240, 2 * pPaneWnd->GetClientRect().Height()},
+                       {120, -3 * iLine}};
+    for (SCase const& c : cases)
+    {
+        int const iBefore = pPane->GetScrollPos();
+        m_input.Wheel({20, 20}, c.m_iDelta, pPaneWnd->GetHandle());
+        m_model.RunUntil([&] { return m_input.Remaining() == 0; });
+        m_model.PumpMessages();
+        EXPECT_EQ(pPane->GetScrollPos() - iBefore, c.m_iMoved) << c.m_iDelta;
+    }
+}
+
 TEST_F(CReportWindowTest, ProvisionalReportRefusesSaveAndPrintOnTheScreen)
 {
     auto pModel = std::make_shared<CReportModel>();
