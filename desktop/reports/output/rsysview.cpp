@@ -309,6 +309,17 @@ bool CRSPrintDlg::Accept(CWnd& dlg)
                                   eMbOk | eMbIconWarning);
         return false;
     }
+    if (m_printers.empty())
+    {
+        // Nothing can print: say why, and leave the choice to Cancel.
+        IPrinterBackend* pBackend = GetPrinterBackend();
+        std::wstring sText = pBackend ? pBackend->GetStatusText() : std::wstring();
+        if (sText.empty())
+            sText = L"No printer is available.";
+        CMsgBox().Log(CStr(sText));
+        dlg.GetModel().MessageBox(dlg.GetHandle(), sText, dlg.GetText(), eMbOk | eMbIconWarning);
+        return false;
+    }
     m_sPrinter.clear();
     if (CWnd* pCombo = dlg.GetDlgItem(ePrinterCombo))
     {

@@ -281,6 +281,14 @@ TEST_F(CReportWindowTest, PrintRunsInOrderWithTheJobsTotal)
     EXPECT_EQ(m_model.GetMessageBoxes().back().m_sText, CStr(3075u).Text());
     EXPECT_EQ(m_printers.Jobs().size(), 2u);
     EXPECT_FALSE(view.IsPrinting());
+
+    // No printer at all: OK says so and the dialog stays.
+    SetPrinterBackend(nullptr);
+    m_input.Click(eIdOk);
+    m_input.Click(eIdCancel);
+    EXPECT_FALSE(view.OnFilePrint());
+    EXPECT_EQ(m_model.GetMessageBoxes().size(), uBoxes + 2);
+    EXPECT_FALSE(view.IsPrinting());
 }
 
 TEST_F(CReportWindowTest, PreviewShowsEveryTypeWithoutTheDialog)
