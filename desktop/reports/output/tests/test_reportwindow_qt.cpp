@@ -283,6 +283,19 @@ TEST_F(CReportQtTest, ThreeTypesScreenshot)
         [&]
         {
             EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sDir + "/reportwindow_body.png"));
+            CPreviewWnd* pPreview = pFrame->GetView()->OnFilePrintPreview();
+            ASSERT_NE(pPreview, nullptr);
+            pPreview->ToggleTwoPages();
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(pPreview->GetSafeHwnd(), 5000));
+        });
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            CPreviewWnd* pPreview = pFrame->GetView()->GetPreview();
+            ASSERT_NE(pPreview, nullptr);
+            EXPECT_EQ(pPreview->GetPageCount(), 3);
+            EXPECT_TRUE(
+                s_pSystem->SaveScreenshot(pPreview->GetSafeHwnd(), sDir + "/reportpreview.png"));
             fDone = true;
             SInputEvent wake;
             wake.m_eKind = SInputEvent::eCall;
