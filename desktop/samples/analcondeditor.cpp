@@ -4,9 +4,9 @@
 #include "comboboxfield.h"
 #include "container.h"
 #include "editfield.h"
+#include "editorsupport.h"
 #include "filecombos.h"
 #include "filesubsystem.h"
-#include "formtemplate.h"
 #include "msgbox.h"
 #include "numericeditfield.h"
 #include "radiofield.h"
@@ -50,19 +50,6 @@ CVXNumericEditField<T>* Number(CVXBaseView& view, int iId, TFormattedNumeric<T>&
 
 namespace NKyn
 {
-bool LoadConditionsFromCombo(CAnalysisCond4170& part, CFileSelectComboField& combo)
-{
-    CFileSpec file;
-    if (!combo.GetSelectedFile(file))
-        return false;
-    if (part.LoadFrom(file, CCoordSubset::eModeReadOnly))
-        return true;
-    CMsgBox::ShowFileError(part.GetRootFileError(), file);
-    combo.SetCurrentFile(part.GetTitle());
-    combo.Refresh();
-    return false;
-}
-
 CAnalCondEditor::CAnalCondEditor(CTabPanelContainer* pHost, CAnalysisCond4170* pPart)
     : CVXIEditor(eTemplateId, pHost, pPart, pPart->GetFileManager(),
                  pPart->GetFileSpec().GetPath()),
@@ -232,7 +219,7 @@ void CAnalCondEditor::ApplyStatus(int iStatus)
 
 int CAnalCondEditor::OnFileChosen(zEvent*)
 {
-    if (!LoadConditionsFromCombo(*m_pPart, *m_pFileCombo))
+    if (!LoadPartFromCombo(*m_pPart, *m_pFileCombo))
         return 1;
     if (auto* pFrame = dynamic_cast<CContainer*>(m_pHost))
         pFrame->RefreshAll();
@@ -284,7 +271,7 @@ void CNoviceAnlCondSubEditor::Refresh()
 
 int CNoviceAnlCondSubEditor::OnFileChosen(zEvent*)
 {
-    if (!LoadConditionsFromCombo(*m_pPart, *m_pCombo))
+    if (!LoadPartFromCombo(*m_pPart, *m_pCombo))
         return 1;
     m_pOwner->RefreshFields();
     m_pOwner->SetModified(true);
