@@ -6,8 +6,6 @@
 #include "editfield.h"
 #include "editorsupport.h"
 #include "filecombos.h"
-#include "filesubsystem.h"
-#include "msgbox.h"
 #include "numericeditfield.h"
 #include "radiofield.h"
 #include "samplebase.h"
@@ -25,10 +23,7 @@ constexpr int s_iFirstFoam5 = 158, s_iLastFoam5 = 163;
 
 CFileSelectComboField* NewConditionsCombo(int iControlId, CStr* pCurrentFile, CStr const& sCreator)
 {
-    return new CFileSelectComboField(
-        iControlId,
-        g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfoForKind(s_iConditionsGroup) : nullptr,
-        pCurrentFile, CStr(L"*.ANC"), true, sCreator);
+    return NewPartFileCombo(iControlId, s_iConditionsGroup, CStr(L"*.ANC"), pCurrentFile, sCreator);
 }
 
 void ShowRange(CVXBaseView& view, int iFirst, int iLast, bool fShow)
@@ -221,13 +216,7 @@ int CAnalCondEditor::OnFileChosen(zEvent*)
 {
     if (!LoadPartFromCombo(*m_pPart, *m_pFileCombo))
         return 1;
-    if (auto* pFrame = dynamic_cast<CContainer*>(m_pHost))
-        pFrame->RefreshAll();
-    else
-        RefreshFields();
-    SetModified(true);
-    if (auto* pFrame = dynamic_cast<CContainer*>(m_pHost))
-        pFrame->SetModified(true);
+    RefreshAfterLoad(*this);
     ApplyCycleRule();
     ApplyVisibility();
     return 1;
@@ -273,8 +262,7 @@ int CNoviceAnlCondSubEditor::OnFileChosen(zEvent*)
 {
     if (!LoadPartFromCombo(*m_pPart, *m_pCombo))
         return 1;
-    m_pOwner->RefreshFields();
-    m_pOwner->SetModified(true);
+    RefreshAfterLoad(*m_pOwner);
     return 1;
 }
 } // namespace NKyn

@@ -4,8 +4,6 @@
 #include "container.h"
 #include "editorsupport.h"
 #include "filecombos.h"
-#include "filesubsystem.h"
-#include "msgbox.h"
 #include "numericeditfield.h"
 #include "optionkeys.h"
 
@@ -13,11 +11,8 @@ namespace
 {
 CFileSelectComboField* NewCupCombo(CStr* pCurrentFile, CStr const& sCreator)
 {
-    return new CFileSelectComboField(CCupSelector::eFileCombo,
-                                     g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfoForKind(
-                                                            CCupPropertiesEditor::eCupLibraryGroup)
-                                                      : nullptr,
-                                     pCurrentFile, CStr(L"*.CUP"), true, sCreator);
+    return NewPartFileCombo(CCupSelector::eFileCombo, CCupPropertiesEditor::eCupLibraryGroup,
+                            CStr(L"*.CUP"), pCurrentFile, sCreator);
 }
 
 // The cup's controls a host may have, by the order they stand in.
@@ -63,14 +58,7 @@ int CCupPropertiesEditor::OnFileChosen(zEvent*)
 {
     if (!LoadPartFromCombo(*m_pCup, *m_pFileCombo))
         return 1;
-    if (auto* pFrame = dynamic_cast<CContainer*>(m_pHost))
-    {
-        pFrame->RefreshAll();
-        pFrame->SetModified(true);
-    }
-    else
-        RefreshFields();
-    SetModified(true);
+    RefreshAfterLoad(*this);
     return 1;
 }
 

@@ -2,8 +2,9 @@
 
 #include "container.h"
 #include "coordsubset.h"
+#include "editor.h"
 #include "filecombos.h"
-#include "msgbox.h"
+#include "filesubsystem.h"
 #include "winmodel.h"
 
 bool HasFormTemplate(CContainer* pFrame, int iTemplateId)
@@ -22,6 +23,17 @@ bool HasControl(CVXBaseView& view, int iControlId)
     return pWnd && pWnd->GetDlgItem(iControlId);
 }
 
+CFileSelectComboField* NewPartFileCombo(int iControlId, int iLibraryGroup, CStr const& sPattern,
+                                        CStr* pCurrentFile, CStr const& sCreator)
+{
+    auto* p = new CFileSelectComboField(
+        iControlId,
+        g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfoForKind(iLibraryGroup) : nullptr,
+        pCurrentFile, sPattern, true, sCreator);
+    p->SetCountsForModified(false);
+    return p;
+}
+
 bool LoadPartFromCombo(CCoordSubset& part, CFileSelectComboField& combo)
 {
     CFileSpec file;
@@ -29,8 +41,22 @@ bool LoadPartFromCombo(CCoordSubset& part, CFileSelectComboField& combo)
         return false;
     if (part.LoadFrom(file, CCoordSubset::eModeReadOnly))
         return true;
-    CMsgBox::ShowFileError(part.GetRootFileError(), file);
+    // The document store has shown the chosen file's error already, with its own code; the
+    // part's file has none to add.
     combo.SetCurrentFile(part.GetTitle());
     combo.Refresh();
     return false;
+}
+
+void RefreshAfterLoad(CVXBaseView& view)
+{
+    auto* pEditor = dynamic_cast<Editor*>(&view);
+    auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr;
+    if (pFrame)
+        pFrame->RefreshAll();
+    else
+        view.RefreshFields();
+    view.SetModified(true);
+    if (pFrame)
+        pFrame->SetModified(true);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 class CContainer;
+class CStr;
 class CCoordSubset;
 class CFileSelectComboField;
 class CVXBaseView;
@@ -11,6 +12,13 @@ class CVXBaseView;
 bool HasFormTemplate(CContainer* pFrame, int iTemplateId);
 bool HasControl(CVXBaseView& view, int iControlId);
 // The part is read from the file chosen in the combo; a file that cannot be read leaves the
-// part as it was, shows its error and puts the part's name back in the combo. True when the
-// part changed.
+// part as it was (the document store shows why) and puts the part's name back in the combo.
+// True when the part changed.
+// The combo of the files of one library group from which a part is taken; choosing a file
+// alone marks nothing modified (the part's change does).
+CFileSelectComboField* NewPartFileCombo(int iControlId, int iLibraryGroup, CStr const& sPattern,
+                                        CStr* pCurrentFile, CStr const& sCreator);
 bool LoadPartFromCombo(CCoordSubset& part, CFileSelectComboField& combo);
+// After a part was taken from another file: the document frame of an editor shows the new
+// values on every page and is modified (a view without one: its own fields).
+void RefreshAfterLoad(CVXBaseView& view);

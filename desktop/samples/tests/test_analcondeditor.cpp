@@ -4,12 +4,22 @@
 #include "analcond4170.h"
 #include "analcondeditor.h"
 #include "comboboxfield.h"
+#include "cupproperties.h"
+#include "filecombos.h"
 #include "subeditortest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+// The file the browse entry of a combo gives.
+CFileSpec s_chosenFile;
+bool ChooseTheFile(CComboAddBrowseCtrl&, CStr const&, CFileSpec& chosen)
+{
+    chosen = s_chosenFile;
+    return true;
+}
+
 class CAnalCondEditorTest : public CSubEditorTest
 {
 protected:
@@ -161,4 +171,53 @@ TEST_F(CAnalCondEditorTest, AnAnalysedSampleKeepsOnlyTheSecondTextAndTheDensityE
         m_model.DestroyWindow(pEditor->GetWnd()->GetHandle());
         m_pPart.reset();
     }
+}
+
+TEST_F(CAnalCondEditorTest, AConditionsFileChosenInTheComboIsTakenAndAnUnreadableOneChangesNothing)
+{
+    {
+        auto pOther = Create<NKyn::CAnalysisCond4170>(NKyn::CAnalysisCond4170::eType, L"a.ANC");
+        ASSERT_TRUE(pOther);
+        pOther->SetTitle(CStr(L"Seven cycles"));
+        pOther->GetData().m_NumCycles.SetValue(7);
+        ASSERT_TRUE(pOther->Save(CFileSpec()));
+        auto pCup = Create<CCupProperties>(CCupProperties::eType, L"cup.ANC");
+        ASSERT_TRUE(pCup);
+        ASSERT_TRUE(pCup->Save(CFileSpec()));
+    }
+    CComboAddBrowseCtrl::SetBrowseRunner(&ChooseTheFile);
+    struct SCase
+    {
+        wchar_t const* m_pszFile;
+        unsigned short m_uCycles;
+        bool m_fModified;
+        bool m_fMessage; // the document store's, naming the file
+    } const aCases[] = {
+        {L"missing.ANC", 10, false, true},
+        {L"cup.ANC", 10, false, true}, // no conditions in it
+        {L"a.ANC", 7, true, false},
+    };
+    for (SCase const& c : aCases)
+    {
+        NKyn::CAnalCondEditor* pEditor = Open(false, 10, 0);
+        pEditor->SetModified(false);
+        std::size_t const uiBefore = PendingMessages().size();
+        s_chosenFile = Path(c.m_pszFile);
+        // The browse entry is the last.
+        m_input.Call([&] { m_model.SetFocus(pEditor->GetWnd()->GetDlgItem(100)->GetHandle()); })
+            .Key(eVkEnd);
+        Play();
+        EXPECT_EQ(m_pPart->GetData().m_NumCycles.GetValue(), c.m_uCycles) << c.m_pszFile;
+        EXPECT_EQ(pEditor->GetWnd()->GetDlgItem(111)->GetText(), std::to_wstring(c.m_uCycles));
+        EXPECT_EQ(pEditor->IsModified(), c.m_fModified) << c.m_pszFile;
+        std::vector<std::wstring> const messages = PendingMessages();
+        ASSERT_EQ(messages.size() - uiBefore, c.m_fMessage ? 1u : 0u) << c.m_pszFile;
+        if (c.m_fMessage)
+        {
+            EXPECT_NE(messages.back().find(Path(c.m_pszFile).GetPath().Text()), std::wstring::npos);
+        }
+        m_model.DestroyWindow(pEditor->GetWnd()->GetHandle());
+        m_pPart.reset();
+    }
+    CComboAddBrowseCtrl::SetBrowseRunner(nullptr);
 }
