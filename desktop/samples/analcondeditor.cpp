@@ -6,6 +6,7 @@
 #include "editfield.h"
 #include "editorsupport.h"
 #include "filecombos.h"
+#include "formtemplate.h"
 #include "numericeditfield.h"
 #include "radiofield.h"
 #include "samplebase.h"

@@ -4,6 +4,7 @@
 #include "container.h"
 #include "editorsupport.h"
 #include "filecombos.h"
+#include "formtemplate.h"
 #include "numericeditfield.h"
 #include "optionkeys.h"
 

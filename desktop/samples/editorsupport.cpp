@@ -5,17 +5,6 @@
 #include "editor.h"
 #include "filecombos.h"
 #include "filesubsystem.h"
-#include "winmodel.h"
-
-bool HasFormTemplate(CContainer* pFrame, int iTemplateId)
-{
-    CWinModel* pModel = CWinModel::Current();
-    if (pFrame && pFrame->GetWnd())
-        pModel = &pFrame->GetWnd()->GetModel();
-    SDialogTemplate tmpl;
-    return pModel && iTemplateId > 0 &&
-           LoadDialogTemplate(*pModel, static_cast<unsigned int>(iTemplateId), tmpl);
-}
 
 bool HasControl(CVXBaseView& view, int iControlId)
 {
