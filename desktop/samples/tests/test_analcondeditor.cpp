@@ -221,3 +221,32 @@ TEST_F(CAnalCondEditorTest, AConditionsFileChosenInTheComboIsTakenAndAnUnreadabl
     }
     CComboAddBrowseCtrl::SetBrowseRunner(nullptr);
 }
+
+TEST_F(CAnalCondEditorTest, TheBasicEditorsComboTakesTheConditionsAndMarksItsHostModified)
+{
+    {
+        auto pOther = Create<NKyn::CAnalysisCond4170>(NKyn::CAnalysisCond4170::eType, L"a.ANC");
+        ASSERT_TRUE(pOther);
+        pOther->SetTitle(CStr(L"Seven cycles"));
+        pOther->GetData().m_NumCycles.SetValue(7);
+        ASSERT_TRUE(pOther->Save(CFileSpec()));
+    }
+    SetFoamOption(false);
+    m_pPart = Create<NKyn::CAnalysisCond4170>(NKyn::CAnalysisCond4170::eType, L"c.ANC");
+    ASSERT_TRUE(m_pPart);
+    auto* pHost = new Editor(906, m_pHost, m_pPart.get());
+    NKyn::CNoviceAnlCondSubEditor* pSub = m_pPart->CreateNoviceSubEditor(pHost);
+    pHost->BindFields();
+    pSub->Refresh();
+    ASSERT_EQ(pHost->FindField(NKyn::CNoviceAnlCondSubEditor::eFileCombo), pSub->GetCombo());
+    pHost->SetModified(false);
+
+    CComboAddBrowseCtrl::SetBrowseRunner(&ChooseTheFile);
+    s_chosenFile = Path(L"a.ANC");
+    m_input.Call([&] { m_model.SetFocus(pSub->GetCombo()->GetWnd()->GetHandle()); }).Key(eVkEnd);
+    Play();
+    CComboAddBrowseCtrl::SetBrowseRunner(nullptr);
+    EXPECT_EQ(m_pPart->GetData().m_NumCycles.GetValue(), 7);
+    EXPECT_EQ(m_pPart->GetTitle().Text(), L"Seven cycles");
+    EXPECT_TRUE(pHost->IsModified());
+}
