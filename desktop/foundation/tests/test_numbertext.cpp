@@ -33,14 +33,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, NumberText, ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8"),
-                         [](auto const& info)
-                         {
-                             std::string s = info.param;
-                             for (char& c : s)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return s;
-                         });
+                         LocaleTestName);
 
 double const s_dTextInf = std::numeric_limits<double>::infinity();
 double const s_dTextNaN = std::numeric_limits<double>::quiet_NaN();
