@@ -91,6 +91,12 @@ void CCommPhysicalTCPClient::Send(char const* p1, int n1, char const* p2, int n2
         ResetSend();
     m_aFramesSent.push_back(frame);
     m_Out.insert(m_Out.end(), frame.begin(), frame.end());
+    // Held: sent with the rest of the data link's pass, up to a batch of 32 KB.
+    if (m_fHold && m_iSocket >= 0 && m_Out.size() < 32768)
+    {
+        NotifyDataSent();
+        return;
+    }
     m_fOwned = true;
     m_uiOwnedEnd = m_Out.size();
     m_uiOwnedSize = frame.size();
@@ -107,13 +113,20 @@ void CCommPhysicalTCPClient::ResetSend()
         m_Out.resize(m_uiOwnedEnd - m_uiOwnedSize);
 }
 
+void CCommPhysicalTCPClient::HoldSends(bool fHold)
+{
+    m_fHold = fHold;
+    if (!fHold)
+        Flush();
+}
+
 void CCommPhysicalTCPClient::Flush()
 {
     if (m_iSocket < 0)
         return;
     while (!m_Out.empty())
     {
-        unsigned char aub[4096];
+        unsigned char aub[65536];
         std::size_t const n = std::min(sizeof aub, m_Out.size());
         std::copy_n(m_Out.begin(), n, aub);
         ssize_t const k = ::send(m_iSocket, aub, n, MSG_DONTWAIT | MSG_NOSIGNAL);

@@ -43,6 +43,7 @@ public:
     bool IsConnected() const override { return m_iSocket >= 0; }
     void Send(char const* p1, int n1, char const* p2, int n2, char const* p3, int n3) override;
     void ResetSend() override;
+    void HoldSends(bool fHold) override;
 
     void AddToSets(fd_set* pRead, fd_set* pWrite, int& iMaxFd) const;
     void CheckSets(fd_set const* pRead, fd_set const* pWrite);
@@ -61,6 +62,7 @@ private:
     std::size_t m_uiOwnedEnd = 0; // bytes of m_Out up to the end of the link's pending frame
     bool m_fOwned = false;
     std::size_t m_uiOwnedSize = 0;
+    bool m_fHold = false;
     std::vector<unsigned char> m_In;
 };
 
