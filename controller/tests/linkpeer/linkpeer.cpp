@@ -126,10 +126,8 @@ void CCommPhysicalTCPClient::Flush()
         return;
     while (!m_Out.empty())
     {
-        unsigned char aub[65536];
-        std::size_t const n = std::min(sizeof aub, m_Out.size());
-        std::copy_n(m_Out.begin(), n, aub);
-        ssize_t const k = ::send(m_iSocket, aub, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+        ssize_t const k =
+            ::send(m_iSocket, m_Out.data(), m_Out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (k < 0 && errno == EINTR)
             continue;
         if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

@@ -15,7 +15,6 @@
 #include "pcsettings.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <sys/select.h>
@@ -58,7 +57,7 @@ private:
     void Deliver();
 
     int m_iSocket = -1;
-    std::deque<unsigned char> m_Out;
+    std::vector<unsigned char> m_Out;
     std::size_t m_uiOwnedEnd = 0; // bytes of m_Out up to the end of the link's pending frame
     bool m_fOwned = false;
     std::size_t m_uiOwnedSize = 0;
