@@ -131,9 +131,14 @@ def main():
         idle = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
                          os.path.abspath(args.build), "--json"], "")
         for n in sorted(idle, key=int):
+            # The reference is a bare loop waking 250 times a second, as the console's loop
+            # and the chain's queries together do.
+            floor = idle[n]["floor"].get("250")
             for side in ("controller", "simulator"):
-                results.append(("idle, %s modules: %s %% of a core" % (n, side),
-                                "%.2f %%" % idle[n][side], "-", idle[n][side], 1.0, "<"))
+                results.append(("idle, %s modules: %s, %% of a core" % (n, side),
+                                "%.2f %%" % idle[n][side],
+                                "%.2f %%" % floor if floor is not None else "-", idle[n][side],
+                                1.0, "<"))
 
     if args.json:
         print(json.dumps([{"row": r[0], "measured": r[1], "reference": r[2], "ratio": r[3],

@@ -4,7 +4,9 @@ child processes) on 3 and on 6 simulated modules, after start-up, with nothing r
 no desktop connected. Each run lays out a run folder of its own with tools/runfolder (on
 loopback, free ports), starts the simulator, the board view (plain, no terminal) and the
 controller, waits for start-up, then reads /proc/PID/stat of every process at the start and
-the end of the measured time. Not part of the tests; build first (tools/bench).
+the end of the measured time. Beside them run two bare loops (bench/idle_floor.cpp) that
+only wake from a select time-out 100 and 250 times a second: the floor of the console's
+10 ms loop, and of that loop and the chain's queries together, on this machine. Not part of the tests; build first (tools/bench).
 
     bench/idle_cpu.py [--build DIR] [--seconds N] [--settle N] [--modules N ...] [--json]
 """
@@ -22,6 +24,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 TICKS = os.sysconf("SC_CLK_TCK")
+FLOOR_RATES = (100, 250)
 
 
 def free_port(kind):
@@ -124,21 +127,30 @@ def run(build, modules, seconds, settle, keep):
             stdin=subprocess.DEVNULL, stdout=log("controller.log"), stderr=subprocess.STDOUT,
             env=env)
         procs.append(controller)
+        # The reference: bare loops waking as often as the console's loop (100 a second)
+        # and as the console and the chain together (about 250 a second).
+        floors = {}
+        for rate in FLOOR_RATES:
+            p = subprocess.Popen([os.path.join(build, "bench", "idle_floor"), str(rate)],
+                                 stdin=subprocess.DEVNULL)
+            procs.append(p)
+            floors[p.pid] = rate
         time.sleep(settle)
         if controller.poll() is not None or simulator.poll() is not None:
             sys.exit("the system did not stay up (%s)" % run_dir)
         pids = tree(controller.pid)
-        before = ticks(pids + [simulator.pid])
+        watched = pids + [simulator.pid] + list(floors)
+        before = ticks(watched)
         t0 = time.monotonic()
         time.sleep(seconds)
-        after = ticks(pids + [simulator.pid])
+        after = ticks(watched)
         elapsed = time.monotonic() - t0
         rows = []
         for pid, (command, t1) in sorted(after.items()):
             if pid in before:
                 share = 100.0 * (t1 - before[pid][1]) / TICKS / elapsed
                 rows.append({"pid": pid, "process": command, "percent": share,
-                             "simulator": pid == simulator.pid})
+                             "simulator": pid == simulator.pid, "floor": floors.get(pid)})
         return rows
     finally:
         for p in reversed(procs):
@@ -167,14 +179,18 @@ def main():
     result = {}
     for n in args.modules:
         rows = run(build, n, args.seconds, args.settle, args.keep)
-        controller = sum(r["percent"] for r in rows if not r["simulator"])
+        controller = sum(r["percent"] for r in rows if not r["simulator"] and not r["floor"])
         simulator = sum(r["percent"] for r in rows if r["simulator"])
-        result[str(n)] = {"controller": controller, "simulator": simulator, "processes": rows}
+        floor = {str(r["floor"]): r["percent"] for r in rows if r["floor"]}
+        result[str(n)] = {"controller": controller, "simulator": simulator, "floor": floor,
+                          "processes": rows}
         if not args.json:
-            print("%d modules, %.0f s: controller %.2f %% of one core, simulator %.2f %%"
-                  % (n, args.seconds, controller, simulator))
+            print("%d modules, %.0f s: controller %.2f %% of one core, simulator %.2f %%; "
+                  "bare loops waking 100/s %.2f %%, 250/s %.2f %%"
+                  % (n, args.seconds, controller, simulator, floor.get("100", 0.0),
+                     floor.get("250", 0.0)))
             for r in rows:
-                if r["percent"] >= 0.05 or r["simulator"]:
+                if (r["percent"] >= 0.05 or r["simulator"]) and not r["floor"]:
                     print("    %-16s %6d %6.2f %%" % (r["process"], r["pid"], r["percent"]))
     if args.json:
         json.dump(result, sys.stdout)
