@@ -101,6 +101,7 @@ public:
         m_pEcho = std::make_unique<CBenchChannel>(m_pLink.get(), true);
         m_pPeer = std::make_unique<CLinkPeer>(m_Settings);
         m_pPeerChannel = std::make_unique<CBenchChannel>(&m_pPeer->m_Link, false);
+        m_pPeer->m_Physical.m_fRecordFrames = false;
         m_Loop.Add(m_pServer.get());
         m_Loop.Add(&m_pPeer->m_Physical);
 
@@ -154,7 +155,6 @@ void BM_LinkRoundTrip(benchmark::State& state)
         std::size_t const uiBefore = channel.m_uiReceived;
         channel.Send(7, data);
         rig.m_Loop.RunUntil([&] { return channel.m_uiReceived > uiBefore; }, 100000, 0);
-        rig.m_pPeer->m_Physical.m_aFramesSent.clear();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
@@ -177,7 +177,6 @@ void BM_LinkTransfer(benchmark::State& state)
         std::size_t const uiBefore = rig.m_pEcho->m_uiReceived;
         channel.Send(9, data);
         rig.m_Loop.RunUntil([&] { return rig.m_pEcho->m_uiReceived > uiBefore; }, 1000000, 0);
-        rig.m_pPeer->m_Physical.m_aFramesSent.clear();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * uiSize));
 }

@@ -47,8 +47,10 @@ public:
     void AddToSets(fd_set* pRead, fd_set* pWrite, int& iMaxFd) const;
     void CheckSets(fd_set const* pRead, fd_set const* pWrite);
 
-    // Every frame handed to the stream, as it went (length field included).
+    // Every frame handed to the stream, as it went (length field included), unless the
+    // recording is turned off (benchmarks).
     std::vector<TBytes> m_aFramesSent;
+    bool m_fRecordFrames = true;
     int m_iBadFrames = 0;
 
 private:
