@@ -67,7 +67,7 @@ void CInstrumentSystem4170::InitUnit(std::shared_ptr<CComInitFE> pInitFE,
         std::make_shared<CInstrument>(std::move(pInitFE), std::move(pManualFE), std::move(pOperFE),
                                       std::move(pScript), m_pConfig, nullptr, manual, oper);
     if (m_pCalSystem)
-        m_pCalSystem->CreateCalibrationWindows(GetInstLog());
+        m_pCalSystem->CreateCalibrationWindows(m_pUnit);
 }
 
 CInstrumentSystem4170* GetInstrumentSystem4170(int iIndex)
