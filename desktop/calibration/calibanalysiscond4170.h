@@ -51,6 +51,7 @@ public:
     DKynRunPrecPercentFullScale const& GetRunPrecision() const { return m_RunPrecision; }
     short GetEquilibrationMode() const { return m_nEquilMode; }
     short GetUseRunPrecision() const { return m_nUseRunPrecision; }
+    void SetUseRunPrecision(short nUse) { m_nUseRunPrecision = nUse; }
 
     // Bytes 92 to 187 of the start record; the caller fills the rest.
     void FillStartConditions(CComOperTypes::SStartAnalysis& start) const;
