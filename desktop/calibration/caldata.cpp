@@ -262,7 +262,12 @@ CCalData::CCalData(SCalibration const& instrument, std::weak_ptr<CComOperFE> pOp
       m_wpOperFE(std::move(pOperFE)), m_pConfig(std::move(pConfig)), m_pInstLog(std::move(pInstLog))
 {
     Clear();
-    ConnectAndLoad();
+    // A unit's first connection has no record yet: that is no error to show.
+    CSubsetFile* pRoot = GetRootFile();
+    if (pRoot && pRoot->GetSegmentIds().count(static_cast<std::int16_t>(eType)) != 0)
+        ConnectAndLoad();
+    else
+        Connect();
     if (m_sSerial != m_pConfig->GetSerial())
     {
         Clear();
