@@ -270,19 +270,26 @@ TEST_F(CalData, CalibrationFilesOfAnotherUnitOrUnreadableOnesChangeNothing)
 
 TEST_F(CalData, TheSummaryReadsLineForLine)
 {
-    S instrument = Stamped(0);
-    instrument.Set(S::cfPressureOffset, 635813.0f);
+    S instrument = Stamped(1000);
+    instrument.Set(S::cfPressureOffset, 635813.0f + 100000.0f);
     instrument.Set(S::cfPressureScale, 2.56e-6f);
-    instrument.Set(S::cfTemperatureOffset, 1427188.0f);
-    auto pData = Make();
+    instrument.Set(S::cfTemperatureOffset, 1427188.0f + 2660.0f);
+    auto pData = Make(instrument);
     std::wostringstream os;
     pData->WriteSummary(os);
-    std::wstring const sNever = CStr(30153u).Text();
-    std::wstring const sExpected =
-        L"Pressure transducer\r\n    Calibrated " + sNever + L", offset " +
-        DKynFillPressure(-635813.0 * 2.56e-6f).GetTextWithUnit(0).Text() + L"\r\n    Calibrated " +
-        sNever + L", scale 0 %\r\nTemperature sensor\r\n    Calibrated " + sNever + L", offset " +
-        DKynTemperature(-1427188.0 * 3.759e-4).GetTextWithUnit(0).Text() + L"\r\n\r\n";
+    std::wstring const sDate = SDateTime(1000).GetDateTimeText().Text();
+    std::wstring const sExpected = L"Pressure transducer\r\n"
+                                   L"    Calibrated " +
+                                   sDate +
+                                   L", offset 0.256 \r\n" // no unit registered here
+                                   L"    Calibrated " +
+                                   sDate +
+                                   L", scale 100 %\r\n"
+                                   L"Temperature sensor\r\n"
+                                   L"    Calibrated " +
+                                   sDate +
+                                   L", offset 1.00 \u00B0C\r\n"
+                                   L"\r\n";
     EXPECT_EQ(os.str(), sExpected);
 }
 
