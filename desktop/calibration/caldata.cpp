@@ -366,17 +366,17 @@ void CCalData::MergeInstrumentCalibration(SCalibration const& instrument)
         }
     if (fDesktopNewer)
     {
-        Announce(eDesktopNewerText, CStr(eDesktopNewerText));
+        Announce(CStr(eDesktopNewerText));
         SendCalibration();
     }
     if (fInstrumentNewer)
     {
-        Announce(eInstrumentNewerText, CStr(eInstrumentNewerText));
+        Announce(CStr(eInstrumentNewerText));
         SaveOwn();
     }
 }
 
-void CCalData::Announce(unsigned int, CStr const& sText)
+void CCalData::Announce(CStr const& sText)
 {
     if (m_pInstLog)
         m_pInstLog->AddCalibrationEntry(SDateTime(), sText, true);
@@ -435,7 +435,7 @@ void CCalData::CalibrateTemperatureOffset(double dTemperature)
 
 void CCalData::RcvCalibration(SCalibration const& reply)
 {
-    auto const announce = [this](CStr const& s) { Announce(0, s); };
+    auto const announce = [this](CStr const& s) { Announce(s); };
     if (m_bTempOffsetPending)
     {
         m_bTempOffsetPending = false;
@@ -514,7 +514,7 @@ void CCalData::SetCellVolumes(int iInsert, double dCell, double dExpansion, doub
     m_Calibration.Set(S::clExpansionVolumeTime, lNow, uiBase);
     m_Calibration.Set(cfReferenceVolume, static_cast<float>(dReference), uiBase);
     SendCalibration();
-    Announce(0, CStr(eVolumeChangeText));
+    Announce(CStr(eVolumeChangeText));
     SaveOwn();
 }
 

@@ -223,7 +223,8 @@ public:
 
 private:
     void SendCalibration();
-    void Announce(unsigned int uiTextId, CStr const& sText);
+    // A log entry of the calibration category and a posted message, with the same text.
+    void Announce(CStr const& sText);
     void SaveOwn();
     void StoreResults(std::uint16_t uwType, int iInsert, CCalVolumeResults const& results);
 

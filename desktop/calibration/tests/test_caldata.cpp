@@ -217,6 +217,38 @@ TEST_F(CalData, RepliesKeepTheReferenceVolumesAndSayWhetherTheInstrumentTookTheV
     EXPECT_TRUE(m_Messages.empty());
 }
 
+TEST_F(CalData, OnlyAVolumeScaleRunBringsItsInsertsReferenceVolume)
+{
+    struct SCase
+    {
+        bool m_fScale;
+        float m_fReference1After;
+        unsigned int m_uiText;
+    };
+    for (SCase const& c : {SCase{false, 1.0f, CCalData::eZeroVolumeText},
+                           SCase{true, 3.5f, CCalData::eVolumeChangeText}})
+    {
+        SCOPED_TRACE(c.m_fScale);
+        std::filesystem::remove(m_pConfig->GetCalFile().GetNativePath());
+        auto pData = Make(Stamped(1000));
+        S run = pData->GetCalibration();
+        run.Set(S::cfCellVolume, 4.0f, S::CupBase(1));
+        run.Set(S::clCellVolumeTime, 2000, S::CupBase(1));
+        for (std::size_t ui = 0; ui < 3; ++ui)
+            run.Set(CCalData::cfReferenceVolume, 3.5f, S::CupBase(ui));
+        m_Messages.clear();
+        if (c.m_fScale)
+            pData->TakeScaleCalibration(1, run);
+        else
+            pData->TakeZeroVolumeCalibration(1, run);
+        EXPECT_EQ(Count(eMsgPost, c.m_uiText), 1);
+        S const& kept = pData->GetCalibration();
+        EXPECT_EQ(kept.Get(S::cfCellVolume, S::CupBase(1)), 4.0f);
+        EXPECT_EQ(kept.Get(CCalData::cfReferenceVolume, S::CupBase(1)), c.m_fReference1After);
+        EXPECT_EQ(kept.Get(CCalData::cfReferenceVolume, S::CupBase(2)), 1.0f);
+    }
+}
+
 TEST_F(CalData, CalibrationFilesOfAnotherUnitOrUnreadableOnesChangeNothing)
 {
     auto pData = Make(Stamped(1000));
