@@ -13,6 +13,7 @@
 #include "instrument.h"
 #include "instrumentsystem4170.h"
 #include "subsetfile.h"
+#include "units.h"
 #include "zmenu.h"
 
 using namespace NControllerRun;
@@ -48,6 +49,7 @@ protected:
         CMsgBox::OpenLog();
         SetDocumentFileManager(&m_Manager);
         InstallCalSystem();
+        UnitDefaultsSetup();
     }
     ~CalibrationOnTheController() override
     {
@@ -59,6 +61,7 @@ protected:
         CDefaults::Instance().SetApplicationIniFile(CFileSpec());
         CDefaults::Instance().SetDataFolder(CStr());
         CDefaults::Instance().SetServiceMode(false);
+        UnitDefaultsSetup();
         CLogger::SetInstance(m_pOldLogger);
     }
 
@@ -191,6 +194,9 @@ TEST_F(CalibrationOnTheController, AFreshDesktopTakesTheInstrumentsRecordAndItsC
         double m_dFactor;
         bool m_fTaken;
     };
+    // In the user's pressure unit, not the instrument's.
+    std::wstring const sInBaseUnit = DKynFillPressure(pUnit->GetPressure()).FormatUnpadded().Text();
+    GaugePressure.SelectUnit(21); // kPa
     for (SCase const c : {SCase{2.0, false}, SCase{1.0, true}})
     {
         SCOPED_TRACE(c.m_dFactor);
@@ -214,6 +220,7 @@ TEST_F(CalibrationOnTheController, AFreshDesktopTakesTheInstrumentsRecordAndItsC
         int const iReplies = Count(eMsgPost, 30101) + Count(eMsgPost, 30130);
         m_Menu.FireEvent(nullptr, eEventCommand, 4035);
         EXPECT_EQ(sShown, DKynFillPressure(dReading).FormatUnpadded().Text());
+        EXPECT_NE(sShown, sInBaseUnit);
         ASSERT_TRUE(PumpUntil(
             [&] { return Count(eMsgPost, 30101) + Count(eMsgPost, 30130) == iReplies + 1; }, 60s))
             << Messages() << Logs();
@@ -224,6 +231,8 @@ TEST_F(CalibrationOnTheController, AFreshDesktopTakesTheInstrumentsRecordAndItsC
         EXPECT_EQ(WaitFor([&] { return Simulator("get 0 calibration") != sBefore; }, 5s),
                   c.m_fTaken);
     }
+
+    UnitDefaultsSetup();
 
     // The temperature offset at the reading shown.
     m_Input.Click(eIdOk);
