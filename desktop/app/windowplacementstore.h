@@ -47,6 +47,7 @@ public:
 
     bool IsStored() const { return m_nStored != 0; }
     std::int16_t GetOpen() const { return m_nOpen; }
+    void SetOpen(std::int16_t nOpen) { m_nOpen = nOpen; }
     std::uint32_t GetLength() const { return m_uLength; }
     SWindowPlacement const& GetPlacement() const { return m_Placement; }
     CWnd* GetWindow() const;

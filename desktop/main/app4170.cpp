@@ -6,13 +6,16 @@
 #include "debugstatecommand.h"
 #include "defaults.h"
 #include "defaultsample4170.h"
+#include "exportoptions4170.h"
 #include "filemanager.h"
+#include "filesubsystem.h"
 #include "filesubsystemcommands.h"
 #include "framehooks.h"
 #include "inifile.h"
 #include "instinit4170.h"
 #include "instlogview.h"
 #include "instrumentmanager.h"
+#include "instrumentwindows.h"
 #include "interpreterhome.h"
 #include "logger.h"
 #include "logwindows.h"
@@ -71,6 +74,8 @@ void InstallShellHooks()
     SetFrameSamples(&GetFrameSamples4170());
     InstallDocumentFrameHook();
     InstallCalSystem();
+    // Every unit's windows, their controllers and the scheduled diagnostic starts.
+    InstallInstrumentWindows();
 }
 
 CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,
@@ -127,6 +132,11 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
         pFrame->RegisterDocumentKind(596, 596, CStr(L"*.SPC"), false, false);
     }
     pFrame->RegisterStatusMask(1401, eStatusMaskSample);
+    // This program's sample files are exported with the instrument's own options.
+    if (g_pFileSubsystem)
+        pFrame->SetExporters(
+            {{g_pFileSubsystem->GetFileManager().FindApplicationType(CStr(s_szModel)),
+              &NKyn::ExportSamples}});
 
     UnitDefaultsSetup();
     // The one quantity kind this instrument offers: gauge pressure, psig or kPag.

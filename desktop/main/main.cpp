@@ -46,8 +46,12 @@
 //                       one MS later, into an open menu, a message box or the focus; prints
 //                       "key KEY: RECEIVER" for each
 //   --units-report PATH once the instrument units have started, writes one line per unit
-//                       that came up ("unit INDEX SERIAL") and the main menu's captions
-//                       ("menu POSITION CAPTION"), then closes the main window
+//                       that came up ("unit INDEX SERIAL"), the main menu's captions
+//                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
+//                       CLIENT-WIDTH CLIENT-HEIGHT CAPTION"), then closes the main window
+//   --unit-window-close KEY  first closes that window of the first unit by its close box
+//   --unit-command ID   first chooses the menu command ID, as the menu does
+//   --units-screenshot PATH  a PNG of the main window with the unit windows, with the report
 #include "accountinfo.h"
 #include "accountprompt.h"
 #include "accountsystem.h"
@@ -63,8 +67,10 @@
 #include "formdialog.h"
 #include "inifile.h"
 #include "instinitstartup.h"
+#include "instrumentcontroller.h"
 #include "instrumentmanager.h"
 #include "instrumentsystembase.h"
+#include "instrumentsystemframe.h"
 #include "logwindows.h"
 #include "mainframe.h"
 #include "mainframebase.h"
@@ -104,6 +110,9 @@ struct SOptions
     std::string m_sFolder;
     std::string m_sAnswerMessages;
     std::string m_sUnitsReport;
+    std::string m_sUnitsScreenshot;
+    std::string m_sUnitWindowClose;
+    int m_iUnitCommand = -1;
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
     int m_iCrashAfterMs = -1;
@@ -171,6 +180,15 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         }
         else if (std::strcmp(argv[i], "--units-report") == 0 && fHasValue)
             options.m_sUnitsReport = argv[++i];
+        else if (std::strcmp(argv[i], "--units-screenshot") == 0 && fHasValue)
+            options.m_sUnitsScreenshot = argv[++i];
+        else if (std::strcmp(argv[i], "--unit-window-close") == 0 && fHasValue)
+            options.m_sUnitWindowClose = argv[++i];
+        else if (std::strcmp(argv[i], "--unit-command") == 0 && fHasValue)
+        {
+            if ((options.m_iUnitCommand = ParseMilliseconds(argv[++i])) < 0)
+                return false;
+        }
         else
             return false;
     }
@@ -187,29 +205,71 @@ std::string ReadProgramSetting(wchar_t const* pszKey)
     return sValue.IsEmpty() ? std::string() : CFileSpec(sValue).GetNativePath();
 }
 
-// Once manager 0 has started its units (its count read, no start-up running), the units
-// and the main menu into the file, and the main window closed; asked again every 100 ms.
-void ReportUnitsWhenStarted(CQtWindowSystem& system, std::string const& sFile)
+// The first unit's window of that kind, when it is open.
+CWnd* FindUnitWindow(CInstrumentSystemBase& unit, std::string const& sKey)
+{
+    for (auto const& p : unit.GetControllers())
+        if (ToUtf8(p->GetKind().m_pszKey) == sKey && p->GetFrame())
+            return p->GetFrame()->GetWnd();
+    return nullptr;
+}
+
+// Once manager 0 has started its units (its count read, no start-up running): the asked
+// window closed and the asked command chosen, each followed by a wait, then the units, the
+// main menu and the unit windows into the file and the main window closed; asked again
+// every 100 ms.
+void ReportUnitsWhenStarted(CQtWindowSystem& system, SOptions options)
 {
     SInputEvent check;
     check.m_eKind = SInputEvent::eCall;
-    check.m_fnCall = [&system, sFile]
+    check.m_fnCall = [&system, options]() mutable
     {
         CInitStartupType* pManager = GetInstrumentManager(0);
         CMainFrameBase* pFrame = theApp.GetMainFrame();
         if (!pFrame || pManager->GetUnitCount() == 0 || IsRunOnceLocked())
         {
-            ReportUnitsWhenStarted(system, sFile);
+            ReportUnitsWhenStarted(system, options);
             return;
         }
-        std::ofstream out(sFile);
+        CInstrumentSystemBase* pFirst = pManager->GetUnit(0);
+        if (!options.m_sUnitWindowClose.empty())
+        {
+            if (CWnd* pWnd = pFirst ? FindUnitWindow(*pFirst, options.m_sUnitWindowClose) : nullptr)
+                pWnd->SendMessage(eWmClose);
+            options.m_sUnitWindowClose.clear();
+            ReportUnitsWhenStarted(system, options);
+            return;
+        }
+        if (options.m_iUnitCommand >= 0)
+        {
+            if (CWnd* pWnd = pFrame->GetSafeWnd())
+                pWnd->PostMessage(eWmCommand, static_cast<TWParam>(options.m_iUnitCommand));
+            options.m_iUnitCommand = -1;
+            ReportUnitsWhenStarted(system, options);
+            return;
+        }
+        std::ofstream out(options.m_sUnitsReport);
         for (int i = 0; i < CInitStartupType::eMaxPlaces; ++i)
             if (CInstrumentSystemBase* p = pManager->GetUnit(i))
                 out << "unit " << i << ' ' << ToUtf8(p->GetConfig()->GetSerial().Text()) << '\n';
         if (zMenu* pMenu = pFrame->GetMainMenu())
             for (std::size_t i = 0; i < pMenu->GetItemCount(); ++i)
                 out << "menu " << i << ' ' << ToUtf8(pMenu->GetItem(i).m_sText) << '\n';
+        for (int i = 0; i < CInitStartupType::eMaxPlaces; ++i)
+            if (CInstrumentSystemBase* p = pManager->GetUnit(i))
+                for (auto const& pController : p->GetControllers())
+                    if (CWnd* pWnd = FindUnitWindow(*p, ToUtf8(pController->GetKind().m_pszKey)))
+                        out << "window " << ToUtf8(pController->GetKind().m_pszKey) << ' '
+                            << pWnd->GetFrameRect().m_left << ' ' << pWnd->GetFrameRect().m_top
+                            << ' ' << pWnd->GetClientRect().Width() << ' '
+                            << pWnd->GetClientRect().Height() << ' ' << ToUtf8(pWnd->GetText())
+                            << '\n';
         out.close();
+        TWndHandle const h = pFrame->GetSafeHwnd();
+        if (!options.m_sUnitsScreenshot.empty() &&
+            (!h || !system.WaitUntilExposed(h, 10000) ||
+             !system.SaveScreenshot(h, options.m_sUnitsScreenshot)))
+            std::fprintf(stderr, "cannot write %s\n", options.m_sUnitsScreenshot.c_str());
         if (CWnd* pWnd = pFrame->GetSafeWnd())
             pWnd->PostMessage(eWmClose);
     };
@@ -294,7 +354,8 @@ int main(int argc, char** argv)
                      "usage: %s [--show log|message|units|service|balance|selector|splash|signin] "
                      "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
                      "[--answer-messages PATH] [--fail-after MS] [--crash-after MS] "
-                     "[--keys-after MS KEYS] [--units-report PATH]\n",
+                     "[--keys-after MS KEYS] [--units-report PATH] [--units-screenshot PATH] "
+                     "[--unit-window-close KEY] [--unit-command ID]\n",
                      argv[0]);
         return 2;
     }
@@ -367,7 +428,7 @@ int main(int argc, char** argv)
                 system.PostInputAfter(options.m_iCloseAfterMs, close);
             }
             if (!options.m_sUnitsReport.empty())
-                ReportUnitsWhenStarted(system, options.m_sUnitsReport);
+                ReportUnitsWhenStarted(system, options);
             iResult = theApp.RunApplication(model);
             CLogger::SetInstance(nullptr);
             system.Detach();

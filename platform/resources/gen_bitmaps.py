@@ -11,6 +11,10 @@ white to the button face.
 2100 to 2105: the icons of buttons, 16 by 16 with a transparent background: a folder
 (choose a file or folder), arrows up and down (move an entry), a red cross (remove), a green
 plus (add) and an "i" (information). Each is drawn below as rows of palette letters.
+
+2051 to 2053, 2060 and 2061 to 2066: the run header's buttons, 16 by 16 as well: suspend (two
+bars), resume (a triangle), skip (a triangle before a bar), the graph (a curve over axes) and
+the report of position 1 to 6 (a sheet with the position's digit).
 """
 
 import struct
@@ -158,6 +162,39 @@ def png(rows, rgba=False):
 
 ICONS = [(2100, FOLDER), (2101, ARROW_UP), (2102, ARROW_UP[::-1]), (2103, CROSS), (2104, PLUS),
          (2105, INFO)]
+for _, art in ICONS:
+    assert len(art) == 16 and all(len(row) == 16 for row in art), "icons are 16 by 16"
+
+SUSPEND = ["................"] * 3 + ["....bbb..bbb...."] * 10 + ["................"] * 3
+RESUME = ["................"] * 2 + [
+    "....g" + "g" * min(y, 11 - y) + "." * (11 - min(y, 11 - y)) for y in range(12)
+] + ["................"] * 2
+SKIP = [row[:11] + ("bb..." if 2 <= y < 14 else ".....") for y, row in enumerate(RESUME)]
+GRAPH = (["................", ".k.............."] +
+         [".k" + "".join("r" if x == 13 - y * 13 // 11 else "." for x in range(14))
+          for y in range(12)] + [".kkkkkkkkkkkkkk.", "................"])
+
+# The digits of the report buttons, 3 by 5, drawn twice as large on a sheet.
+DIGITS = {1: [".k.", "kk.", ".k.", ".k.", "kkk"], 2: ["kk.", "..k", ".k.", "k..", "kkk"],
+          3: ["kk.", "..k", ".k.", "..k", "kk."], 4: ["k.k", "k.k", "kkk", "..k", "..k"],
+          5: ["kkk", "k..", "kk.", "..k", "kk."], 6: [".kk", "k..", "kk.", "k.k", ".k."]}
+
+
+def sheet(digit):
+    rows = [".kkkkkkkkkkkk..."]
+    for y in range(14):
+        inner = ["w"] * 11
+        if 2 <= y < 12:
+            for x, c in enumerate(DIGITS[digit][(y - 2) // 2]):
+                if c == "k":
+                    inner[2 + 2 * x] = inner[3 + 2 * x] = "b"
+        rows.append(".k" + "".join(inner) + "k..")
+    rows.append(".kkkkkkkkkkkk...")
+    return rows
+
+
+ICONS += [(2051, SUSPEND), (2052, RESUME), (2053, SKIP), (2060, GRAPH)]
+ICONS += [(2060 + d, sheet(d)) for d in range(1, 7)]
 for _, art in ICONS:
     assert len(art) == 16 and all(len(row) == 16 for row in art), "icons are 16 by 16"
 

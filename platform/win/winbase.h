@@ -76,6 +76,7 @@ enum EWinMessage : unsigned int
     eWmPaint = 0x000F,
     eWmClose = 0x0010,
     eWmShowWindow = 0x0018,
+    eWmCancelMode = 0x001F, // a control lets go of the mouse capture and its menus
     eWmSetFont = 0x0030, // wParam: font handle
     eWmGetFont = 0x0031,
     eWmGetMinMaxInfo = 0x0024,

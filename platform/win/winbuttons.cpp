@@ -89,7 +89,9 @@ std::wstring TextAsShown(std::wstring const& sText)
 
 TIconHandle LoadIconResource(unsigned int uiId)
 {
-    if (uiId < s_uiFirstIconId || uiId > s_uiLastIconId || !FindBitmapResource(uiId))
+    bool const fIconId = (uiId >= s_uiFirstIconId && uiId <= s_uiLastIconId) ||
+                         (uiId >= s_uiFirstRunIconId && uiId <= s_uiLastRunIconId);
+    if (!fIconId || !FindBitmapResource(uiId))
         return 0;
     return uiId;
 }

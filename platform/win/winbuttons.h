@@ -32,10 +32,12 @@ CButtonState const* ButtonStateOf(CWnd const& wnd);
 bool IsCheckBox(CWnd const& wnd);
 bool IsRadioButton(CWnd const& wnd);
 
-// Icons are the resource module's bitmaps 2100 to 2119; the handle of an icon is its id.
-// 0 when there is no such icon.
+// Icons are the resource module's bitmaps 2100 to 2119, and 2051 to 2066 of the run
+// header's buttons; the handle of an icon is its id. 0 when there is no such icon.
 inline constexpr unsigned int s_uiFirstIconId = 2100;
 inline constexpr unsigned int s_uiLastIconId = 2119;
+inline constexpr unsigned int s_uiFirstRunIconId = 2051;
+inline constexpr unsigned int s_uiLastRunIconId = 2066;
 TIconHandle LoadIconResource(unsigned int uiId);
 // The icon's size in pixels; 0 by 0 for no icon.
 SPoint IconSize(TIconHandle hIcon);

@@ -29,6 +29,7 @@ std::string MessageName(unsigned int uMsg)
         {eWmPaint, "eWmPaint"},
         {eWmClose, "eWmClose"},
         {eWmShowWindow, "eWmShowWindow"},
+        {eWmCancelMode, "eWmCancelMode"},
         {eWmGetMinMaxInfo, "eWmGetMinMaxInfo"},
         {eWmDrawItem, "eWmDrawItem"},
         {eWmMeasureItem, "eWmMeasureItem"},

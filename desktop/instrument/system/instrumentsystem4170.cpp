@@ -4,10 +4,18 @@
 #include "instrumentmanager.h"
 #include "scrcommtransport.h"
 
+#include <algorithm>
+
 namespace
 {
 TCalSystemFactory g_pfnCalSystemFactory = nullptr;
+SUnitViews4170 g_UnitViews;
 } // namespace
+
+void SetUnitViews4170(SUnitViews4170 const& views)
+{
+    g_UnitViews = views;
+}
 
 void SetCalSystemFactory(TCalSystemFactory pfn)
 {
@@ -28,6 +36,7 @@ CInstrumentSystem4170::CInstrumentSystem4170(CInstrumentComBase* pStartup,
 
 CInstrumentSystem4170::~CInstrumentSystem4170()
 {
+    ReleaseControllers(); // their views look at the unit model
     m_pUnit.reset();
     m_pCalSystem.reset();
     m_pConfig.reset();
@@ -68,6 +77,12 @@ void CInstrumentSystem4170::InitUnit(std::shared_ptr<CComInitFE> pInitFE,
                                       std::move(pScript), m_pConfig, nullptr, manual, oper);
     if (m_pCalSystem)
         m_pCalSystem->CreateCalibrationWindows(m_pUnit);
+    SUnitViews4170 const& v = g_UnitViews;
+    RegisterWindowKinds(v.m_ManualControl, v.m_iManualHeight,
+                        std::max(v.m_iManualWidth, v.m_iStatusWidth), v.m_Status, v.m_iStatusHeight,
+                        v.m_iStatusWidth, v.m_Status, v.m_iStatusHeight, TUnitViewFactory(), 0);
+    if (TServiceControllersMaker const pfn = GetServiceControllersMaker())
+        pfn(*this);
 }
 
 CInstrumentSystem4170* GetInstrumentSystem4170(int iIndex)

@@ -36,6 +36,19 @@ using TCalSystemFactory = std::unique_ptr<CUnitCalSystem> (*)(
 void SetCalSystemFactory(TCalSystemFactory pfn);
 TCalSystemFactory GetCalSystemFactory();
 
+// The views of this model's instrument and status windows with their client sizes;
+// installed at start-up (none: the windows open empty).
+struct SUnitViews4170
+{
+    TUnitViewFactory m_ManualControl;
+    int m_iManualHeight = 0;
+    int m_iManualWidth = 0;
+    TUnitViewFactory m_Status;
+    int m_iStatusHeight = 0;
+    int m_iStatusWidth = 0;
+};
+void SetUnitViews4170(SUnitViews4170 const& views);
+
 class CInstrumentSystem4170 : public CInstrumentSystemBase
 {
 public:

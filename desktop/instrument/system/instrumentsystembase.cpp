@@ -1,13 +1,16 @@
 #include "instrumentsystembase.h"
 
 #include "accountinfo.h"
+#include "baseview.h"
 #include "datetime.h"
 #include "defaults.h"
+#include "formdialog.h"
 #include "instlog.h"
 #include "instrumentmanager.h"
 #include "msgbox.h"
 #include "optionkeys.h"
 #include "safefilename.h"
+#include "viewframe.h"
 #include "winmodel.h"
 #include "zmenu.h"
 
@@ -18,6 +21,9 @@
 namespace
 {
 CInstrumentSystemBase::TCalFileChooser g_pfnChooser = nullptr;
+CInstrumentSystemBase::TScheduleHook g_pfnRunScheduled = nullptr;
+CInstrumentSystemBase::TScheduleHook g_pfnEditSchedule = nullptr;
+TServiceControllersMaker g_pfnServiceControllers = nullptr;
 
 CStr CalFilter()
 {
@@ -123,9 +129,12 @@ CInstrumentSystemBase::~CInstrumentSystemBase()
     m_pIdleNotifier.reset();
     if (m_pStartup && m_pStartup->RemoveSystem(this))
         delete m_pStartup;
+    m_scheduleDialogs.clear();
+    m_pSchedule.reset();
     if (m_pConfig)
         ForgetConfigManager(m_pConfig.get());
     m_pConfig.reset();
+    ReleaseControllers();
     m_pInstLog.reset();
 }
 
@@ -138,6 +147,149 @@ void CInstrumentSystemBase::SetConfig(std::shared_ptr<CInstConfigBase> pConfig, 
     m_pIdleNotifier = std::make_unique<CConfigIdleNotifier>(*this, m_pConfig);
     m_pIdleNotifier->Attach();
     EnterConfigManager(m_pConfig.get(), iManager);
+    InitDiagnostics();
+}
+
+void CInstrumentSystemBase::InitDiagnostics()
+{
+    TDiagScheduleFactory const pfn = GetDiagScheduleFactory();
+    if (!pfn || !m_pConfig)
+        return;
+    m_pSchedule = pfn(m_pConfig);
+    if (m_pSchedule)
+        m_pSchedule->CreateFolders();
+    m_ScheduleTimer.SetHandler(this);
+}
+
+void CInstrumentSystemBase::SetScheduleHooks(TScheduleHook pfnRun, TScheduleHook pfnEdit)
+{
+    g_pfnRunScheduled = pfnRun;
+    g_pfnEditSchedule = pfnEdit;
+}
+
+void CInstrumentSystemBase::KeepScheduleDialog(std::unique_ptr<CModelessOwner> pOwner)
+{
+    std::erase_if(m_scheduleDialogs, [](auto const& p) { return !p->GetDialog(); });
+    if (pOwner)
+        m_scheduleDialogs.push_back(std::move(pOwner));
+}
+
+void CInstrumentSystemBase::RunScheduledStarts()
+{
+    if (g_pfnRunScheduled)
+        g_pfnRunScheduled(*this);
+    else
+        m_ScheduleTimer.Stop();
+}
+
+void CInstrumentSystemBase::EditDiagnosticSchedule()
+{
+    if (g_pfnEditSchedule)
+        g_pfnEditSchedule(*this);
+}
+
+void CInstrumentSystemBase::RegisterWindowKinds(TUnitViewFactory fnInstrument,
+                                                int iInstrumentHeight, int iInstrumentWidth,
+                                                TUnitViewFactory fnStatus, int iStatusHeight,
+                                                int iStatusWidth, TUnitViewFactory fnBottom,
+                                                int iBottomHeight, TUnitViewFactory fnFurther,
+                                                int iFurtherHeight)
+{
+    auto const height = [](TUnitViewFactory const& fn, int iHeight) { return fn ? iHeight : 0; };
+    SSimpleWindowViews instrument;
+    instrument.m_Content = fnInstrument;
+    instrument.m_iPreferredHeight = iInstrumentHeight;
+    instrument.m_iPreferredWidth = iInstrumentWidth;
+    instrument.m_Bottom = fnBottom;
+    instrument.m_iBottomHeight = height(fnBottom, iBottomHeight);
+    instrument.m_Middle = fnFurther;
+    instrument.m_iMiddleHeight = height(fnFurther, iFurtherHeight);
+    CreateSimpleController(g_InstrumentWindowKind, instrument);
+
+    SSimpleWindowViews status;
+    status.m_Content = std::move(fnStatus);
+    status.m_iPreferredHeight = iStatusHeight;
+    status.m_iPreferredWidth = iStatusWidth;
+    status.m_Bottom = fnFurther;
+    status.m_iBottomHeight = height(fnFurther, iFurtherHeight);
+    CreateSimpleController(g_StatusWindowKind, status);
+
+    SSimpleWindowViews log;
+    std::weak_ptr<CInstLog> const wpLog = m_pInstLog;
+    log.m_Content = [wpLog](CVXViewFrame& frame, CInstrumentSystemBase&) -> CVXFrameInterface*
+    {
+        std::shared_ptr<CInstLog> const pLog = wpLog.lock();
+        return pLog ? dynamic_cast<CVXFrameInterface*>(pLog->CreateView(&frame, 0, 0, 0, 0, 0))
+                    : nullptr;
+    };
+    log.m_iPreferredHeight = iInstrumentHeight;
+    log.m_iPreferredWidth = iInstrumentWidth;
+    CreateSimpleController(g_LogWindowKind, log);
+}
+
+std::shared_ptr<CInstrumentControllerBase>
+CInstrumentSystemBase::CreateSimpleController(SInstrumentWindowKind const& kind,
+                                              SSimpleWindowViews const& views)
+{
+    TSimpleControllerFactory const pfn = GetSimpleControllerFactory();
+    if (!pfn || !m_pConfig)
+        return nullptr;
+    std::shared_ptr<CInstrumentControllerBase> p = pfn(m_pConfig, *this, kind, views);
+    if (p)
+        AddController(p);
+    return p;
+}
+
+void CInstrumentSystemBase::CreateServiceTestController(
+    int iKind, std::shared_ptr<CInstrumentControllerBase> p, CSchedDiagRun* pWizard)
+{
+    if (!p)
+        return;
+    if (iKind == 3)
+    {
+        m_pSchedController = p.get();
+        m_pSchedWizard = pWizard;
+    }
+    AddController(std::move(p));
+    RegisterServiceCommands();
+}
+
+void CInstrumentSystemBase::AddController(std::shared_ptr<CInstrumentControllerBase> p)
+{
+    if (p && std::find(m_controllers.begin(), m_controllers.end(), p) == m_controllers.end())
+        m_controllers.push_back(std::move(p));
+}
+
+void CInstrumentSystemBase::RemoveController(CInstrumentControllerBase const* p)
+{
+    if (p == m_pSchedController)
+    {
+        m_pSchedController = nullptr;
+        m_pSchedWizard = nullptr;
+    }
+    std::erase_if(m_controllers, [p](auto const& q) { return q.get() == p; });
+}
+
+void CInstrumentSystemBase::ReleaseControllers()
+{
+    m_pSchedController = nullptr;
+    m_pSchedWizard = nullptr;
+    // Newest first, and out of the list before each goes: a closing window may look here.
+    while (!m_controllers.empty())
+    {
+        std::shared_ptr<CInstrumentControllerBase> const p = std::move(m_controllers.back());
+        m_controllers.pop_back();
+    }
+}
+
+void SetServiceControllersMaker(TServiceControllersMaker pfn)
+{
+    g_pfnServiceControllers = pfn;
+}
+
+TServiceControllersMaker GetServiceControllersMaker()
+{
+    return g_pfnServiceControllers;
 }
 
 CStr CInstrumentSystemBase::GetUnitName() const
@@ -275,9 +427,11 @@ int CInstrumentSystemBase::OnSaveCommand(zEvent*)
     return 1;
 }
 
-int CInstrumentSystemBase::OnServiceCommand(zEvent*)
+int CInstrumentSystemBase::OnServiceCommand(zEvent* pEvent)
 {
-    // The service-test functions are not part of this program yet.
+    // The service-test functions are not part of this program yet; the schedule is.
+    if (pEvent && static_cast<int>(pEvent->m_nId) == IdBase() + eEditScheduleOffset)
+        EditDiagnosticSchedule();
     return 1;
 }
 

@@ -1,8 +1,9 @@
 // CInstrumentSystemBase: what every unit that came up has, whatever the model: its
 // configuration and instrument log, its popup menu in the main menu bar with the commands
-// bound there (manual control, calibration files), the unit's information file and the
-// schedule timer. The instrument manager owns it; it enters itself into its link's start-up
-// object and deletes that object when it is the last of the link to go.
+// bound there (manual control, calibration files), the unit's information file, the
+// controllers of the unit's windows (kept alive here, made by the controller library's
+// factory), the diagnostic schedule and its timer. The instrument manager owns it; it enters itself
+// into its link's start-up object and deletes that object when it is the last of the link to go.
 //
 // CConfigIdleNotifier hears of the configuration's busy flag: with sign-in required (flag 8)
 // a unit that becomes busy has its manual control switched off, and on again when idle.
@@ -15,16 +16,20 @@
 #include "filespec.h"
 #include "instconfigbase.h"
 #include "tm1shot.h"
+#include "unitdiagschedule.h"
+#include "unitwindows.h"
 
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CInstLog;
 class CInstrumentComBase;
+class CModelessOwner;
 class CInstrumentSystemBase;
-class zEvent;
+struct zEvent;
 class zMenu;
 
 class CInfoFileWriter
@@ -72,6 +77,7 @@ public:
     {
         eManualOffset = 0,
         eInstrumentWindowOffset = 1,
+        eEditScheduleOffset = 20,
         eServiceFirstOffset = 6,
         eServiceLastOffset = 10,
         eRestoreCalOffset = 90,
@@ -117,8 +123,45 @@ public:
     void RegisterServiceCommands();
     void UnregisterServiceCommands();
     bool AreServiceCommandsRegistered() const { return m_fServiceRegistered != 0; }
-    // Scheduled diagnostic starts come with the diagnostics; nothing to reconsider yet.
-    void RunScheduledStarts() {}
+
+    // The four view factories: the instrument window's content with its client size, the
+    // status window's content with its client size, the instrument window's bottom view,
+    // and one more used as the instrument window's middle and the status window's bottom.
+    // Makes the "InstrumentWindow", "StatusWindow" and "LogWindow" controllers.
+    void RegisterWindowKinds(TUnitViewFactory fnInstrument, int iInstrumentHeight,
+                             int iInstrumentWidth, TUnitViewFactory fnStatus, int iStatusHeight,
+                             int iStatusWidth, TUnitViewFactory fnBottom, int iBottomHeight,
+                             TUnitViewFactory fnFurther, int iFurtherHeight);
+    // Null without the controller library's factory.
+    std::shared_ptr<CInstrumentControllerBase>
+    CreateSimpleController(SInstrumentWindowKind const& kind, SSimpleWindowViews const& views);
+    // Kind 3 is the scheduled-diagnostic run, whose wizard the scheduled starts feed.
+    void CreateServiceTestController(int iKind, std::shared_ptr<CInstrumentControllerBase> p,
+                                     CSchedDiagRun* pWizard);
+    void AddController(std::shared_ptr<CInstrumentControllerBase> p);
+    void RemoveController(CInstrumentControllerBase const* p);
+    std::vector<std::shared_ptr<CInstrumentControllerBase>> const& GetControllers() const
+    {
+        return m_controllers;
+    }
+    CInstrumentControllerBase* GetSchedDiagController() const { return m_pSchedController; }
+    CSchedDiagRun* GetSchedDiagWizard() const { return m_pSchedWizard; }
+    // Releases every controller (their windows close).
+    void ReleaseControllers();
+
+    // The schedule, bound to its file, when the service tests installed its factory.
+    void InitDiagnostics();
+    CUnitDiagSchedule* GetSchedule() const { return m_pSchedule.get(); }
+    CTimeOneShot& GetScheduleTimer() { return m_ScheduleTimer; }
+    // Both go to the scheduled starts installed at start-up; without them the timer stays
+    // stopped and the command does nothing.
+    void RunScheduledStarts();
+    void EditDiagnosticSchedule();
+    using TScheduleHook = void (*)(CInstrumentSystemBase& system);
+    static void SetScheduleHooks(TScheduleHook pfnRun, TScheduleHook pfnEdit);
+    // A countdown dialog of a scheduled start: it closes when the system goes, before the
+    // schedule it looks at.
+    void KeepScheduleDialog(std::unique_ptr<CModelessOwner> pOwner);
 
     // The name proposed when a calibration is saved, and the backup a restore keeps.
     CStr GetSaveCalibrationName() const;
@@ -148,4 +191,15 @@ private:
     std::unique_ptr<CConfigIdleNotifier> m_pIdleNotifier;
     std::shared_ptr<CInstConfigBase> m_pConfig;
     zMenu* m_pBoundMenu = nullptr;
+    std::unique_ptr<CUnitDiagSchedule> m_pSchedule;
+    std::vector<std::unique_ptr<CModelessOwner>> m_scheduleDialogs;
+    std::vector<std::shared_ptr<CInstrumentControllerBase>> m_controllers;
+    CInstrumentControllerBase* m_pSchedController = nullptr;
+    CSchedDiagRun* m_pSchedWizard = nullptr;
 };
+
+// The service-test controllers of a unit, made after its window kinds; installed at
+// start-up (none: a unit has none).
+using TServiceControllersMaker = void (*)(CInstrumentSystemBase& system);
+void SetServiceControllersMaker(TServiceControllersMaker pfn);
+TServiceControllersMaker GetServiceControllersMaker();

@@ -138,6 +138,19 @@ protected:
         return program;
     }
 
+    // The application with one demo unit of that many simulated modules, and the firmware
+    // image the unit's start-up checks; empty when the program cannot be linked.
+    std::filesystem::path PrepareDemoUnit(int nModules) const
+    {
+        std::filesystem::path const program = PrepareApplication(
+            "Units=1\n[Unit 1]\nSerial=DEMO1\nDemoModules=" + std::to_string(nModules) + "\n");
+        if (program.empty())
+            return program;
+        std::filesystem::create_directories(m_dir / "Hardware");
+        std::filesystem::copy_file(VTR_FIRMWARE_IMAGE, m_dir / "Hardware" / "4175.BIN");
+        return program;
+    }
+
     // The lock that a program named apart leaves in the shared folder without settings.
     static void RemoveSharedLock(std::filesystem::path const& program)
     {
@@ -669,11 +682,8 @@ TEST_F(CProgramTest, TheFileMenuSavesOpensAndSavesAsAMethod)
 // menus stand after the first popup of the main menu, and the module count stays written.
 TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
 {
-    std::filesystem::path const program =
-        PrepareApplication("Units=1\n[Unit 1]\nSerial=DEMO1\nDemoModules=3\n");
+    std::filesystem::path const program = PrepareDemoUnit(3);
     ASSERT_FALSE(program.empty());
-    std::filesystem::create_directories(m_dir / "Hardware");
-    std::filesystem::copy_file(VTR_FIRMWARE_IMAGE, m_dir / "Hardware" / "4175.BIN");
     std::filesystem::path const report = m_dir / "units.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     EXPECT_EQ(Run({program.string(), "--units-report", report.string(), "--answer-messages",
@@ -687,4 +697,47 @@ TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
         << sReport;
     EXPECT_EQ(ReadFile(messages).find("could not be started"), std::string::npos);
     EXPECT_NE(ReadFile(m_dir / "4175.INI").find("DemoModules=3"), std::string::npos);
+}
+
+// The demo unit's instrument and status windows open at (50, 5) with their client sizes and
+// the unit's title in their captions; a window closed by hand stays closed at the next start
+// and its command opens it again; the open flags and placements stay in the INI file.
+TEST_F(CProgramTest, TheDemoUnitsWindowsOpenWhereTheyWereLeft)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1);
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const report = m_dir / "units.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::string const sInstrument = "window InstrumentWindow 50 5 560 440 Unit 1 (Demo1) - "
+                                    "Instrument\n";
+    std::string const sStatus = "window StatusWindow 50 5 560 110 Unit 1 (Demo1) - Status\n";
+    struct SRun
+    {
+        std::vector<std::string> m_extra;
+        bool m_fStatusListed;
+        char m_cStatusOpen; // the flag the INI keeps afterwards
+    };
+    SRun const aRuns[] = {
+        {{"--units-screenshot", (m_dir / "first.png").string()}, true, '1'},
+        {{"--unit-window-close", "StatusWindow"}, false, '0'},
+        {{}, false, '0'},
+        {{"--unit-command", "4002"}, true, '1'},
+    };
+    for (SRun const& r : aRuns)
+    {
+        SCOPED_TRACE(r.m_extra.empty() ? "restart" : r.m_extra[0]);
+        std::vector<std::string> args = {program.string(), "--units-report", report.string(),
+                                         "--answer-messages", messages.string()};
+        args.insert(args.end(), r.m_extra.begin(), r.m_extra.end());
+        ASSERT_EQ(Run(args, {"QT_QPA_PLATFORM=offscreen"}), 0);
+        std::string const sReport = ReadFile(report);
+        EXPECT_NE(sReport.find(sInstrument), std::string::npos) << sReport;
+        EXPECT_EQ(sReport.find(sStatus) != std::string::npos, r.m_fStatusListed) << sReport;
+        std::string const sIni = ReadFile(m_dir / "4175.INI");
+        EXPECT_NE(sIni.find("InstrumentWindow=1 "), std::string::npos) << sIni;
+        EXPECT_NE(sIni.find(std::string("StatusWindow=") + r.m_cStatusOpen + " "),
+                  std::string::npos)
+            << sIni;
+    }
+    EXPECT_EQ(PngSize(m_dir / "first.png").first, s_uWidth);
 }

@@ -11,6 +11,7 @@
 #include "optionkeys.h"
 #include "reportoptionsbase4170.h"
 #include "samplefamily4170.h"
+#include "samplefiles4170test.h"
 #include "sampleinfo4170.h"
 #include "samplelog.h"
 #include "subsetfile.h"
@@ -29,14 +30,6 @@ using NKyn::CDefaultSample4170;
 using NKyn::CMethod4170;
 using NKyn::CSample4170;
 
-// A file subsystem whose default documents the test puts in place.
-class CTestFiles : public CFileSubsystem
-{
-public:
-    CTestFiles() : CFileSubsystem(CStr(L"4175")) {}
-    void SetDefault(std::uint16_t uwType, CCoordSubset* p) { m_mapDefaults[uwType].reset(p); }
-};
-
 std::string Image(CDataContainer& record)
 {
     std::ostringstream os;
@@ -44,28 +37,9 @@ std::string Image(CDataContainer& record)
     return os.str();
 }
 
-class Sample4170Test : public ::testing::Test
+class Sample4170Test : public CSampleFiles4170Test
 {
 protected:
-    Sample4170Test() : m_pOldLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
-    {
-        for (std::int16_t iType : {1401, 1402, 1403, 1404, 1405, 1419, 1420})
-            Manager().AddApplicationName(iType, CStr(L"4175"));
-        SetDocumentFileManager(&Manager());
-        RegisterInstrumentTypes4170(CStr(L"4175"));
-        RegisterDocumentTypes4170();
-        m_Files.SetDefault(1401, CreateDefaultSample4170(Manager(), Path(L"4175.SMP"),
-                                                         CStr(L"4175"), CCoordSubset::eModeEdit));
-        m_Files.SetDefault(1420, CreateMethod4170(Path(L"default.MTH"), 4, false));
-    }
-    ~Sample4170Test() override
-    {
-        SetDocumentFileManager(nullptr);
-        CLogger::SetInstance(m_pOldLogger);
-    }
-
-    CFileManager& Manager() { return m_Files.GetFileManager(); }
-    CFileSpec Path(std::wstring const& s) const { return CFileSpec(CStr(m_Dir.Folder() + s)); }
     template <class T = CSample4170> std::unique_ptr<T> Open(CFileSpec const& path, int iMode)
     {
         CCoordSubset* p = OpenDocumentFile(path, iMode, 0);
@@ -95,17 +69,6 @@ protected:
             sample.GetCollected().PutAnalysisCycle(18.0f, 6.0f + i, 21.5f, 60u * i, 0,
                                                    static_cast<std::uint16_t>(i));
     }
-    std::vector<std::wstring> Messages() const
-    {
-        std::vector<std::wstring> v;
-        for (SPendingMessage const& m : CLogger::Instance().GetPending())
-            v.push_back(m.m_sText.Text());
-        return v;
-    }
-
-    CTempDir m_Dir;
-    std::shared_ptr<CLogger> m_pOldLogger;
-    CTestFiles m_Files;
 };
 } // namespace
 
