@@ -300,6 +300,24 @@ TEST_F(CalData, CalibrationFilesOfAnotherUnitOrUnreadableOnesChangeNothing)
     EXPECT_EQ(pData->GetCalibration().Get(S::cfCellVolume, S::CupBase(0)), 10.0f);
 }
 
+TEST_F(CalData, AnotherUnitsRecordUnderThisUnitsNameIsClearedAndSaid)
+{
+    auto pOtherConfig = MakeConfig(2, L"B200", 10);
+    {
+        CCalData other(Stamped(9000), std::weak_ptr<CComOperFE>(), pOtherConfig, m_pLog);
+    }
+    std::filesystem::copy_file(pOtherConfig->GetCalFile().GetNativePath(),
+                               m_pConfig->GetCalFile().GetNativePath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    m_Messages.clear();
+    auto pData = Make();
+    EXPECT_EQ(Count(eMsgShow, 30087), 1);
+    EXPECT_NE(m_Messages.at(0).m_sText.find(L"A100"), std::wstring::npos);
+    EXPECT_EQ(pData->GetSerial(), L"A100");
+    EXPECT_EQ(pData->GetCalibration().Get(S::clPressureOffsetTime), 0);
+    EXPECT_EQ(pData->GetCalibration().Get(CCalData::cfReferenceVolume, S::CupBase(2)), 1.0f);
+}
+
 TEST_F(CalData, TheSummaryReadsLineForLine)
 {
     S instrument = Stamped(1000);
