@@ -7,7 +7,9 @@
 #include "debugstatecommand.h"
 #include "defaults.h"
 #include "defaultsample4170.h"
+#include "exportoptions4170.h"
 #include "filemanager.h"
+#include "filesubsystem.h"
 #include "filesubsystemcommands.h"
 #include "framehooks.h"
 #include "inifile.h"
@@ -21,6 +23,7 @@
 #include "mainframebase.h"
 #include "optionkeys.h"
 #include "reportdestdlg.h"
+#include "reportframe.h"
 #include "reportoptions4170.h"
 #include "samplefamily4170.h"
 #include "shelllibrary.h"
@@ -57,6 +60,8 @@ void InstallShellHooks()
     CLogger::Instance().SetLogUIFactory(&MakeLogUI);
     // The file selector reaches the destination dialogs above it through its hooks.
     InstallReportDestHooks();
+    // Every report, from any folder below, reaches the report window.
+    InstallReportWindowDelivery();
     InstallFileSubsystemHooks();
     InstallDebugStateCommand();
     // Every unit's log configuration made from here on offers the log view.
@@ -133,6 +138,11 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
         pFrame->RegisterDocumentKind(596, 596, CStr(L"*.SPC"), false, false);
     }
     pFrame->RegisterStatusMask(1401, eStatusMaskSample);
+    // This program's sample files are exported with the instrument's own options.
+    if (g_pFileSubsystem)
+        pFrame->SetExporters(
+            {{g_pFileSubsystem->GetFileManager().FindApplicationType(CStr(s_szModel)),
+              &NKyn::ExportSamples}});
 
     UnitDefaultsSetup();
     // The one quantity kind this instrument offers: gauge pressure, psig or kPag.

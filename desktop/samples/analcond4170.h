@@ -24,8 +24,12 @@
 #include <cstddef>
 #include <memory>
 
+class CVXBaseView;
+
 namespace NKyn
 {
+class CNoviceAnlCondSubEditor;
+
 enum EEquilType : std::uint16_t
 {
     eEquilByRate = 0,
@@ -109,6 +113,10 @@ public:
     void SetTitle(CStr const& sText) override { m_pData->m_sName = sText; }
     // A top-level part also names its file: application, version, kind, title.
     std::int16_t WriteSegment(CSubsetFile* pFile) override;
+    // The conditions editor in the frame, when its form exists; whether it did.
+    int CreateEditors(CContainer* pFrame) override;
+    // The basic sample editor's conditions combo; the host owns it.
+    CNoviceAnlCondSubEditor* CreateNoviceSubEditor(CVXBaseView* pHost);
 
     void Clear() override;
     std::uint32_t GetSize() override;

@@ -272,7 +272,11 @@ bool CAnalysisSamplesData::SetSampleFile(std::uint32_t i, CFileSpec const& path)
     OpenSample(i, path, eModeEdit, false, 0);
     CSampleBase* pSample = m_Samples[i].get();
     if (!pSample)
+    {
+        // A refused file leaves the slot empty rather than naming a file it does not hold.
+        m_Paths[i].Clear();
         return false;
+    }
     pSample->ApplySequenceId(CStr());
     pSample->Save(CFileSpec());
     m_Assigned[i] = true;
@@ -452,7 +456,7 @@ bool CAnalysisSamplesData::ChooseSampleFiles(std::uint32_t f, bool fSeveral)
     SFileSelectParams params = GetFileSelectParams(1);
     params.LoadTitle(eTextChooseTitle);
     params.SetPattern(SamplePattern());
-    params.SetMultiSelect(fSeveral && f == 0 && m_ulSlots > 1);
+    params.SetMultiSelect(AllowsSeveral(f, fSeveral));
     params.SetMustExist(true);
     CFileSpec proposed(SamplePattern());
     proposed.SetFolder(CDefaults::Instance().GetDataFolder());

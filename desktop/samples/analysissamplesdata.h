@@ -120,6 +120,11 @@ public:
     // The temporary method path is always complete; a method is there only once saved.
     bool HasMethodFile() const { return m_MethodFile.IsComplete() && m_MethodFile.FileExists(); }
 
+    // Several files are offered only when asked, from slot 0, with more than one slot.
+    bool AllowsSeveral(std::uint32_t f, bool fAsked) const
+    {
+        return fAsked && f == 0 && m_ulSlots > 1;
+    }
     // What ChooseSampleFiles does with the selector's choice: files from slot f on, the
     // proposed new sample's name advancing the default document's sequence.
     bool AssignChosenFiles(std::uint32_t f, std::vector<CFileSpec> const& files,

@@ -39,6 +39,8 @@ public:
     void SetTitle(CStr const& sText) override { m_sName = sText; }
     // A top-level cup also names its file: application, version, kind, title.
     std::int16_t WriteSegment(CSubsetFile* pFile) override;
+    // The cup editor in the frame, when its form exists; whether it did.
+    int CreateEditors(CContainer* pFrame) override;
 
     void Clear() override;
     std::uint32_t GetSize() override;

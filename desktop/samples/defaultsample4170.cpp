@@ -1,5 +1,9 @@
 #include "defaultsample4170.h"
 
+#include "basicsampleeditor.h"
+#include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
+
 namespace NKyn
 {
 std::int16_t CDefaultSample4170::Reload(CSubsetFile* pFile)
@@ -14,11 +18,15 @@ std::int16_t CDefaultSample4170::WriteSegment(CSubsetFile* pFile)
 
 int CDefaultSample4170::CreateEditors(CContainer* pFrame)
 {
-    return CSample4170::CreateEditors(pFrame);
+    return CreatePartEditors(
+        pFrame, GetInfo().CreateDefaultSampleEditor(pFrame, this, &GetSampleIdControl()));
 }
 
 int CDefaultSample4170::CreateBasicEditor(CContainer* pFrame)
 {
-    return CSample4170::CreateBasicEditor(pFrame);
+    if (!pFrame || !FormTemplateExists(pFrame, CBasicSampleEditor::eDefaultSampleTemplate))
+        return 0;
+    new CBasicDefaultMethodEditor(pFrame, *this);
+    return 1;
 }
 } // namespace NKyn

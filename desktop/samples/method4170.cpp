@@ -1,5 +1,8 @@
 #include "method4170.h"
 
+#include "basicsampleeditor.h"
+#include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 #include "subsetfile.h"
 
 namespace NKyn
@@ -35,11 +38,15 @@ std::int16_t CMethod4170::WriteSegment(CSubsetFile* pFile)
 
 int CMethod4170::CreateEditors(CContainer* pFrame)
 {
-    return CSample4170::CreateEditors(pFrame);
+    return CreatePartEditors(pFrame,
+                             GetInfo().CreateMethodEditor(pFrame, this, &GetSampleIdControl()));
 }
 
 int CMethod4170::CreateBasicEditor(CContainer* pFrame)
 {
-    return CSample4170::CreateBasicEditor(pFrame);
+    if (!pFrame || !FormTemplateExists(pFrame, CBasicSampleEditor::eMethodTemplate))
+        return 0;
+    new CBasicMethodEditor(pFrame, *this);
+    return 1;
 }
 } // namespace NKyn

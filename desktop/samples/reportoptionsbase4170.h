@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string>
 
+class CSubEditor;
+class CVXBaseView;
+
 namespace NKyn
 {
 class CReportOptionsBase4170 : public CCoordSubset
@@ -43,6 +46,15 @@ public:
     virtual int GetSelectedReportCount() const { return 0; }
     // The report-selection dialog; true when confirmed.
     virtual bool ChooseReports() { return false; }
+    // Entry i of the list as the basic editor's check list shows it: its name with the
+    // list's display-name suffix (empty: no item), and whether it is selected.
+    virtual CStr GetReportItemName(int /*i*/) const { return CStr(); }
+    virtual bool IsReportSelected(int /*i*/) const { return false; }
+    virtual void SetReportSelected(int /*i*/, bool /*fSelected*/) {}
+    // No editor page of its own yet: nothing to make is no failure of the sample's pages.
+    int CreateEditors(CContainer* /*pFrame*/) override { return 1; }
+    // The basic editor's report sub-editor on control 1216, owned by the host; none here.
+    virtual CSubEditor* CreateNoviceSubEditor(CVXBaseView* /*pHost*/) { return nullptr; }
 
     std::string const& GetStoredBytes() const { return m_sStored; }
 

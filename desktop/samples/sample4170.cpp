@@ -1,13 +1,16 @@
 #include "sample4170.h"
 
 #include "analcond4170.h"
+#include "basicsampleeditor.h"
 #include "container.h"
 #include "defaults.h"
+#include "exportoptions4170.h"
 #include "filesubsystem.h"
 #include "mainframebase.h"
 #include "method4170.h"
 #include "reportoptionsbase4170.h"
 #include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 #include "samplelog.h"
 #include "samplepartfile.h"
 #include "subsetfile.h"
@@ -177,13 +180,21 @@ std::int16_t CSample4170::WriteSettings(CSubsetFile* pFile)
 
 int CSample4170::CreateEditors(CContainer* pFrame)
 {
-    // The information's and the report options' editors come later; the conditions' exist.
-    m_pAnalysisConditions->CreateEditors(pFrame);
-    return 1;
+    return CreatePartEditors(pFrame, m_pSampleInfo->CreateSampleEditor(pFrame, this));
 }
 
-int CSample4170::CreateBasicEditor(CContainer* /*pFrame*/)
+int CSample4170::CreatePartEditors(CContainer* pFrame, bool fInformation)
 {
+    bool const fConditions = m_pAnalysisConditions->CreateEditors(pFrame) != 0;
+    bool const fReports = m_pReportOptions->CreateEditors(pFrame) != 0;
+    return fInformation && fConditions && fReports ? 1 : 0;
+}
+
+int CSample4170::CreateBasicEditor(CContainer* pFrame)
+{
+    if (!pFrame || !FormTemplateExists(pFrame, CBasicSampleEditor::eSampleTemplate))
+        return 0;
+    new CBasicSampleEditor(CBasicSampleEditor::eSampleTemplate, pFrame, *this);
     return 1;
 }
 
@@ -323,6 +334,47 @@ void CSample4170::BuildNewSampleId(NewSampleIDControl& out, CFileSpec const& tar
         control.SetSequence(CFileSpec(), 0);
     out.CopySettings(control);
     out.SetSequence(CFileSpec(), control.m_nSequence);
+}
+
+CReportDataItemBase* CSample4170::AddReportParameters(CReportModel& model,
+                                                      CReportTypeData* pReportType,
+                                                      CExportOptions* pOptions,
+                                                      CReportDataItemBase* pPrevious)
+{
+    auto* pExport = dynamic_cast<CExportOptions4170*>(pOptions);
+    if (!pExport || !pReportType)
+        return pPrevious;
+    bool const fHeadings = pExport->ShowsLabels();
+    CReportDataItemBase* pLast = pPrevious;
+    auto heading = [&](unsigned int uiText)
+    {
+        if (fHeadings)
+            pLast = AddHeading(uiText, model, *pReportType, pLast);
+    };
+    heading(eTextInformationHeading);
+    pLast = m_pSampleInfo->AddReportParameters(model, pReportType, pOptions, pLast);
+    heading(eTextCupHeading);
+    pLast = m_pSampleInfo->GetCup().AddReportParameters(model, pReportType, pOptions, pLast);
+    if (pExport->m_afFlags[CExportOptions::eConditionsFlag])
+    {
+        heading(eTextConditionsHeading);
+        pLast = m_pAnalysisConditions->AddReportParameters(model, pReportType, pOptions, pLast);
+        heading(eTextReportOptionsHeading);
+        pLast = m_pReportOptions->AddReportParameters(model, pReportType, pOptions, pLast);
+    }
+    bool const fRun = (m_uStatus & (eStatusAnalysed | eStatusAnalysing | eStatusMarked)) != 0;
+    if (fRun && (pExport->m_fCycleTables || pExport->m_fP1Traces || pExport->m_fP2Traces))
+    {
+        heading(m_pSampleInfo->m_fStatusFlag != 0 ? eTextFlaggedResultsHeading
+                                                  : eTextResultsHeading);
+        pLast = m_pCollectedData->AddReportParameters(model, pReportType, pOptions, pLast);
+    }
+    if (pExport->m_afFlags[CExportOptions::eSampleLogFlag] && m_pSampleLog)
+    {
+        heading(SampleLogTitleId());
+        pLast = m_pSampleLog->AddReportParameters(model, pReportType, pOptions, pLast);
+    }
+    return pLast;
 }
 
 void CSample4170::NotifyChange(std::uint16_t uwFlags)

@@ -30,6 +30,15 @@ public:
         eDynamicFirst = 2000,
         eDynamicLast = 3409
     };
+    enum : unsigned int
+    {
+        eTextInformationHeading = 1821,
+        eTextCupHeading = 23900,
+        eTextConditionsHeading = 1835,
+        eTextReportOptionsHeading = 1898,
+        eTextFlaggedResultsHeading = 1916,
+        eTextResultsHeading = 1917
+    };
     enum : std::uint16_t
     {
         // NotifyChange bits after which a run's data no longer fit the sample.
@@ -60,6 +69,12 @@ public:
     void BuildNewSampleId(NewSampleIDControl& out, CFileSpec const& target,
                           CFileSpec const& source) override;
 
+    // The sample's tables for an export with the instrument's options; any other options
+    // add nothing.
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
+
     void NotifyChange(std::uint16_t uwFlags);
     CSampleInfo4170& GetInfo() { return *m_pSampleInfo; }
     CAnalysisCond4170& GetAnalysisConditions() { return *m_pAnalysisConditions; }
@@ -75,6 +90,9 @@ protected:
     // conditions, report options and the sample-ID control.
     std::int16_t ReloadSettings(CSubsetFile* pFile);
     std::int16_t WriteSettings(CSubsetFile* pFile);
+    // The conditions' and report options' editors after the information's; 1 when all of
+    // them were made.
+    int CreatePartEditors(CContainer* pFrame, bool fInformation);
 
 private:
     // Owned; created in this order, deleted in the reverse.

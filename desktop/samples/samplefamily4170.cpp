@@ -1,6 +1,7 @@
 #include "samplefamily4170.h"
 
 #include "defaultsample4170.h"
+#include "exportoptions4170.h"
 #include "filesubsystem.h"
 #include "filetypes.h"
 #include "framehooks.h"
@@ -169,6 +170,7 @@ CCoordSubset* CreateSampleForSpc(CFileManager* pHub, CFileSpec const& path, int 
 void RegisterDocumentTypes4170()
 {
     RegisterSubsetClass(NKyn::CSample4170::eType, &CreateSample4170, 3);
+    NKyn::SetCollDataExportReader(&NKyn::ReadCollDataExportFlags);
     RegisterSamplePartFactories4170();
     if (auto const pfn = NKyn::GetReportOptionsFactories4170().m_pfnCreateDocument)
         RegisterSubsetClass(NKyn::CReportOptionsBase4170::eType, pfn, 1);

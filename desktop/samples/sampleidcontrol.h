@@ -23,6 +23,10 @@
 #include <cstdint>
 #include <map>
 
+class CFileNameTemplateEditField;
+class CSampleSeqEditField;
+class CVXBaseView;
+
 class NewSampleIDControl : public CCoordSubset
 {
 public:
@@ -100,6 +104,13 @@ public:
     void CommitTypedId(CStr const& sText);
     // Error 7 (text 1813) for a template without "$", else 0.
     static int ValidateFileNameTemplate(CStr const& sText);
+
+    // The control's fields in an editor, which owns them: with a folder control (2401) the
+    // sequence, folder and numbering fields with their rules, else the sequence field alone;
+    // then the file-name template field where the form has one (1165).
+    void AddSequenceFields(CVXBaseView& editor);
+    CSampleSeqEditField* AddSequenceField(CVXBaseView& editor, int iControlId);
+    CFileNameTemplateEditField* AddFileNameTemplateField(CVXBaseView& editor, int iControlId);
 
     CStr m_sNextId; // the identifier the sequence field shows; not stored
     std::uint32_t m_nSequence = 0;

@@ -16,8 +16,15 @@
 
 #include <memory>
 
+class CContainer;
+class CSubEditor;
+class CVXBaseView;
+class NewSampleIDControl;
+
 namespace NKyn
 {
+class CSample4170;
+
 class CSampleInfo4170 : public CSampleInformationBase
 {
 public:
@@ -55,6 +62,16 @@ public:
     // identification, the sample mass and the status flag).
     CReportDataItemBase* AddInfoTable(CReportModel& model, CReportTypeData* pReportType,
                                       bool fShowLabels, CReportDataItemBase* pPrevious);
+
+    // The information's editor pages in the frame (templates 23000, 23016, 23017); false
+    // when the template is missing or a reference is null.
+    bool CreateSampleEditor(CContainer* pFrame, CSample4170* pSample);
+    bool CreateDefaultSampleEditor(CContainer* pFrame, CSample4170* pDocument,
+                                   NewSampleIDControl* pControl);
+    bool CreateMethodEditor(CContainer* pFrame, CSample4170* pDocument,
+                            NewSampleIDControl* pControl);
+    // The basic editor's identification (1012) and labels; the view owns it and its fields.
+    CSubEditor* CreateBasicSubEditor(CVXBaseView* pView);
 
     CCupProperties& GetCup() { return *m_pCup; }
     // Taken as given, not held to the sample-mass limits (a balance reading).

@@ -22,6 +22,9 @@
 
 #include <cstdint>
 
+class CSubEditor;
+class CVXBaseView;
+
 class CSampleInformationBase : public CCoordSubset
 {
 public:
@@ -72,6 +75,9 @@ public:
     // Every "$" of field n (1-3) becomes the identifier; 0, or nonzero for another n.
     int ReplaceIdPlaceholder(int n, CStr const& sIdentifier);
     DSampleMass const& GetMass() const { return m_Mass.m_SampleMass; }
+    // Labels 1 (1000) and 2 (1031, when the form has it): an edit control edits the label,
+    // a static one shows it. The view owns the fields; they join the sub-editor too.
+    void AddInfoLabelFields(CVXBaseView* pView, CSubEditor* pSubEditor);
 
     std::uint16_t m_nItem3444 = 0; // kept and stored, never interpreted
     std::uint16_t m_fStatusFlag = 0;

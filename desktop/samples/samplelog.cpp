@@ -118,3 +118,18 @@ unsigned int SampleLogTitleId()
 {
     return IsOptionKey(eOptionSignIn) ? CSampleLog::eSignInTitleText : CSampleLog::eTitleText;
 }
+
+namespace
+{
+CSampleLog::TUserCommentPrompt s_pfnCommentPrompt = nullptr;
+} // namespace
+
+void CSampleLog::SetUserCommentPrompt(TUserCommentPrompt pfn)
+{
+    s_pfnCommentPrompt = pfn;
+}
+
+bool CSampleLog::AddUserComment()
+{
+    return CanAdd() && s_pfnCommentPrompt && s_pfnCommentPrompt(*this);
+}

@@ -58,6 +58,11 @@ public:
     std::uint16_t GetWord() const { return m_uwWord; }
     // Whether entries can be added: the log's entries are in its own segment.
     bool CanAdd() const { return m_uwPartCount == 0; }
+    // The user's comment, asked for by the run's comment prompt; false when none was added
+    // (no prompt installed yet, cancelled, or a log that takes nothing).
+    bool AddUserComment();
+    using TUserCommentPrompt = bool (*)(CSampleLog& log);
+    static void SetUserCommentPrompt(TUserCommentPrompt pfn);
 
 private:
     std::uint16_t m_uwWord = 0;

@@ -13,6 +13,9 @@
 // that always keeps three entries, whatever count a file states.
 #pragma once
 
+class CSubEditor;
+class CVXBaseView;
+
 #include "cstr.h"
 #include "dynamictable.h"
 
@@ -81,4 +84,13 @@ public:
     // Entry i, or the default element when the list is short.
     CUserParameter& GetParameter(unsigned int i);
     CUserParameter const& GetParameter(unsigned int i) const;
+
+    // The sub-editor of the three parameters on the owner's form, registered with the owner
+    // (which owns it and its fields): the editable form where the form has the hide boxes
+    // (2190), else the value form; null without the name controls (2184).
+    CSubEditor* CreateSubEditor(CVXBaseView* pOwner);
+    CSubEditor* CreateEditableSubEditor(CVXBaseView* pOwner);
+    CSubEditor* CreateValueSubEditor(CVXBaseView* pOwner);
+    // The names into the label controls; each parameter's controls shown while it is in use.
+    void ShowParameterLabels(CVXBaseView* pOwner);
 };

@@ -1,10 +1,22 @@
 // CExportOptions: what an export of samples puts into its reports, handed by the export
-// command to each exporter and on to the records' report tables. For now only the flags
-// and the number; their stored form comes with the export dialog.
+// command to each exporter and on to the records' report tables: six switches and an extra
+// word that a derived class packs its own switches into. The choice is kept in the program's
+// settings as one packed value, "ExportFlags" (section "private"):
+//
+//   bits 0-5    the six switches, in order
+//   bits 6-15   zero; ignored when read
+//   bits 16-31  the extra word
+//
+// The destination's own keys come with the options dialog of the report output; for now the
+// settings hold the flags only. Held by value by its users.
 #pragma once
+
+#include "cstr.h"
 
 #include <array>
 #include <cstdint>
+
+class CReportDest;
 
 class CExportOptions
 {
@@ -12,18 +24,46 @@ public:
     enum : std::size_t
     {
         eLabelsFlag = 0,
+        eSampleLogFlag = 1,
+        eConditionsFlag = 2,
         eFlagCount = 6
+    };
+    enum : std::uint32_t
+    {
+        eDefaultPacked = 37 // switches 0, 2 and 5
     };
 
     CExportOptions() = default;
-    CExportOptions(std::array<bool, eFlagCount> const& flags, std::uint16_t uwNumber)
-        : m_afFlags(flags), m_uwNumber(uwNumber)
+    CExportOptions(std::array<bool, eFlagCount> const& flags, std::uint16_t usExtra)
+        : m_afFlags(flags), m_usExtra(usExtra)
     {
     }
+    CExportOptions(CExportOptions const&) = default;
+    CExportOptions& operator=(CExportOptions const&) = default;
+    virtual ~CExportOptions() = default;
+
+    virtual void LoadSettings(CReportDest& destination);
+    virtual void SaveSettings(CReportDest const& destination);
+    // "ExportFlags", unpacked, then the derived switches from the extra word; a missing key
+    // keeps the current switches.
+    virtual void LoadFlags();
+    // The derived switches into the extra word, then "ExportFlags".
+    virtual void SaveFlags();
+    // A derived class fills its switches from the extra word, and back.
+    virtual void UnpackFlags() {}
+    virtual void PackFlags() { m_usExtra = 0; }
+
+    // Unpacks a value of the stored layout without the settings file, the derived switches
+    // included.
+    void SetFlags(std::uint32_t ulPacked);
+    // The stored layout of the switches and the extra word as they are now.
+    std::uint32_t GetPackedFlags() const;
 
     // Whether the report tables show their row labels.
     bool ShowsLabels() const { return m_afFlags[eLabelsFlag]; }
 
+    static CStr const& SettingsKey();
+
     std::array<bool, eFlagCount> m_afFlags{true, false, true, false, false, true};
-    std::uint16_t m_uwNumber = 0;
+    std::uint16_t m_usExtra = 0;
 };

@@ -104,6 +104,13 @@ TEST_F(AnalysisSamplesDataTest, TheRefusalsLeaveTheSlotsAsTheyWere)
     EXPECT_EQ(data.GetFileSpec(0), a);
     // A slot may take its own file again.
     EXPECT_TRUE(data.SetSampleFile(0, a));
+    // A file that cannot be opened empties the slot it was meant for.
+    CFileSpec const lost = Path(L"gone/x.SMP");
+    EXPECT_FALSE(data.SetSampleFile(1, lost));
+    EXPECT_EQ(LastMessage(), Text(2646, lost.GetPath().Text()));
+    EXPECT_TRUE(data.GetFileSpec(1).IsEmpty());
+    EXPECT_EQ(data.GetSample(1), nullptr);
+    EXPECT_EQ(data.GetFileSpec(0), a);
 }
 
 TEST_F(AnalysisSamplesDataTest, WithOneSlotAnyOtherSlotIsNeutral)
