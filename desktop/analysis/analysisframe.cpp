@@ -12,7 +12,8 @@
 CAnalysisFrame::CAnalysisFrame(CAnalysisController& controller,
                                std::shared_ptr<CInstConfigBase> pConfig,
                                std::weak_ptr<CInstrument> pInstrument)
-    : CWizardFrameBase(controller), m_AnalysisController(controller), m_pConfig(std::move(pConfig)),
+    : CWizardFrameBase(controller), m_AnalysisController(controller),
+      m_pWizard(controller.GetAnalysisWizard()), m_pConfig(std::move(pConfig)),
       m_pInstrument(std::move(pInstrument))
 {
     AddStep(CStr(eWizardStepText), eWizardStep, 1);

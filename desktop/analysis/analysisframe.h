@@ -50,7 +50,7 @@ public:
 
 private:
     CAnalysisController& m_AnalysisController;
-    CAnalysisWizard* m_pWizard; // the controller's, which hears of the header
+    CAnalysisWizard* m_pWizard = nullptr; // the controller's, which hears of the header
     std::shared_ptr<CInstConfigBase> m_pConfig;
     std::weak_ptr<CInstrument> m_pInstrument;
 };
