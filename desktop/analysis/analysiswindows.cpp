@@ -1,0 +1,3 @@
+#include "analysiswindows.h"
+
+void InstallAnalysisWindows() {}
