@@ -36,9 +36,10 @@ public:
         eSequence = 2
     };
 
-    // Null when the unit is gone or the mode is not one of the three.
+    // Null when the unit is gone or the mode is not one of the three. The unit's log comes
+    // from its instrument system, which holds it.
     static std::shared_ptr<CAnalysisController> Create(std::weak_ptr<CInstrument> pInstrument,
-                                                       int nMode);
+                                                       std::shared_ptr<CInstLog> pLog, int nMode);
     ~CAnalysisController() override;
 
     void NewFrame() override;

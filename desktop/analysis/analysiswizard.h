@@ -20,9 +20,9 @@ class CInstLog;
 class CInstrument;
 class CReportDest;
 class CSamplesData4170;
-class CVXCheckBoxField;
-class CVXFieldView;
-class CVXRadioGroupField;
+class CVXBaseView;
+class CVXCheckField;
+class CVXRadioField;
 class CWizardHeader;
 
 class CAnalysisWizard : public CWizzardHandler, public CCoordSubset
@@ -82,6 +82,8 @@ public:
     void Stop() override;
     void OnStateChanged() override;
     CWizzardState* CreateState(std::int16_t nId) override;
+    // The current state's view, after which its buttons are set again and the wizard saved.
+    CVXFrameInterface* CreateView(CWizzardView* pView) override;
 
     // The forward handling; false when the wizard stays where it is.
     bool Forward();
@@ -94,14 +96,14 @@ public:
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
     std::uint8_t GetVersion() override { return 1; }
-    std::uint16_t GetSubsetId() const { return static_cast<std::uint16_t>(eSubsetBase + m_nMode); }
+    std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(eSubsetBase + m_nMode); }
 
     bool IsActive() const { return m_nStateId != eNoState && m_nStateId != eEndedState; }
     void SetHeader(CWizardHeader* pHeader);
     CWizardHeader* GetHeader() const { return m_pHeader; }
     // Null when the unit has no calibration data to name the inserts.
-    CVXRadioGroupField* AddInsertSelector(CVXFieldView* pView);
-    CVXCheckBoxField* AddSequencePauseCheck(CVXFieldView* pView);
+    CVXRadioField* AddInsertSelector(CVXBaseView& view);
+    CVXCheckField* AddSequencePauseCheck(CVXBaseView& view);
     bool EditDestinations();
     // The problems of one entry as lines of text; empty when it can run.
     CStr GetSampleProblems(CAnalysisSamplesData const* pSamples);
