@@ -47,7 +47,7 @@ void DiscardQuickStartSample(CAnalysisSamplesData* pSamples)
     if (!pSamples)
         return;
     CFileSpec const file = pSamples->GetFileSpec(0);
-    if (file.IsComplete())
+    if (file.IsComplete() && file.FileExists())
     {
         pSamples->ReleaseSample(0);
         // A file the operator chose or an analysed one is never a quick start's to delete.
@@ -71,7 +71,8 @@ CSelectQuickStartView::CSelectQuickStartView(CSelectSamplesState* pState, CVXVie
     m_pSamples->AddTypeName(SelectionTypeName());
     m_pSamples->ReleaseAll();
     m_pSamples->Clear();
-    if (!m_pQuickStartMethod->IsEmpty())
+    // A file that is not there cannot be bound to, whatever the part says.
+    if (m_pQuickStartMethod->IsComplete() && m_pQuickStartMethod->FileExists())
     {
         std::unique_ptr<CCoordSubset> pMethod(
             CreateMethod4170(*m_pQuickStartMethod, CAnalysisSamplesData::eModeReadOnly, true));
@@ -82,7 +83,8 @@ CSelectQuickStartView::CSelectQuickStartView(CSelectSamplesState* pState, CVXVie
     m_pMethodCombo =
         new CMethodCombo(eMethodComboId, &m_MethodText, m_pSamples->GetDocType(), CStr());
     AddField(m_pMethodCombo);
-    AddHandler(this, &CSelectQuickStartView::OnMethodChosen, eEventSelChange, eMethodComboId);
+    m_pMethodCombo->AddHandler(this, &CSelectQuickStartView::OnMethodChosen, eEventSelChange,
+                               eMethodComboId);
     m_pFileField = new CVXTextEditField(eFileId, &m_SampleFileText, 0);
     m_pFileField->Disable();
     AddField(m_pFileField);
@@ -90,7 +92,7 @@ CSelectQuickStartView::CSelectQuickStartView(CSelectSamplesState* pState, CVXVie
     AddField(m_pTitleField);
     m_pDiscardButton = new CVXButtonField(eDiscardId);
     AddField(m_pDiscardButton);
-    AddHandler(this, &CSelectQuickStartView::OnDiscard, eEventClick, eDiscardId);
+    m_pDiscardButton->AddHandler(this, &CSelectQuickStartView::OnDiscard, eEventClick, eDiscardId);
     m_pMassField = new CVXNumericEditField<double>(eMassId, m_Mass);
     AddField(m_pMassField);
     m_pCupMassField =

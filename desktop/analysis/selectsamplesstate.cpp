@@ -87,9 +87,12 @@ CVXFrameInterface* CSelectSamplesState::CreateView(CWizzardView* pWizardView)
         m_pWizard->AddInsertSelector(*m_pView);
     auto const* pConfig = dynamic_cast<CInstConfig4170 const*>(m_pUnit.get());
     m_pView->HideUnusedInserts(pConfig ? pConfig->GetCupCount() : 0);
-    m_pView->AddField(new CVXButtonField(eDestinationsId));
-    m_pView->AddHandler(m_pView, &CSelectSamplesStateView::OnEditDestinations, eEventClick,
-                        eDestinationsId);
+    auto* pDestinations = new CVXButtonField(eDestinationsId);
+    if (m_pView->AddField(pDestinations).m_pField == pDestinations)
+        pDestinations->AddHandler(m_pView, &CSelectSamplesStateView::OnEditDestinations,
+                                  eEventClick, eDestinationsId);
+    else
+        delete pDestinations;
     m_pView->BindFields();
     return m_pView;
 }

@@ -67,7 +67,7 @@ CSelectSequenceView::CSelectSequenceView(CSelectSamplesState* pState, CVXViewFra
     {
         auto* p = new CVXButtonField(iId);
         AddField(p);
-        AddHandler(this, pfn, eEventClick, static_cast<std::uint32_t>(iId));
+        p->AddHandler(this, pfn, eEventClick, static_cast<std::uint32_t>(iId));
         return p;
     };
     m_pAddButton = button(eAddId, &CSelectSequenceView::OnAddAtEnd);

@@ -2,6 +2,7 @@
 
 #include "buttonfield.h"
 #include "editfield.h"
+#include "filecombos.h"
 #include "instrumentquantities.h"
 #include "methodfiles.h"
 #include "numericeditfield.h"
@@ -32,6 +33,7 @@ CSelectSubEditor::CSelectSubEditor(CVXBaseView* pOwner,
       m_pSamples(std::move(pSamples)), m_Mass(g_fmtKynSampleMass), m_CupMass(g_fmtKynSampleMass)
 {
     m_pSamples->AddTypeName(SelectionTypeName());
+    ListenToFields();
     bool const fSample = m_pSamples->GetSample(0) != nullptr;
     m_pMassField = new CVXNumericEditField<double>(eMassFieldId, m_Mass);
     m_pCupMassField =
@@ -41,7 +43,8 @@ CSelectSubEditor::CSelectSubEditor(CVXBaseView* pOwner,
         pField->Enable(fSample);
         AddField(pField);
     }
-    if (!IsOptionKey(eOptionCupProperties))
+    m_fCupShown = IsOptionKey(eOptionCupProperties);
+    if (!m_fCupShown)
         m_pCupMassField->Hide();
     if (m_pOwner)
         m_pOwner->BindFields();
@@ -49,6 +52,27 @@ CSelectSubEditor::CSelectSubEditor(CVXBaseView* pOwner,
 }
 
 CSelectSubEditor::~CSelectSubEditor() = default;
+
+void CSelectSubEditor::ListenToFields()
+{
+    // A field fires its events on itself, not on the view it sits on.
+    using TBase = CAnalysisSamplesSubEditor;
+    for (SSlot& slot : m_Slots)
+    {
+        std::pair<CVXButtonField*, int (TBase::*)(zEvent*)> const buttons[] = {
+            {slot.m_pNew, &TBase::OnNewSample},
+            {slot.m_pBrowse, &TBase::OnBrowse},
+            {slot.m_pEdit, &TBase::OnEditSample},
+            {slot.m_pRemove, &TBase::OnRemove}};
+        for (auto const& [pButton, pfn] : buttons)
+            if (pButton)
+                pButton->AddHandler(static_cast<TBase*>(this), pfn, eEventClick,
+                                    static_cast<std::uint32_t>(pButton->GetControlId()));
+    }
+    if (m_pCombo)
+        m_pCombo->AddHandler(static_cast<TBase*>(this), &TBase::MethodChosen, eEventSelChange,
+                             eMethodComboId);
+}
 
 void CSelectSubEditor::RefreshSlot(std::uint32_t i)
 {
@@ -81,7 +105,8 @@ void CSelectSubEditor::CommitSlot(std::uint32_t i)
     if (!pInfo)
         return;
     pInfo->m_Mass.m_SampleMass = DSampleMass(m_Mass.GetValue());
-    if (m_pCupMassField->IsVisible())
+    // Whether the field is shown, not whether its window is on the screen just now.
+    if (m_fCupShown)
         pInfo->GetCup().SetMass(DKynSampleMass(m_CupMass.GetValue()));
 }
 

@@ -45,11 +45,14 @@ public:
     CVXNumericEditField<double>* GetCupMassField() const { return m_pCupMassField; }
 
 private:
+    void ListenToFields();
+
     std::shared_ptr<CAnalysisSamplesData> m_pSamples;
     TFormattedNumeric<double> m_Mass;
     TFormattedNumeric<double> m_CupMass;
     CVXNumericEditField<double>* m_pMassField = nullptr;
     CVXNumericEditField<double>* m_pCupMassField = nullptr;
+    bool m_fCupShown = false;
 };
 
 // The document-type name the selection accepts: that of this instrument's documents when
