@@ -489,3 +489,51 @@ TEST_F(SelectionViewTest, AnEntryOpenInAnEditorDisablesTheButtonsUntilItCloses)
     ASSERT_EQ(view.GetSequence()->size(), 2u);
     EXPECT_NE(view.GetSequence()->back()->GetSample(0), nullptr);
 }
+
+// Every button of the sequence is disabled while its entry's editor is open, and enabled
+// again when the editor goes, in the order the view walks them.
+TEST_F(SelectionViewTest, OpeningAndClosingAnEntrysEditorAsMessages)
+{
+    auto enabled = [](int iId, bool fOn) {
+        return SSeqEntry{iId, MessageName(eWmEnable), eSent | eWParam, fOn ? 1u : 0u, 0};
+    };
+    std::vector<SSeqEntry> opened{Sent(2165, eBmClick)};
+    std::vector<SSeqEntry> closed;
+    for (int iId : {2160, 2162, 2163, 2164, 2165})
+    {
+        opened.push_back(enabled(iId, false));
+        closed.push_back(enabled(iId, true));
+    }
+    CFileSpec const a = MakeSample(L"a.SMP");
+    auto& view = ViewOf<CSelectSequenceView>(Open(2));
+    view.AddFiles(0, {a});
+    m_seq.Only({eBmClick, eWmEnable});
+    Press(view, 2165);
+    EXPECT_TRUE(m_seq.Matches(opened));
+    CContainer* pEditor = m_pMain->FindOpenDocument(a);
+    ASSERT_NE(pEditor, nullptr);
+    m_input.Call([&] { m_model.DestroyWindow(pEditor->GetWnd()->GetHandle()); });
+    Play();
+    EXPECT_TRUE(m_seq.Matches(closed));
+    m_seq.Only({});
+}
+
+TEST_F(SelectionViewTest, TheNormalViewsMethodComboDeletesOnlyTheSamplesItMade)
+{
+    CFileSpec const chosen = MakeSample(L"chosen.SMP");
+    CFileSpec const methodA = MakeMethod(L"a.MTH", L"Method A", L"A-$");
+    CFileSpec const methodB = MakeMethod(L"b.MTH", L"Method B", L"B-$");
+    CSelectSamplesState& state =
+        Open(0, [&](CAnalysisWizard& w) { w.GetSamples()->SetSampleFile(0, chosen); });
+    CSelectSubEditor& editor = *ViewOf<CSelectNormalView>(state).GetEditor();
+    ASSERT_TRUE(editor.HasCombo());
+    EXPECT_TRUE(editor.CreateSamplesFromMethod(methodA));
+    CFileSpec const made = state.GetSamples()->GetFileSpec(0);
+    EXPECT_TRUE(chosen.FileExists()); // the operator's file is only let go
+    ASSERT_TRUE(made.FileExists());
+    EXPECT_EQ(made.GetName().Text().rfind(L"A-", 0), 0u) << made.GetName().Text();
+    EXPECT_TRUE(editor.CreateSamplesFromMethod(methodB));
+    EXPECT_FALSE(made.FileExists()); // made here, so it goes
+    EXPECT_EQ(state.GetSamples()->GetFileSpec(0).GetName().Text().rfind(L"B-", 0), 0u);
+    EXPECT_TRUE(ForwardEnabled());
+}
