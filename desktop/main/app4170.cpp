@@ -23,6 +23,7 @@
 #include "mainframebase.h"
 #include "optionkeys.h"
 #include "reportdestdlg.h"
+#include "reportframe.h"
 #include "reportoptions4170.h"
 #include "samplefamily4170.h"
 #include "shelllibrary.h"
@@ -59,6 +60,8 @@ void InstallShellHooks()
     CLogger::Instance().SetLogUIFactory(&MakeLogUI);
     // The file selector reaches the destination dialogs above it through its hooks.
     InstallReportDestHooks();
+    // Every report, from any folder below, reaches the report window.
+    InstallReportWindowDelivery();
     InstallFileSubsystemHooks();
     InstallDebugStateCommand();
     // Every unit's log configuration made from here on offers the log view.

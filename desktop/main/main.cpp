@@ -52,6 +52,7 @@
 //   --unit-window-close KEY  first closes that window of the first unit by its close box
 //   --unit-command ID   first chooses the menu command ID, as the menu does
 //   --units-screenshot PATH  a PNG of the main window with the unit windows, with the report
+//   --open-report PATH  opens the report file in a report window once the main window is up
 #include "accountinfo.h"
 #include "accountprompt.h"
 #include "accountsystem.h"
@@ -78,7 +79,9 @@
 #include "passwordhash.h"
 #include "pictureexdlg.h"
 #include "programpath.h"
+#include "qtprinter.h"
 #include "qtwindowsystem.h"
+#include "reportcommands.h"
 #include "reportdestdlg.h"
 #include "servicepassword.h"
 #include "shelldefaults.h"
@@ -113,6 +116,7 @@ struct SOptions
     std::string m_sUnitsScreenshot;
     std::string m_sUnitWindowClose;
     int m_iUnitCommand = -1;
+    std::string m_sOpenReport;
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
     int m_iCrashAfterMs = -1;
@@ -189,6 +193,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             if ((options.m_iUnitCommand = ParseMilliseconds(argv[++i])) < 0)
                 return false;
         }
+        else if (std::strcmp(argv[i], "--open-report") == 0 && fHasValue)
+            options.m_sOpenReport = argv[++i];
         else
             return false;
     }
@@ -355,13 +361,20 @@ int main(int argc, char** argv)
                      "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
                      "[--answer-messages PATH] [--fail-after MS] [--crash-after MS] "
                      "[--keys-after MS KEYS] [--units-report PATH] [--units-screenshot PATH] "
-                     "[--unit-window-close KEY] [--unit-command ID]\n",
+                     "[--unit-window-close KEY] [--unit-command ID] [--open-report PATH]\n",
                      argv[0]);
         return 2;
     }
     if (options.m_fVersion)
         return ReportVersion();
     InstallShellHooks();
+    // Reports print on the system's print spooler while the program runs.
+    CQtPrinterBackend printers;
+    struct SPrinterInstall
+    {
+        explicit SPrinterInstall(IPrinterBackend* p) { SetPrinterBackend(p); }
+        ~SPrinterInstall() { SetPrinterBackend(nullptr); }
+    } const printerInstall(&printers);
     if (std::string const sPlayer = ReadProgramSetting(L"SplashSoundPlayer"); !sPlayer.empty())
         CPictureEx::SetSoundPlayer({sPlayer});
     CCrashHandler::SetMessageProgram(ReadProgramSetting(L"CrashMessageProgram"));
@@ -404,6 +417,17 @@ int main(int argc, char** argv)
         }
         if (options.m_sShow.empty())
         {
+            if (!options.m_sOpenReport.empty())
+                system.WhenWaiting(
+                    [&]
+                    {
+                        bool const fOpened = OpenReportFile(CStr(FromUtf8(options.m_sOpenReport)));
+                        CMainFrameBase* pFrame = theApp.GetMainFrame();
+                        std::printf("report opened: %s, report windows: %zu\n",
+                                    fOpened ? "yes" : "no",
+                                    pFrame ? pFrame->GetReportFrames().size() : std::size_t{0});
+                        std::fflush(stdout);
+                    });
             if (!options.m_sScreenshot.empty())
                 system.WhenWaiting(
                     [&]

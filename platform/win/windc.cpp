@@ -8,6 +8,8 @@
 
 int FontPixelHeight(SFontDesc const& font)
 {
+    if (font.m_iPixelHeight > 0)
+        return font.m_iPixelHeight;
     // Points are 1/72 inch; the dialog layout assumes 96 dots per inch.
     return (font.m_iPointHeight10 * 96 + 360) / 720;
 }

@@ -39,10 +39,23 @@ enum EBkMode : int
     eBkOpaque = 2
 };
 
+// What a surface is: its dots per inch and its drawable size in its own pixels (a printer's
+// printable area; a screen's paint, the window's client).
+struct SDeviceCaps
+{
+    int m_iDpiX = 96;
+    int m_iDpiY = 96;
+    int m_iWidth = 0;
+    int m_iHeight = 0;
+    bool operator==(SDeviceCaps const&) const = default;
+};
+
 class IDeviceContext
 {
 public:
     virtual ~IDeviceContext() = default;
+
+    virtual SDeviceCaps GetDeviceCaps() const { return {}; }
 
     // State for the texts drawn after.
     virtual void SelectFont(SFontDesc const& font) = 0;
@@ -127,6 +140,8 @@ public:
     {
     }
 
+    SDeviceCaps GetDeviceCaps() const override { return m_caps; }
+    void SetDeviceCaps(SDeviceCaps const& caps) { m_caps = caps; }
     void SelectFont(SFontDesc const& font) override { m_font = font; }
     void SetTextColor(TColorRef cr) override { m_crText = cr; }
     void SetClipRect(SRect const* pRect) override;
@@ -153,6 +168,7 @@ public:
 private:
     TMeasure m_measure;
     TLineHeight m_lineHeight;
+    SDeviceCaps m_caps;
     SFontDesc m_font;
     TColorRef m_crText = 0;
     bool m_fOpaque = false;

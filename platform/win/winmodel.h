@@ -112,6 +112,14 @@ struct SFontDesc
     int m_iWeight = 400;
     int m_iHeight = 13;      // pixels: the line height, the dialog unit's base
     int m_iAveCharWidth = 6; // pixels: the dialog unit's horizontal base
+    // Report and printer fonts: a height in the device's own pixels (0: from the points at
+    // 96 dots per inch), the effects, and the angle of the text line in tenths of a degree
+    // counter-clockwise.
+    int m_iPixelHeight = 0;
+    bool m_fItalic = false;
+    bool m_fUnderline = false;
+    bool m_fStrikeOut = false;
+    int m_iEscapement = 0;
 };
 
 // The dialog font's metrics at 96 dpi: 8 points give the 6 x 13 pixel base of dialog units.
@@ -447,6 +455,14 @@ public:
     SHit HitTest(TWndHandle hBase, SPoint pt) const;
     // The window that has the mouse while its button is down.
     TWndHandle GetCapture() const { return m_hCapture; }
+    // A window that follows a drag takes the mouse: every move and the release go to it,
+    // also off its rectangle, until it lets go (or the button goes up).
+    void SetCapture(TWndHandle hWnd)
+    {
+        m_hCapture = hWnd;
+        m_iCaptureHit = eHtClient;
+    }
+    void ReleaseCapture() { m_hCapture = 0; }
     // The window is posted eWmMouseLeave once, when the pointer next moves off it (onto
     // another window or out of the model's windows); one window is tracked at a time.
     void TrackMouseLeave(TWndHandle hWnd) { m_hTrackLeave = hWnd; }

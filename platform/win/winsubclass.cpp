@@ -44,6 +44,17 @@ void CSubclassWnd::UnsubclassWindow()
     m_hWnd = 0;
 }
 
+void CSubclassWnd::DestroyHeldWindow()
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!pWnd)
+        return;
+    CWinModel& model = pWnd->GetModel();
+    TWndHandle const h = pWnd->GetHandle();
+    UnsubclassWindow();
+    model.DestroyWindow(h);
+}
+
 CWnd* CSubclassWnd::GetSafeWnd() const
 {
     return m_pModel && m_hWnd ? m_pModel->FromHandle(m_hWnd) : nullptr;

@@ -21,6 +21,9 @@ public:
     // Creates a window that this object holds from its first message on.
     bool CreateWindow(CWinModel& model, SCreateParams params);
     void UnsubclassWindow();
+    // Lets go of the window and destroys it, with its children (for objects that own their
+    // window and go first).
+    void DestroyHeldWindow();
 
     // The window while it exists, else null.
     CWnd* GetSafeWnd() const;

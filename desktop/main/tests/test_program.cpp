@@ -676,6 +676,39 @@ TEST_F(CProgramTest, TheFileMenuSavesOpensAndSavesAsAMethod)
         EXPECT_TRUE(has(sMethod, sLine)) << sLine << "\n" << sMethod;
     EXPECT_NE(sMethod.find("segment 250 "), std::string::npos) << sMethod;
 }
+
+// A report file that the report file's independent writer made opens in a report window
+// of the main frame, which lists it.
+TEST_F(CProgramTest, OpensAReportFileInAReportWindow)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
+            {}),
+        0);
+    std::filesystem::path const shot = m_dir / "4175.png";
+    std::filesystem::path const out = m_dir / "out.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", (corpus / "TableModel.rep").string(),
+                   "--screenshot", shot.string(), "--close-after", "1500", "--answer-messages",
+                   (m_dir / "messages.txt").string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    EXPECT_NE(ReadFile(out).find("report opened: yes, report windows: 1"), std::string::npos)
+        << ReadFile(out);
+    ExpectMainWindowShot(PngSize(shot));
+    // A file that holds no report says so and opens nothing.
+    std::filesystem::path const bad = m_dir / "bad.rep";
+    std::ofstream(bad) << "no report";
+    EXPECT_EQ(Run({program.string(), "--open-report", bad.string(), "--close-after", "1000",
+                   "--answer-messages", (m_dir / "messages.txt").string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    EXPECT_NE(ReadFile(out).find("report opened: no, report windows: 0"), std::string::npos)
+        << ReadFile(out);
+    EXPECT_NE(ReadFile(m_dir / "messages.txt").find(bad.string()), std::string::npos);
+}
 } // namespace
 
 // Demo mode: one unit of three simulated modules comes up with the modules' serials, their

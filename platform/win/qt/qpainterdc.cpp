@@ -66,6 +66,9 @@ QFont ToQFont(SFontDesc const& font)
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(std::max(1, FontPixelHeight(font)));
     f.setWeight(font.m_iWeight >= 600 ? QFont::Bold : QFont::Normal);
+    f.setItalic(font.m_fItalic);
+    f.setUnderline(font.m_fUnderline);
+    f.setStrikeOut(font.m_fStrikeOut);
     return f;
 }
 
@@ -88,6 +91,20 @@ CQPainterDC::CQPainterDC(QPainter& painter) : m_painter(painter)
 void CQPainterDC::SelectFont(SFontDesc const& font)
 {
     m_font = ToQFont(font);
+    m_iEscapement = font.m_iEscapement;
+}
+
+SDeviceCaps CQPainterDC::GetDeviceCaps() const
+{
+    SDeviceCaps caps;
+    if (QPaintDevice const* pDevice = m_painter.device())
+    {
+        caps.m_iDpiX = pDevice->logicalDpiX();
+        caps.m_iDpiY = pDevice->logicalDpiY();
+        caps.m_iWidth = pDevice->width();
+        caps.m_iHeight = pDevice->height();
+    }
+    return caps;
 }
 
 void CQPainterDC::SetClipRect(SRect const* pRect)
@@ -189,7 +206,18 @@ void CQPainterDC::DrawText(SRect const& rect, std::wstring const& sText, unsigne
     m_painter.setPen(ToQColor(m_crText));
     m_painter.setBackgroundMode(m_fOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(ToQColor(m_crBack));
-    m_painter.drawText(ToQRect(rect), iFlags, QString::fromStdWString(sText));
+    if (m_iEscapement != 0)
+    {
+        // The line turns about the rectangle's top-left corner, counter-clockwise.
+        m_painter.save();
+        m_painter.translate(rect.m_left, rect.m_top);
+        m_painter.rotate(-m_iEscapement / 10.0);
+        m_painter.drawText(QRect(0, 0, rect.Width(), rect.Height()), iFlags,
+                           QString::fromStdWString(sText));
+        m_painter.restore();
+    }
+    else
+        m_painter.drawText(ToQRect(rect), iFlags, QString::fromStdWString(sText));
     m_painter.setBackgroundMode(Qt::TransparentMode);
 }
 

@@ -22,6 +22,7 @@ class CQPainterDC : public IDeviceContext
 public:
     explicit CQPainterDC(QPainter& painter);
 
+    SDeviceCaps GetDeviceCaps() const override;
     void SelectFont(SFontDesc const& font) override;
     void SetTextColor(TColorRef cr) override { m_crText = cr; }
     void SetClipRect(SRect const* pRect) override;
@@ -43,6 +44,7 @@ public:
 private:
     QPainter& m_painter;
     QFont m_font;
+    int m_iEscapement = 0;
     TColorRef m_crText = 0;
     bool m_fOpaque = false;
     TColorRef m_crBack = MakeRgb(255, 255, 255);

@@ -1,0 +1,421 @@
+// The report window under the Qt driver on the offscreen platform: a screenshot of a report
+// of three types, and real print jobs on a print spooler of the test's own (Debian's cupsd on
+// a configuration in a temporary folder, its own socket, browsing off, one raw queue that
+// writes to a file: never a real printer), read back with pdfinfo and pdftotext.
+#include "defaults.h"
+#include "filesubsystem.h"
+#include "logger.h"
+#include "qtprinter.h"
+#include "qtwindowsystem.h"
+#include "reportframe.h"
+#include "reportheader.h"
+#include "reporttable.h"
+#include "reportwindowtesting.h"
+#include "resources.h"
+#include "sample4170.h"
+#include "samplefamily4170.h"
+#include "winlistbase.h"
+#include "winmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+int s_argc = 1;
+char s_szName[] = "reportoutput_qt_tests";
+char* s_argv[] = {s_szName, nullptr};
+CQtWindowSystem* s_pSystem = nullptr;
+bool s_fPrintersAsked = false;
+
+class CQtEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        s_pSystem = new CQtWindowSystem(s_argc, s_argv);
+    }
+    void TearDown() override
+    {
+        delete s_pSystem;
+        s_pSystem = nullptr;
+    }
+};
+testing::Environment* const s_pEnvironment = testing::AddGlobalTestEnvironment(new CQtEnvironment);
+
+// Runs a program (an argument vector, no shell) to its end; its output into sOut.
+int RunProgram(std::vector<std::string> const& args, std::string* psOut = nullptr,
+               pid_t* pBackground = nullptr)
+{
+    std::vector<char*> argv;
+    for (std::string const& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    char szOut[] = "/tmp/reportqt_out_XXXXXX";
+    int const fd = psOut ? ::mkstemp(szOut) : -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, fd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int const iSpawn = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (iSpawn != 0)
+    {
+        if (fd >= 0)
+            ::close(fd), ::unlink(szOut);
+        return -1;
+    }
+    if (pBackground)
+    {
+        *pBackground = pid;
+        return 0;
+    }
+    int iStatus = 0;
+    ::waitpid(pid, &iStatus, 0);
+    if (fd >= 0)
+    {
+        ::close(fd);
+        std::ifstream is(szOut);
+        *psOut = std::string(std::istreambuf_iterator<char>(is), {});
+        ::unlink(szOut);
+    }
+    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+}
+
+bool HasProgram(char const* psz)
+{
+    for (char const* pszDir : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"})
+        if (::access((std::string(pszDir) + psz).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+CReportTypeData* AddType(CReportModel& model, std::wstring const& sName, int iLines, bool fHeader)
+{
+    CReportTypeData* pType = model.AddReportType(CStr(sName));
+    if (fHeader)
+    {
+        auto* pHeader = static_cast<CReportHeaderData*>(pType->AddHeaderItem());
+        pHeader->SetHeaderText(CStr(sName + L" header"));
+        pHeader->SetTopCell1(CStr(L"Sample " + sName));
+    }
+    for (int i = 0; i < iLines; ++i)
+    {
+        auto* pText = static_cast<CReportTextData*>(pType->AddTextItem());
+        pText->SetText(CStr(sName + L" line " + std::to_wstring(i)));
+        pText->SetRect({100, 0, 799, 19}, false);
+    }
+    CReportTableData* pTable = pType->AddTableItem();
+    pTable->SetTitle(CStr(sName + L" results"));
+    pTable->ShowTitle(true);
+    for (int c = 0; c < 2; ++c)
+    {
+        CDataSetColumnMap::SEntry& e = model.NewDataSetColumn();
+        for (int r = 0; r < 3; ++r)
+            e.m_pColumn->AddString(CStr(std::to_wstring(r * 10 + c)));
+        pTable->AddColumn(c, CStr(c ? L"Density" : L"Cycle"), e.m_pColumn.get());
+    }
+    return pType;
+}
+
+class CReportQtTest : public testing::Test
+{
+protected:
+    CReportQtTest() : m_pPreviousLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
+    {
+        UseProgramResources(m_model);
+        m_dir = fs::temp_directory_path() / ("reportqt_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        m_savedSettings = CDefaults::Instance().m_SettingsFile;
+        CDefaults::Instance().m_SettingsFile = CFileSpec(CStr((m_dir / "4175.INI").wstring()));
+        SetReportDelivery(&m_delivery);
+    }
+    ~CReportQtTest() override
+    {
+        SetReportDelivery(nullptr);
+        SetPrinterBackend(nullptr);
+        for (TWndHandle h : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
+            m_model.DestroyWindow(h);
+        if (m_cupsd > 0)
+        {
+            ::kill(m_cupsd, SIGTERM);
+            ::waitpid(m_cupsd, nullptr, 0);
+        }
+        CDefaults::Instance().m_SettingsFile = m_savedSettings;
+        CLogger::SetInstance(m_pPreviousLogger);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    CReportFrame* NewestFrame() { return NewestReportFrame(m_model); }
+
+    // A spooler of the test's own with one raw queue whose device keeps every job as a file
+    // (jobs/job<N>); false when this machine has none (the test is skipped then).
+    bool StartSpooler()
+    {
+        if (!HasProgram("cupsd") || !HasProgram("lpadmin") ||
+            !fs::exists("/usr/lib/cups/daemon/cups-exec"))
+            return false;
+        fs::path const d = m_dir / "cups";
+        for (char const* psz : {"spool", "tmp", "cache", "state", "bin/backend", "bin/filter"})
+            fs::create_directories(d / psz);
+        fs::create_directory_symlink("/usr/lib/cups/daemon", d / "bin" / "daemon");
+        fs::permissions(d / "tmp", fs::perms::all | fs::perms::sticky_bit);
+        m_jobs = m_dir / "jobs";
+        fs::create_directories(m_jobs);
+        // The spooler runs the device as its own unprivileged user.
+        fs::permissions(m_jobs, fs::perms::all);
+        fs::path const backend = d / "bin" / "backend" / "tofile";
+        std::ofstream(backend) << "#!/bin/sh\n"
+                                  "if [ $# -eq 0 ]; then echo 'file tofile \"Unknown\" \"Jobs as "
+                                  "files\"'; exit 0; fi\n"
+                                  "dir=\"${DEVICE_URI#tofile:}\"\n"
+                                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$dir/job$1\"; else cat > "
+                                  "\"$dir/job$1\"; fi\n";
+        fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+        m_sSocket = (d / "cups.sock").string();
+        std::ofstream(d / "cupsd.conf")
+            << "Listen " << m_sSocket
+            << "\nBrowsing Off\nBrowseLocalProtocols none\n"
+               "DefaultAuthType None\nWebInterface No\nLogLevel warn\n"
+               "<Location />\nOrder allow,deny\nAllow all\n</Location>\n";
+        std::ofstream(d / "cups-files.conf")
+            << "ServerRoot " << d.string() << "\nRequestRoot " << (d / "spool").string()
+            << "\nTempDir " << (d / "tmp").string() << "\nCacheDir " << (d / "cache").string()
+            << "\nStateDir " << (d / "state").string() << "\nErrorLog "
+            << (d / "error_log").string() << "\nServerBin " << (d / "bin").string()
+            << "\nDataDir /usr/share/cups\n";
+        if (RunProgram({"cupsd", "-f", "-c", (d / "cupsd.conf").string(), "-s",
+                        (d / "cups-files.conf").string()},
+                       nullptr, &m_cupsd) != 0)
+            return false;
+        // Bounded: the socket appears within moments of the start.
+        for (int i = 0; i < 200 && !fs::exists(m_sSocket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::setenv("CUPS_SERVER", m_sSocket.c_str(), 1);
+        return RunProgram({"lpadmin", "-p", "testq", "-E", "-v", "tofile:" + m_jobs.string(), "-m",
+                           "raw"}) == 0 &&
+               RunProgram({"lpadmin", "-d", "testq"}) == 0;
+    }
+    // The jobs the queue has written, once (bounded wait) none is left in it.
+    std::vector<fs::path> WrittenJobs()
+    {
+        std::string sOut;
+        for (int i = 0; i < 400; ++i)
+        {
+            RunProgram({"lpstat", "-o", "testq"}, &sOut);
+            if (sOut.empty())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::vector<fs::path> jobs;
+        for (auto const& e : fs::directory_iterator(m_jobs))
+            jobs.push_back(e.path());
+        std::sort(jobs.begin(), jobs.end(),
+                  [](fs::path const& a, fs::path const& b)
+                  {
+                      return std::stoi(a.filename().string().substr(3)) <
+                             std::stoi(b.filename().string().substr(3));
+                  });
+        return jobs;
+    }
+
+    std::shared_ptr<CLogger> m_pPreviousLogger;
+    CWinModel m_model;
+    CScriptedInput m_input;
+    fs::path m_dir;
+    CFileSpec m_savedSettings;
+    CReportWindowDelivery m_delivery;
+    CQtPrinterBackend m_printers;
+    pid_t m_cupsd = 0;
+    std::string m_sSocket;
+    fs::path m_jobs;
+};
+
+TEST_F(CReportQtTest, ThreeTypesScreenshot)
+{
+    auto pModel = std::make_shared<CReportModel>();
+    pModel->SetTitle(CStr(L"Run 12"));
+    AddType(*pModel, L"Summary", 3, true);
+    AddType(*pModel, L"Cycles", 5, false);
+    AddType(*pModel, L"Notes", 1, false);
+    s_pSystem->Attach(m_model);
+    ShowReportAtDestination(
+        0, pModel,
+        CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
+        CFileSpec(L"/d/S1.SMP"));
+    CReportFrame* pFrame = NewestFrame();
+    ASSERT_NE(pFrame, nullptr);
+    TWndHandle const h = pFrame->GetSafeHwnd();
+    std::string const sDir = VTR_SCREENSHOT_DIR;
+    fs::create_directories(sDir);
+    bool fDone = false;
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(h, 5000));
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sDir + "/reportwindow_header.png"));
+            pFrame->GetView()->SelectReportTab(pFrame->TypeAt(1));
+        });
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sDir + "/reportwindow_body.png"));
+            CPreviewWnd* pPreview = pFrame->GetView()->OnFilePrintPreview();
+            ASSERT_NE(pPreview, nullptr);
+            pPreview->ToggleTwoPages();
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(pPreview->GetSafeHwnd(), 5000));
+        });
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            CPreviewWnd* pPreview = pFrame->GetView()->GetPreview();
+            ASSERT_NE(pPreview, nullptr);
+            EXPECT_EQ(pPreview->GetPageCount(), 3);
+            EXPECT_TRUE(
+                s_pSystem->SaveScreenshot(pPreview->GetSafeHwnd(), sDir + "/reportpreview.png"));
+            fDone = true;
+            SInputEvent wake;
+            wake.m_eKind = SInputEvent::eCall;
+            s_pSystem->PostInputAfter(0, wake);
+        });
+    m_model.RunUntil([&] { return fDone; });
+    EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(), 3);
+    for (TWndHandle w : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
+        m_model.DestroyWindow(w);
+    s_pSystem->Detach();
+}
+
+TEST_F(CReportQtTest, WithoutASpoolerNoPrintersAndItSaysSo)
+{
+    if (s_fPrintersAsked)
+        GTEST_SKIP() << "the spooler was asked before in this process";
+    s_fPrintersAsked = true;
+    ::setenv("CUPS_SERVER", (m_dir / "no-such.sock").string().c_str(), 1);
+    EXPECT_TRUE(m_printers.ListPrinters().empty());
+    EXPECT_FALSE(m_printers.GetStatusText().empty());
+    EXPECT_EQ(m_printers.StartJob(L"testq", L"x"), nullptr);
+}
+
+TEST_F(CReportQtTest, RealPrintJobThroughTheDialog)
+{
+    if (s_fPrintersAsked)
+        GTEST_SKIP() << "the spooler was asked before in this process";
+    s_fPrintersAsked = true;
+    if (!StartSpooler())
+        GTEST_SKIP() << "no print spooler on this machine";
+    if (!HasProgram("pdfinfo") || !HasProgram("pdftotext"))
+        GTEST_SKIP() << "no PDF tools on this machine";
+    SetPrinterBackend(&m_printers);
+    std::vector<SPrinterInfo> const printers = m_printers.ListPrinters();
+    ASSERT_EQ(printers.size(), 1u);
+    EXPECT_EQ(printers[0].m_sName, L"testq");
+    m_model.SetInputSource(&m_input);
+
+    auto pModel = std::make_shared<CReportModel>();
+    AddType(*pModel, L"Alpha", 2, true);
+    AddType(*pModel, L"Beta", 2, true);
+    ShowReportAtDestination(
+        0, pModel,
+        CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
+        CFileSpec(L"/d/S1.SMP"));
+    CReportFrame* pFrame = NewestFrame();
+    ASSERT_NE(pFrame, nullptr);
+    m_input.Call(
+        [&]
+        {
+            CWnd* pDlg = m_model.FromHandle(m_model.GetActiveWindow());
+            CWnd* pCombo = pDlg ? pDlg->GetDlgItem(CRSPrintDlg::ePrinterCombo) : nullptr;
+            ASSERT_NE(pCombo, nullptr);
+            wchar_t acName[64] = {};
+            pCombo->SendMessage(eCbGetLbText, 0, reinterpret_cast<TLParam>(acName));
+            EXPECT_EQ(std::wstring(acName), L"testq");
+            pCombo->SendMessage(eCbSetCurSel, 0);
+        });
+    m_input.Click(eIdOk);
+    ASSERT_TRUE(pFrame->GetView()->OnFilePrint());
+    std::vector<fs::path> const jobs = WrittenJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    std::string const sPdf = jobs[0].string();
+
+    std::string sInfo;
+    ASSERT_EQ(RunProgram({"pdfinfo", sPdf}, &sInfo), 0) << "no PDF at " << sPdf;
+    std::smatch pages;
+    ASSERT_TRUE(std::regex_search(sInfo, pages, std::regex("Pages:\\s+(\\d+)"))) << sInfo;
+    EXPECT_EQ(pages[1].str(), "2");
+    std::string sText;
+    ASSERT_EQ(RunProgram({"pdftotext", "-layout", sPdf, "-"}, &sText), 0);
+    std::size_t const uAlpha = sText.find("Alpha header");
+    std::size_t const uAlphaLine = sText.find("Alpha line 1");
+    std::size_t const uBeta = sText.find("Beta header");
+    std::size_t const uPage = sText.find("Page 2/2");
+    ASSERT_NE(uAlpha, std::string::npos) << sText;
+    ASSERT_NE(uBeta, std::string::npos) << sText;
+    EXPECT_LT(uAlpha, uAlphaLine);
+    EXPECT_LT(uAlphaLine, uBeta);
+    EXPECT_LT(uBeta, uPage);
+    // The second type begins on the second page.
+    EXPECT_LT(sText.find('\f'), uBeta);
+
+    // A printer destination: as many jobs as copies, none for 0.
+    for (int iCopies : {3, 0})
+    {
+        std::size_t const uBefore = WrittenJobs().size();
+        CReportDest dest(CReportDest::eDestPrinter, CFileSpec(), 1, 1, CReportDest::eFileRep, 1);
+        dest.m_usCopies = static_cast<std::uint16_t>(iCopies);
+        ShowReportAtDestination(0, pModel, dest, CFileSpec(L"/d/S1.SMP"));
+        m_model.PumpMessages();
+        EXPECT_EQ(WrittenJobs().size() - uBefore, static_cast<std::size_t>(iCopies));
+    }
+
+    // A sample's report on the printer destination lands in the queue as well.
+    class CTestFiles : public CFileSubsystem
+    {
+    public:
+        CTestFiles() : CFileSubsystem(CStr(L"4175")) {}
+    } files;
+    for (std::int16_t iType : {1401, 1402, 1403, 1404, 1405, 1419, 1420})
+        files.GetFileManager().AddApplicationName(iType, CStr(L"4175"));
+    SetDocumentFileManager(&files.GetFileManager());
+    RegisterInstrumentTypes4170(CStr(L"4175"));
+    RegisterDocumentTypes4170();
+    {
+        std::unique_ptr<NKyn::CSample4170> pSample(
+            dynamic_cast<NKyn::CSample4170*>(CreateSample4170(
+                CFileSpec(CStr((m_dir / "S2.SMP").wstring())), CCoordSubset::eModeEdit)));
+        ASSERT_NE(pSample, nullptr);
+        std::size_t const uBefore = WrittenJobs().size();
+        pSample->ReportToDestination(
+            CReportDest(CReportDest::eDestPrinter, CFileSpec(), 1, 1, CReportDest::eFileRep, 1));
+        m_model.PumpMessages();
+        std::vector<fs::path> const after = WrittenJobs();
+        ASSERT_EQ(after.size(), uBefore + 1);
+        // The sample documents' report contents come with their own generators: a page so far.
+        std::string sSampleInfo;
+        EXPECT_EQ(RunProgram({"pdfinfo", after.back().string()}, &sSampleInfo), 0) << sSampleInfo;
+    }
+    SetDocumentFileManager(nullptr);
+}
+} // namespace

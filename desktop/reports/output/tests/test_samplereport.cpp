@@ -1,0 +1,82 @@
+// A sample document's report, through the report model's delivery installed as start-up
+// installs it, reaches a report window on the screen and the printer queue.
+#include "filesubsystem.h"
+#include "logger.h"
+#include "reportwindowtesting.h"
+#include "sample4170.h"
+#include "samplefamily4170.h"
+#include "tempdir.h"
+#include "winprinter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CTestFiles : public CFileSubsystem
+{
+public:
+    CTestFiles() : CFileSubsystem(CStr(L"4175")) {}
+};
+
+class SampleReportTest : public ::testing::Test
+{
+protected:
+    SampleReportTest() : m_pOldLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
+    {
+        UseProgramResources(m_model);
+        for (std::int16_t iType : {1401, 1402, 1403, 1404, 1405, 1419, 1420})
+            m_Files.GetFileManager().AddApplicationName(iType, CStr(L"4175"));
+        SetDocumentFileManager(&m_Files.GetFileManager());
+        RegisterInstrumentTypes4170(CStr(L"4175"));
+        RegisterDocumentTypes4170();
+        m_printers.AddPrinter(L"Queue", {100, 100, 800, 1000});
+        SetPrinterBackend(&m_printers);
+        InstallReportWindowDelivery();
+    }
+    ~SampleReportTest() override
+    {
+        SetReportDelivery(nullptr);
+        SetPrinterBackend(nullptr);
+        for (TWndHandle h : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
+            m_model.DestroyWindow(h);
+        SetDocumentFileManager(nullptr);
+        CLogger::SetInstance(m_pOldLogger);
+    }
+
+    std::shared_ptr<CLogger> m_pOldLogger;
+    CWinModel m_model;
+    CTempDir m_Dir;
+    CTestFiles m_Files;
+    CRecordingPrinterBackend m_printers;
+};
+
+TEST_F(SampleReportTest, ReachesTheScreenAndThePrinter)
+{
+    std::unique_ptr<NKyn::CSample4170> pSample(dynamic_cast<NKyn::CSample4170*>(
+        CreateSample4170(CFileSpec(CStr(m_Dir.Folder() + L"S1.SMP")), CCoordSubset::eModeEdit)));
+    ASSERT_NE(pSample, nullptr);
+
+    pSample->ReportToDestination(
+        CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1));
+    m_model.PumpMessages();
+    CReportFrame* pFrame = NewestReportFrame(m_model);
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_TRUE(pFrame->GetSafeWnd()->IsWindowVisible());
+    EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(),
+              static_cast<int>(pFrame->GetModel()->GetReportTypes().size()));
+    EXPECT_NE(pFrame->GetSafeWnd()->GetText().find(L"S1.SMP"), std::wstring::npos);
+    EXPECT_TRUE(pFrame->GetPath().Text().ends_with(L"S1.REP"));
+    pFrame->GetSafeWnd()->SendMessage(eWmClose);
+    m_model.PumpMessages();
+    EXPECT_EQ(NewestReportFrame(m_model), nullptr);
+
+    CReportDest printer(CReportDest::eDestPrinter, CFileSpec(), 1, 2, CReportDest::eFileRep, 1);
+    pSample->ReportToDestination(printer);
+    m_model.PumpMessages();
+    ASSERT_EQ(m_printers.Jobs().size(), 2u);
+    EXPECT_EQ(m_printers.Jobs()[0]->m_sPrinter, L"Queue");
+    EXPECT_FALSE(m_printers.Jobs()[0]->m_pages.empty());
+    EXPECT_TRUE(m_printers.Jobs()[1]->m_fEnded);
+    EXPECT_EQ(NewestReportFrame(m_model), nullptr);
+}
+} // namespace
