@@ -68,7 +68,13 @@ CAnalysisController::CAnalysisController(std::shared_ptr<CInstConfigBase> pConfi
 {
 }
 
-CAnalysisController::~CAnalysisController() = default;
+CAnalysisController::~CAnalysisController()
+{
+    if (auto* pFrame = dynamic_cast<CAnalysisFrame*>(GetFrame()))
+        pFrame->ForgetWizard();
+    if (CAnalysisWizard* pWizard = GetAnalysisWizard())
+        pWizard->SetHeader(nullptr);
+}
 
 CAnalysisWizard* CAnalysisController::GetAnalysisWizard() const
 {

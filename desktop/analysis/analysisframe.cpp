@@ -29,9 +29,8 @@ CAnalysisFrame::CAnalysisFrame(CAnalysisController& controller,
 
 CAnalysisFrame::~CAnalysisFrame()
 {
-    if (CAnalysisWizard* pWizard = m_AnalysisController.GetAnalysisWizard();
-        pWizard && pWizard->GetHeader() == GetHeader())
-        pWizard->SetHeader(nullptr);
+    if (m_pWizard && m_pWizard->GetHeader() == GetHeader())
+        m_pWizard->SetHeader(nullptr);
 }
 
 int CAnalysisFrame::GetMinHeight()

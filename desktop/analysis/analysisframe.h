@@ -8,6 +8,7 @@
 #include <memory>
 
 class CAnalysisController;
+class CAnalysisWizard;
 class CInstConfigBase;
 class CInstrument;
 
@@ -44,9 +45,12 @@ public:
     CVXFrameInterface* CreateStepView(std::int32_t iId) override;
 
     CAnalysisController& GetAnalysisController() const { return m_AnalysisController; }
+    // The controller's wizard goes before the frame: the frame leaves its header alone then.
+    void ForgetWizard() { m_pWizard = nullptr; }
 
 private:
     CAnalysisController& m_AnalysisController;
+    CAnalysisWizard* m_pWizard; // the controller's, which hears of the header
     std::shared_ptr<CInstConfigBase> m_pConfig;
     std::weak_ptr<CInstrument> m_pInstrument;
 };

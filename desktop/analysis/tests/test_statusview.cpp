@@ -2,6 +2,8 @@
 // each report, the items a view does not show, and where the columns and the separator go.
 #include "appmainwnd.h"
 #include "dialogfont.h"
+#include "instconfig4170.h"
+#include "instrument.h"
 #include "instrumentquantities.h"
 #include "mainframe.h"
 #include "statusview.h"
@@ -153,4 +155,37 @@ TEST_F(StatusViewTest, TheSeparatorStaysAt200UnderFourHundredPixels)
         EXPECT_EQ(texts[5].m_rect.m_right, c.m_cx - 5);
         m_model.DestroyWindow(pView->GetWnd()->GetHandle());
     }
+}
+
+TEST_F(StatusViewTest, APressureUnitChangeRewritesPressureAndEquilibrationAtOnce)
+{
+    auto const pConfig = std::make_shared<CInstConfig4170>(2, 0);
+    CInstrument::SManualRecord manual;
+    manual.Set(CInstrument::SManualRecord::cfPressure, 12.5f);
+    manual.Set(CInstrument::SManualRecord::cfTemperature, 24.0f);
+    CInstrument::SOperRecord oper;
+    oper.Set(CInstrument::SOperRecord::culOperationKind, 5u);
+    oper.Set(CInstrument::SOperRecord::culEquilibrationMode, 0u);
+    oper.Set(CInstrument::SOperRecord::cfEquilibrationValue, 0.02f);
+    oper.Set(CInstrument::SOperRecord::cfEquilibrationTarget, 0.01f);
+    auto const pUnit = std::make_shared<CInstrument>(nullptr, nullptr, nullptr, nullptr, pConfig,
+                                                     nullptr, manual, oper);
+    UnitDefaultsSetup();
+    auto* pView = CreateStandardStatusView(m_pFrame, pConfig, pUnit);
+    m_pFrame->AddView(pView);
+    // Bound to the unit, the view has every current value at once.
+    EXPECT_EQ(pView->GetValue(1).Text(), Text(30050));
+    std::wstring const sPressure = pView->GetValue(5).Text();
+    std::wstring const sEquilibration = pView->GetValue(3).Text();
+    std::wstring const sTemperature = pView->GetValue(6).Text();
+    EXPECT_EQ(sPressure, DKynFillPressure(12.5).GetTextWithUnit(0).Text());
+    EXPECT_FALSE(sEquilibration.empty());
+
+    GaugePressure.SelectUnit(GaugePressure.GetUnit() == 12 ? 21 : 12);
+    EXPECT_NE(pView->GetValue(5).Text(), sPressure);
+    EXPECT_EQ(pView->GetValue(5).Text(), DKynFillPressure(12.5).GetTextWithUnit(0).Text());
+    EXPECT_NE(pView->GetValue(3).Text(), sEquilibration);
+    EXPECT_EQ(pView->GetValue(6).Text(), sTemperature);
+    UnitDefaultsSetup();
+    m_model.DestroyWindow(pView->GetWnd()->GetHandle());
 }

@@ -34,21 +34,23 @@ protected:
         : m_image(std::max(1, iWidth), std::max(1, iHeight), QImage::Format_RGB32)
     {
         m_image.fill(Qt::white);
-        m_painter.begin(&m_image);
+        m_imagePainter.begin(&m_image);
     }
     QImage m_image;
-    QPainter m_painter;
+    QPainter m_imagePainter;
 };
 
 class CQImageDC : private CImageHolder, public CQPainterDC
 {
 public:
-    CQImageDC(int iWidth, int iHeight) : CImageHolder(iWidth, iHeight), CQPainterDC(m_painter) {}
+    CQImageDC(int iWidth, int iHeight) : CImageHolder(iWidth, iHeight), CQPainterDC(m_imagePainter)
+    {
+    }
     // Ends the painting, so that the image holds everything drawn.
     QImage const& Finish()
     {
-        if (m_painter.isActive())
-            m_painter.end();
+        if (m_imagePainter.isActive())
+            m_imagePainter.end();
         return m_image;
     }
 };
