@@ -537,3 +537,48 @@ TEST_F(SelectionViewTest, TheNormalViewsMethodComboDeletesOnlyTheSamplesItMade)
     EXPECT_EQ(state.GetSamples()->GetFileSpec(0).GetName().Text().rfind(L"B-", 0), 0u);
     EXPECT_TRUE(ForwardEnabled());
 }
+
+namespace
+{
+// A unit's calibration with two inserts: the bare cell and one more.
+class CTwoInserts : public CInstConfig4170CalData
+{
+public:
+    explicit CTwoInserts(CInstConfig4170& config) : CInstConfig4170CalData(config, nullptr) {}
+    bool IsValid() const override { return true; }
+    double GetCellVolume(int) const override { return 100.0; }
+    double GetExpansionVolume(int) const override { return 50.0; }
+    CStr GetCupLabel(int iCup) const override { return CStr(iCup == 0 ? L"None" : L"Small"); }
+    int GetCupCount() const override { return 2; }
+};
+} // namespace
+
+TEST_F(SelectionViewTest, OnlyTheUnitsInsertsAreShownInEveryMode)
+{
+    struct SCase
+    {
+        char const* m_pszWhat;
+        bool m_fCalibrated;
+        bool m_afShown[3];
+    } const cases[] = {
+        {"no calibration data: nothing to choose", false, {false, false, false}},
+        {"two inserts", true, {true, true, false}},
+    };
+    for (SCase const& c : cases)
+        for (int nMode : {0, 1, 2})
+        {
+            SCOPED_TRACE(testing::Message() << c.m_pszWhat << ", mode " << nMode);
+            std::unique_ptr<CTwoInserts> pCal;
+            if (c.m_fCalibrated)
+                pCal = std::make_unique<CTwoInserts>(*m_pConfig);
+            CSelectSamplesState& state = Open(nMode);
+            CSelectSamplesStateView& view = *state.GetView();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Shown(view, 1000 + i), c.m_afShown[i]) << i;
+            EXPECT_EQ(view.FindField(1000) != nullptr, c.m_fCalibrated);
+            EXPECT_NE(view.FindField(1460), nullptr);
+            m_model.DestroyWindow(m_hFrame);
+            m_pFrame = nullptr;
+            m_pWizard.reset();
+        }
+}
