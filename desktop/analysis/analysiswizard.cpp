@@ -129,7 +129,7 @@ void CAnalysisWizard::SetButtonsOf(std::int16_t nState)
         ShowButton(0, false);
         ShowButton(1, true);
         SetButtonText(1, CStr(eForwardText));
-        EnableButton(1, (m_pSamples && m_pSamples->IsAssigned(0)) ||
+        EnableButton(1, (m_pSamples && m_pSamples->CountOpenSamples() != 0) ||
                             (m_nMode == 2 && !m_pSequence->empty()));
         ShowButton(2, false);
         ShowButton(3, true);
@@ -172,7 +172,8 @@ CWizzardState* CAnalysisWizard::CreateState(std::int16_t nId)
     case eSelectState:
         if (pUnit)
             pUnit->ClearPrompt();
-        if (m_pSamples && !m_pSamples->IsAssigned(0))
+        if (m_pSamples && m_pSamples->CountOpenSamples() == 0 &&
+            m_pSamples->GetFileSpec(0).IsEmpty())
             m_pSamples->Clear();
         pState = NewSelectSamplesState(*this, m_pSamples, m_pUnit, m_nMode);
         break;
@@ -453,7 +454,7 @@ bool CAnalysisWizard::EditDestinations()
 
 CStr CAnalysisWizard::GetSampleProblems(CAnalysisSamplesData const* pSamples)
 {
-    if (!pSamples || !pSamples->IsAssigned(0))
+    if (!pSamples || pSamples->CountOpenSamples() == 0)
         return ProblemLine(CStr(eNoSampleText));
     auto const pSample = std::dynamic_pointer_cast<NKyn::CSample4170>(pSamples->GetSample(0));
     if (!pSample)

@@ -317,7 +317,8 @@ TEST_F(AnalysisWizardTest, WithSignInTheUserConfirmsAndIsStampedIntoTheSample)
         ASSERT_TRUE(pWizard->GetSamples()->SetSampleFile(0, path));
         EXPECT_EQ(pWizard->Forward(), fConfirm);
         EXPECT_EQ(pWizard->GetStateId(), fConfirm ? 2 : 1);
-        EXPECT_TRUE(pWizard->GetSamples()->IsAssigned(0));
+        // Leaving the selection let go of the sample: what was saved is in its file.
+        pWizard->GetSamples()->RefreshAll(CAnalysisSamplesData::eModeReadOnly);
         auto const pSample =
             std::dynamic_pointer_cast<CSample4170>(pWizard->GetSamples()->GetSample(0));
         ASSERT_TRUE(pSample);
