@@ -2,6 +2,7 @@
 // further segments among them), its report table, its observers, and the log shared by a
 // running analysis and an editor of the same sample, where neither side's entries are lost.
 #include "containertest.h"
+#include "listboxfield.h"
 #include "optionkeys.h"
 #include "parametertable.h"
 #include "reportmodel.h"
@@ -78,6 +79,22 @@ TEST(SampleLogObservers, AreToldInTheOrderTheyCameAndOnlyOnce)
     log.RemoveObserver(&first);
     log.AddItem(SDateTime(), CStr(L"two"));
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
+}
+
+TEST(SampleLogDisplay, ShowsTheNewestEntryOnTop)
+{
+    CSampleLog log(nullptr);
+    CVXListBoxField list(1476);
+    log.SetDisplay(&list);
+    SDateTime const first(TTime64(1700000000));
+    log.AddItem(first, CStr(L"one"));
+    log.AddItem(SDateTime(TTime64(1700000060)), CStr(L"two"));
+    log.SetDisplay(nullptr);
+    log.AddItem(SDateTime(), CStr(L"three"));
+    EXPECT_EQ(list.GetItemText(0).Text().substr(list.GetItemText(0).GetLength() - 4), L"\ttwo");
+    EXPECT_EQ(list.GetItemText(1).Text(), first.GetDateTimeText().Text() + L"\tone");
+    EXPECT_TRUE(list.GetItemText(2).IsEmpty());
+    EXPECT_EQ(log.GetItemCount(), 3u);
 }
 
 namespace
