@@ -15,8 +15,9 @@
 //
 // Several open copies of a sample (the run and an editor) share the log; one at a time writes
 // it (request kind 7) and the others read it again when told. A copy that reads again keeps
-// the entries it added since it last read or wrote the log and appends them to what it read,
-// so that neither the run's progress nor an operator's comment is lost.
+// the entries it added since it last read or wrote the log and appends them to what it read;
+// a refused writer, the run included, reads again before it writes. So neither the run's
+// progress nor an operator's comment saved meanwhile is lost.
 #pragma once
 
 #include "coordsubset.h"

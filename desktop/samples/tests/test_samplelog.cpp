@@ -57,11 +57,13 @@ TEST(SampleLogStored, ReadsEveryFormAndWritesTheNewest)
     ASSERT_TRUE(ReadFrom(v3, Bytes(s_LogV3)));
     EXPECT_EQ(Written(v3), Bytes(s_LogV3));
 
-    for (SBytes const* p : {&s_LogV3Short, &s_LogV3Huge})
+    std::string newer = Bytes(s_LogV3);
+    newer[0] = 4;
+    for (std::string const& s : {Bytes(s_LogV3Short), Bytes(s_LogV3Huge), newer})
     {
         CSampleLog damaged(nullptr);
         damaged.AddItem(Stamp(s_aiStart), CStr(L"before"));
-        EXPECT_FALSE(ReadFrom(damaged, Bytes(*p)));
+        EXPECT_FALSE(ReadFrom(damaged, s));
         EXPECT_EQ(damaged.GetItemCount(), 0u);
     }
 }
