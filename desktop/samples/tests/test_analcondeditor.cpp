@@ -6,6 +6,8 @@
 #include "comboboxfield.h"
 #include "cupproperties.h"
 #include "filecombos.h"
+#include "sample4170.h"
+#include "samplefamily4170.h"
 #include "subeditortest.h"
 
 #include <gtest/gtest.h>
@@ -249,4 +251,26 @@ TEST_F(CAnalCondEditorTest, TheBasicEditorsComboTakesTheConditionsAndMarksItsHos
     EXPECT_EQ(m_pPart->GetData().m_NumCycles.GetValue(), 7);
     EXPECT_EQ(m_pPart->GetTitle().Text(), L"Seven cycles");
     EXPECT_TRUE(pHost->IsModified());
+}
+
+TEST_F(CAnalCondEditorTest, TheEditorAsksTheSampleForItsStatusWhenItOpens)
+{
+    struct SCase
+    {
+        std::uint16_t m_uStatus;
+        bool m_fValues;
+    } const aCases[] = {{CSampleBase::eStatusAnalysed, false},
+                        {CSampleBase::eStatusNotAnalysed, true}};
+    for (SCase const& c : aCases)
+    {
+        std::unique_ptr<NKyn::CSample4170> pSample(dynamic_cast<NKyn::CSample4170*>(
+            CreateSample4170(Path(L"s.SMP"), CCoordSubset::eModeEdit)));
+        ASSERT_TRUE(pSample);
+        pSample->SetStatus(c.m_uStatus);
+        auto* pEditor = new NKyn::CAnalCondEditor(m_pHost, &pSample->GetAnalysisConditions());
+        EXPECT_EQ(IsEnabled(*pEditor, 111), c.m_fValues) << c.m_uStatus;
+        EXPECT_EQ(IsEnabled(*pEditor, 100), c.m_fValues) << c.m_uStatus;
+        EXPECT_TRUE(IsEnabled(*pEditor, 104)) << c.m_uStatus;
+        m_model.DestroyWindow(pEditor->GetWnd()->GetHandle());
+    }
 }
