@@ -87,6 +87,11 @@ std::uint32_t CInstrument::GetRepeatDataCount() const
     return m_Oper.Get(SOperRecord::culRepeatDataPoints);
 }
 
+std::uint32_t CInstrument::GetEquilibrationCycleCount() const
+{
+    return m_Oper.Get(SOperRecord::culCurrentDataPoints);
+}
+
 double CInstrument::GetPressure() const
 {
     return m_Manual.Get(SManualRecord::cfPressure);

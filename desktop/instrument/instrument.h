@@ -125,6 +125,8 @@ public:
     std::uint32_t GetOperationStatus() const;
     std::uint32_t GetAnalysisDataCount() const;
     std::uint32_t GetRepeatDataCount() const;
+    // Cycles whose equilibration points the unit can give so far.
+    std::uint32_t GetEquilibrationCycleCount() const;
     double GetPressure() const;
     double GetTemperature() const;
     bool IsQueryAnswered() const { return m_fQueryAnswered; }

@@ -203,14 +203,14 @@ TEST_F(AnalysisWizardTest, TheRunStateCarriesItsRecordAfterTheId)
 {
     std::unique_ptr<CAnalysisWizard> pWizard = Make(0);
     auto* pState = static_cast<CAnalysisState*>(pWizard->CreateState(2));
-    pState->SetRecord({1, 2, 3, 4, 5, 6, 7});
+    pState->SetRecord({1, 0, 2, 0, 3, 0, 5});
     pWizard->ChangeState(pState, 2, false);
     std::ostringstream os;
     pWizard->Write(os);
     std::string const s = os.str();
     EXPECT_EQ(pWizard->GetSize(), s.size());
     ASSERT_GE(s.size(), 9u);
-    EXPECT_EQ(s.substr(s.size() - 9), std::string("\x02\x00\x01\x02\x03\x04\x05\x06\x07", 9));
+    EXPECT_EQ(s.substr(s.size() - 9), std::string("\x02\x00\x01\x00\x02\x00\x03\x00\x05", 9));
 
     std::unique_ptr<CAnalysisWizard> pOther = Make(0);
     std::istringstream is(s);
@@ -323,7 +323,7 @@ TEST_F(AnalysisWizardTest, WithSignInTheUserConfirmsAndIsStampedIntoTheSample)
             std::dynamic_pointer_cast<CSample4170>(pWizard->GetSamples()->GetSample(0));
         ASSERT_TRUE(pSample);
         ASSERT_TRUE(pSample->GetCollectedData());
-        EXPECT_EQ(pSample->GetCollectedData()->GetSecondText().Text(),
+        EXPECT_EQ(pSample->GetCollectedData()->GetUser().Text(),
                   std::wstring(fConfirm ? L"LAB\\ann" : L""));
         pWizard->ChangeState(nullptr, 0, false);
         pWizard->Stop();
