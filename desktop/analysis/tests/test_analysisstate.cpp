@@ -512,3 +512,67 @@ TEST_F(AnalysisRunTest, TheStartRecordMatchesItsDescription)
     }
     ClearOptionKey(27);
 }
+
+TEST_F(AnalysisRunTest, OnlyANormalRunIsReviewedAndClosingTheReviewFreesTheUnit)
+{
+    SUnitState done;
+    done.m_ulStatus = 2;
+    done.m_ulCycles = 2;
+    for (int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        StartRun(MakeSample(L"review" + std::to_wstring(nMode) + L".SMP"), nMode);
+        m_pUnit->OnOperationState(Oper(done));
+        for (int i = 0; i < 3; ++i)
+            m_pUnit->OnOperationState(Oper(done));
+        ASSERT_TRUE(State());
+        ReplyData(*State(), 2);
+        EXPECT_EQ(Sent(), (std::vector<std::string>{"15", "16", "14"}));
+        EXPECT_EQ(m_pWizard->GetStateId(), nMode == 0 ? 3 : 1);
+        // The review, like the selection, holds the unit operating while it is shown.
+        EXPECT_TRUE(m_pConfig->IsOperating());
+        m_pWizard->OnButton(3);
+        EXPECT_FALSE(m_pWizard->IsActive());
+        EXPECT_FALSE(m_pConfig->IsBusy());
+        EXPECT_FALSE(m_pConfig->IsOperating());
+        m_pWizard.reset();
+        m_pUnit->OnOperationState(Oper(SUnitState{0}));
+    }
+}
+
+TEST_F(AnalysisRunTest, ASequenceGoesOnByItselfUnlessCancelled)
+{
+    SUnitState done;
+    done.m_ulStatus = 2;
+    SUnitState cancelled = done;
+    cancelled.m_ulStatus = 3;
+    for (bool fCancel : {false, true})
+    {
+        SCOPED_TRACE(fCancel);
+        m_pWizard = CAnalysisWizard::Create(m_pUnit, m_pConfig, nullptr, 2);
+        ASSERT_TRUE(m_pWizard);
+        m_pWizard->Start();
+        for (wchar_t const* psz : {L"first", L"second"})
+        {
+            auto p = std::make_shared<CSamplesData4170>();
+            ASSERT_TRUE(
+                p->SetSampleFile(0, MakeSample(psz + std::wstring(fCancel ? L"c.SMP" : L".SMP"))));
+            m_pWizard->GetSequence()->push_back(p);
+        }
+        ASSERT_TRUE(m_pWizard->Forward());
+        EXPECT_EQ(Sent(), std::vector<std::string>{"15"});
+        if (fCancel)
+        {
+            ASSERT_TRUE(State());
+            State()->CancelRun();
+        }
+        for (int i = 0; i < 4; ++i)
+            m_pUnit->OnOperationState(Oper(fCancel ? cancelled : done));
+        EXPECT_EQ(Sent(), fCancel ? (std::vector<std::string>{"13", "14"})
+                                  : (std::vector<std::string>{"14", "15"}));
+        EXPECT_EQ(m_pWizard->GetStateId(), fCancel ? 1 : 2);
+        m_pWizard.reset();
+        RunFor(m_Medium, 200);
+        m_pUnit->OnOperationState(Oper(SUnitState{0}));
+    }
+}
