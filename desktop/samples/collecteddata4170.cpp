@@ -701,9 +701,9 @@ void CCollectedData4170::OnNotify(SSubsetKey const& key, CBaseRequest& notificat
 void CCollectedData4170::TakeStored(CCollectedData4170 const& stored)
 {
     SetCode(static_cast<std::uint8_t>(stored.GetLetter()));
-    SetUnitNumber(stored.GetUnitNumber());
-    SetSerialText(stored.GetSerialText());
-    SetFlagWord(stored.GetFlagWord());
+    SetUnit(stored.GetUnit());
+    SetSerial(stored.GetSerial());
+    SetFlag(stored.GetFlag());
     SetStartTime(stored.GetStartTime());
     SetEndTime(stored.GetEndTime());
     m_uwAnalysisType = stored.m_uwAnalysisType;

@@ -89,11 +89,6 @@ public:
         eKindsUndecided = 2,
         eAnalysisTypeRepeat = 2
     };
-    enum : std::int32_t
-    {
-        eModeRun = 5,
-        eModeReread = 7
-    };
     enum : unsigned int
     {
         eClassText = 3438

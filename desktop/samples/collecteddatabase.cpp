@@ -10,7 +10,7 @@ namespace
 {
 CStr StampText(SDateTime const& t)
 {
-    return t.IsEmpty() ? CStr() : t.GetDateTimeText();
+    return t.IsBefore1971() ? CStr() : t.GetDateTimeText();
 }
 
 void WriteU64(std::ostream& os, std::uint64_t ull)
@@ -33,162 +33,130 @@ bool ReadU64(std::istream& is, std::uint64_t& ull)
 CollectedDataBase::CollectedDataBase(CCoordSubset* pParent, std::uint16_t uwType)
     : CCoordSubset(pParent), m_uwType(uwType)
 {
-    m_Start.Clear();
-    m_End.Clear();
-    m_Third.Clear();
+    m_StartTime.Clear();
+    m_EndTime.Clear();
+    m_Time3.Clear();
 }
 
 CollectedDataBase::CollectedDataBase(CFileManager* pHub, CFileSpec const& path, int iMode,
                                      std::uint16_t uwType)
     : CCoordSubset(pHub, path, iMode, 0), m_uwType(uwType)
 {
-    m_Start.Clear();
-    m_End.Clear();
-    m_Third.Clear();
+    m_StartTime.Clear();
+    m_EndTime.Clear();
+    m_Time3.Clear();
 }
 
 void CollectedDataBase::Clear()
 {
-    m_ubCode = 32;
-    m_uwUnit = 0;
-    m_uwSecondNumber = 0;
-    m_sFirstText.Clear();
-    m_sSecondText.Clear();
-    m_sSerialText.Clear();
-    m_sFourthText.Clear();
-    m_uwFlags = 0;
-    m_ullValue = 0;
-    m_Start.Clear();
-    m_End.Clear();
-    m_Third.Clear();
+    m_cCode = 32;
+    m_nUnit = 0;
+    m_nAux = 0;
+    m_sText1.Clear();
+    m_sHeaderText.Clear();
+    m_sSerial.Clear();
+    m_sUser.Clear();
+    m_nFlag = 0;
+    m_nValue8 = 0;
+    m_StartTime.Clear();
+    m_EndTime.Clear();
+    m_Time3.Clear();
 }
 
 std::uint32_t CollectedDataBase::GetStoredSize() const
 {
-    return eFixedStoredBytes + static_cast<std::uint32_t>(
-                                   m_sFirstText.GetStoredSize() + m_sSecondText.GetStoredSize() +
-                                   m_sSerialText.GetStoredSize() + m_sFourthText.GetStoredSize());
+    return eFixedStoredBytes +
+           static_cast<std::uint32_t>(m_sText1.GetStoredSize() + m_sHeaderText.GetStoredSize() +
+                                      m_sSerial.GetStoredSize() + m_sUser.GetStoredSize());
 }
 
 wchar_t CollectedDataBase::GetLetter() const
 {
-    if (m_ubCode < 32)
-        return static_cast<wchar_t>(L'A' + m_ubCode);
-    if (m_ubCode >= 127)
+    if (m_cCode < 32)
+        return static_cast<wchar_t>(L'A' + m_cCode);
+    if (m_cCode >= 127)
         return L'Z';
-    return static_cast<wchar_t>(m_ubCode);
+    return static_cast<wchar_t>(m_cCode);
 }
 
 CStr CollectedDataBase::GetStartTimeText() const
 {
-    return StampText(m_Start);
+    return StampText(m_StartTime);
 }
 
 CStr CollectedDataBase::GetEndTimeText() const
 {
-    return StampText(m_End);
+    return StampText(m_EndTime);
 }
 
 std::int16_t CollectedDataBase::ReadHead(std::istream& is)
 {
     std::uint16_t uwVersion = 1;
-    if (is.peek() == eStoredMark)
+    if (IsNewStringFormatNext(is))
     {
         is.get();
-        if (!NStored::ReadU16(is, uwVersion) || uwVersion == 0 || uwVersion > eBaseVersion)
+        if (!NStored::ReadU16(is, uwVersion) || uwVersion == 0)
             return 0;
     }
-    std::uint8_t ubCode = 0;
-    std::uint16_t uwUnit = 0;
-    std::uint16_t uwSecond = 0;
-    CStr sFirst;
-    CStr sSecond;
-    CStr sSerial;
-    CStr sFourth = m_sFourthText; // an older head leaves it as it was
-    std::uint16_t uwFlags = 0;
-    SDateTime start;
-    SDateTime end;
-    std::uint64_t ullValue = 0;
-    SDateTime third;
-    third.Clear();
-    if (!NStored::ReadU8(is, ubCode) || !NStored::ReadU16(is, uwUnit))
+    // Whatever the body lacks takes its default, whatever the record held before.
+    CollectedDataBase::Clear();
+    if (!NStored::ReadU8(is, m_cCode) || !NStored::ReadU16(is, m_nUnit))
         return 0;
     if (uwVersion >= 2)
     {
-        if (!NStored::ReadU16(is, uwSecond))
+        if (!NStored::ReadU16(is, m_nAux))
             return 0;
-        sFirst.Read(is);
-        sSecond.Read(is);
-        sSerial.Read(is);
+        m_sText1.Read(is);
+        m_sHeaderText.Read(is);
+        m_sSerial.Read(is);
         if (uwVersion >= 4)
-            sFourth.Read(is);
+            m_sUser.Read(is);
     }
     else
-        sSerial.ReadAscii(is, eSerialBytesV1);
-    if (!is || !NStored::ReadU16(is, uwFlags))
+        m_sSerial.ReadAscii(is, eSerialBytesV1);
+    if (!is || !NStored::ReadU16(is, m_nFlag))
         return 0;
-    start.Read(is);
-    end.Read(is);
+    m_StartTime.Read(is);
+    m_EndTime.Read(is);
     if (uwVersion >= 3)
     {
-        if (!ReadU64(is, ullValue))
+        if (!ReadU64(is, m_nValue8))
             return 0;
-        third.Read(is);
+        m_Time3.Read(is);
     }
-    if (!is)
-        return 0;
-    m_ubCode = ubCode;
-    m_uwUnit = uwUnit;
-    m_uwSecondNumber = uwSecond;
-    m_sFirstText = sFirst;
-    m_sSecondText = sSecond;
-    m_sSerialText = sSerial;
-    m_sFourthText = sFourth;
-    m_uwFlags = uwFlags;
-    m_Start = start;
-    m_End = end;
-    m_ullValue = ullValue;
-    m_Third = third;
-    return 1;
+    return is ? 1 : 0;
 }
 
 std::int16_t CollectedDataBase::WriteHead(std::ostream& os) const
 {
     NStored::WriteU8(os, eStoredMark);
     NStored::WriteU16(os, eBaseVersion);
-    NStored::WriteU8(os, m_ubCode);
-    NStored::WriteU16(os, m_uwUnit);
-    NStored::WriteU16(os, m_uwSecondNumber);
-    m_sFirstText.Write(os);
-    m_sSecondText.Write(os);
-    m_sSerialText.Write(os);
-    m_sFourthText.Write(os);
-    NStored::WriteU16(os, m_uwFlags);
-    m_Start.Write(os);
-    m_End.Write(os);
-    WriteU64(os, m_ullValue);
-    m_Third.Write(os);
+    NStored::WriteU8(os, m_cCode);
+    NStored::WriteU16(os, m_nUnit);
+    NStored::WriteU16(os, m_nAux);
+    m_sText1.Write(os);
+    m_sHeaderText.Write(os);
+    m_sSerial.Write(os);
+    m_sUser.Write(os);
+    NStored::WriteU16(os, m_nFlag);
+    m_StartTime.Write(os);
+    m_EndTime.Write(os);
+    WriteU64(os, m_nValue8);
+    m_Time3.Write(os);
     return os.good() ? 1 : 0;
-}
-
-bool CollectedDataBase::Claim(SSubsetKey const& key)
-{
-    if (!m_pHub)
-        return true;
-    CBaseRequest request(eKindSegmentWritten, 1, CBaseRequest::ePayloadNone);
-    // A key of another file is not this part's connection: its copies are asked all the same.
-    int const iAnswer =
-        key == m_Key ? m_pHub->Request(this, key, request) : m_pHub->AskClients(this, key, request);
-    return iAnswer != CBaseRequest::eRefuse;
 }
 
 void CollectedDataBase::OnLoaded()
 {
     CCoordSubset::OnLoaded();
     int const iMode = GetOpenMode();
-    if ((iMode == eModeEdit || iMode == 7 || iMode == eModeEditShared) && !m_Key.IsEmpty() &&
-        !Claim(m_Key))
-        m_fRefusalPending = true;
+    if ((iMode == eModeEdit || iMode == eModeReread || iMode == eModeEditShared) &&
+        !m_Key.IsEmpty() && m_pHub)
+    {
+        CBaseRequest claim(eKindSegmentWritten, 1, CBaseRequest::ePayloadNone);
+        if (m_pHub->Request(this, m_Key, claim) == CBaseRequest::eRefuse)
+            m_fRefusedAtOpen = true;
+    }
 }
 
 int CollectedDataBase::OnRequest(SSubsetKey const& key, CBaseRequest& request)
@@ -199,7 +167,7 @@ int CollectedDataBase::OnRequest(SSubsetKey const& key, CBaseRequest& request)
     if (request.m_lKind != eKindSegmentWritten || m_Key.IsEmpty() || key != m_Key)
         return CBaseRequest::eNotConcerned;
     int const iMode = GetOpenMode();
-    bool const fHolds = iMode >= 4 && iMode <= 9 && iMode != 6;
+    bool const fHolds = iMode >= eModeEdit && iMode <= eModeEditOwn && iMode != 6;
     return fHolds ? CBaseRequest::eRefuse : CBaseRequest::eAccept;
 }
 
@@ -207,16 +175,11 @@ std::int16_t CollectedDataBase::WriteSegment(CSubsetFile* pFile)
 {
     if (!pFile)
         return 0;
-    SSubsetKey key = m_Key;
-    if (pFile != GetRootFile())
-    {
-        key.m_iId = GetSubsetId();
-        key.m_sPath = pFile->GetPath().GetPath();
-    }
-    if (key.IsEmpty() || key.m_sPath.IsEmpty())
+    CSegmentClaim claim(*this, *pFile);
+    if (claim.GetKey().IsEmpty())
         return 0;
-    bool const fRefused = !Claim(key);
-    if (fRefused || (key == m_Key && m_fRefusalPending))
+    bool const fRefused = !claim.Ask();
+    if (fRefused || (claim.IsOwnKey() && m_fRefusedAtOpen))
         return MergeStoredAndWrite(pFile);
     return CCoordSubset::WriteSegment(pFile);
 }
@@ -224,4 +187,32 @@ std::int16_t CollectedDataBase::WriteSegment(CSubsetFile* pFile)
 std::int16_t CollectedDataBase::MergeStoredAndWrite(CSubsetFile* pFile)
 {
     return CCoordSubset::WriteSegment(pFile);
+}
+
+CSegmentClaim::CSegmentClaim(CCoordSubset& part, CSubsetFile const& target) : m_Part(part)
+{
+    Hub* pHub = part.GetHub();
+    CStr const sPath = target.GetPath().GetPath();
+    if (!pHub || sPath.IsEmpty())
+        return;
+    SSubsetKey const& own = part.GetKey();
+    m_fOwn =
+        !own.IsEmpty() && own.m_iId == part.GetSubsetId() && own.m_sPath.Text() == sPath.Text();
+    m_Key = m_fOwn ? own : pHub->Connect(&part, part.GetSubsetId(), sPath, CCoordSubset::eModeRead);
+}
+
+CSegmentClaim::~CSegmentClaim()
+{
+    if (!m_fOwn && !m_Key.IsEmpty())
+        if (Hub* pHub = m_Part.GetHub())
+            pHub->Disconnect(&m_Part, m_Key);
+}
+
+bool CSegmentClaim::Ask()
+{
+    Hub* pHub = m_Part.GetHub();
+    if (!pHub || m_Key.IsEmpty())
+        return true;
+    CBaseRequest request(CollectedDataBase::eKindSegmentWritten, 1, CBaseRequest::ePayloadNone);
+    return pHub->Request(&m_Part, m_Key, request) != CBaseRequest::eRefuse;
 }

@@ -1,21 +1,24 @@
 // CollectedDataBase: the head of a run's collected data, a child part of its sample
-// document. It keeps what every run shares (the unit and its serial text, the start and end
-// of the run, a code shown as a letter, a flag word) and the hub rule that one writer at a
-// time owns the segment: an editing or running copy refuses another's claim (request kind 7)
-// and a copy whose claim was refused merges the stored data into its own before it writes.
-// The run's cycles and results come with the derived collected data of the instrument.
+// document. It keeps who and what ran the analysis and when (unit number and serial text,
+// start and end of the run, the signed-in user), a code shown as a letter, a flag word and a
+// few values it only keeps and stores. The run's cycles and results come with the derived
+// collected data of the instrument.
 //
-// Stored form of the head (little-endian), first in the collected data's body:
+// One writer at a time owns the segment: an editing or running copy refuses another's claim
+// (request kind 7), and a copy whose claim was refused, at binding or when it writes, merges
+// the stored data into its own before it writes (MergeStoredAndWrite).
 //
-//   u8 0xE0, u16 base version (4)
-//   u8 code; u16 unit number; u16 second number                     (second: version 2 on)
-//   CStr first text, CStr second text                               (version 2 on)
-//   CStr serial text of the unit          (a body without 0xE0 is version 1: 24 narrow bytes)
-//   CStr fourth text                                                (version 4 on)
-//   u16 flag word; SDateTime start, SDateTime end (18 bytes each)
+// Stored form (little-endian): the record's version byte 1, then the body:
+//
+//   u8 0xE0, u16 body version (written 4)        (a body without 0xE0 is version 1)
+//   u8 code; u16 unit number
+//   u16 auxiliary value; CStr text 1; CStr header text              (version 2 on)
+//   serial: CStr (version 2 on), else 24 narrow bytes
+//   CStr user                                                       (version 4 on)
+//   u16 flag; SDateTime start, SDateTime end (18 bytes each)
 //   u64 value; SDateTime third time stamp                           (version 3 on)
 //
-// A version-1 body has no 0xE0 and no base version: it begins with the code.
+// A field the body version lacks takes its default; a body version above 4 reads as 4.
 #pragma once
 
 #include "coordsubset.h"
@@ -39,7 +42,9 @@ public:
     enum : std::int32_t
     {
         eKindSegmentWritten = 7,
-        eKindReadAgain = 9
+        eKindReadAgain = 9,
+        eModeRun = 5,
+        eModeReread = 7
     };
 
     // A part of the sample document pParent; the claim on its segment is made when the part
@@ -49,52 +54,59 @@ public:
     CollectedDataBase(CFileManager* pHub, CFileSpec const& path, int iMode, std::uint16_t uwType);
 
     std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(m_uwType); }
+    // Every field back to its default; the refusal at binding stays.
     void Clear() override;
     std::uint32_t GetSize() override { return GetStoredSize(); }
     std::int16_t ReadBody(std::istream& is) override { return ReadHead(is); }
     std::int16_t WriteBody(std::ostream& os) override { return WriteHead(os); }
     int OnRequest(SSubsetKey const& key, CBaseRequest& request) override;
+    // Claims the target's key first; false when the key cannot be formed or the write fails.
     std::int16_t WriteSegment(CSubsetFile* pFile) override;
     void OnLoaded() override;
 
-    // The write used when another copy refused the claim: the derived data read what is
+    // The write used when another copy holds the segment: the derived data read what is
     // stored, merge it into their own and write. The head alone has nothing to merge.
     virtual std::int16_t MergeStoredAndWrite(CSubsetFile* pFile);
     // Cycles the run stored; the head keeps none.
     virtual std::uint32_t GetAnalysisCycleCount() const { return 0; }
 
     std::uint32_t GetStoredSize() const;
-    // The code as a printable letter.
+    // The code as a printable letter: 32-126 as it is, below 32 'A' + code, from 127 'Z'.
     wchar_t GetLetter() const;
 
-    std::uint8_t GetCode() const { return m_ubCode; }
-    void SetCode(std::uint8_t ub) { m_ubCode = ub; }
-    std::uint16_t GetUnitNumber() const { return m_uwUnit; }
-    void SetUnitNumber(std::uint16_t uw) { m_uwUnit = uw; }
-    std::uint16_t GetSecondNumber() const { return m_uwSecondNumber; }
-    void SetSecondNumber(std::uint16_t uw) { m_uwSecondNumber = uw; }
-    CStr const& GetFirstText() const { return m_sFirstText; }
-    void SetFirstText(CStr const& s) { m_sFirstText = s; }
-    CStr const& GetSecondText() const { return m_sSecondText; }
-    void SetSecondText(CStr const& s) { m_sSecondText = s; }
-    CStr const& GetSerialText() const { return m_sSerialText; }
-    void SetSerialText(CStr const& s) { m_sSerialText = s; }
-    CStr const& GetFourthText() const { return m_sFourthText; }
-    void SetFourthText(CStr const& s) { m_sFourthText = s; }
-    std::uint16_t GetFlagWord() const { return m_uwFlags; }
-    void SetFlagWord(std::uint16_t uw) { m_uwFlags = uw; }
-    std::uint64_t GetValue() const { return m_ullValue; }
-    void SetValue(std::uint64_t ull) { m_ullValue = ull; }
-    SDateTime const& GetStartTime() const { return m_Start; }
-    SDateTime const& GetEndTime() const { return m_End; }
-    SDateTime const& GetThirdTime() const { return m_Third; }
-    void SetStartTime(SDateTime const& t) { m_Start = t; }
-    void SetEndTime(SDateTime const& t) { m_End = t; }
-    void SetThirdTime(SDateTime const& t) { m_Third = t; }
-    // Date and time of the stamp; empty when it is not set.
+    std::uint8_t GetCode() const { return m_cCode; }
+    void SetCode(std::uint8_t ub) { m_cCode = ub; }
+    std::uint16_t GetUnit() const { return m_nUnit; }
+    void SetUnit(std::uint16_t uw) { m_nUnit = uw; }
+    std::uint16_t GetAux() const { return m_nAux; }
+    void SetAux(std::uint16_t uw) { m_nAux = uw; }
+    CStr const& GetText1() const { return m_sText1; }
+    void SetText1(CStr const& s) { m_sText1 = s; }
+    // The label of the second identification cell of the instrument's report headers.
+    CStr const& GetHeaderText() const { return m_sHeaderText; }
+    void SetHeaderText(CStr const& s) { m_sHeaderText = s; }
+    CStr const& GetSerial() const { return m_sSerial; }
+    void SetSerial(CStr const& s) { m_sSerial = s; }
+    // The signed-in user who started the run; filled only while sign-in is required.
+    CStr const& GetUser() const { return m_sUser; }
+    void SetUser(CStr const& s) { m_sUser = s; }
+    std::uint16_t GetFlag() const { return m_nFlag; }
+    void SetFlag(std::uint16_t uw) { m_nFlag = uw; }
+    std::uint64_t GetValue8() const { return m_nValue8; }
+    void SetValue8(std::uint64_t ull) { m_nValue8 = ull; }
+    SDateTime const& GetStartTime() const { return m_StartTime; }
+    SDateTime const& GetEndTime() const { return m_EndTime; }
+    SDateTime const& GetTime3() const { return m_Time3; }
+    // A time value is taken as local time.
+    void SetStartTime(TTime64 t) { m_StartTime.SetTime(t); }
+    void SetEndTime(TTime64 t) { m_EndTime.SetTime(t); }
+    void SetStartTime(SDateTime const& t) { m_StartTime = t; }
+    void SetEndTime(SDateTime const& t) { m_EndTime = t; }
+    void SetTime3(SDateTime const& t) { m_Time3 = t; }
+    // Date and time of the stamp; empty for a stamp before 1971 (not set).
     CStr GetStartTimeText() const;
     CStr GetEndTimeText() const;
-    bool IsRefusalPending() const { return m_fRefusalPending; }
+    bool IsRefusedAtOpen() const { return m_fRefusedAtOpen; }
 
 protected:
     // The head's part of the body, for the derived data's own body.
@@ -102,21 +114,41 @@ protected:
     std::int16_t WriteHead(std::ostream& os) const;
 
 private:
-    // Asks the other copies of the key whether this one may write; false on a refusal.
-    bool Claim(SSubsetKey const& key);
-
     std::uint16_t m_uwType;
-    std::uint8_t m_ubCode = 32;
-    std::uint16_t m_uwUnit = 0;
-    std::uint16_t m_uwSecondNumber = 0;
-    CStr m_sFirstText;
-    CStr m_sSecondText;
-    CStr m_sSerialText;
-    CStr m_sFourthText;
-    std::uint16_t m_uwFlags = 0;
-    SDateTime m_Start;
-    SDateTime m_End;
-    std::uint64_t m_ullValue = 0;
-    SDateTime m_Third;
-    bool m_fRefusalPending = false;
+    std::uint8_t m_cCode = 32;
+    std::uint16_t m_nUnit = 0;
+    std::uint16_t m_nAux = 0;
+    CStr m_sText1;
+    CStr m_sHeaderText;
+    CStr m_sSerial;
+    CStr m_sUser;
+    std::uint16_t m_nFlag = 0;
+    SDateTime m_StartTime;
+    SDateTime m_EndTime;
+    std::uint64_t m_nValue8 = 0;
+    SDateTime m_Time3;
+    bool m_fRefusedAtOpen = false;
+};
+
+// A writer's claim (request kind 7) on the segment of a part in a target file, for the parts
+// that a running analysis writes while other copies of the document are open. The part is
+// connected to the target's key for the claim's lifetime unless the key is its own.
+class CSegmentClaim
+{
+public:
+    CSegmentClaim(CCoordSubset& part, CSubsetFile const& target);
+    ~CSegmentClaim();
+    CSegmentClaim(CSegmentClaim const&) = delete;
+    CSegmentClaim& operator=(CSegmentClaim const&) = delete;
+
+    // The empty key when the part has no hub or the target no path.
+    SSubsetKey const& GetKey() const { return m_Key; }
+    bool IsOwnKey() const { return m_fOwn; }
+    // False when another copy refuses.
+    bool Ask();
+
+private:
+    CCoordSubset& m_Part;
+    SSubsetKey m_Key;
+    bool m_fOwn = false;
 };

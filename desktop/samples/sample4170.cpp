@@ -371,7 +371,7 @@ CReportDataItemBase* CSample4170::AddReportParameters(CReportModel& model,
     }
     if (pExport->m_afFlags[CExportOptions::eSampleLogFlag] && m_pSampleLog)
     {
-        heading(SampleLogTitleId());
+        heading(CSampleLog::GetLogTableTitleId());
         pLast = m_pSampleLog->AddReportParameters(model, pReportType, pOptions, pLast);
     }
     return pLast;

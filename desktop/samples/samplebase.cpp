@@ -323,7 +323,7 @@ SDateTime CSampleBase::GetEndTime() const
 std::uint16_t CSampleBase::GetUnitNumber() const
 {
     CollectedDataBase const* p = GetCollectedData();
-    return p ? p->GetUnitNumber() : 0;
+    return p ? p->GetUnit() : 0;
 }
 
 wchar_t CSampleBase::GetCodeLetter() const
@@ -335,13 +335,13 @@ wchar_t CSampleBase::GetCodeLetter() const
 CStr CSampleBase::GetSerialText() const
 {
     CollectedDataBase const* p = GetCollectedData();
-    return p ? p->GetSerialText() : CStr();
+    return p ? p->GetSerial() : CStr();
 }
 
 std::uint16_t CSampleBase::GetFlagWord() const
 {
     CollectedDataBase const* p = GetCollectedData();
-    return p ? p->GetFlagWord() : 0;
+    return p ? p->GetFlag() : 0;
 }
 
 void CSampleBase::SetStatus(std::uint16_t uStatus)
@@ -390,7 +390,7 @@ void CSampleBase::SetEndTime(TTime64 const& t)
 void CSampleBase::SetUnitNumber(std::uint16_t uw)
 {
     if (CollectedDataBase* p = GetCollectedData())
-        p->SetUnitNumber(uw);
+        p->SetUnit(uw);
 }
 
 void CSampleBase::SetCode(std::uint8_t ub)
@@ -402,13 +402,13 @@ void CSampleBase::SetCode(std::uint8_t ub)
 void CSampleBase::SetSerialText(CStr const& s)
 {
     if (CollectedDataBase* p = GetCollectedData())
-        p->SetSerialText(s);
+        p->SetSerial(s);
 }
 
 void CSampleBase::SetFlagWord()
 {
     if (CollectedDataBase* p = GetCollectedData())
-        p->SetFlagWord(1);
+        p->SetFlag(1);
 }
 
 bool CSampleBase::CreateSampleLog()
@@ -564,8 +564,9 @@ CStr CSampleBase::GetStartTimeText() const
 
 void CSampleBase::SetSecondText(CStr const& s)
 {
+    // The text the run's wizard stamps into its samples: the user who starts the run.
     if (CollectedDataBase* p = GetCollectedData())
-        p->SetSecondText(s);
+        p->SetUser(s);
 }
 
 void CSampleBase::ReportSample(CSampleBase* pSample, CReportDest const& destination, bool fAskFirst)

@@ -43,8 +43,8 @@ SCellVolumes Set(wchar_t const* pszName, double dCell, double dExpansion)
 void FillRun(CCollectedData4170& data)
 {
     data.SetCode(65);
-    data.SetUnitNumber(2);
-    data.SetSerialText(CStr(L"SN-7"));
+    data.SetUnit(2);
+    data.SetSerial(CStr(L"SN-7"));
     SDateTime start;
     short const aiStart[9] = {5, 4, 3, 17, 11, 126, 4, 350, 0};
     start.m_iSeconds = aiStart[0];
@@ -109,7 +109,7 @@ TEST(CollectedData4170Stored, WritesTheReferenceImagesAndReadsThemBack)
     EXPECT_EQ(back.GetSelectedSetName().Text(), L"Set A");
     EXPECT_DOUBLE_EQ(back.GetCellVolume().GetValue(), s_adCells[1]);
     EXPECT_DOUBLE_EQ(back.GetExpansionVolume().GetValue(), s_adExpansions[1]);
-    EXPECT_EQ(back.GetSerialText().Text(), L"SN-7");
+    EXPECT_EQ(back.GetSerial().Text(), L"SN-7");
     EXPECT_DOUBLE_EQ(back.GetMeanTemperature(), (22.5 + 22.75 + 23.0) / 3);
 }
 
@@ -640,5 +640,5 @@ TEST_F(CollectedDataFileTest, AnEditorsMergeKeepsItsDecisionsAndTheInstrumentsEx
     EXPECT_EQ(set.m_ExclusionSource[0], 2);
     EXPECT_EQ(set.m_ExclusionSource[1], 1);
     EXPECT_EQ(set.m_ExclusionSource[2], 1);
-    EXPECT_EQ(editor.m_pData->GetSerialText().Text(), L"SN-7"); // the run's head
+    EXPECT_EQ(editor.m_pData->GetSerial().Text(), L"SN-7"); // the run's head
 }

@@ -468,12 +468,14 @@ TEST_F(SampleBaseTest, ARunSavesItsCollectedDataInPlaceAndAnEditorOfAReadOnlyFil
     CFileSpec const path = MakeSample(L"run.SMP", L"2");
     {
         CTestSample run(&m_Manager, path, CSampleBase::eModeRun);
-        run.m_Data.SetSerialText(CStr(L"R-7"));
+        run.m_Data.SetSerial(CStr(L"R-7"));
+        run.SetSecondText(CStr(L"operator")); // the wizard's stamp of the signed-in user
         EXPECT_NE(run.Save(CFileSpec()), 0);
         EXPECT_EQ(run.OpenEditor(), nullptr); // a run's copy is not edited
     }
     CTestSample reader(&m_Manager, path, CCoordSubset::eModeReadOnly);
-    EXPECT_EQ(reader.m_Data.GetSerialText().Text(), L"R-7");
+    EXPECT_EQ(reader.m_Data.GetSerial().Text(), L"R-7");
+    EXPECT_EQ(reader.m_Data.GetUser().Text(), L"operator");
     EXPECT_EQ(reader.Save(CFileSpec()), 0);
     EXPECT_EQ(reader.CommitIfWritable(), 0);
 }
