@@ -325,7 +325,7 @@ TEST_F(AnalysisWizardTest, WithSignInTheUserConfirmsAndIsStampedIntoTheSample)
             std::dynamic_pointer_cast<CSample4170>(pWizard->GetSamples()->GetSample(0));
         ASSERT_TRUE(pSample);
         ASSERT_TRUE(pSample->GetCollectedData());
-        EXPECT_EQ(pSample->GetCollectedData()->GetSecondText().Text(),
+        EXPECT_EQ(pSample->GetCollectedData()->GetUser().Text(),
                   std::wstring(fConfirm ? L"LAB\\ann" : L""));
         pWizard->ChangeState(nullptr, 0, false);
         pWizard->Stop();
