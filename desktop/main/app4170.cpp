@@ -2,6 +2,7 @@
 
 #include "accountinfo.h"
 #include "accountprompt.h"
+#include "analysiswindows.h"
 #include "calsystem.h"
 #include "debugstatecommand.h"
 #include "defaults.h"
@@ -79,6 +80,8 @@ void InstallShellHooks()
     InstallCalSystem();
     // Every unit's windows, their controllers and the scheduled diagnostic starts.
     InstallInstrumentWindows();
+    // Every unit's analysis windows and its status view.
+    InstallAnalysisWindows();
 }
 
 CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,

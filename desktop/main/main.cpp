@@ -50,12 +50,17 @@
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
 //                       CLIENT-WIDTH CLIENT-HEIGHT CAPTION"), then closes the main window
 //   --unit-window-close KEY  first closes that window of the first unit by its close box
-//   --unit-command ID   first chooses the menu command ID, as the menu does
+//   --unit-command ID   first chooses the menu command ID, as the menu does (given again,
+//                       the next command after it); the report then also lists each unit's
+//                       busy flag ("busy INDEX 0|1"), the state of its analysis commands
+//                       ("command ID enabled|grayed") and the status panes of its open
+//                       windows ("status KEY ITEM TEXT")
 //   --units-screenshot PATH  a PNG of the main window with the unit windows, with the report
 //   --open-report PATH  opens the report file in a report window once the main window is up
 #include "accountinfo.h"
 #include "accountprompt.h"
 #include "accountsystem.h"
+#include "analysiscontroller.h"
 #include "app4170.h"
 #include "appmainwnd.h"
 #include "apptimer.h"
@@ -85,6 +90,7 @@
 #include "reportdestdlg.h"
 #include "servicepassword.h"
 #include "shelldefaults.h"
+#include "statusview.h"
 #include "units.h"
 #include "unitseldlg.h"
 #include "utf8.h"
@@ -115,7 +121,8 @@ struct SOptions
     std::string m_sUnitsReport;
     std::string m_sUnitsScreenshot;
     std::string m_sUnitWindowClose;
-    int m_iUnitCommand = -1;
+    std::vector<int> m_aUnitCommands;
+    bool m_fCommandChosen = false;
     std::string m_sOpenReport;
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
@@ -190,8 +197,10 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.m_sUnitWindowClose = argv[++i];
         else if (std::strcmp(argv[i], "--unit-command") == 0 && fHasValue)
         {
-            if ((options.m_iUnitCommand = ParseMilliseconds(argv[++i])) < 0)
+            int const iCommand = ParseMilliseconds(argv[++i]);
+            if (iCommand < 0)
                 return false;
+            options.m_aUnitCommands.push_back(iCommand);
         }
         else if (std::strcmp(argv[i], "--open-report") == 0 && fHasValue)
             options.m_sOpenReport = argv[++i];
@@ -220,6 +229,40 @@ CWnd* FindUnitWindow(CInstrumentSystemBase& unit, std::string const& sKey)
     return nullptr;
 }
 
+// Each unit's busy flag, its analysis commands as the menu would show them now, and the
+// status panes of its open windows.
+void ReportUnitStates(CInitStartupType& manager, CMainFrameBase* pFrame, std::ostream& out)
+{
+    zMenu* pMenu = pFrame->GetMainMenu();
+    for (int i = 0; i < CInitStartupType::eMaxPlaces; ++i)
+    {
+        CInstrumentSystemBase* p = manager.GetUnit(i);
+        if (!p)
+            continue;
+        out << "busy " << i << ' ' << (p->GetConfig()->IsBusy() ? 1 : 0) << '\n';
+        for (auto const& pController : p->GetControllers())
+        {
+            unsigned int const uId = pController->GetCommandId();
+            if (pMenu && dynamic_cast<CAnalysisController*>(pController.get()))
+            {
+                pController->UpdateCommand(uId);
+                int const iState = pMenu->GetMenuState(uId);
+                out << "command " << uId << ' '
+                    << (iState != -1 && (iState & CMenu::eGrayed) != 0 ? "grayed" : "enabled")
+                    << '\n';
+            }
+            CInstrumentSystemFrame const* pUnitFrame = pController->GetFrame();
+            auto const* pStatus =
+                pUnitFrame ? dynamic_cast<CStatusView const*>(pUnitFrame->GetStatusView())
+                           : nullptr;
+            if (pStatus)
+                for (int iItem = 0; iItem <= CStatusView::eCyclesItem; ++iItem)
+                    out << "status " << ToUtf8(pController->GetKind().m_pszKey) << ' ' << iItem
+                        << ' ' << ToUtf8(pStatus->GetValue(iItem).Text()) << '\n';
+        }
+    }
+}
+
 // Once manager 0 has started its units (its count read, no start-up running): the asked
 // window closed and the asked command chosen, each followed by a wait, then the units, the
 // main menu and the unit windows into the file and the main window closed; asked again
@@ -232,7 +275,9 @@ void ReportUnitsWhenStarted(CQtWindowSystem& system, SOptions options)
     {
         CInitStartupType* pManager = GetInstrumentManager(0);
         CMainFrameBase* pFrame = theApp.GetMainFrame();
-        if (!pFrame || pManager->GetUnitCount() == 0 || IsRunOnceLocked())
+        // A window chosen may hold the lock for its run; only the start-up is waited for.
+        if (!pFrame || pManager->GetUnitCount() == 0 ||
+            (!options.m_fCommandChosen && IsRunOnceLocked()))
         {
             ReportUnitsWhenStarted(system, options);
             return;
@@ -246,11 +291,13 @@ void ReportUnitsWhenStarted(CQtWindowSystem& system, SOptions options)
             ReportUnitsWhenStarted(system, options);
             return;
         }
-        if (options.m_iUnitCommand >= 0)
+        if (!options.m_aUnitCommands.empty())
         {
             if (CWnd* pWnd = pFrame->GetSafeWnd())
-                pWnd->PostMessage(eWmCommand, static_cast<TWParam>(options.m_iUnitCommand));
-            options.m_iUnitCommand = -1;
+                pWnd->PostMessage(eWmCommand,
+                                  static_cast<TWParam>(options.m_aUnitCommands.front()));
+            options.m_aUnitCommands.erase(options.m_aUnitCommands.begin());
+            options.m_fCommandChosen = true;
             ReportUnitsWhenStarted(system, options);
             return;
         }
@@ -270,12 +317,23 @@ void ReportUnitsWhenStarted(CQtWindowSystem& system, SOptions options)
                             << ' ' << pWnd->GetClientRect().Width() << ' '
                             << pWnd->GetClientRect().Height() << ' ' << ToUtf8(pWnd->GetText())
                             << '\n';
+        if (options.m_fCommandChosen)
+            ReportUnitStates(*pManager, pFrame, out);
         out.close();
         TWndHandle const h = pFrame->GetSafeHwnd();
         if (!options.m_sUnitsScreenshot.empty() &&
             (!h || !system.WaitUntilExposed(h, 10000) ||
              !system.SaveScreenshot(h, options.m_sUnitsScreenshot)))
             std::fprintf(stderr, "cannot write %s\n", options.m_sUnitsScreenshot.c_str());
+        // The windows of the chosen commands go first by their close boxes, which end their
+        // runs' selections, so that no unit is busy when the main window asks.
+        if (options.m_fCommandChosen)
+            for (int i = 0; i < CInitStartupType::eMaxPlaces; ++i)
+                if (CInstrumentSystemBase* p = pManager->GetUnit(i))
+                    for (auto const& pController : p->GetControllers())
+                        if (dynamic_cast<CAnalysisController*>(pController.get()) &&
+                            pController->GetFrame() && pController->GetFrame()->GetWnd())
+                            pController->GetFrame()->GetWnd()->SendMessage(eWmClose);
         if (CWnd* pWnd = pFrame->GetSafeWnd())
             pWnd->PostMessage(eWmClose);
     };

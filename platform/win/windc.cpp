@@ -3,6 +3,7 @@
 #include "resources.h"
 #include "winpicture.h"
 
+#include <algorithm>
 #include <cstdio>
 
 int FontPixelHeight(SFontDesc const& font)
@@ -131,4 +132,32 @@ std::string CRecordingDC::Listing() const
         s += "\n";
     }
     return s;
+}
+
+std::unique_ptr<IDeviceContext> CRecordingDC::CreateBuffer(int iWidth, int iHeight)
+{
+    auto p = std::make_unique<CRecordingDC>(m_measure, m_lineHeight);
+    p->m_iBufferWidth = std::max(0, iWidth);
+    p->m_iBufferHeight = std::max(0, iHeight);
+    return p;
+}
+
+void CRecordingDC::CopyBuffer(SPoint ptTopLeft, IDeviceContext& buffer)
+{
+    auto* pBuffer = dynamic_cast<CRecordingDC*>(&buffer);
+    if (!pBuffer)
+        return;
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eBuffer;
+    op.m_rect = SRect{ptTopLeft.m_x, ptTopLeft.m_y, ptTopLeft.m_x + pBuffer->m_iBufferWidth,
+                      ptTopLeft.m_y + pBuffer->m_iBufferHeight};
+    m_ops.push_back(op);
+    for (SDrawOp o : pBuffer->m_ops)
+    {
+        o.m_rect.m_left += ptTopLeft.m_x;
+        o.m_rect.m_right += ptTopLeft.m_x;
+        o.m_rect.m_top += ptTopLeft.m_y;
+        o.m_rect.m_bottom += ptTopLeft.m_y;
+        m_ops.push_back(o);
+    }
 }

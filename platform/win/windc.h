@@ -11,6 +11,7 @@
 #include "winmodel.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,15 @@ public:
     // A memory surface (winpicture.h) copied at its own size, its top-left corner at the
     // point. A backend without pixels may ignore it.
     virtual void DrawCanvas(SPoint, CCanvas const&) {}
+
+    // An off-screen surface of that size that draws like this context (a memory bitmap), and
+    // such a surface copied here in one go, its top-left corner at the point. Null from a
+    // backend without one: the caller then draws here directly.
+    virtual std::unique_ptr<IDeviceContext> CreateBuffer(int /*iWidth*/, int /*iHeight*/)
+    {
+        return nullptr;
+    }
+    virtual void CopyBuffer(SPoint, IDeviceContext&) {}
 };
 
 // One primitive as the recording backend keeps it, with the state it was drawn in.
@@ -101,7 +111,8 @@ struct SDrawOp
         eText,
         eClip,
         eBitmap,
-        eCanvas // m_rect: where the canvas lies
+        eCanvas, // m_rect: where the canvas lies
+        eBuffer  // m_rect: where an off-screen surface was copied; its primitives follow
     };
     EKind m_eKind = eFill;
     SRect m_rect;       // eLine: from (left, top) to (right, bottom); eClip: empty = none
@@ -145,6 +156,10 @@ public:
     int TextWidth(std::wstring const& sText) override;
     int LineHeight() override { return m_lineHeight ? m_lineHeight(m_font) : m_font.m_iHeight; }
     void DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas) override;
+    // A recording of its own with the same measures; its primitives land here, moved to
+    // where it is copied, after an eBuffer entry.
+    std::unique_ptr<IDeviceContext> CreateBuffer(int iWidth, int iHeight) override;
+    void CopyBuffer(SPoint ptTopLeft, IDeviceContext& buffer) override;
 
     std::vector<SDrawOp> const& Ops() const { return m_ops; }
     // One line a primitive, for failure messages.
@@ -159,6 +174,8 @@ private:
     bool m_fOpaque = false;
     TColorRef m_crBack = MakeRgb(255, 255, 255);
     std::vector<SDrawOp> m_ops;
+    int m_iBufferWidth = 0;
+    int m_iBufferHeight = 0;
 };
 
 // The pixel height of a font of the model at 96 dots per inch.

@@ -10,6 +10,7 @@ namespace
 {
 TCalSystemFactory g_pfnCalSystemFactory = nullptr;
 SUnitViews4170 g_UnitViews;
+TAnalysisControllersMaker g_pfnAnalysisControllers = nullptr;
 } // namespace
 
 void SetUnitViews4170(SUnitViews4170 const& views)
@@ -81,8 +82,15 @@ void CInstrumentSystem4170::InitUnit(std::shared_ptr<CComInitFE> pInitFE,
     RegisterWindowKinds(v.m_ManualControl, v.m_iManualHeight,
                         std::max(v.m_iManualWidth, v.m_iStatusWidth), v.m_Status, v.m_iStatusHeight,
                         v.m_iStatusWidth, v.m_Status, v.m_iStatusHeight, TUnitViewFactory(), 0);
+    if (g_pfnAnalysisControllers)
+        g_pfnAnalysisControllers(*this);
     if (TServiceControllersMaker const pfn = GetServiceControllersMaker())
         pfn(*this);
+}
+
+void SetAnalysisControllersMaker(TAnalysisControllersMaker pfn)
+{
+    g_pfnAnalysisControllers = pfn;
 }
 
 CInstrumentSystem4170* GetInstrumentSystem4170(int iIndex)

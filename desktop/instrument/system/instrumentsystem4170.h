@@ -49,6 +49,11 @@ struct SUnitViews4170
 };
 void SetUnitViews4170(SUnitViews4170 const& views);
 
+// Makes a unit's analysis windows once its unit model exists; installed at start-up by the
+// analysis library (none: the unit has no analysis windows).
+using TAnalysisControllersMaker = void (*)(CInstrumentSystemBase& system);
+void SetAnalysisControllersMaker(TAnalysisControllersMaker pfn);
+
 class CInstrumentSystem4170 : public CInstrumentSystemBase
 {
 public:

@@ -732,7 +732,8 @@ TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
     EXPECT_NE(ReadFile(m_dir / "4175.INI").find("DemoModules=3"), std::string::npos);
 }
 
-// The demo unit's instrument and status windows open at (50, 5) with their client sizes and
+// The demo unit's instrument and status windows open at (50, 5) with their client sizes (the
+// status pane's 102 average character widths by 7.5 lines, the schematic above it) and
 // the unit's title in their captions; a window closed by hand stays closed at the next start
 // and its command opens it again; the open flags and placements stay in the INI file.
 TEST_F(CProgramTest, TheDemoUnitsWindowsOpenWhereTheyWereLeft)
@@ -741,9 +742,9 @@ TEST_F(CProgramTest, TheDemoUnitsWindowsOpenWhereTheyWereLeft)
     ASSERT_FALSE(program.empty());
     std::filesystem::path const report = m_dir / "units.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    std::string const sInstrument = "window InstrumentWindow 50 5 560 440 Unit 1 (Demo1) - "
+    std::string const sInstrument = "window InstrumentWindow 50 5 612 427 Unit 1 (Demo1) - "
                                     "Instrument\n";
-    std::string const sStatus = "window StatusWindow 50 5 560 110 Unit 1 (Demo1) - Status\n";
+    std::string const sStatus = "window StatusWindow 50 5 612 97 Unit 1 (Demo1) - Status\n";
     struct SRun
     {
         std::vector<std::string> m_extra;

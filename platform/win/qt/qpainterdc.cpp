@@ -26,6 +26,35 @@ bool IsDialogFace(std::wstring const& sFace)
 }
 } // namespace
 
+// The image and its painter are made before the context that draws with them.
+class CImageHolder
+{
+protected:
+    CImageHolder(int iWidth, int iHeight)
+        : m_image(std::max(1, iWidth), std::max(1, iHeight), QImage::Format_RGB32)
+    {
+        m_image.fill(Qt::white);
+        m_imagePainter.begin(&m_image);
+    }
+    QImage m_image;
+    QPainter m_imagePainter;
+};
+
+class CQImageDC : private CImageHolder, public CQPainterDC
+{
+public:
+    CQImageDC(int iWidth, int iHeight) : CImageHolder(iWidth, iHeight), CQPainterDC(m_imagePainter)
+    {
+    }
+    // Ends the painting, so that the image holds everything drawn.
+    QImage const& Finish()
+    {
+        if (m_imagePainter.isActive())
+            m_imagePainter.end();
+        return m_image;
+    }
+};
+
 QColor ToQColor(TColorRef cr)
 {
     return QColor(static_cast<int>(cr & 0xFF), static_cast<int>((cr >> 8) & 0xFF),
@@ -228,4 +257,15 @@ void CQPainterDC::DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas)
     QImage const image(reinterpret_cast<uchar const*>(canvas.Pixels()), canvas.Width(),
                        canvas.Height(), canvas.Width() * 4, QImage::Format_RGB32);
     m_painter.drawImage(QPoint(ptTopLeft.m_x, ptTopLeft.m_y), image);
+}
+
+std::unique_ptr<IDeviceContext> CQPainterDC::CreateBuffer(int iWidth, int iHeight)
+{
+    return std::make_unique<CQImageDC>(iWidth, iHeight);
+}
+
+void CQPainterDC::CopyBuffer(SPoint ptTopLeft, IDeviceContext& buffer)
+{
+    if (auto* pImage = dynamic_cast<CQImageDC*>(&buffer))
+        m_painter.drawImage(QPoint(ptTopLeft.m_x, ptTopLeft.m_y), pImage->Finish());
 }

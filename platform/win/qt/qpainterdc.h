@@ -37,6 +37,9 @@ public:
     int TextWidth(std::wstring const& sText) override;
     int LineHeight() override;
     void DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas) override;
+    // A QImage with a painter of its own.
+    std::unique_ptr<IDeviceContext> CreateBuffer(int iWidth, int iHeight) override;
+    void CopyBuffer(SPoint ptTopLeft, IDeviceContext& buffer) override;
 
 private:
     QPainter& m_painter;
