@@ -102,8 +102,7 @@ private:
 STypeValue DescribeObject(void const* pObject, std::type_index type);
 // Pointers go to the overloads that take them (a document part's, coordsubset.h).
 template <class T>
-    requires(!std::is_pointer_v<T>)
-STypeValue Describe(T const& object)
+requires(!std::is_pointer_v<T>) STypeValue Describe(T const& object)
 {
     if constexpr (std::is_polymorphic_v<T>)
         return DescribeObject(dynamic_cast<void const*>(&object), typeid(object));

@@ -87,7 +87,7 @@ bool CDFTModelSpecBase::Read(std::istream& is, std::uint8_t ubVersion)
     return fRead && is.good();
 }
 
-void CDFTModelSpecBase::Write(std::ostream& os) const
+void CDFTModelSpecBase::WriteBlock(std::ostream& os) const
 {
     NStored::WriteU16(os, static_cast<std::uint16_t>(m_eFamily));
     NStored::WriteU16(os, static_cast<std::uint16_t>(m_eModelType));
@@ -133,7 +133,7 @@ std::int16_t CDFTModelSpec::ReadBody(std::istream& is)
     std::int32_t const nKind = m_nKind;
     CStr const sFile = m_sModelFile;
     bool const bValid = m_bValid;
-    bool const fRead = Read(is, m_ubVersion);
+    bool const fRead = CDFTModelSpecBase::Read(is, m_ubVersion);
     m_nKind = nKind;
     m_sModelFile = sFile;
     m_bValid = bValid;
@@ -142,7 +142,7 @@ std::int16_t CDFTModelSpec::ReadBody(std::istream& is)
 
 std::int16_t CDFTModelSpec::WriteBody(std::ostream& os)
 {
-    Write(os);
+    WriteBlock(os);
     return os.good() ? 1 : 0;
 }
 
@@ -184,7 +184,8 @@ int CDFTModelList::FillFromFolder(std::filesystem::path const& folder)
     m_aEntries.clear();
     std::error_code ec;
     std::vector<std::filesystem::path> aFiles;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
         if (it->is_regular_file(ec))
             aFiles.push_back(it->path());
     std::sort(aFiles.begin(), aFiles.end());
@@ -255,8 +256,7 @@ bool RegisterModelSpecDescription()
         .Member([](void const* p) -> void const*
                 { return &static_cast<T const*>(p)->m_eModelType; },
                 NMeta::EnumKind<T::EModelType>(&ModelTypeText), NameOf(3465))
-        .Member([](void const* p) -> void const*
-                { return &static_cast<T const*>(p)->m_eGeometry; },
+        .Member([](void const* p) -> void const* { return &static_cast<T const*>(p)->m_eGeometry; },
                 NMeta::EnumKind<T::EGeometry>(&GeometryText), NameOf(3618))
         .Text([](void const* p) -> void const* { return &static_cast<T const*>(p)->m_sGas; },
               NameOf(3469))

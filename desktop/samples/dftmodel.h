@@ -61,7 +61,7 @@ public:
              double dTemperature, CStr const& sGas, CStr const& sIdentifier);
     // The selection block in the given version; true when the stream is still good.
     bool Read(std::istream& is, std::uint8_t ubVersion);
-    void Write(std::ostream& os) const;
+    void WriteBlock(std::ostream& os) const;
     std::uint32_t GetBlockSize() const;
 
     EFamily m_eFamily = eFamily0;
@@ -86,6 +86,9 @@ public:
     CDFTModelSpec& operator=(CDFTModelSpec const& other);
     ~CDFTModelSpec() override;
 
+    using CDataContainer::Read;
+    using CDFTModelSpecBase::Read;
+
     void Clear() override { CDFTModelSpecBase::Clear(); }
     std::uint8_t GetVersion() override { return 2; }
     std::uint32_t GetSize() override { return 1 + GetBlockSize(); }
@@ -94,9 +97,9 @@ public:
     std::int16_t WriteBody(std::ostream& os) override;
 
     // The editor is the owner view's; it tells this selection when it goes.
-    CDFTModelSpecEdit* CreateEditor(CVXBaseView* pOwner, int iTypeId, int iGeometryId,
-                                    int iThirdId, int iModelId, CModelSpecChangeNotify* pNotify,
-                                    bool fShowType, bool fRestricted);
+    CDFTModelSpecEdit* CreateEditor(CVXBaseView* pOwner, int iTypeId, int iGeometryId, int iThirdId,
+                                    int iModelId, CModelSpecChangeNotify* pNotify, bool fShowType,
+                                    bool fRestricted);
 
     CDFTModelSpecEdit* m_pEditor = nullptr;
 };

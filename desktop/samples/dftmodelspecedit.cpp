@@ -5,6 +5,21 @@
 #include "eventserver.h"
 #include "msgbox.h"
 
+namespace
+{
+// A box not yet on its form keeps its selection among its pending items.
+int SelectedIndex(CVXComboBoxField& box)
+{
+    int const iSelected = box.GetCurSel();
+    if (iSelected >= 0)
+        return iSelected;
+    for (int i = 0; i < box.GetCount(); ++i)
+        if (box.IsSelected(i))
+            return i;
+    return -1;
+}
+} // namespace
+
 CDFTModelSpecEdit::CDFTModelSpecEdit(CVXBaseView* pOwner, CDFTModelList& list, CDFTModelSpec* pSpec,
                                      int iTypeId, int iGeometryId, int iThirdId, int iModelId,
                                      CModelSpecChangeNotify* pNotify, bool fShowType,
@@ -15,8 +30,8 @@ CDFTModelSpecEdit::CDFTModelSpecEdit(CVXBaseView* pOwner, CDFTModelList& list, C
 {
     if (m_List.GetCount() == 0)
         CMsgBox().Show(eTextNoModels, pOwner ? pOwner->GetWnd() : nullptr);
-    std::uint32_t const uType = m_pSpec ? m_pSpec->m_eModelType : 0;
-    std::uint32_t const uGeometry = m_pSpec ? m_pSpec->m_eGeometry : 0;
+    std::uint32_t const uType = m_pSpec ? std::uint32_t{m_pSpec->m_eModelType} : 0u;
+    std::uint32_t const uGeometry = m_pSpec ? std::uint32_t{m_pSpec->m_eGeometry} : 0u;
     if (fShowType)
     {
         m_pTypeBox = new CVXComboBoxField(m_iTypeId);
@@ -90,7 +105,7 @@ int CDFTModelSpecEdit::OnModelChosen(zEvent* pEvent)
 {
     if (!m_pSpec || !m_pModelBox)
         return 0;
-    int const iSelected = m_pModelBox->GetCurSel();
+    int const iSelected = SelectedIndex(*m_pModelBox);
     if (iSelected < 0)
         m_pSpec->m_sIdentifier.Clear();
     else
@@ -117,15 +132,16 @@ int CDFTModelSpecEdit::OnSelectorChanged(zEvent* pEvent)
 {
     if (!m_pSpec)
         return 0;
-    if (m_pTypeBox && m_pTypeBox->GetCurSel() >= 0)
-        m_pSpec->m_eModelType = static_cast<CDFTModelSpecBase::EModelType>(m_pTypeBox->GetCurSel());
-    if (m_pGeometryBox && m_pGeometryBox->GetCurSel() >= 0)
+    if (m_pTypeBox && SelectedIndex(*m_pTypeBox) >= 0)
+        m_pSpec->m_eModelType =
+            static_cast<CDFTModelSpecBase::EModelType>(SelectedIndex(*m_pTypeBox));
+    if (m_pGeometryBox && SelectedIndex(*m_pGeometryBox) >= 0)
         m_pSpec->m_eGeometry =
-            static_cast<CDFTModelSpecBase::EGeometry>(m_pGeometryBox->GetCurSel());
+            static_cast<CDFTModelSpecBase::EGeometry>(SelectedIndex(*m_pGeometryBox));
     FillModelList();
     OnModelChosen(pEvent);
     if (m_pModelBox)
-        m_pModelBox->SetSelection(m_pModelBox->GetCurSel(), true);
+        m_pModelBox->SetSelection(SelectedIndex(*m_pModelBox), true);
     if (m_pOwner)
         m_pOwner->SetModified(true);
     return 1;

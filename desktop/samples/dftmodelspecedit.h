@@ -32,8 +32,8 @@ public:
     };
 
     CDFTModelSpecEdit(CVXBaseView* pOwner, CDFTModelList& list, CDFTModelSpec* pSpec, int iTypeId,
-                      int iGeometryId, int iThirdId, int iModelId,
-                      CModelSpecChangeNotify* pNotify, bool fShowType, bool fRestricted);
+                      int iGeometryId, int iThirdId, int iModelId, CModelSpecChangeNotify* pNotify,
+                      bool fShowType, bool fRestricted);
     ~CDFTModelSpecEdit() override;
 
     void SetFilter(int iCode, double dTemperature, CStr const& sGas);

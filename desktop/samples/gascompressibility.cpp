@@ -127,7 +127,8 @@ bool CGasCompressibilityTable::IsConsistent() const
     for (std::uint32_t ui = 0; ui < m_mCompressibility.GetRows(); ++ui)
         if (m_mCompressibility[ui].Size() != nT)
             return false;
-    for (CNumVector<double> const* pSeries : {&m_vTSeries1, &m_vTSeries2, &m_vTSeries3, &m_vTSeries4})
+    for (CNumVector<double> const* pSeries :
+         {&m_vTSeries1, &m_vTSeries2, &m_vTSeries3, &m_vTSeries4})
         if (pSeries->Size() != nT)
             return false;
     return true;
@@ -156,8 +157,8 @@ bool CGasCompressibilityTable::Read(std::istream& is)
     if (v >= 7)
         ReadF64(is, m_dItem3504);
     if (v >= 3)
-        for (double* pd : {&m_dLimitTemperature, &m_dLimitPressure, &m_dSecondTemperature,
-                           &m_dSecondPressure})
+        for (double* pd :
+             {&m_dLimitTemperature, &m_dLimitPressure, &m_dSecondTemperature, &m_dSecondPressure})
             ReadF64(is, *pd);
     ReadDoubles(is, m_vPressures);
     ReadDoubles(is, m_vTemperatures);
@@ -189,9 +190,9 @@ bool CGasCompressibilityTable::Write(std::ostream& os) const
     WriteF64(os, m_dMolWeight);
     WriteF64(os, m_dMFCGasConstant);
     NStored::WriteU32(os, m_fItem3511);
-    for (double d : {m_dHardSphereDiameter, m_dThermalConductivity, m_dItem3504,
-                     m_dLimitTemperature, m_dLimitPressure, m_dSecondTemperature,
-                     m_dSecondPressure})
+    for (double d :
+         {m_dHardSphereDiameter, m_dThermalConductivity, m_dItem3504, m_dLimitTemperature,
+          m_dLimitPressure, m_dSecondTemperature, m_dSecondPressure})
         WriteF64(os, d);
     WriteDoubles(os, m_vPressures);
     WriteDoubles(os, m_vTemperatures);
@@ -203,7 +204,8 @@ bool CGasCompressibilityTable::Write(std::ostream& os) const
         for (std::uint32_t ui = 0; ui < m_mCompressibility.GetColumns(); ++ui)
             WriteF64(os, ui < row.Size() ? row[ui] : 0.0);
     }
-    for (CNumVector<double> const* pSeries : {&m_vTSeries1, &m_vTSeries2, &m_vTSeries3, &m_vTSeries4})
+    for (CNumVector<double> const* pSeries :
+         {&m_vTSeries1, &m_vTSeries2, &m_vTSeries3, &m_vTSeries4})
         WriteDoubles(os, *pSeries);
     return !os.fail();
 }
@@ -239,7 +241,8 @@ double CGasCompressibilityTable::GetCompressibilityFactor(double dPressure, doub
     double const dT0 = m_vTemperatures[uj];
     double const dT1 = m_vTemperatures[uj + 1];
     double const dFractionT = (dTemperature - dT0) / (dT1 - dT0);
-    double const dR0 = Blend(m_mCompressibility[ui][uj], m_mCompressibility[ui][uj + 1], dFractionT);
+    double const dR0 =
+        Blend(m_mCompressibility[ui][uj], m_mCompressibility[ui][uj + 1], dFractionT);
     double const dR1 =
         Blend(m_mCompressibility[ui + 1][uj], m_mCompressibility[ui + 1][uj + 1], dFractionT);
     double const dP0 = m_vPressures[ui];
@@ -296,8 +299,8 @@ bool CGasCompressibilityTable::GetSaturationTemperature(double* pdTemperature, d
     {
         i = FindInterval(dPressure, m_vTSeries2, 0);
         auto const ui = static_cast<std::uint32_t>(i);
-        fSecond = ui + 1 < m_vTSeries2.Size() && m_vTSeries2[ui] != 0.0 &&
-                  m_vTSeries2[ui + 1] != 0.0;
+        fSecond =
+            ui + 1 < m_vTSeries2.Size() && m_vTSeries2[ui] != 0.0 && m_vTSeries2[ui + 1] != 0.0;
         if (fSecond)
             pSeries = &m_vTSeries2;
     }
@@ -371,8 +374,8 @@ bool RegisterCompressibilityDescriptions()
         .Number(&T::m_dLimitPressure, NameOf(3514, 3512))
         .Number(&T::m_dSecondTemperature, NameOf(3509, 3513))
         .Number(&T::m_dSecondPressure, NameOf(3514, 3513));
-    for (CNumVector<double> T::*pSilent : {&T::m_vTemperatures, &T::m_vTSeries1, &T::m_vTSeries2,
-                                           &T::m_vTSeries3, &T::m_vTSeries4})
+    for (CNumVector<double> T::*pSilent :
+         {&T::m_vTemperatures, &T::m_vTSeries1, &T::m_vTSeries2, &T::m_vTSeries3, &T::m_vTSeries4})
         table.Member(pSilent, &NMaterialMeta::DescribeSilentMember);
     table.Member(&T::m_mCompressibility, &NMaterialMeta::DescribeSilentMember)
         .Member(&T::m_vPressures, &NMaterialMeta::DescribeSilentMember)

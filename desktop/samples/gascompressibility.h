@@ -75,8 +75,7 @@ public:
 
     // Updates the two hints: neighbouring lookups walk only a step or two.
     double GetCompressibilityFactor(double dPressure, double dTemperature) override;
-    bool GetSaturationPressure(double* pdPressure, double dTemperature,
-                               bool fSecondCurve) override;
+    bool GetSaturationPressure(double* pdPressure, double dTemperature, bool fSecondCurve) override;
     bool GetSaturationTemperature(double* pdTemperature, double dPressure,
                                   bool fSecondCurve) override;
     double GetSeries4Value(double dTemperature) override;

@@ -74,7 +74,9 @@ bool RegisterGasDescriptions()
         .Quantity(&T::m_CrossSectionalArea, NameOf(3487))
         .Quantity(&T::m_MolecularWeight, NameOf(3489))
         .Quantity(&T::m_MFCGasConstant, NameOf(3490))
-        .Elements(&T::m_PsatVsT, NMeta::RecordKind<NPsatVsT::SElement>(), NameOf(3491))
+        .Member(&T::m_PsatVsT,
+                NMaterialMeta::ListKind<CPsatVsTDC>(NMeta::RecordKind<NPsatVsT::SElement>()),
+                NameOf(3491))
         .Text(&T::m_sText3492, NameOf(3492))
         .Enum(&T::m_eCompressibilityCorrection, &CorrectionText, NameOf(3493))
         .Enum(&T::m_eVaporPressureRelation, &RelationText, NameOf(3494))
@@ -83,8 +85,10 @@ bool RegisterGasDescriptions()
         .Quantity(&T::m_VaporParamC, VaporParamName(L"C"))
         .Quantity(&T::m_Temperature3496, NameOf(3496))
         .Quantity(&T::m_Temperature3497, NameOf(3497))
-        .Elements(&T::m_MassSpecList, NMeta::RecordKind<NMassSpecList::SMassSpecList>(),
-                  NameOf(3476))
+        .Member(&T::m_MassSpecList,
+                NMaterialMeta::ListKind<CMassSpecList>(
+                    NMeta::RecordKind<NMassSpecList::SMassSpecList>()),
+                NameOf(3476))
         .Member(&T::m_vMassSpecValues, NMaterialMeta::NumberListKind(), NameOf(3476, 3477))
         .Record(&T::m_Compressibility, NameOf(3498))
         .YesNo(&T::m_fSwitch3499, NameOf(3499))
@@ -166,7 +170,8 @@ GasDescription::~GasDescription() = default;
 
 GasDescription const& GasDescription::DefaultGas()
 {
-    static GasDescription const s_Default(CStr(static_cast<unsigned int>(eDefaultNameText)), CStr());
+    static GasDescription const s_Default(CStr(static_cast<unsigned int>(eDefaultNameText)),
+                                          CStr());
     return s_Default;
 }
 
@@ -182,7 +187,8 @@ std::uint32_t GasDescription::GetSize()
 {
     SAdsorptiveData& d = *m_pData;
     std::uint32_t ulSize = 102 + d.m_Compressibility.GetSize();
-    for (CStr const* ps : {&d.m_sName, &d.m_sMnemonic, &d.m_sText3492, &d.m_sText3507, &d.m_sText3508})
+    for (CStr const* ps :
+         {&d.m_sName, &d.m_sMnemonic, &d.m_sText3492, &d.m_sText3507, &d.m_sText3508})
         ulSize += static_cast<std::uint32_t>(ps->GetStoredSize());
     return ulSize;
 }

@@ -55,9 +55,16 @@ public:
         eRelation1 = 1
     };
 
+    // No document holds the part, so it has no type id of its own.
+    enum : std::int16_t
+    {
+        eType = 0
+    };
+
     explicit CAdsorptiveDataSubset(CCoordSubset* pParent);
     ~CAdsorptiveDataSubset() override;
 
+    std::int16_t GetSubsetId() override { return eType; }
     void Clear() override;
     std::uint32_t GetSize() override { return 1; }
     std::int16_t ReadBody(std::istream& is) override;
@@ -176,7 +183,8 @@ public:
 };
 
 // The list's item at the index below 12, else the shared default item.
-StoichiometryItem const& GetStoichiometryItem(StoichiometryItem const* pList, std::uint16_t uwIndex);
+StoichiometryItem const& GetStoichiometryItem(StoichiometryItem const* pList,
+                                              std::uint16_t uwIndex);
 inline std::uint16_t GetStoichiometryItemCount()
 {
     return StoichiometryItem::eItemCount;

@@ -175,8 +175,7 @@ bool RegisterMassSpecDescriptions()
 {
     using NMeta::NameOf;
     NMeta::TClassRegistration<NMassSpecList::SMassSpecList>()
-        .Member(&NMassSpecList::SMassSpecList::m_Entry,
-                NMeta::RecordKind<SMassSpecTableEntry>())
+        .Member(&NMassSpecList::SMassSpecList::m_Entry, NMeta::RecordKind<SMassSpecTableEntry>())
         .Register();
     NMeta::TClassRegistration<SMassSpecTableEntry>()
         .Text(&SMassSpecTableEntry::m_sName, NameOf(3450))
