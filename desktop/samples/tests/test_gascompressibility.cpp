@@ -269,6 +269,9 @@ TEST(GasCompressibility, ContainerStoredForm)
     EXPECT_EQ(c.m_nFlag, 0x0100);
     EXPECT_EQ(c.m_Table.m_uiItem3488, 9u);
     EXPECT_EQ(c.GetSize(), s_abContainerSize);
+    std::ostringstream again;
+    ASSERT_TRUE(c.Write(again));
+    EXPECT_EQ(again.str(), std::string(s_abContainer, s_abContainerSize));
 
     // Ends inside the table: a cleared record, whatever the flag would have been.
     std::istringstream cut = Stream(s_abContainer, s_abContainerSize - 40);
