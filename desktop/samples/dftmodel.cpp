@@ -3,6 +3,7 @@
 #include "dftmodelheader.h"
 #include "dftmodelspecedit.h"
 #include "gascompressibility.h"
+#include "inifile.h"
 #include "materialdescriptions.h"
 #include "storedform.h"
 
@@ -201,6 +202,16 @@ int CDFTModelList::FillFromFolder(std::filesystem::path const& folder)
         Add(entry);
     }
     return GetCount();
+}
+
+int LoadDFTModelList(CIniFile const& ini, CStr const& sDataFolder)
+{
+    CStr sFolder;
+    ini.ReadString(CIniFile::ePrivate, CStr(L"DFTModelFolder"), sFolder, 1024, CStr(L"DFT"));
+    std::filesystem::path folder(sFolder.Text());
+    if (folder.is_relative())
+        folder = std::filesystem::path(sDataFolder.Text()) / folder;
+    return CDFTModelList::Instance().FillFromFolder(folder);
 }
 
 // ---------------------------------------------------------------------------------------

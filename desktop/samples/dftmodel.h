@@ -22,6 +22,7 @@
 #include <vector>
 
 class CDFTModelSpecEdit;
+class CIniFile;
 class CModelSpecChangeNotify;
 class CVXBaseView;
 
@@ -122,6 +123,11 @@ public:
 private:
     std::vector<std::unique_ptr<CDFTModelSpec>> m_aEntries;
 };
+
+// Fills the program's model list from the folder that "DFTModelFolder" (section "private"
+// of the settings) names; a relative folder, and the default "DFT", lie in the data folder.
+// The number of models found.
+int LoadDFTModelList(CIniFile const& ini, CStr const& sDataFolder);
 
 class CDFTModelBase
 {

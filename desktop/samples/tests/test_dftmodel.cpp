@@ -4,6 +4,7 @@
 #include "comboboxfield.h"
 #include "dftmodel.h"
 #include "dftmodelspecedit.h"
+#include "inifile.h"
 #include "materialdata_ref.inc"
 #include "tempdir.h"
 
@@ -149,6 +150,15 @@ TEST_F(DFTModels, ListFilledFromAFolder)
     EXPECT_NE(list.GetAt(1).m_sModelFile.Text().find(L"b.dft"), std::wstring::npos);
     EXPECT_EQ(list.Find(list.GetAt(1)), 1);
     EXPECT_EQ(list.FillFromFolder(std::filesystem::path(m_Dir.Folder()) / "missing"), 0);
+
+    // The folder named in the settings, relative to the data folder, and its default.
+    std::filesystem::create_directory(std::filesystem::path(m_Dir.Folder()) / "DFT");
+    WriteFile(m_Dir, "DFT/k.dft", s_abModel32, s_abModel32Size);
+    CFileSpec const iniFile(CStr(m_Dir.Folder() + L"app.ini"));
+    CIniFile const ini(iniFile);
+    EXPECT_EQ(LoadDFTModelList(ini, CStr(m_Dir.Folder())), 1);
+    ASSERT_TRUE(ini.WriteString(CIniFile::ePrivate, CStr(L"DFTModelFolder"), CStr(L".")));
+    EXPECT_EQ(LoadDFTModelList(ini, CStr(m_Dir.Folder())), 2);
 }
 
 TEST_F(DFTModels, EditorFiltersAndChooses)
