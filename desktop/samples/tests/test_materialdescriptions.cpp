@@ -79,6 +79,8 @@ TEST_F(MaterialDescriptions, CompressibilityContainerAndMassSpecEntries)
     ASSERT_EQ(table.m_Children.size(), 11u) << "the seven silent members add nothing";
     EXPECT_EQ(At(table, 3).m_sDisplay, CStr(1481u));
     EXPECT_EQ(At(table, 10).m_sCaption, CStr(3514u) + CStr(L" (") + CStr(3513u) + CStr(L")"));
+    container.m_nFlag = 0x0100;
+    EXPECT_EQ(At(NMeta::Describe(container), 1).m_sDisplay, CStr(1480u));
 
     SAdsorptiveData data;
     SMassSpecTableEntry entry;
