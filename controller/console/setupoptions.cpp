@@ -526,7 +526,8 @@ int SUnitOptionsSetup::EditOption(TOption& option, CControllerConsole& console)
         today.SetToNow();
         m_tDate.SetValue(today);
         int const iKey = EditNumber(console, eCode, m_tDate);
-        if (Accepted(iKey) && console.m_nCursor > 1)
+        // The cursor stays at the field's start only when nothing was typed.
+        if (Accepted(iKey) && console.m_nCursor != 1)
             m_tDate.GetValue().SetSystemTime();
         return iKey;
     }
@@ -536,7 +537,7 @@ int SUnitOptionsSetup::EditOption(TOption& option, CControllerConsole& console)
         now.SetToNow();
         m_tTime.SetValue(now);
         int const iKey = EditNumber(console, eCode, m_tTime);
-        if (Accepted(iKey) && console.m_nCursor > 1)
+        if (Accepted(iKey) && console.m_nCursor != 1)
             m_tTime.GetValue().SetSystemTime();
         return iKey;
     }
