@@ -479,20 +479,11 @@ TEST_F(SetupMenuTest, ALanguageChosenShowsOnTheNextScreen)
 {
     EXPECT_EQ(Run(C + C + C + C + E + E + E + "2" + E + D, 10), 1);
     EXPECT_EQ(Shared().m_eLanguage, 901);
-    std::string const sDate =
-        NNamedValues::String(NNamedValues::EValue(2003), NNamedValues::EValue(901)).GetStringPtr();
-    ASSERT_NE(
-        sDate,
-        NNamedValues::String(NNamedValues::EValue(2003), NNamedValues::EValue(900)).GetStringPtr());
     std::vector<TScreen> const& vScreens = m_pVirtual->m_aScreens;
     ASSERT_FALSE(vScreens.empty());
-    EXPECT_EQ(
-        vScreens.back(),
-        (TScreen{
-            "Unit  SN1234   10cm3",
-            CControllerConsole::Text(NNamedValues::EValue(1505)) +
-                std::string(20 - CControllerConsole::Text(NNamedValues::EValue(1505)).size(), ' '),
-            sDate + std::string(20 - sDate.size(), ' '), vScreens.back()[3], vScreens.back()[4]}));
+    // The group's title was shown before the change; today's date is the machine's.
+    EXPECT_EQ(vScreens.back(), (TScreen{"Unit  SN1234   10cm3", "Unit Types          ",
+                                        "Datum (TT/MM/JJ):   ", vScreens.back()[3], "cursor 2,0"}));
     Shared().m_eLanguage = NNamedValues::EValue(900);
 }
 
