@@ -326,3 +326,26 @@ TEST_F(UsbTest, OnlyA92ByteFileOnTheStickIsLoaded)
     EXPECT_FALSE(m_pRestricted->TransferCalibrationFile(*m_pController, "a/b", true));
 }
 } // namespace
+
+namespace
+{
+// The set-up key: what Done keeps is in the module's options file; Escape writes nothing.
+TEST_F(RestrictedModesTest, TheSetupKeySavesWhatDoneKeeps)
+{
+    std::string const C = K(eKeyChange);
+    Keys(K(eKeySetup) + C + E + "3" + E + "2" + D);
+    m_pController->ProcessAKey();
+    Options().m_ReportOptions.m_tDisplayMode.SetValue(NNamedValues::EValue(102));
+    Options().m_ReportOptions.m_tRequestSampleID.SetValue(NNamedValues::eNo);
+    std::string sProblem;
+    ASSERT_TRUE(Options().Load("4175", "1001", CSysRoot(Root()), &sProblem)) << sProblem;
+    EXPECT_EQ(Options().m_ReportOptions.m_tDisplayMode.GetValue(), 104);
+    EXPECT_EQ(Options().m_ReportOptions.m_tRequestSampleID.GetValue(), NNamedValues::eYes);
+
+    Keys(K(eKeySetup) + C + E + "1" + E + X);
+    m_pController->ProcessAKey();
+    EXPECT_EQ(Options().m_ReportOptions.m_tDisplayMode.GetValue(), 104);
+    ASSERT_TRUE(Options().Load("4175", "1001", CSysRoot(Root()), &sProblem)) << sProblem;
+    EXPECT_EQ(Options().m_ReportOptions.m_tDisplayMode.GetValue(), 104);
+}
+} // namespace
