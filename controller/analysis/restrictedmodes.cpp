@@ -23,11 +23,12 @@ bool Accepted(int iKey)
     return iKey == eKeyEnter || iKey == eKeyDone;
 }
 
-std::string Trimmed(std::string s)
+std::string Trimmed(std::string const& s)
 {
-    s.erase(s.find_last_not_of(' ') + 1);
-    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
-    return s;
+    std::size_t const nFirst = s.find_first_not_of(' ');
+    if (nFirst == std::string::npos)
+        return std::string();
+    return s.substr(nFirst, s.find_last_not_of(' ') - nFirst + 1);
 }
 
 // A file name of one folder: never a path or a folder's own names.
