@@ -255,21 +255,16 @@ bool CRSysView::WritePdf(CStr const& sPath, TPrintList const& list)
             IDeviceContext* pDC = doc.GetCanvas();
             m_iTotalPages = pDC ? PrepareOutputWindows(*pDC) : 0;
             m_iRunningPage = 0;
-            bool fPages = pDC != nullptr;
             for (int p = 0; p < m_iTotalPages && pDC; ++p)
             {
                 PrintOutputPage(*pDC, p);
-                if (!doc.AddCanvasPage(p == 0))
-                    fPages = false;
+                doc.AddCanvasPage(p == 0);
                 pDC = p + 1 < m_iTotalPages ? doc.GetCanvas() : pDC;
             }
-            if (fPages)
-            {
-                fDone = WriteReplacingFile(sPath, [&](std::filesystem::path const& temp)
-                                           { return doc.SaveToFile(temp); });
-                if (fDone)
-                    CMsgBox().Log(CStr(FormatFromStringId(s_uPdfSavedText) % sPath.Text()));
-            }
+            fDone = WriteReplacingFile(sPath, [&](std::filesystem::path const& temp)
+                                       { return doc.SaveToFile(temp); });
+            if (fDone)
+                CMsgBox().Log(CStr(FormatFromStringId(s_uPdfSavedText) % sPath.Text()));
         }
         else
             CMsgBox().Show(

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <csignal>
 #include <deque>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -519,5 +520,92 @@ TEST_F(CReportSaveTest, WithoutTheLibraryPdfIsRefused)
     EXPECT_FALSE(view.SaveToFile(Spec("b.PDF")));
     EXPECT_TRUE(AnyShown(sWarning));
     EXPECT_FALSE(fs::exists(Path("b.PDF")));
+}
+
+// A report of three types of one page each, with a header and a small table.
+std::shared_ptr<CReportModel> ThreePageReport()
+{
+    auto pModel = std::make_shared<CReportModel>();
+    for (wchar_t const* psz : {L"Alpha", L"Beta", L"Gamma"})
+    {
+        CReportTypeData* t = pModel->AddReportType(CStr(psz));
+        static_cast<CReportHeaderData*>(t->AddHeaderItem())
+            ->SetHeaderText(CStr(std::wstring(psz) + L" header"));
+        AddTable(*t, {TextColumn(*pModel, {std::wstring(psz) + L"Cell"})}, 300);
+    }
+    return pModel;
+}
+
+class CReportPdfTest : public CReportSaveTest
+{
+protected:
+    void InstallLibrary(char const* pszFile)
+    {
+        fs::copy_file(pszFile, m_dir.Path() / ToUtf8(GetPdfLibraryFileName().Text()),
+                      fs::copy_options::overwrite_existing);
+    }
+    bool AnyLine(std::wstring const& s) const
+    {
+        for (std::wstring const& t : m_lines)
+            if (t.find(s) != std::wstring::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(CReportPdfTest, PagesGoToTheLibraryInOrder)
+{
+    InstallLibrary(VTR_FAKE_PDF_FULL);
+    ::setenv("FAKE_PDF_CALLS", Path("calls.txt").c_str(), 1);
+    CRSysView& view = ViewOf(ThreePageReport());
+    bool const fSaved = view.SaveToFile(Spec("r.PDF"));
+    ::unsetenv("FAKE_PDF_CALLS");
+    ASSERT_TRUE(fSaved);
+    EXPECT_TRUE(fs::exists(Path("r.PDF")));
+    EXPECT_EQ(ReadBytes(Path("calls.txt")),
+              "create canvas(793x1123) load(96,3) canvas(793x1123) page(96,3) "
+              "canvas(793x1123) page(96,3) error save release");
+    EXPECT_TRUE(AnyLine(CStr(FormatFromStringId(3004) % Spec("r.PDF").GetPath().Text()).Text()));
+    EXPECT_TRUE(AnyLine(CStr(2988).Text())); // the failed third page
+    EXPECT_FALSE(view.IsPrinting());
+}
+
+TEST_F(CReportPdfTest, ALibraryWithoutOneFunctionIsNotLoaded)
+{
+    InstallLibrary(VTR_FAKE_PDF_PARTIAL);
+    EXPECT_TRUE(IsPdfLibraryPresent());
+    EXPECT_FALSE(ViewOf(ThreePageReport()).SaveToFile(Spec("r.PDF")));
+    EXPECT_TRUE(AnyShown(CStr(FormatFromStringId(3005) % GetPdfLibraryFileName().Text()).Text()));
+    EXPECT_FALSE(fs::exists(Path("r.PDF")));
+}
+
+TEST_F(CReportPdfTest, TheLibraryWritesA4PagesWithTheReportsTexts)
+{
+    InstallLibrary(VTR_PDF_LIBRARY);
+    ASSERT_TRUE(ViewOf(ThreePageReport()).SaveToFile(Spec("r.PDF")));
+    std::string const sInfo = [&]
+    {
+        RunToFile({"/usr/bin/pdfinfo", Path("r.PDF").string()}, Path("info.txt").string());
+        return ReadBytes(Path("info.txt"));
+    }();
+    std::size_t const uPages = sInfo.find("Pages:");
+    ASSERT_NE(uPages, std::string::npos) << sInfo;
+    EXPECT_EQ(std::stoi(sInfo.substr(uPages + 6)), 3) << sInfo;
+    EXPECT_NE(sInfo.find("(A4)"), std::string::npos) << sInfo;
+    EXPECT_EQ(
+        RunToFile({"/usr/bin/qpdf", "--check", Path("r.PDF").string()}, Path("qpdf.txt").string()),
+        0);
+    char const* const apszNames[] = {"Alpha", "Beta", "Gamma"};
+    for (int p = 0; p < 3; ++p)
+    {
+        std::string const sPage = std::to_string(p + 1);
+        RunToFile({"/usr/bin/pdftotext", "-f", sPage, "-l", sPage, Path("r.PDF").string(),
+                   Path("page.txt").string()},
+                  Path("out.txt").string());
+        std::string const sText = ReadBytes(Path("page.txt"));
+        EXPECT_NE(sText.find(std::string(apszNames[p]) + " header"), std::string::npos) << sText;
+        EXPECT_NE(sText.find(std::string(apszNames[p]) + "Cell"), std::string::npos) << sText;
+        EXPECT_EQ(sText.find(std::string(apszNames[(p + 1) % 3]) + "Cell"), std::string::npos);
+    }
 }
 } // namespace
