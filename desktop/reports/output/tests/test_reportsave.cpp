@@ -1,5 +1,8 @@
+#include "appmainwnd.h"
 #include "datasetcolumn.h"
 #include "defaults.h"
+#include "fileselector.h"
+#include "filesubsystem.h"
 #include "logger.h"
 #include "loguiinterface.h"
 #include "msgbox.h"
@@ -12,6 +15,8 @@
 #include "runtofile.h"
 #include "tempdir.h"
 #include "utf8.h"
+#include "wininput.h"
+#include "winlists.h"
 #include "xlscheck.h"
 #include "xlssheetwriter.h"
 
@@ -607,5 +612,87 @@ TEST_F(CReportPdfTest, TheLibraryWritesA4PagesWithTheReportsTexts)
         EXPECT_NE(sText.find(std::string(apszNames[p]) + "Cell"), std::string::npos) << sText;
         EXPECT_EQ(sText.find(std::string(apszNames[(p + 1) % 3]) + "Cell"), std::string::npos);
     }
+}
+
+class CReportSaveAsTest : public CReportSaveTest
+{
+protected:
+    CReportSaveAsTest()
+    {
+        m_model.SetInputSource(&m_input);
+        SCreateParams main;
+        main.m_uStyle = eWsPopup | eWsVisible;
+        main.m_sText = L"Main";
+        main.m_rect = SRect{0, 0, 1000, 700};
+        m_pMain = m_model.CreateWindow(main);
+    }
+    ~CReportSaveAsTest() override { SetAppMainWnd(nullptr); }
+
+    // Runs Save As with the name typed into the dialog: the dialog's file types.
+    std::vector<std::wstring> SaveAs(CRSysView& view, std::wstring const& sName, bool& fSaved)
+    {
+        // The main window owns the dialog (the report window is made before it).
+        SetAppMainWnd(m_pMain);
+        std::vector<std::wstring> types;
+        m_input.Call(
+            [&]
+            {
+                CWnd* pDialog = m_model.FromHandle(m_model.GetActiveWindow());
+                ASSERT_NE(pDialog, nullptr);
+                if (CListBoxState const* pState =
+                        ListBoxStateOf(*pDialog->GetDlgItem(CFileSelector::eTypeId)))
+                    for (auto const& item : pState->m_items)
+                        types.push_back(item.m_sText);
+                CWnd* pEdit = pDialog->GetDlgItem(CFileSelector::eNameId);
+                ASSERT_NE(pEdit, nullptr);
+                pEdit->SetWindowText(sName);
+                pEdit->SendMessage(eWmCommand, 0, 0);
+            });
+        m_input.Click(CFileSelector::eOkId);
+        fSaved = view.OnSaveAs();
+        return types;
+    }
+    static bool AnyPdf(std::vector<std::wstring> const& types)
+    {
+        for (std::wstring const& s : types)
+            if (s.find(L"*.PDF") != std::wstring::npos)
+                return true;
+        return false;
+    }
+
+    CScriptedInput m_input;
+    CFileSubsystem m_files{CStr(L"4175")};
+    CWnd* m_pMain = nullptr;
+};
+
+TEST_F(CReportSaveAsTest, TheDialogOffersPdfOnlyWithTheLibrary)
+{
+    CRSysView& view = ViewOf(ThreePageReport());
+    bool fSaved = false;
+    std::vector<std::wstring> const without = SaveAs(view, Path("a.TXT").wstring(), fSaved);
+    EXPECT_TRUE(fSaved);
+    EXPECT_EQ(ReadBytes(Path("a.TXT")).substr(0, 2), "\xFF\xFE");
+    EXPECT_FALSE(without.empty());
+    EXPECT_FALSE(AnyPdf(without));
+
+    std::ofstream(m_dir.Path() / ToUtf8(GetPdfLibraryFileName().Text())) << "a file";
+    std::vector<std::wstring> const with = SaveAs(view, Path("b.XLS").wstring(), fSaved);
+    EXPECT_TRUE(fSaved);
+    EXPECT_TRUE(fs::exists(Path("b.XLS")));
+    EXPECT_TRUE(AnyPdf(with));
+}
+
+TEST_F(CReportSaveAsTest, AnUnwritableChoiceIsRefusedWith1398)
+{
+    CRSysView& view = ViewOf(ThreePageReport());
+    std::ofstream(Path("ro.XLS")) << "old";
+    fs::permissions(Path("ro.XLS"), fs::perms::owner_read);
+    bool fSaved = true;
+    SaveAs(view, Path("ro.XLS").wstring(), fSaved);
+    m_input.Key(eVkEscape);
+    m_model.PumpMessages();
+    EXPECT_FALSE(fSaved);
+    EXPECT_EQ(ReadBytes(Path("ro.XLS")), "old");
+    EXPECT_TRUE(AnyShown(CStr(FormatFromStringId(1398) % Spec("ro.XLS").GetPath().Text()).Text()));
 }
 } // namespace
