@@ -207,6 +207,19 @@ bool CXlsWorkbook::SetText(std::int64_t iRow, std::int64_t iCol, std::u16string 
     return true;
 }
 
+std::optional<std::variant<double, std::u16string>> CXlsWorkbook::GetCell(std::int64_t iRow,
+                                                                          std::int64_t iCol) const
+{
+    if (!HasCell(iRow, iCol))
+        return std::nullopt;
+    auto it = m_cells.find(static_cast<std::uint32_t>(iRow << 8 | iCol));
+    if (it == m_cells.end())
+        return std::nullopt;
+    if (auto const* pd = std::get_if<double>(&it->second))
+        return *pd;
+    return m_strings[std::get<std::uint32_t>(it->second)];
+}
+
 std::vector<std::uint8_t> CXlsWorkbook::BuildWorkbookStream() const
 {
     CRecords r;

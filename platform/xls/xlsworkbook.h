@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -26,6 +27,9 @@ public:
     bool SetNumber(std::int64_t iRow, std::int64_t iCol, double dValue);
     bool SetText(std::int64_t iRow, std::int64_t iCol, std::u16string sText);
     bool IsEmpty() const { return m_cells.empty(); }
+    // The cell's number or text; nothing for an empty cell.
+    std::optional<std::variant<double, std::u16string>> GetCell(std::int64_t iRow,
+                                                                std::int64_t iCol) const;
 
     // The whole compound file.
     void Write(std::ostream& os) const;
