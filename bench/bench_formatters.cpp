@@ -52,6 +52,16 @@ void BM_FormattedNumericSetValue(benchmark::State& state)
         benchmark::DoNotOptimize(value.SetValue(ad[i++ & 1023]));
 }
 
+// Values beyond the limits, where the value's displayed text decides whether it is clamped.
+void BM_FormattedNumericSetValueOutside(benchmark::State& state)
+{
+    auto const& ad = Numbers();
+    TFormattedNumeric<double> value(Formatter());
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(value.SetValue(ad[i++ & 1023] * 1e3));
+}
+
 void BM_Snprintf(benchmark::State& state)
 {
     auto const& ad = Numbers();
@@ -81,5 +91,6 @@ void BM_ToChars(benchmark::State& state)
 
 BENCHMARK(BM_FormatterFormat)->Iterations(s_iCalls);
 BENCHMARK(BM_FormattedNumericSetValue)->Iterations(s_iCalls);
+BENCHMARK(BM_FormattedNumericSetValueOutside)->Iterations(s_iCalls);
 BENCHMARK(BM_Snprintf)->Iterations(s_iCalls);
 BENCHMARK(BM_ToChars)->Iterations(s_iCalls);

@@ -3,6 +3,7 @@
 // each against plain TCP moving the same bytes on the same machine as the limit.
 #include "bootcontrol.h"
 #include "commphysicaltcp.h"
+#include "comtrns.h"
 #include "linkpeer.h"
 #include "tmtimer.h"
 
@@ -24,29 +25,50 @@
 
 using NLinkPeer::CLinkLoop;
 using NLinkPeer::CLinkPeer;
-using NLinkTest::CRecordingChannel;
 using NLinkTest::TBytes;
 
 namespace
 {
 void NoSleep(std::uint64_t) {}
 
-// Channel 1 of the controller, answering every request with its own bytes.
-class CEchoChannel : public CRecordingChannel
+// Channel 1 at either end: receives into one buffer it keeps, and on the controller's side
+// answers every request with its own bytes. The test channels record a copy of every
+// message, which is the tests' cost, not the link's.
+class CBenchChannel : public CCommTransport
 {
 public:
-    using CRecordingChannel::CRecordingChannel;
-    bool m_fEcho = true;
+    CBenchChannel(CCommDataLink* pLink, bool fEcho) : CCommTransport(pLink, 1, true), m_fEcho(fEcho)
+    {
+        m_Buffer.reserve(1);
+    }
+    bool m_fEcho;
     std::size_t m_uiReceived = 0;
+    std::size_t m_uiSent = 0;
+
+    void Send(unsigned char ubID, TBytes const& data)
+    {
+        SendMessage(ubID, reinterpret_cast<char const*>(data.data()), data.size());
+    }
+    char* GetMemory(unsigned char, unsigned long ul) override
+    {
+        m_Buffer.resize(ul);
+        return reinterpret_cast<char*>(m_Buffer.data());
+    }
     void MessageRecieved(unsigned char ubID, char* p, unsigned long ul) override
     {
         ++m_uiReceived;
         if (m_fEcho)
-            Send(ubID, TBytes(p, p + ul));
-        CRecordingChannel::MessageRecieved(ubID, p, ul);
-        m_aReceived.clear();
-        m_aSent.clear();
+        {
+            // The request's buffer is the next request's: the reply goes from a copy.
+            m_Reply.assign(p, p + ul);
+            Send(ubID, m_Reply);
+        }
     }
+    void MessageSent(unsigned char, char const*, unsigned long) override { ++m_uiSent; }
+
+private:
+    TBytes m_Buffer;
+    TBytes m_Reply;
 };
 
 // A run folder with the settings of a loopback run: an identity for the datagram, and
@@ -76,8 +98,10 @@ public:
 
         m_pServer = std::make_unique<CCommPhysicalTCP>(m_Settings);
         m_pLink = std::make_unique<CCommDataLink>(m_pServer.get());
-        m_pEcho = std::make_unique<CEchoChannel>(m_pLink.get(), 1);
+        m_pEcho = std::make_unique<CBenchChannel>(m_pLink.get(), true);
         m_pPeer = std::make_unique<CLinkPeer>(m_Settings);
+        m_pPeerChannel = std::make_unique<CBenchChannel>(&m_pPeer->m_Link, false);
+        m_pPeer->m_Physical.m_fRecordFrames = false;
         m_Loop.Add(m_pServer.get());
         m_Loop.Add(&m_pPeer->m_Physical);
 
@@ -96,6 +120,7 @@ public:
     }
     ~CRig()
     {
+        m_pPeerChannel.reset();
         m_pPeer.reset();
         m_pEcho.reset();
         m_pLink.reset();
@@ -109,8 +134,9 @@ public:
     bool m_fOk = false;
     std::unique_ptr<CCommPhysicalTCP> m_pServer;
     std::unique_ptr<CCommDataLink> m_pLink;
-    std::unique_ptr<CEchoChannel> m_pEcho;
+    std::unique_ptr<CBenchChannel> m_pEcho;
     std::unique_ptr<CLinkPeer> m_pPeer;
+    std::unique_ptr<CBenchChannel> m_pPeerChannel;
     CLinkLoop m_Loop;
 };
 
@@ -123,14 +149,12 @@ void BM_LinkRoundTrip(benchmark::State& state)
         return;
     }
     TBytes const data = NLinkTest::Pattern(static_cast<std::size_t>(state.range(0)), 1);
-    CRecordingChannel& channel = rig.m_pPeer->Channel(1);
+    CBenchChannel& channel = *rig.m_pPeerChannel;
     for (auto _ : state)
     {
+        std::size_t const uiBefore = channel.m_uiReceived;
         channel.Send(7, data);
-        rig.m_Loop.RunUntil([&] { return !channel.m_aReceived.empty(); }, 100000, 0);
-        benchmark::DoNotOptimize(channel.m_aReceived.back().m_Data.data());
-        channel.m_aReceived.clear();
-        channel.m_aSent.clear();
+        rig.m_Loop.RunUntil([&] { return channel.m_uiReceived > uiBefore; }, 100000, 0);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
@@ -147,13 +171,12 @@ void BM_LinkTransfer(benchmark::State& state)
     rig.m_pEcho->m_fEcho = false;
     std::size_t const uiSize = static_cast<std::size_t>(state.range(0));
     TBytes const data = NLinkTest::Pattern(uiSize, 2);
-    CRecordingChannel& channel = rig.m_pPeer->Channel(1);
+    CBenchChannel& channel = *rig.m_pPeerChannel;
     for (auto _ : state)
     {
         std::size_t const uiBefore = rig.m_pEcho->m_uiReceived;
         channel.Send(9, data);
         rig.m_Loop.RunUntil([&] { return rig.m_pEcho->m_uiReceived > uiBefore; }, 1000000, 0);
-        channel.m_aSent.clear();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * uiSize));
 }

@@ -3,7 +3,10 @@
 prints their times side by side. Not part of the tests; build the benchmarks first
 (tools/bench, or a release build with -DVTR_BENCH=ON).
 
-    bench/filelist_compare.py [path of bench_filelist] [python repeats]
+    bench/filelist_compare.py [path of bench_filelist] [python repeats] [--json]
+
+The ratio is the C++ time over Python's (below 1: the C++ listing is the faster); --json
+prints one object of the times and ratios instead of the table.
 """
 import json
 import os
@@ -17,8 +20,10 @@ DEFAULT_BINARY = os.path.join(HERE, "..", "build", "release", "bench", "bench_fi
 
 
 def main():
-    binary = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_BINARY
-    repeats = sys.argv[2] if len(sys.argv) > 2 else "3"
+    args = [a for a in sys.argv[1:] if a != "--json"]
+    as_json = len(args) != len(sys.argv) - 1
+    binary = args[0] if len(args) > 0 else DEFAULT_BINARY
+    repeats = args[1] if len(args) > 1 else "3"
     if not os.access(binary, os.X_OK):
         sys.exit("no benchmark program at %s; build it first" % binary)
     with tempfile.TemporaryDirectory(prefix="vtrlist") as folder:
@@ -37,12 +42,20 @@ def main():
             if any(r["files"] != 10000 for r in runs):
                 sys.exit("the peer listed %s files" % [r["files"] for r in runs])
             peer[case] = statistics.median(r["ms"] for r in runs)
+    if as_json:
+        out = {}
+        for case, name in (("cold", "BM_ListColdCache"), ("warm", "BM_ListWarmCache")):
+            if name in ours:
+                out[case] = {"cpp_ms": ours[name], "python_ms": peer[case],
+                             "ratio": ours[name] / peer[case]}
+        print(json.dumps(out))
+        return
     print("%-10s %14s %14s %8s" % ("cache", "C++ (ms)", "Python (ms)", "ratio"))
     for case, name in (("cold", "BM_ListColdCache"), ("warm", "BM_ListWarmCache")):
         cpp = ours.get(name)
         if cpp is None:
             continue
-        print("%-10s %14.1f %14.1f %8.2f" % (case, cpp, peer[case], peer[case] / cpp))
+        print("%-10s %14.1f %14.1f %8.2f" % (case, cpp, peer[case], cpp / peer[case]))
     if "BM_ListHotCache" in ours:
         print("%-10s %14.1f %14s" % ("hot", ours["BM_ListHotCache"], "-"))
 

@@ -519,10 +519,13 @@ void CCommDataLink::NotifyWork()
         m_fWorking = false;
         return;
     }
+    // The packets of one pass go to the medium together; the peer cannot tell.
+    m_pPhysical->HoldSends(true);
     while (DoWork())
     {
     }
     m_fWorking = false;
+    m_pPhysical->HoldSends(false);
     if (m_fDoInit)
     {
         m_fDoInit = false;

@@ -57,6 +57,10 @@ public:
     // The three pieces, concatenated, form one packet; any piece may be null with length 0.
     virtual void Send(char const* p1, int n1, char const* p2, int n2, char const* p3, int n3) = 0;
     virtual void ResetSend() = 0;
+    // While held, a medium may keep whole packets and hand them to its stream together,
+    // announcing each as sent once it has taken it; releasing sends what it kept. The data
+    // link holds its medium for the length of one pass of its work.
+    virtual void HoldSends(bool /*fHold*/) {}
     virtual bool IsFatalComError() { return false; }
     virtual void FillDebugStatus(char* psz) const { psz[0] = '\0'; }
     virtual std::string GetInstAddr() const { return std::string(); }

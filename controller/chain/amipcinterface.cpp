@@ -64,6 +64,10 @@ void CAMIPCInterface::CheckFDActivity(fd_set* pRead, fd_set*, fd_set*)
         return; // not a command: no module command, no refresh
     Handle(ulCode);
     UpdateSHM();
+    // The block's calibration is what the link replies and the calibration file take: after the
+    // module changed it, the copy from start-up would report an accepted calibration as refused.
+    if (ulCode >= Command::eSetVolumeCalibration && ulCode <= Command::eSetCalibrationData)
+        UpdateCalibrationSHM();
 }
 
 bool CAMIPCInterface::ReadPayload(void* p, unsigned n) const

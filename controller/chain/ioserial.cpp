@@ -165,6 +165,8 @@ bool CIOSerial::SetAttributes(termios const& s) const
 
 bool CIOSerial::Apply(termios const& s) const
 {
+    // Whatever this changes, the line mode is read from the device again next time.
+    m_iLineMode = ciLineModeUnknown;
     termios sNow{};
     if (!GetAttributes(sNow))
         return false;
@@ -299,6 +301,11 @@ void CIOSerial::IOFlush() const
 
 void CIOSerial::SetEOL(char chTerminator) const
 {
+    // Every chain query sets its line mode twice; the settings are the device's own and only
+    // this object changes them, so the mode it set last needs no terminal calls.
+    int const iMode = static_cast<unsigned char>(chTerminator);
+    if (m_iLineMode == iMode)
+        return;
     termios s{};
     if (!GetAttributes(s))
         return;
@@ -314,7 +321,8 @@ void CIOSerial::SetEOL(char chTerminator) const
         s.c_cc[VMIN] = 1;
         s.c_cc[VTIME] = 0;
     }
-    Apply(s);
+    if (Apply(s))
+        m_iLineMode = iMode;
 }
 
 bool CIOSerial::WaitReadable(double dSeconds) const

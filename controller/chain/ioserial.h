@@ -72,5 +72,9 @@ private:
     int m_iFd = -1;
     int m_iError = 0;
     bool m_fSaved = false;
+    static constexpr int ciLineModeUnknown = -1;
+    // The terminator of the line mode SetEOL set last (0: characters), while nothing else
+    // has changed the settings since.
+    mutable int m_iLineMode = ciLineModeUnknown;
     termios m_sSaved{};
 };

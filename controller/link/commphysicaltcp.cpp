@@ -160,7 +160,9 @@ void CCommPhysicalTCP::InitFDSet(fd_set* pRead, fd_set* pWrite, fd_set*) const
     {
         if (CanRecieve())
             FD_SET(m_iClientSocket, pRead);
-        if (m_uiSendPosition < m_uiSendLength)
+        // Frames already read wait for a slot, not for the socket: a writable socket brings
+        // the loop back at once.
+        if (m_uiSendPosition < m_uiSendLength || (HasStagedBytes() && CanRecieve()))
             FD_SET(m_iClientSocket, pWrite);
     }
     else if (m_iListenSocket >= 0)
@@ -184,7 +186,7 @@ void CCommPhysicalTCP::CheckFDActivity(fd_set const* pRead, fd_set const* pWrite
         return;
     }
     int const iClient = m_iClientSocket;
-    if (FD_ISSET(iClient, pRead))
+    if (FD_ISSET(iClient, pRead) || (HasStagedBytes() && CanRecieve()))
     {
         OnRecieveData();
         if (m_iClientSocket != iClient)
@@ -266,6 +268,7 @@ void CCommPhysicalTCP::ClearRecieveState()
     m_pRecieveDest = nullptr;
     m_uiRecievedCount = 0;
     m_uiRecievedFrameLength = 0;
+    m_uiStagePosition = m_uiStageLength = 0;
 }
 
 void CCommPhysicalTCP::Send(char const* p1, int n1, char const* p2, int n2, char const* p3, int n3)
@@ -288,9 +291,14 @@ void CCommPhysicalTCP::Send(char const* p1, int n1, char const* p2, int n2, char
         m_uiSendLength -= m_uiSendPosition;
         m_uiSendPosition = 0;
     }
+    std::uint32_t const uiFrame = uiPacket + eFrameHeader;
+    if (m_uiSendLength + uiFrame > eSendBuffer)
+    {
+        VtrAssertFailed(0, "commphysicaltcp", __LINE__);
+        return;
+    }
     m_uiOwnedStart = m_uiSendLength;
     unsigned char* p = m_aubSend + m_uiSendLength;
-    std::uint32_t const uiFrame = uiPacket + eFrameHeader;
     p[0] = static_cast<unsigned char>(uiFrame & 0xFF);
     p[1] = static_cast<unsigned char>(uiFrame >> 8);
     p += eFrameHeader;
@@ -301,8 +309,21 @@ void CCommPhysicalTCP::Send(char const* p1, int n1, char const* p2, int n2, char
             p += nPiece;
         }
     m_uiSendLength += uiFrame;
+    // Kept for the rest of the batch: the stream takes it with the frames behind it.
+    if (m_fHold && m_iClientSocket >= 0 && m_uiSendLength + eSendFrame <= eSendBatch)
+    {
+        NotifyDataSent();
+        return;
+    }
     m_fOwned = true;
     OnSendData();
+}
+
+void CCommPhysicalTCP::HoldSends(bool fHold)
+{
+    m_fHold = fHold;
+    if (!fHold && m_uiSendPosition < m_uiSendLength)
+        OnSendData();
 }
 
 void CCommPhysicalTCP::ResetSend()
@@ -348,6 +369,7 @@ void CCommPhysicalTCP::OnRecieveData()
     // Frames are read one after the other for as long as the socket has bytes and a slot is
     // free; each recv asks only for bytes of the current frame. A bound on the frames of
     // one call keeps a busy peer from starving the rest of the loop.
+    bool fDrained = false;
     for (unsigned uiFrames = 0;
          uiFrames < s_uiFramesPerCall && m_iClientSocket >= 0 && CanRecieve();)
     {
@@ -360,20 +382,34 @@ void CCommPhysicalTCP::OnRecieveData()
                                        : std::size_t(m_uiRecievedFrameLength) - m_uiRecievedCount;
         if (uiWant > 0)
         {
-            ssize_t const n = ::recv(m_iClientSocket, pDest, uiWant, MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && WouldBlock(errno))
-                return;
-            if (n <= 0)
+            if (!HasStagedBytes())
             {
-                DropClient();
-                return;
+                // One recv takes as much of the stream as there is room for; frames are then
+                // cut from it. A short read means the socket is drained for now.
+                if (fDrained)
+                    return;
+                ssize_t const n = ::recv(m_iClientSocket, m_aubStage, eStage, MSG_DONTWAIT);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && WouldBlock(errno))
+                    return;
+                if (n <= 0)
+                {
+                    DropClient();
+                    return;
+                }
+                m_ullLastHeard = Now();
+                m_uiStagePosition = 0;
+                m_uiStageLength = static_cast<std::uint32_t>(n);
+                fDrained = static_cast<std::size_t>(n) < eStage;
             }
-            m_ullLastHeard = Now();
+            std::size_t const n =
+                std::min<std::size_t>(uiWant, m_uiStageLength - m_uiStagePosition);
+            std::memcpy(pDest, m_aubStage + m_uiStagePosition, n);
+            m_uiStagePosition += static_cast<std::uint32_t>(n);
             m_uiRecievedCount = static_cast<std::uint16_t>(m_uiRecievedCount + n);
-            if (static_cast<std::size_t>(n) < uiWant)
-                return; // the socket is drained for now
+            if (n < uiWant)
+                continue; // the rest of the frame is still in the socket
         }
         if (fHeader)
         {

@@ -5,12 +5,13 @@
 // console process's select loop (InitFDSet, select, CheckFDActivity); no thread.
 //
 // Sends never block: a frame the socket does not take at once is finished when select
-// reports the socket writable, and a frame of which some bytes are on the stream is always
-// finished, even when the data link drops it, so that the stream stays framed. Receiving
-// stops while every receive slot is full. A frame length below 2 or beyond a receive slot
-// drops the client, and so does a client that sends nothing for the settings' idle time
-// (a peer gone without closing would otherwise hold the one connection for good). Every
-// new connection starts with empty send and receive state.
+// reports the socket writable; while the data link holds sends, frames are kept (and
+// announced as sent) until it releases them or the batch is full, and a frame of which some bytes
+// are on the stream is always finished, even when the data link drops it, so that the stream stays
+// framed. Receiving stops while every receive slot is full (frames already read wait in the stage
+// for one). A frame length below 2 or beyond a receive slot drops the client, and so does a client
+// that sends nothing for the settings' idle time (a peer gone without closing would otherwise hold
+// the one connection for good). Every new connection starts with empty send and receive state.
 //
 // A discovery or listening socket that cannot be made is told on standard error, naming
 // the port; the server then never sees a datagram or a connection there.
@@ -37,6 +38,7 @@ public:
     bool IsConnected() const override { return m_iClientSocket >= 0; }
     void Send(char const* p1, int n1, char const* p2, int n2, char const* p3, int n3) override;
     void ResetSend() override;
+    void HoldSends(bool fHold) override;
 
     // (Re)creates the discovery and listening sockets; the client is left alone.
     void InitListen();
@@ -68,9 +70,14 @@ private:
     enum : std::uint32_t
     {
         eSendFrame = eFrameHeader + eMaxSendPacket,
-        // Room for the rest of a frame that must be finished and the frame behind it.
-        eSendBuffer = 2 * eSendFrame
+        // Room for the frames of one held pass of the data link, the rest of a frame that
+        // must be finished and the frame behind it.
+        eSendBatch = 32 * eSendFrame,
+        eSendBuffer = eSendBatch + 2 * eSendFrame,
+        // Bytes of the stream read at once, for the frames in them to be cut out.
+        eStage = 32 * (eFrameHeader + eMaxRecievePacket)
     };
+    bool HasStagedBytes() const { return m_uiStagePosition < m_uiStageLength; }
 
     void CloseSocket(int& iSocket);
     void DropClient();
@@ -89,10 +96,14 @@ private:
     std::uint32_t m_uiSendLength = 0;   // bytes in the buffer
     std::uint32_t m_uiOwnedStart = 0;   // where the data link's pending frame begins
     bool m_fOwned = false;              // the data link waits for that frame's DataSent
+    bool m_fHold = false;               // frames are kept to go out together
     char* m_pRecieveDest = nullptr;     // the receive slot of the current frame
     unsigned char m_aubRecieveLength[2] = {};
     std::uint16_t m_uiRecievedFrameLength = 0;
     std::uint16_t m_uiRecievedCount = 0;
+    unsigned char m_aubStage[eStage] = {};
+    std::uint32_t m_uiStagePosition = 0; // the next byte of the stage to cut
+    std::uint32_t m_uiStageLength = 0;
     int m_iUdpSocket = -1;
     int m_iListenSocket = -1;
     int m_iClientSocket = -1;

@@ -1,75 +1,151 @@
 #include "calsystem.h"
 
+#include "accountinfo.h"
+#include "appmainwnd.h"
+#include "defaults.h"
 #include "instlog.h"
+#include "instrument.h"
+#include "instrumentmanager.h"
+#include "msgbox.h"
+#include "numericeditfield.h"
+#include "zmenu.h"
 
-#include <fstream>
+#include <sstream>
 
 CCalSystem::CCalSystem(CComOperTypes::SCalibration const& calibration,
-                       std::shared_ptr<CComOperFE> pOperFE,
-                       std::shared_ptr<CInstConfig4170> pConfig)
-    : m_Calibration(calibration), m_pOperFE(std::move(pOperFE)), m_pConfig(std::move(pConfig))
+                       std::weak_ptr<CComOperFE> pOperFE, std::shared_ptr<CInstConfig4170> pConfig,
+                       std::shared_ptr<CInstLog> pInstLog)
+    : m_pCalData(std::make_shared<CCalData>(calibration, std::move(pOperFE), pConfig, pInstLog)),
+      m_pConfig(std::move(pConfig)), m_pInstLog(std::move(pInstLog))
 {
-}
-
-bool CCalSystem::IsValid() const
-{
-    using T = CComOperTypes::SCalibration;
-    return m_Calibration.Get(T::cfPressureScale) != 0.0f &&
-           m_Calibration.Get(T::cfCellVolume, T::CupBase(0)) > 0.0f;
-}
-
-void CCalSystem::SaveCalibrationFile(CFileSpec const& file)
-{
-    std::ofstream out(file.GetNativePath(), std::ios::binary | std::ios::trunc);
-    out.put(static_cast<char>(eFileVersion));
-    out.write(reinterpret_cast<char const*>(m_Calibration.m_aubBytes),
-              CComOperTypes::SCalibration::eSize);
-}
-
-void CCalSystem::LoadCalibrationFile(CFileSpec const& file)
-{
-    std::ifstream in(file.GetNativePath(), std::ios::binary);
-    char cVersion = 0;
-    CComOperTypes::SCalibration calibration;
-    if (!in.get(cVersion) || static_cast<unsigned char>(cVersion) != eFileVersion ||
-        !in.read(reinterpret_cast<char*>(calibration.m_aubBytes),
-                 CComOperTypes::SCalibration::eSize))
+    m_pMenu = CUnitMenuHost::Instance().GetMenu();
+    if (!m_pMenu)
         return;
-    m_Calibration = calibration;
-    if (m_pOperFE && m_pConfig)
-        m_pOperFE->SendCalibration(m_Calibration,
-                                   static_cast<unsigned char>(m_pConfig->GetUnit() - 1));
+    auto const uBase = static_cast<std::uint32_t>(m_pConfig->GetIdBase());
+    m_pMenu->AddUpdateHandler(this, &CCalSystem::OnUpdateCalibrationMenu, 0);
+    m_pMenu->AddCommandHandler(this, &CCalSystem::OnCalibrateTemperatureOffset,
+                               uBase + eTemperatureOffset);
+    m_pMenu->AddCommandHandler(this, &CCalSystem::OnCalibratePressureScale,
+                               uBase + ePressureScaleOffset);
+    m_pMenu->AddCommandHandler(this, &CCalSystem::OnResetPressureCalibration,
+                               uBase + eResetPressureOffset);
+    m_pMenu->AddCommandHandler(this, &CCalSystem::OnCalibrationReport, uBase + eReportOffset);
+}
+
+CCalSystem::~CCalSystem()
+{
+    // Only from the menu they were bound on, while it is still the unit menus' host's.
+    if (m_pMenu && CUnitMenuHost::Instance().GetMenu() == m_pMenu)
+    {
+        m_pMenu->RemoveOwnerHandlers(this, eEventCommand);
+        m_pMenu->RemoveOwnerHandlers(this, eEventCommandUpdate);
+    }
+}
+
+int CCalSystem::OnUpdateCalibrationMenu(zEvent*)
+{
+    if (!m_pMenu)
+        return 0;
+    bool const fEnabled =
+        !m_pConfig->IsBusy() && CDefaults::Instance().IsServiceMode() && IsUserAllowed();
+    auto const uBase = static_cast<unsigned int>(m_pConfig->GetIdBase());
+    for (unsigned int uOffset : {eTemperatureOffset, ePressureScaleOffset, eResetPressureOffset})
+        m_pMenu->EnableMenuItem(uBase + uOffset, fEnabled);
+    return 0;
+}
+
+int CCalSystem::OnCalibrationReport(zEvent*)
+{
+    // The calibration report comes with the report windows.
+    return 1;
+}
+
+template <class TValue> bool CCalSystem::RunValueDialog(int iForm, TValue& value)
+{
+    // The form's caption (30093 or 30100) takes the unit's title.
+    CMessageFormDlg dlg(GetAppMainWnd(), iForm, false, m_pConfig->GetTitle());
+    dlg.AddField(new CVXNumericEditField<double>(eValueId, value, eValueCaptionId, eValueUnitsId));
+    m_pConfig->SetBusy();
+    m_pConfig->SetOperating(true);
+    bool const fOk = dlg.RunModal();
+    m_pConfig->SetOperating(false);
+    m_pConfig->ClearBusy();
+    return fOk;
+}
+
+int CCalSystem::OnCalibratePressureScale(zEvent*)
+{
+    std::shared_ptr<CInstrument> const pInstrument = m_wpInstrument.lock();
+    if (!pInstrument)
+        return 1;
+    DKynFillPressure pressure(pInstrument->GetPressure());
+    if (RunValueDialog(ePressureForm, pressure))
+        m_pCalData->CalibratePressureScale(pressure.GetValue());
+    return 1;
+}
+
+int CCalSystem::OnCalibrateTemperatureOffset(zEvent*)
+{
+    std::shared_ptr<CInstrument> const pInstrument = m_wpInstrument.lock();
+    if (!pInstrument)
+        return 1;
+    DKynTemperature temperature(pInstrument->GetTemperature());
+    if (RunValueDialog(eTemperatureForm, temperature))
+        m_pCalData->CalibrateTemperatureOffset(temperature.GetValue());
+    return 1;
+}
+
+int CCalSystem::OnResetPressureCalibration(zEvent*)
+{
+    CMsgBox question;
+    question.AskOkCancel(static_cast<unsigned int>(eResetQuestionText));
+    if (!question.IsYes())
+        return 1;
+    m_pCalData->ResetPressureCalibration();
+    if (m_pInstLog)
+        m_pInstLog->AddCalibrationEntry(SDateTime(), CStr(eResetLogText), true);
+    CMsgBox().Show(CStr(FormatFromStringId(eResetDoneText) % m_pConfig->GetTitle().Text()));
+    return 1;
+}
+
+void CCalSystem::CreateCalibrationWindows(std::weak_ptr<CInstrument> const& wpInstrument)
+{
+    m_wpInstrument = wpInstrument;
+    // The three calibration windows come with the calibration wizards.
+    m_pConfig->WarnIfUncalibrated(m_pInstLog.get(), m_pConfig->IsCalDataValid());
+}
+
+void CCalSystem::LoadCalibration(CFileSpec const& file)
+{
+    m_pCalData->Load(file);
+}
+
+void CCalSystem::SaveCalibration(CFileSpec const& file)
+{
+    m_pCalData->SaveToFile(file);
+}
+
+void CCalSystem::WriteCalibrationSummary(std::wostream& os) const
+{
+    os << CStr(eSummaryTitleText).Text() << L"\r\n" << std::wstring(80, L'-') << L"\r\n";
+    m_pCalData->WriteSummary(os);
 }
 
 void CCalSystem::WriteCalibrationInfo(CInfoFileWriter& out)
 {
-    using T = CComOperTypes::SCalibration;
-    auto const line = [&](wchar_t const* pszName, double d)
-    { out.WriteLine(CStr(MakeFormat(L"%s %g") % pszName % d)); };
-    line(L"Pressure offset", m_Calibration.Get(T::cfPressureOffset));
-    line(L"Pressure scale", m_Calibration.Get(T::cfPressureScale));
-    line(L"Temperature offset", m_Calibration.Get(T::cfTemperatureOffset));
-    for (std::size_t uiCup = 0; uiCup < 3; ++uiCup)
-    {
-        out.WriteLine(CStr(MakeFormat(L"Cup %u cell volume %g") % uiCup %
-                           m_Calibration.Get(T::cfCellVolume, T::CupBase(uiCup))));
-        out.WriteLine(CStr(MakeFormat(L"Cup %u expansion volume %g") % uiCup %
-                           m_Calibration.Get(T::cfExpansionVolume, T::CupBase(uiCup))));
-    }
-}
-
-void CCalSystem::CreateCalibrationWindows(std::shared_ptr<CInstLog> const& pLog)
-{
-    if (m_pConfig)
-        m_pConfig->WarnIfUncalibrated(pLog.get(), IsValid());
+    std::wostringstream os;
+    WriteCalibrationSummary(os);
+    out.Write(CStr(os.str()));
 }
 
 void InstallCalSystem()
 {
     SetCalSystemFactory(
         [](CComOperTypes::SCalibration const& calibration, std::shared_ptr<CComOperFE> pOperFE,
-           std::shared_ptr<CInstConfig4170> pConfig) -> std::unique_ptr<CUnitCalSystem> {
-            return std::make_unique<CCalSystem>(calibration, std::move(pOperFE),
-                                                std::move(pConfig));
+           std::shared_ptr<CInstConfig4170> pConfig,
+           std::shared_ptr<CInstLog> pInstLog) -> std::unique_ptr<CUnitCalSystem>
+        {
+            return std::make_unique<CCalSystem>(calibration, pOperFE, std::move(pConfig),
+                                                std::move(pInstLog));
         });
 }

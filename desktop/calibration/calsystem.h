@@ -1,39 +1,81 @@
-// CCalSystem: a unit's calibration command set. So far it keeps the calibration record the
-// instrument reported, saves and loads it as a calibration file (the 108-byte record behind
-// a version byte) and writes it into the unit's information file; the calibration windows
-// and commands come with the calibration wizards. InstallCalSystem makes the instrument
-// system create one per unit.
+// CCalSystem: the calibration command set of one unit. It owns the unit's calibration
+// (CCalData), handles the calibration commands of the unit's menu (report, pressure scale,
+// reset of the pressure calibration, temperature offset) and grays them when they may not
+// be used, warns of an uncalibrated unit once the unit's windows exist, and serves the unit
+// menu's calibration-file commands and the unit's summary. The unit's instrument system
+// holds it from the unit's first reply 102 to the end of the connection; InstallCalSystem
+// makes the start-up create it.
 #pragma once
 
-#include "comfe.h"
+#include "caldata.h"
 #include "instrumentsystem4170.h"
 
 #include <memory>
+#include <ostream>
+
+class CInstrument;
+class zMenu;
 
 class CCalSystem : public CUnitCalSystem
 {
 public:
-    enum : unsigned char
+    enum : std::uint32_t
     {
-        eFileVersion = 1
+        eReportOffset = 33,
+        ePressureScaleOffset = 35,
+        eResetPressureOffset = 36,
+        eTemperatureOffset = 39
+    };
+    enum : int
+    {
+        eTemperatureForm = 30004,
+        ePressureForm = 30005,
+        eValueId = 100,
+        eValueCaptionId = 101,
+        eValueUnitsId = 102
+    };
+    enum : unsigned int
+    {
+        eTemperatureCaptionText = 30093,
+        ePressureCaptionText = 30100,
+        eResetQuestionText = 30134,
+        eResetDoneText = 30135,
+        eResetLogText = 30136,
+        eSummaryTitleText = 30150
     };
 
-    CCalSystem(CComOperTypes::SCalibration const& calibration, std::shared_ptr<CComOperFE> pOperFE,
-               std::shared_ptr<CInstConfig4170> pConfig);
+    CCalSystem(CComOperTypes::SCalibration const& calibration, std::weak_ptr<CComOperFE> pOperFE,
+               std::shared_ptr<CInstConfig4170> pConfig, std::shared_ptr<CInstLog> pInstLog);
+    ~CCalSystem() override;
+    CCalSystem(CCalSystem const&) = delete;
+    CCalSystem& operator=(CCalSystem const&) = delete;
 
-    void LoadCalibrationFile(CFileSpec const& file) override;
-    void SaveCalibrationFile(CFileSpec const& file) override;
+    int OnCalibrationReport(zEvent* pEvent);
+    int OnCalibratePressureScale(zEvent* pEvent);
+    int OnResetPressureCalibration(zEvent* pEvent);
+    int OnCalibrateTemperatureOffset(zEvent* pEvent);
+    int OnUpdateCalibrationMenu(zEvent* pEvent);
+
+    void CreateCalibrationWindows(std::weak_ptr<CInstrument> const& wpInstrument) override;
+    void LoadCalibrationFile(CFileSpec const& file) override { LoadCalibration(file); }
+    void SaveCalibrationFile(CFileSpec const& file) override { SaveCalibration(file); }
     void WriteCalibrationInfo(CInfoFileWriter& out) override;
-    void CreateCalibrationWindows(std::shared_ptr<CInstLog> const& pLog) override;
 
-    CComOperTypes::SCalibration const& GetCalibration() const { return m_Calibration; }
-    // A pressure scale and a cell volume of cup 0 that are set.
-    bool IsValid() const;
+    void LoadCalibration(CFileSpec const& file);
+    void SaveCalibration(CFileSpec const& file);
+    void WriteCalibrationSummary(std::wostream& os) const;
+
+    std::shared_ptr<CCalData> const& GetCalData() const { return m_pCalData; }
 
 private:
-    CComOperTypes::SCalibration m_Calibration;
-    std::shared_ptr<CComOperFE> m_pOperFE;
+    // Runs the value's dialog with the unit busy and operating; true on OK.
+    template <class TValue> bool RunValueDialog(int iForm, TValue& value);
+
+    std::shared_ptr<CCalData> m_pCalData;
     std::shared_ptr<CInstConfig4170> m_pConfig;
+    std::shared_ptr<CInstLog> m_pInstLog;
+    std::weak_ptr<CInstrument> m_wpInstrument;
+    zMenu* m_pMenu = nullptr; // where the handlers are bound
 };
 
 void InstallCalSystem();

@@ -13,6 +13,9 @@ template <class T> T TFormattedNumeric<T>::SetFromText(CStr const& sText)
 template <class T> T TFormattedNumeric<T>::SetValue(T value)
 {
     m_tValue = value;
+    // Inside the limits the clamp below changes nothing, whatever the texts would show.
+    if (m_pFormatter->GetMinimum() <= value && value <= m_pFormatter->GetMaximum())
+        return m_tValue;
     // Compared as T, so that the unsigned instances compare unsigned.
     T const shown = m_pFormatter->GetDisplayedValue(value);
     T const lo = m_pFormatter->GetDisplayedValue(m_pFormatter->GetMinimum());

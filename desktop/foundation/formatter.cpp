@@ -1,5 +1,7 @@
 #include "formatter.h"
 
+#include "numbertext.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -154,13 +156,13 @@ CStr CBaseFormatter::GetUnitLabel() const
 
 SFormatSpec CBaseFormatter::AdjustSpecToUnit(SFormatSpec const& spec) const
 {
+    if (spec.m_iNotation != SFormatSpec::eFixed || m_quantity.IsEmpty())
+        return spec;
     int const iWidth = spec.m_iWidth;
     int const iPrecision = spec.m_iPrecision;
     // Integer digits the width leaves, and the largest value they hold in the base unit.
     int const k = iWidth - iPrecision - (iPrecision > 0 ? 1 : 0);
     double const dLargest = std::pow(10.0, k) - 1.0;
-    if (spec.m_iNotation != SFormatSpec::eFixed || m_quantity.IsEmpty())
-        return spec;
 
     double const dFactor = m_quantity.GetFactor();
     double const dLargestShown = dLargest * dFactor;
@@ -189,6 +191,12 @@ SFormatSpec CBaseFormatter::AdjustSpecToUnit(SFormatSpec const& spec) const
     }
     return result;
 }
+
+template <class T> struct TFormatter<T>::SLocaleStore
+{
+    std::locale m_locale;
+    SNumberPunct m_punct;
+};
 
 template <class T>
 SFormatSpec TFormatter<T>::AdjustSpecForValue(SFormatSpec const& spec, double dValue)
@@ -274,21 +282,36 @@ template <class T> double TFormatter<T>::FromDisplayUnit(double dDisplay) const
 
 template <class T> bool TFormatter<T>::Parse(CStr const& sText, T& value) const
 {
-    std::wstring s = sText.Text();
-    wchar_t const cSeparator = std::use_facet<std::numpunct<wchar_t>>(GetLocale()).thousands_sep();
-    if (cSeparator != L'\0')
-        std::erase(s, cSeparator);
+    // The text without its thousands separators, in a buffer of the stack when it fits.
+    wchar_t const cSeparator = LocaleStore().m_punct.m_cThousands;
+    std::wstring const& sFull = sText.Text();
+    wchar_t aShort[64];
+    std::wstring sLong;
+    wchar_t* pOut = aShort;
+    if (sFull.size() >= std::size(aShort))
+    {
+        sLong.resize(sFull.size() + 1);
+        pOut = sLong.data();
+    }
+    wchar_t* const pBegin = pOut;
+    for (wchar_t const c : sFull)
+        if (c != cSeparator || cSeparator == L'\0')
+            *pOut++ = c;
+    *pOut = L'\0';
 
     // The conversion must take every character; an embedded zero stops it short, too.
-    wchar_t const* const pBegin = s.c_str();
-    wchar_t const* const pStop = pBegin + s.size();
+    wchar_t const* const pStop = pOut;
     wchar_t* pEnd = nullptr;
     errno = 0;
     if constexpr (std::is_floating_point_v<T>)
     {
-        double const d = std::wcstod(pBegin, &pEnd);
-        if (pEnd != pStop)
-            return false;
+        double d = 0.0;
+        if (!NNumberText::ReadDirect(pBegin, static_cast<std::size_t>(pStop - pBegin), d))
+        {
+            d = std::wcstod(pBegin, &pEnd);
+            if (pEnd != pStop)
+                return false;
+        }
         value = FromDisplayUnit(d);
         return true;
     }
@@ -333,31 +356,46 @@ template <class T> T TFormatter<T>::RoundToDisplay(T value) const
 
 template <class T> CStr TFormatter<T>::Write(double dDisplay, SFormatSpec const& spec) const
 {
-    // A fresh stream per text: a unit change must show at once, so nothing is cached.
-    std::wostringstream os;
-    os.imbue(GetLocale());
-    ApplyFormatSpec(os, spec);
+    // Nothing is cached between texts, so that a unit change shows at once; only the locale's
+    // punctuation is read once per locale.
+    SLocaleStore const& store = LocaleStore();
+    std::wstring s;
     if constexpr (std::is_floating_point_v<T>)
-        os << dDisplay;
+    {
+        if (!NNumberText::WriteDirect(dDisplay, spec, store.m_punct, s))
+            s = NNumberText::WriteByStream(dDisplay, spec, store.m_locale);
+    }
     else
-        os << TruncateToType<T>(dDisplay);
-    return CStr(os.str());
+    {
+        T const value = TruncateToType<T>(dDisplay);
+        if (!NNumberText::WriteDirect(static_cast<long long>(value), spec, store.m_punct, s))
+            s = NNumberText::WriteByStream(value, spec, store.m_locale);
+    }
+    return CStr(std::move(s));
 }
 
-template <class T> std::locale& TFormatter<T>::LocaleStore()
+template <class T> typename TFormatter<T>::SLocaleStore& TFormatter<T>::LocaleStore()
 {
-    static std::locale s_locale = MakeUserLocale();
-    return s_locale;
+    static SLocaleStore s_store = []
+    {
+        SLocaleStore store;
+        store.m_locale = MakeUserLocale();
+        store.m_punct = SNumberPunct::Of(store.m_locale);
+        return store;
+    }();
+    return s_store;
 }
 
 template <class T> std::locale const& TFormatter<T>::GetLocale()
 {
-    return LocaleStore();
+    return LocaleStore().m_locale;
 }
 
 template <class T> void TFormatter<T>::UseLocale(std::locale const& locale)
 {
-    LocaleStore() = locale;
+    SLocaleStore& store = LocaleStore();
+    store.m_locale = locale;
+    store.m_punct = SNumberPunct::Of(locale);
 }
 
 template class TFormatter<double>;

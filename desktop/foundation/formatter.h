@@ -130,8 +130,9 @@ public:
     static void UseLocale(std::locale const& locale);
 
 private:
+    struct SLocaleStore;
     CStr Write(double dDisplay, SFormatSpec const& spec) const;
-    static std::locale& LocaleStore();
+    static SLocaleStore& LocaleStore();
 
     T m_tMinimum;
     T m_tMaximum;

@@ -4,10 +4,9 @@
 #include "comboboxfield.h"
 #include "container.h"
 #include "editfield.h"
+#include "editorsupport.h"
 #include "filecombos.h"
-#include "filesubsystem.h"
 #include "formtemplate.h"
-#include "msgbox.h"
 #include "numericeditfield.h"
 #include "radiofield.h"
 #include "samplebase.h"
@@ -25,10 +24,7 @@ constexpr int s_iFirstFoam5 = 158, s_iLastFoam5 = 163;
 
 CFileSelectComboField* NewConditionsCombo(int iControlId, CStr* pCurrentFile, CStr const& sCreator)
 {
-    return new CFileSelectComboField(
-        iControlId,
-        g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfoForKind(s_iConditionsGroup) : nullptr,
-        pCurrentFile, CStr(L"*.ANC"), true, sCreator);
+    return NewPartFileCombo(iControlId, s_iConditionsGroup, CStr(L"*.ANC"), pCurrentFile, sCreator);
 }
 
 void ShowRange(CVXBaseView& view, int iFirst, int iLast, bool fShow)
@@ -50,19 +46,6 @@ CVXNumericEditField<T>* Number(CVXBaseView& view, int iId, TFormattedNumeric<T>&
 
 namespace NKyn
 {
-bool LoadConditionsFromCombo(CAnalysisCond4170& part, CFileSelectComboField& combo)
-{
-    CFileSpec file;
-    if (!combo.GetSelectedFile(file))
-        return false;
-    if (part.LoadFrom(file, CCoordSubset::eModeReadOnly))
-        return true;
-    CMsgBox::ShowFileError(part.GetRootFileError(), file);
-    combo.SetCurrentFile(part.GetTitle());
-    combo.Refresh();
-    return false;
-}
-
 CAnalCondEditor::CAnalCondEditor(CTabPanelContainer* pHost, CAnalysisCond4170* pPart)
     : CVXIEditor(eTemplateId, pHost, pPart, pPart->GetFileManager(),
                  pPart->GetFileSpec().GetPath()),
@@ -232,15 +215,9 @@ void CAnalCondEditor::ApplyStatus(int iStatus)
 
 int CAnalCondEditor::OnFileChosen(zEvent*)
 {
-    if (!LoadConditionsFromCombo(*m_pPart, *m_pFileCombo))
+    if (!LoadPartFromCombo(*m_pPart, *m_pFileCombo))
         return 1;
-    if (auto* pFrame = dynamic_cast<CContainer*>(m_pHost))
-        pFrame->RefreshAll();
-    else
-        RefreshFields();
-    SetModified(true);
-    if (auto* pFrame = dynamic_cast<CContainer*>(m_pHost))
-        pFrame->SetModified(true);
+    RefreshAfterLoad(*this);
     ApplyCycleRule();
     ApplyVisibility();
     return 1;
@@ -284,10 +261,9 @@ void CNoviceAnlCondSubEditor::Refresh()
 
 int CNoviceAnlCondSubEditor::OnFileChosen(zEvent*)
 {
-    if (!LoadConditionsFromCombo(*m_pPart, *m_pCombo))
+    if (!LoadPartFromCombo(*m_pPart, *m_pCombo))
         return 1;
-    m_pOwner->RefreshFields();
-    m_pOwner->SetModified(true);
+    RefreshAfterLoad(*m_pOwner);
     return 1;
 }
 } // namespace NKyn

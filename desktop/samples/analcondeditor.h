@@ -20,10 +20,6 @@ template <class T> class CVXNumericEditField;
 
 namespace NKyn
 {
-// The conditions part's file combo takes a conditions file into the part; a file that cannot
-// be read leaves the part as it was and shows its error. True when the part changed.
-bool LoadConditionsFromCombo(CAnalysisCond4170& part, CFileSelectComboField& combo);
-
 class CAnalCondEditor : public CVXIEditor
 {
 public:

@@ -2,10 +2,9 @@
 
 #include "buttonfield.h"
 #include "container.h"
+#include "editorsupport.h"
 #include "filecombos.h"
-#include "filesubsystem.h"
 #include "formtemplate.h"
-#include "msgbox.h"
 #include "numericeditfield.h"
 #include "optionkeys.h"
 
@@ -13,17 +12,8 @@ namespace
 {
 CFileSelectComboField* NewCupCombo(CStr* pCurrentFile, CStr const& sCreator)
 {
-    return new CFileSelectComboField(CCupSelector::eFileCombo,
-                                     g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfoForKind(
-                                                            CCupPropertiesEditor::eCupLibraryGroup)
-                                                      : nullptr,
-                                     pCurrentFile, CStr(L"*.CUP"), true, sCreator);
-}
-
-bool HasControl(CVXBaseView& view, int iControlId)
-{
-    CWnd* pWnd = view.GetWnd();
-    return pWnd && pWnd->GetDlgItem(iControlId);
+    return NewPartFileCombo(CCupSelector::eFileCombo, CCupPropertiesEditor::eCupLibraryGroup,
+                            CStr(L"*.CUP"), pCurrentFile, sCreator);
 }
 
 // The cup's controls a host may have, by the order they stand in.
@@ -31,19 +21,6 @@ constexpr int s_aiCupControls[] = {CCupSelector::eCaption,    CCupSelector::eFil
                                    CCupSelector::eEditButton, CCupSelector::eMassCaption,
                                    CCupSelector::eMass,       CCupSelector::eMassUnits};
 } // namespace
-
-bool LoadCupFromCombo(CCupProperties& cup, CFileSelectComboField& combo)
-{
-    CFileSpec file;
-    if (!combo.GetSelectedFile(file))
-        return false;
-    if (cup.LoadFrom(file, CCoordSubset::eModeReadOnly))
-        return true;
-    CMsgBox::ShowFileError(cup.GetRootFileError(), file);
-    combo.SetCurrentFile(cup.GetTitle());
-    combo.Refresh();
-    return false;
-}
 
 int CCupProperties::CreateEditors(CContainer* pFrame)
 {
@@ -80,16 +57,9 @@ bool CCupPropertiesEditor::BindFields()
 
 int CCupPropertiesEditor::OnFileChosen(zEvent*)
 {
-    if (!LoadCupFromCombo(*m_pCup, *m_pFileCombo))
+    if (!LoadPartFromCombo(*m_pCup, *m_pFileCombo))
         return 1;
-    if (auto* pFrame = dynamic_cast<CContainer*>(m_pHost))
-    {
-        pFrame->RefreshAll();
-        pFrame->SetModified(true);
-    }
-    else
-        RefreshFields();
-    SetModified(true);
+    RefreshAfterLoad(*this);
     return 1;
 }
 
@@ -146,7 +116,7 @@ void CCupSelector::EnableControls(bool fEnable)
 
 int CCupSelector::OnFileChosen(zEvent*)
 {
-    if (!LoadCupFromCombo(*m_pCup, *m_pCombo))
+    if (!LoadPartFromCombo(*m_pCup, *m_pCombo))
         return 1;
     m_pOwner->RefreshFields();
     m_pOwner->SetModified(true);

@@ -14,10 +14,6 @@ class CTabPanelContainer;
 class CFileSelectComboField;
 class CVXButtonField;
 
-// The cup combo of a form takes a cup file into the part; a file that cannot be read leaves
-// the cup as it was and shows its error. True when the cup changed.
-bool LoadCupFromCombo(CCupProperties& cup, CFileSelectComboField& combo);
-
 class CCupPropertiesEditor : public CVXIEditor
 {
 public:

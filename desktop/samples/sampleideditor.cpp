@@ -2,16 +2,11 @@
 
 #include "checkfield.h"
 #include "dirselecteditfield.h"
+#include "editorsupport.h"
 #include "sampleinformation.h"
 
 namespace
 {
-bool HasControl(CVXBaseView& view, int iControlId)
-{
-    CWnd* pWnd = view.GetWnd();
-    return pWnd && pWnd->GetDlgItem(iControlId);
-}
-
 CVXCheckField* AddCheck(CVXBaseView& view, int iControlId, std::uint16_t* pBound)
 {
     auto* p = new CVXCheckField(iControlId, reinterpret_cast<short*>(pBound));

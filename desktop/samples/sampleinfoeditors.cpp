@@ -484,9 +484,10 @@ void CSampleInformationBase::AddInfoLabelFields(CVXBaseView* pView, CSubEditor* 
         if (!pControl)
             continue;
         CVXField* pField = nullptr;
-        if (pControl->GetClassName() == L"Edit")
+        // The window layer knows a template's controls by their kind, not by class name.
+        if (pControl->GetKind() == EWndKind::eEdit)
             pField = new CVXTextEditField(label.m_iId, label.m_psLabel, 21);
-        else if (pControl->GetClassName() == L"Static")
+        else if (pControl->GetKind() == EWndKind::eStatic)
         {
             auto* pStatic = new CVXStaticField(label.m_iId);
             pStatic->SetText(*label.m_psLabel);

@@ -4,6 +4,7 @@
 #include "baseview.h"
 #include "checkfield.h"
 #include "editfield.h"
+#include "editorsupport.h"
 #include "numericeditfield.h"
 #include "quantity.h"
 #include "userparameter.h"
@@ -17,12 +18,6 @@ constexpr int s_iInUseLabel = 2193;
 constexpr int s_iMaxName = 16;
 constexpr double s_dMinimum = -1000.0;
 constexpr double s_dMaximum = 1000.0;
-
-bool HasControl(CVXBaseView& view, int iControlId)
-{
-    CWnd* pWnd = view.GetWnd();
-    return pWnd && pWnd->GetDlgItem(iControlId);
-}
 
 CVXNumericEditField<double>* NewValueField(int iControlId, double* pValue)
 {
@@ -59,9 +54,9 @@ CSubEditor* CUserParameterList::CreateEditableSubEditor(CVXBaseView* pOwner)
         apValue[i] = NewValueField(s_iFirstValue + static_cast<int>(i), &p.m_dValue);
     }
     // Their tab order: the boxes, the names, the values.
-    for (CVXField* const* ap :
-         {reinterpret_cast<CVXField* const*>(apHide), static_cast<CVXField* const*>(apName),
-          static_cast<CVXField* const*>(apValue)})
+    for (unsigned int i = 0; i < eCount; ++i)
+        pSub->AddField(apHide[i]);
+    for (CVXField* const* ap : {apName, apValue})
         for (unsigned int i = 0; i < eCount; ++i)
             pSub->AddField(ap[i]);
     for (unsigned int i = 0; i < eCount; ++i)

@@ -186,15 +186,39 @@ void CSimServer::Queue(std::string const& sBytes, std::uint64_t ullNowNs)
     }
 }
 
+std::size_t ArrivedBytes(std::deque<SLineByte> const& bytes, std::uint64_t ullNowNs,
+                         std::uint64_t& ullNextNs)
+{
+    constexpr std::size_t nGroup = 16;
+    ullNextNs = UINT64_MAX;
+    std::size_t i = 0;
+    while (i < bytes.size())
+    {
+        std::size_t j = i;
+        while (j + 1 < bytes.size() && j + 1 - i < nGroup && bytes[j].ch != ';' &&
+               bytes[j].ch != '>' && bytes[j].ch != '\n' &&
+               bytes[j + 1].ullDueNs == bytes[j].ullDueNs + CSimServer::kByteTimeNs)
+            ++j;
+        if (bytes[j].ullDueNs > ullNowNs)
+        {
+            ullNextNs = bytes[j].ullDueNs;
+            break;
+        }
+        i = j + 1;
+    }
+    return i;
+}
+
 void CSimServer::SendDue(std::uint64_t ullNowNs)
 {
+    // One write per group that has arrived, not one per byte: the line's timing is that of
+    // the groups' last bytes.
+    std::uint64_t ullNext = 0;
+    std::size_t const nDue = ArrivedBytes(m_Pending, ullNowNs, ullNext);
     std::string s;
-    for (SPending const& p : m_Pending)
-    {
-        if (p.ullDueNs > ullNowNs)
-            break;
-        s += p.ch;
-    }
+    s.reserve(nDue);
+    for (std::size_t i = 0; i < nDue; ++i)
+        s += m_Pending[i].ch;
     if (s.empty() || !m_fLineOpen)
         return;
     ssize_t const w = ::write(m_iLine, s.data(), s.size());
@@ -306,7 +330,7 @@ void CSimServer::Run()
         // The next moment something is due, in simulated nanoseconds.
         std::uint64_t ullNext = UINT64_MAX;
         if (!m_Pending.empty() && !m_fLineBlocked)
-            ullNext = m_Pending.front().ullDueNs;
+            ArrivedBytes(m_Pending, ullNow, ullNext);
         if (std::optional<std::uint64_t> const t = m_Chain.NextEvent())
             ullNext = std::min(ullNext, *t * 1000);
         timespec ts{};

@@ -30,6 +30,21 @@ struct SServerOptions
     std::string sInterconnectOut;
 };
 
+// A byte on its way to the controller, and when its last bit arrives (simulated ns).
+struct SLineByte
+{
+    std::uint64_t ullDueNs;
+    char ch;
+};
+
+// How many of the bytes at the front have reached the controller's side by ullNowNs, and
+// when the next of them do (UINT64_MAX: none waiting). Bytes arrive in groups, as from a
+// receiver's buffer: each group when its last byte is due. A group ends at a reply's end
+// (";", ">" or a line feed), at a gap on the line, or at 16 bytes, so a reply read as a
+// line comes exactly when its last byte does.
+std::size_t ArrivedBytes(std::deque<SLineByte> const& bytes, std::uint64_t ullNowNs,
+                         std::uint64_t& ullNextNs);
+
 class CSimServer
 {
 public:
@@ -56,12 +71,6 @@ private:
         int iFd;
         std::string sInput;
     };
-    struct SPending
-    {
-        std::uint64_t ullDueNs;
-        char ch;
-    };
-
     std::uint64_t SimNowNs() const;
     double WallSeconds() const;
     void Queue(std::string const& sBytes, std::uint64_t ullNowNs);
@@ -82,7 +91,7 @@ private:
 
     bool m_fLineOpen = true;
     bool m_fLineBlocked = false;
-    std::deque<SPending> m_Pending;
+    std::deque<SLineByte> m_Pending;
     std::uint64_t m_ullLineFreeNs = 0;
     std::chrono::steady_clock::time_point m_LastLogByte;
 

@@ -44,10 +44,18 @@ CWnd* CWnd::GetOwner() const
 
 CWnd* CWnd::GetDlgItem(int iId) const
 {
+    // A combo's drop-down list lives among the dialog's children here (the system keeps it
+    // apart), under the system's id 1000: a form's own control of that id comes first.
+    CWnd* pComboList = nullptr;
     for (TWndHandle h : m_children)
         if (CWnd* p = m_model.FromHandle(h); p && p->m_iId == iId)
-            return p;
-    return nullptr;
+        {
+            if (p->m_eKind != EWndKind::eComboList)
+                return p;
+            if (!pComboList)
+                pComboList = p;
+        }
+    return pComboList;
 }
 
 bool CWnd::IsChildOf(TWndHandle hAncestor) const

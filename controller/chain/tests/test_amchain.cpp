@@ -445,7 +445,7 @@ struct SServerFixture
 {
     explicit SServerFixture(std::vector<std::string>* pvsLog)
         : chain(
-              [pvsLog](std::string const& s) -> std::string
+              [pvsLog, this](std::string const& s) -> std::string
               {
                   pvsLog->push_back(s);
                   std::string const sCommand = s.substr(1, 3);
@@ -464,7 +464,7 @@ struct SServerFixture
                   if (sCommand == "GTP" || sCommand == "GTT")
                       return "0" + sCommand + "5;";
                   if (sCommand == "GCD")
-                      return "0GCD1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1;";
+                      return "0GCD" + sCalibration + ";";
                   return "";
               })
     {
@@ -498,6 +498,8 @@ struct SServerFixture
         server.CheckFDActivity(&s, nullptr, nullptr);
     }
 
+    // Declared before the chain, whose peer answers from it.
+    std::string sCalibration = "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1";
     SChainFixture chain;
     SAMStatus status;
     int iRead = -1;
@@ -546,4 +548,25 @@ TEST(AMIPCInterface, ServesCommandsFromThePipeWithTheStatusBlockFilledIn)
     f.Write(63);
     f.Serve(server);
     EXPECT_EQ(vsLog.size(), nBefore);
+}
+
+TEST(AMIPCInterface, ACalibrationCommandRefreshesTheBlocksCalibrationFromTheModule)
+{
+    std::vector<std::string> vsLog;
+    SServerFixture f(&vsLog);
+    CAMIPCInterface server(0, f.iRead, f.status, f.chain.chain);
+    ASSERT_TRUE(server.IsPresent());
+    EXPECT_EQ(f.status.m_sCalibration.m_lTemperatureOffsetTime, 1);
+
+    // The module takes the new offset and stamps it; a valve command leaves the copy alone.
+    f.sCalibration = "1,1,1,1,-40,900,1,1,1,1,1,1,1,1,1,1,1,1";
+    std::uint32_t const aulValve[2] = {0, 1};
+    f.Write(Command::eSetValve, aulValve, sizeof(aulValve));
+    f.Serve(server);
+    EXPECT_EQ(f.status.m_sCalibration.m_lTemperatureOffsetTime, 1);
+    std::int32_t const lOffset = -40;
+    f.Write(Command::eCalibrateTemperature, &lOffset, sizeof(lOffset));
+    f.Serve(server);
+    EXPECT_EQ(f.status.m_sCalibration.m_lTemperatureOffset, -40);
+    EXPECT_EQ(f.status.m_sCalibration.m_lTemperatureOffsetTime, 900);
 }

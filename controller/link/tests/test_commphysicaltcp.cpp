@@ -502,3 +502,82 @@ TEST_F(TcpServer, PortsInUseAreToldAndLeaveNoSocket)
                   std::string::npos)
             << sLog;
 }
+
+// Frames held for one pass of the data link reach the stream as the same bytes, in the same
+// order, as frames sent one by one, and each is announced once: one frame and several, a
+// batch that fills up, and a socket that cannot take them all at once.
+TEST_F(TcpServer, HeldFramesReachTheStreamAsTheSameBytes)
+{
+    struct SCase
+    {
+        char const* m_pszName;
+        int m_iPackets;
+        std::size_t m_uiSize;
+        bool m_fSmallSocket;
+    } const aCases[] = {
+        {"one packet", 1, 16, false},
+        {"several", 5, 300, false},
+        {"more than a batch", 80, 1000, false},
+        {"a full socket buffer", 120, 1000, true},
+    };
+    MakeServer();
+    Datagram(NLinkServerRef::kDatagramMatch);
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CSocket const client = Connect();
+        ASSERT_TRUE(Accepted());
+        if (c.m_fSmallSocket)
+        {
+            int iSmall = 4096;
+            ::setsockopt(m_pServer->ClientSocket(), SOL_SOCKET, SO_SNDBUF, &iSmall, sizeof iSmall);
+            ::setsockopt(client.Get(), SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof iSmall);
+        }
+        m_pRecorder->m_iSent = 0;
+        TBytes expected;
+        TBytes stream;
+        auto const read = [&]
+        {
+            TBytes const more = client.ReadAvailable();
+            stream.insert(stream.end(), more.begin(), more.end());
+        };
+        m_pServer->HoldSends(true);
+        for (int i = 0; i < c.m_iPackets; ++i)
+        {
+            // As the data link does: the next packet only once the last is announced.
+            if (m_pRecorder->m_iSent < i)
+                m_Loop.RunUntil(
+                    [&]
+                    {
+                        read();
+                        return m_pRecorder->m_iSent >= i;
+                    },
+                    2000, 1);
+            ASSERT_EQ(m_pRecorder->m_iSent, i);
+            TBytes const packet(c.m_uiSize, static_cast<unsigned char>(i + 1));
+            m_pServer->Send(reinterpret_cast<char const*>(packet.data()), 4, nullptr, 0,
+                            reinterpret_cast<char const*>(packet.data()) + 4,
+                            static_cast<int>(c.m_uiSize) - 4);
+            TBytes const frame = Frame(packet);
+            expected.insert(expected.end(), frame.begin(), frame.end());
+            if (c.m_fSmallSocket && i == c.m_iPackets / 2)
+            {
+                // The client reads nothing for a while: the socket fills.
+                m_Loop.Run(5);
+            }
+        }
+        m_pServer->HoldSends(false);
+        m_Loop.RunUntil(
+            [&]
+            {
+                read();
+                return stream.size() >= expected.size() && m_pServer->PendingSendBytes() == 0;
+            },
+            4000, 1);
+        EXPECT_EQ(stream, expected);
+        EXPECT_EQ(m_pRecorder->m_iSent, c.m_iPackets);
+        ::shutdown(client.Get(), SHUT_RDWR);
+        m_Loop.RunUntil([&] { return !m_pServer->IsConnected(); }, 400);
+        Datagram(NLinkServerRef::kDatagramMatch);
+    }
+}

@@ -81,19 +81,29 @@ void CCommPhysicalTCPClient::Close()
 void CCommPhysicalTCPClient::Send(char const* p1, int n1, char const* p2, int n2, char const* p3,
                                   int n3)
 {
-    TBytes frame(2);
-    for (auto const& [p, n] : {std::pair{p1, n1}, std::pair{p2, n2}, std::pair{p3, n3}})
-        if (p && n > 0)
-            frame.insert(frame.end(), p, p + n);
-    frame[0] = static_cast<unsigned char>(frame.size() & 0xFF);
-    frame[1] = static_cast<unsigned char>(frame.size() >> 8);
     if (m_fOwned)
         ResetSend();
-    m_aFramesSent.push_back(frame);
-    m_Out.insert(m_Out.end(), frame.begin(), frame.end());
+    // The frame is laid out at the end of the byte queue itself.
+    std::size_t const uiStart = m_Out.size();
+    m_Out.resize(uiStart + 2);
+    for (auto const& [p, n] : {std::pair{p1, n1}, std::pair{p2, n2}, std::pair{p3, n3}})
+        if (p && n > 0)
+            m_Out.insert(m_Out.end(), p, p + n);
+    std::size_t const uiFrame = m_Out.size() - uiStart;
+    m_Out[uiStart] = static_cast<unsigned char>(uiFrame & 0xFF);
+    m_Out[uiStart + 1] = static_cast<unsigned char>(uiFrame >> 8);
+    if (m_fRecordFrames)
+        m_aFramesSent.emplace_back(m_Out.begin() + static_cast<std::ptrdiff_t>(uiStart),
+                                   m_Out.end());
+    // Held: sent with the rest of the data link's pass, up to a batch of 32 KB.
+    if (m_fHold && m_iSocket >= 0 && m_Out.size() < 32768)
+    {
+        NotifyDataSent();
+        return;
+    }
     m_fOwned = true;
     m_uiOwnedEnd = m_Out.size();
-    m_uiOwnedSize = frame.size();
+    m_uiOwnedSize = uiFrame;
     Flush();
 }
 
@@ -107,16 +117,21 @@ void CCommPhysicalTCPClient::ResetSend()
         m_Out.resize(m_uiOwnedEnd - m_uiOwnedSize);
 }
 
+void CCommPhysicalTCPClient::HoldSends(bool fHold)
+{
+    m_fHold = fHold;
+    if (!fHold)
+        Flush();
+}
+
 void CCommPhysicalTCPClient::Flush()
 {
     if (m_iSocket < 0)
         return;
     while (!m_Out.empty())
     {
-        unsigned char aub[4096];
-        std::size_t const n = std::min(sizeof aub, m_Out.size());
-        std::copy_n(m_Out.begin(), n, aub);
-        ssize_t const k = ::send(m_iSocket, aub, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+        ssize_t const k =
+            ::send(m_iSocket, m_Out.data(), m_Out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (k < 0 && errno == EINTR)
             continue;
         if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

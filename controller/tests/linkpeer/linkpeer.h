@@ -15,7 +15,6 @@
 #include "pcsettings.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <sys/select.h>
@@ -43,12 +42,15 @@ public:
     bool IsConnected() const override { return m_iSocket >= 0; }
     void Send(char const* p1, int n1, char const* p2, int n2, char const* p3, int n3) override;
     void ResetSend() override;
+    void HoldSends(bool fHold) override;
 
     void AddToSets(fd_set* pRead, fd_set* pWrite, int& iMaxFd) const;
     void CheckSets(fd_set const* pRead, fd_set const* pWrite);
 
-    // Every frame handed to the stream, as it went (length field included).
+    // Every frame handed to the stream, as it went (length field included), unless the
+    // recording is turned off (benchmarks).
     std::vector<TBytes> m_aFramesSent;
+    bool m_fRecordFrames = true;
     int m_iBadFrames = 0;
 
 private:
@@ -57,10 +59,11 @@ private:
     void Deliver();
 
     int m_iSocket = -1;
-    std::deque<unsigned char> m_Out;
+    std::vector<unsigned char> m_Out;
     std::size_t m_uiOwnedEnd = 0; // bytes of m_Out up to the end of the link's pending frame
     bool m_fOwned = false;
     std::size_t m_uiOwnedSize = 0;
+    bool m_fHold = false;
     std::vector<unsigned char> m_In;
 };
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -90,6 +91,16 @@ inline std::wstring PrintfText(char const* pszFormat, ...)
     std::wstring s(sizeof szBuffer, L'\0');
     std::size_t const n = std::mbsrtowcs(s.data(), &p, s.size(), &state);
     s.resize(n == static_cast<std::size_t>(-1) ? 0 : n);
+    return s;
+}
+
+// A test name made of a locale's name.
+inline std::string LocaleTestName(::testing::TestParamInfo<char const*> const& info)
+{
+    std::string s = info.param;
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
     return s;
 }
 

@@ -59,7 +59,11 @@ TEST(DesktopStr, DamagedStoredFormsLeaveTheStringEmpty)
         {"count beyond the limit", std::string("\xe0\x01\x00\xff\xff\xff\xff", 7), -1, true},
         {"count beyond the bytes there", std::string("\xe0\x01\x00\x00\x10\x00\x00\x61\x00", 9), -1,
          true},
-        {"old form cut short", std::string("\x68\x57\x76\x05\x09\x00\x00\x00" "ab", 10), -1, true},
+        {"old form cut short",
+         std::string("\x68\x57\x76\x05\x09\x00\x00\x00"
+                     "ab",
+                     10),
+         -1, true},
         {"old form count beyond the limit", std::string("\x68\x57\x76\x05\xff\xff\xff\xff", 8), -1,
          true},
         {"nothing at all", std::string(), -1, true},

@@ -68,15 +68,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, FormatterLocale,
-                         ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8"),
-                         [](auto const& info)
-                         {
-                             std::string s = info.param;
-                             for (char& c : s)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return s;
-                         });
+                         ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8"), LocaleTestName);
 
 TEST_P(FormatterLocale, DoublesMatchPrintf)
 {

@@ -158,7 +158,8 @@ void CInstInitInit4170::RcvCalibration(CComOperTypes::SCalibration const& calibr
 {
     if (CInstrumentSystem4170* pSystem = System(m_iCalibration))
         if (TCalSystemFactory const pfn = GetCalSystemFactory())
-            pSystem->SetCalSystem(pfn(calibration, m_pOperFE, pSystem->GetConfig4170()));
+            pSystem->SetCalSystem(
+                pfn(calibration, m_pOperFE, pSystem->GetConfig4170(), pSystem->GetInstLog()));
     RequestNextCalibration();
 }
 

@@ -76,7 +76,7 @@ void CInstrumentSystem4170::InitUnit(std::shared_ptr<CComInitFE> pInitFE,
         std::make_shared<CInstrument>(std::move(pInitFE), std::move(pManualFE), std::move(pOperFE),
                                       std::move(pScript), m_pConfig, nullptr, manual, oper);
     if (m_pCalSystem)
-        m_pCalSystem->CreateCalibrationWindows(GetInstLog());
+        m_pCalSystem->CreateCalibrationWindows(m_pUnit);
     SUnitViews4170 const& v = g_UnitViews;
     RegisterWindowKinds(v.m_ManualControl, v.m_iManualHeight,
                         std::max(v.m_iManualWidth, v.m_iStatusWidth), v.m_Status, v.m_iStatusHeight,

@@ -24,13 +24,15 @@ public:
     virtual void LoadCalibrationFile(CFileSpec const& file) = 0;
     virtual void SaveCalibrationFile(CFileSpec const& file) = 0;
     virtual void WriteCalibrationInfo(CInfoFileWriter& out) = 0;
-    // The unit's calibration windows; so far only the warning of an uncalibrated unit.
-    virtual void CreateCalibrationWindows(std::shared_ptr<CInstLog> const& pLog) = 0;
+    // Once the unit's instrument exists: its calibration windows and the warning of an
+    // uncalibrated unit.
+    virtual void CreateCalibrationWindows(std::weak_ptr<CInstrument> const& wpInstrument) = 0;
 };
 
+// Made from the unit's first reply 102, with its channel, configuration and log.
 using TCalSystemFactory = std::unique_ptr<CUnitCalSystem> (*)(
     CComOperTypes::SCalibration const& calibration, std::shared_ptr<CComOperFE> pOperFE,
-    std::shared_ptr<CInstConfig4170> pConfig);
+    std::shared_ptr<CInstConfig4170> pConfig, std::shared_ptr<CInstLog> pInstLog);
 void SetCalSystemFactory(TCalSystemFactory pfn);
 TCalSystemFactory GetCalSystemFactory();
 

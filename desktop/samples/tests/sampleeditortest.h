@@ -88,7 +88,7 @@ protected:
 
     // A sample file on disk with its status, made as the program makes new samples.
     void MakeSample(std::wstring const& sName, std::uint16_t uwStatus = 8,
-                    std::uint16_t uwAnalysisType = 0)
+                    std::uint16_t uwAnalysisType = 0, wchar_t const* pszInfo = L"Quartz")
     {
         std::filesystem::remove(std::filesystem::path(m_dir.Folder() + sName));
         std::unique_ptr<CCoordSubset> p(CreateSample4170(Path(sName), CCoordSubset::eModeEdit));
@@ -96,7 +96,7 @@ protected:
         ASSERT_NE(pSample, nullptr);
         pSample->GetAnalysisConditions().GetData().m_uAnalysisType =
             static_cast<NKyn::EAnalType>(uwAnalysisType);
-        pSample->GetInfo().m_sInfoValue1 = CStr(L"Quartz");
+        pSample->GetInfo().m_sInfoValue1 = CStr(pszInfo);
         ASSERT_NE(pSample->Save(CFileSpec()), 0);
         if (uwStatus != 8)
         {

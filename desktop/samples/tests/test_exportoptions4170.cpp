@@ -10,6 +10,7 @@
 #include "mainframebase.h"
 #include "reportdelivery.h"
 #include "reportdest.h"
+#include "reporttable.h"
 
 #include <fstream>
 #include <tuple>
@@ -164,10 +165,22 @@ public:
     CExportTestFrame() : CMainFrameBase(0, nullptr) {}
 };
 
+// Whether a cell of one of the type's tables reads sText.
+bool TablesHold(CReportTypeData const& type, std::wstring const& sText)
+{
+    for (auto const& entry : type.GetItems())
+        if (auto* pTable = dynamic_cast<CReportTableData*>(entry.m_pItem.get()))
+            for (auto& column : pTable->GetColumns())
+                for (std::size_t i = 0; i < column.m_pInfo->GetEntryCount(); ++i)
+                    if (column.m_pInfo->GetCellText(i).Text() == sText)
+                        return true;
+    return false;
+}
+
 TEST_F(ExportOptions4170, EachExportedSampleGoesToTheDeliveryInAModelOfItsOwn)
 {
-    MakeSample(L"a.SMP");
-    MakeSample(L"b.SMP");
+    MakeSample(L"a.SMP", 8, 0, L"Quartz A");
+    MakeSample(L"b.SMP", 8, 0, L"Basalt B");
     {
         std::ofstream damaged(std::filesystem::path(m_dir.Folder() + L"x.SMP"), std::ios::binary);
         damaged << "not a container";
@@ -197,8 +210,12 @@ TEST_F(ExportOptions4170, EachExportedSampleGoesToTheDeliveryInAModelOfItsOwn)
         ASSERT_NE(d.m_pModel, nullptr);
         ASSERT_EQ(d.m_pModel->GetReportTypes().size(), 1u);
         CReportTypeData const& type = *d.m_pModel->GetReportTypes().front().m_pType;
-        // Headings and the tables of information, cup and conditions.
+        // Headings and the tables of information, cup and conditions: its own sample's.
         EXPECT_GE(type.GetItems().size(), 5u);
+        std::wstring const sOwn = i == 0 ? L"Quartz A" : L"Basalt B";
+        std::wstring const sOther = i == 0 ? L"Basalt B" : L"Quartz A";
+        EXPECT_TRUE(TablesHold(type, sOwn));
+        EXPECT_FALSE(TablesHold(type, sOther));
     }
     EXPECT_NE(deliveries[0].m_pModel, deliveries[1].m_pModel);
     GetKeptReportDelivery().m_Deliveries.clear();

@@ -159,6 +159,7 @@ TEST_F(QtSampleEditors, ANewSampleIsEditedSavedAndShowsItsValuesInAFreshRun)
             [&] { TypeInto(pInfo, 244, "2.0"); },
             [&] { TypeInto(pInfo, 247, "12.5"); },
             [&] { Shoot(hMain, "sample-information-editor.png"); },
+            [&] { EXPECT_TRUE(pFrame->IsModified()); },
             [&]
             {
                 QTest::mouseClick(
@@ -169,6 +170,7 @@ TEST_F(QtSampleEditors, ANewSampleIsEditedSavedAndShowsItsValuesInAFreshRun)
         WhenShownDoSteps(hMain, steps.size(), [&](std::size_t i) { steps[i](); });
         EXPECT_TRUE(RunUntilWaitingIsDone(model));
         EXPECT_DOUBLE_EQ(std::stod(pInfo->FindField(250)->GetText().Text()), 10.5);
+        EXPECT_FALSE(pFrame->IsModified()); // the save button saved it
         model.DestroyWindow(model.GetMdiClient(hMain)->GetHandle());
         SetAppMainWnd(m_pMain);
         ReleaseFonts();

@@ -4,6 +4,8 @@
 // and the status flag's question.
 #include "sampleeditortest.h"
 
+#include "msgsequence.h"
+
 #include "basicsampleeditor.h"
 #include "buttonfield.h"
 #include "filecombos.h"
@@ -17,6 +19,11 @@ namespace
 {
 using NKyn::CBasicSampleEditor;
 using NKyn::CSampleInfo4170Editor;
+
+SSeqEntry SetText(int iControl)
+{
+    return SSeqEntry{iControl, MessageName(eWmSetText), eSent, 0, 0};
+}
 
 class SampleEditors : public CSampleEditorTest
 {
@@ -131,7 +138,12 @@ TEST_F(SampleEditors, ABalanceReadingIsTakenOnlyWithTheFocusInTheMassField)
         char const* m_pszName;
         int m_iFocus;
         bool m_fTaken;
-    } const cases[] = {{"comments", 1117, false}, {"mass field", 1111, true}};
+        std::vector<SSeqEntry> m_expected; // what the fields were sent on the reading
+    } const cases[] = {
+        {"comments", 1117, false, {}},
+        // The reading, then the mass fields after it: gross, sample mass, the mass as used.
+        {"mass field", 1111, true, {SetText(1111), SetText(247), SetText(241), SetText(250)}},
+    };
     for (SCase const& c : cases)
     {
         SCOPED_TRACE(c.m_pszName);
@@ -140,9 +152,19 @@ TEST_F(SampleEditors, ABalanceReadingIsTakenOnlyWithTheFocusInTheMassField)
         double const dBefore = Info().GetMass().GetValue();
         CVXField* pFocus = Field(pEditor, c.m_iFocus);
         ASSERT_NE(pFocus, nullptr);
+        CMessageSequence seq(m_model);
+        seq.Only({eWmSetText});
+        seq.Pause(true);
         m_input.Call([pFocus] { pFocus->SetFocus(); });
-        m_input.Call([pEditor] { pEditor->BalanceValueReceived(3.1416); });
+        m_input.Call(
+            [pEditor, &seq]
+            {
+                seq.Pause(false);
+                pEditor->BalanceValueReceived(3.1416);
+                seq.Pause(true);
+            });
         Play();
+        EXPECT_TRUE(seq.Matches(c.m_expected));
         EXPECT_DOUBLE_EQ(Info().GetMass().GetValue(), c.m_fTaken ? 3.1416 : dBefore);
         EXPECT_EQ(pEditor->IsModified(), c.m_fTaken);
         if (c.m_fTaken)

@@ -374,3 +374,58 @@ TEST_F(ModuleSimServerTest, TheGasMovesOnTheScaledClock)
     EXPECT_GT(std::stod(sPhysics.substr(8)), 19.0) << sPhysics;
     ::close(fd);
 }
+
+// Which queued bytes have reached the controller's side at a moment, and when the next do.
+TEST(ModuleSimLine, BytesArriveInGroupsEndingAtTheirLastBytesTime)
+{
+    constexpr std::uint64_t t = CSimServer::kByteTimeNs;
+    // Bytes queued back to back from time 0, as Queue lays them out; "|" leaves a gap of one
+    // byte time on the line before the next byte.
+    auto const line = [](std::string const& sBytes)
+    {
+        std::deque<SLineByte> bytes;
+        std::uint64_t ull = 0;
+        for (char ch : sBytes)
+        {
+            ull += t;
+            if (ch == '|')
+                continue;
+            bytes.push_back({ull, ch});
+        }
+        return bytes;
+    };
+    struct SCase
+    {
+        char const* m_pszBytes;
+        std::uint64_t m_ullNow;
+        std::size_t m_nArrived;
+        std::uint64_t m_ullNext;
+    } const aCases[] = {
+        {"", 100 * t, 0, UINT64_MAX},
+        {"x", 0, 0, t},
+        {"x", t, 1, UINT64_MAX},
+        // A reply comes whole when its ";" does, not a byte before.
+        {"0QRY4170,1.1;", 12 * t, 0, 13 * t},
+        {"0QRY4170,1.1;", 13 * t, 13, UINT64_MAX},
+        // Two replies back to back: the first whole, the second still on its way.
+        {"0GTSI;0GTVE;", 6 * t, 6, 12 * t},
+        {"0GTSI;0GTVE;", 11 * t, 6, 12 * t},
+        {"0GTSI;0GTVE;", 12 * t, 12, UINT64_MAX},
+        // The boot loader's prompt and a line feed end groups too.
+        {"ok>x", 3 * t, 3, 4 * t},
+        {"ab\ncd", 3 * t, 3, 5 * t},
+        // A long run without an end comes in groups of 16.
+        {"0123456789abcdefghijklmnopqrstuv", 15 * t, 0, 16 * t},
+        {"0123456789abcdefghijklmnopqrstuv", 16 * t, 16, 32 * t},
+        {"0123456789abcdefghijklmnopqrstuv", 32 * t, 32, UINT64_MAX},
+        // A gap on the line ends a group: what came before it is there.
+        {"abc|de", 4 * t, 3, 6 * t},
+    };
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_pszBytes << " at " << c.m_ullNow / t);
+        std::uint64_t ullNext = 0;
+        EXPECT_EQ(ArrivedBytes(line(c.m_pszBytes), c.m_ullNow, ullNext), c.m_nArrived);
+        EXPECT_EQ(ullNext, c.m_ullNext);
+    }
+}

@@ -713,6 +713,19 @@ TEST_F(CWinListTest, ComboTextFollowsTheSelection)
     EXPECT_EQ(m_model.FromHandle(ComboBoxStateOf(*pEdit)->m_hEdit)->GetText(), L"one");
 }
 
+TEST_F(CWinListTest, FormControlOfTheListsIdIsFoundBeforeTheList)
+{
+    Make(EWndKind::eComboBox, eCbsDropDownList, 100); // its list goes under the top window
+    SCreateParams p;
+    p.m_eKind = EWndKind::eStatic;
+    p.m_iId = 1000; // the id the system gives a combo's list
+    p.m_uStyle = eWsChild | eWsVisible;
+    p.m_rect = SRect{10, 150, 130, 170};
+    p.m_hParent = m_pTop->GetHandle();
+    CWnd* pLabel = m_model.CreateWindow(p);
+    EXPECT_EQ(m_pTop->GetDlgItem(1000), pLabel);
+}
+
 // Ends its dialog on Cancel.
 class CCancelHook : public CWndHook
 {

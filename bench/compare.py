@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks that have a reference beside them and prints one table: each
+measurement, its reference from the same run, the ratio, the goal and whether it holds.
+Not part of the tests; build first (tools/bench).
+
+    bench/compare.py [--build DIR] [--cpus LIST] [--repetitions N] [--idle] [--json]
+
+--cpus pins every program to those cores (taskset), so that a shared machine disturbs the
+two sides alike; --repetitions runs each benchmark program N times and takes the median of
+each side; --idle adds the idle system (bench/idle_cpu.py, about two and a half minutes).
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+# (row, program, measured, reference, what the ratio is, goal, "<=" or ">=")
+# "time": measured time / reference time; "speed": reference time / measured time;
+# "rate": measured bytes per second / reference bytes per second.
+ROWS = [
+    ("TFormatter Format / snprintf", "bench_formatters",
+     "BM_FormatterFormat/iterations:1000000", "BM_Snprintf/iterations:1000000",
+     "time", 1.5, "<="),
+    ("TFormattedNumeric SetValue / snprintf", "bench_formatters",
+     "BM_FormattedNumericSetValue/iterations:1000000", "BM_Snprintf/iterations:1000000",
+     "time", 2.5, "<="),
+    ("  the same, values beyond the limits", "bench_formatters",
+     "BM_FormattedNumericSetValueOutside/iterations:1000000", "BM_Snprintf/iterations:1000000",
+     "time", 2.5, "<="),
+    ("container 10,000 x 1 KB / SQLite", "bench_container",
+     "BM_Container_10000x1KB", "BM_Sqlite_10000x1KB", "time", 1.0, "<="),
+    ("container 100 x 1 MB / SQLite", "bench_container",
+     "BM_Container_100x1MB", "BM_Sqlite_100x1MB", "time", 1.0, "<="),
+    ("channel round trip 16 B / TCP echo", "bench_linkserver",
+     "BM_LinkRoundTrip/16", "BM_TcpEchoRoundTrip/16", "time", 1.3, "<="),
+    ("channel round trip 1 KB / TCP echo", "bench_linkserver",
+     "BM_LinkRoundTrip/1024", "BM_TcpEchoRoundTrip/1024", "time", 1.3, "<="),
+    ("1 MB on one channel / TCP transfer", "bench_linkserver",
+     "BM_LinkTransfer/1048576", "BM_TcpTransfer/1048576", "rate", 0.2, ">="),
+    ("formula evaluation, speed / muparser", "bench_formula",
+     "BM_FormulaEvaluate", "BM_MuparserEvaluate", "speed", 1.0, ">="),
+]
+
+
+def run_json(command, cpus):
+    if cpus:
+        command = ["taskset", "-c", cpus] + command
+    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    return json.loads(out)
+
+
+def benchmark_times(binary, cpus, repetitions):
+    """name -> (median real time in ns, median bytes per second or None)."""
+    runs = {}
+    for _ in range(repetitions):
+        data = run_json([binary, "--benchmark_format=json"], cpus)
+        for b in data["benchmarks"]:
+            if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+                continue
+            scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+            runs.setdefault(b["name"], []).append(
+                (b["real_time"] * scale, b.get("bytes_per_second")))
+    out = {}
+    for name, values in runs.items():
+        rates = [r for _, r in values if r is not None]
+        out[name] = (statistics.median(t for t, _ in values),
+                     statistics.median(rates) if rates else None)
+    return out
+
+
+def fmt_time(ns):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= scale:
+            return "%.3g %s" % (ns / scale, unit)
+    return "%.3g ns" % ns
+
+
+def fmt_rate(bps):
+    for unit, scale in (("GB/s", 1e9), ("MB/s", 1e6)):
+        if bps >= scale:
+            return "%.3g %s" % (bps / scale, unit)
+    return "%.3g B/s" % bps
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--cpus", default="", help="cores for taskset, e.g. 2,3")
+    parser.add_argument("--repetitions", type=int, default=1)
+    parser.add_argument("--idle", action="store_true", help="measure the idle system too")
+    parser.add_argument("--json", action="store_true")
+    args = parser.parse_args()
+    bench = os.path.join(os.path.abspath(args.build), "bench")
+
+    results = []
+    cache = {}
+    for row, program, measured, reference, kind, goal, sense in ROWS:
+        binary = os.path.join(bench, program)
+        if not os.access(binary, os.X_OK):
+            sys.exit("no benchmark program at %s; build it first (tools/bench)" % binary)
+        if program not in cache:
+            cache[program] = benchmark_times(binary, args.cpus, args.repetitions)
+        times = cache[program]
+        if measured not in times or reference not in times:
+            results.append((row, "-", "-", None, goal, sense))
+            continue
+        (t, r), (t_ref, r_ref) = times[measured], times[reference]
+        if kind == "time":
+            results.append((row, fmt_time(t), fmt_time(t_ref), t / t_ref, goal, sense))
+        elif kind == "speed":
+            results.append((row, fmt_time(t), fmt_time(t_ref), t_ref / t, goal, sense))
+        else:
+            results.append((row, fmt_rate(r), fmt_rate(r_ref), r / r_ref, goal, sense))
+
+    filelist = [os.path.join(HERE, "filelist_compare.py"), os.path.join(bench, "bench_filelist"),
+                "3", "--json"]
+    listing = run_json([sys.executable] + filelist, args.cpus)
+    for case, label, goal in (("cold", "folder of 10,000, cold cache / Python", 1.0),
+                              ("warm", "folder of 10,000, warm cache / Python", 0.6)):
+        if case in listing:
+            c = listing[case]
+            results.append((label, fmt_time(c["cpp_ms"] * 1e6), fmt_time(c["python_ms"] * 1e6),
+                            c["ratio"], goal, "<="))
+
+    if args.idle:
+        idle = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
+                         os.path.abspath(args.build), "--json"], "")
+        for n in sorted(idle, key=int):
+            # The reference is a bare loop waking 250 times a second, as the console's loop
+            # and the chain's queries together do.
+            floor = idle[n]["floor"].get("250")
+            for side in ("controller", "simulator"):
+                results.append(("idle, %s modules: %s, %% of a core" % (n, side),
+                                "%.2f %%" % idle[n][side],
+                                "%.2f %%" % floor if floor is not None else "-", idle[n][side],
+                                1.0, "<"))
+
+    if args.json:
+        print(json.dumps([{"row": r[0], "measured": r[1], "reference": r[2], "ratio": r[3],
+                           "goal": r[4], "sense": r[5]} for r in results]))
+        return
+    print("%-44s %12s %12s %8s %8s  %s" % ("benchmark", "measured", "reference", "ratio",
+                                           "goal", "holds"))
+    for row, measured, reference, ratio, goal, sense in results:
+        if ratio is None:
+            print("%-44s %12s %12s %8s %8s  %s" % (row, measured, reference, "-",
+                                                   sense + " %g" % goal, "not measured"))
+            continue
+        held = ratio <= goal if sense == "<=" else ratio < goal if sense == "<" else ratio >= goal
+        print("%-44s %12s %12s %8.3g %8s  %s" % (row, measured, reference, ratio,
+                                                 sense + " %g" % goal,
+                                                 "held" if held else "not held"))
+
+
+if __name__ == "__main__":
+    main()
