@@ -1,5 +1,6 @@
 #include "xlssheetwriter.h"
 
+#include "appmainwnd.h"
 #include "msgbox.h"
 #include "reportfilewrite.h"
 
@@ -61,7 +62,7 @@ bool CXlsSheetWriter::Save()
             m_Workbook.SetText(m_nMaxRow, 0, ToUtf16(sMessage.Text()));
     }
     if (!sMessage.IsEmpty())
-        CMsgBox().Show(sMessage);
+        CMsgBox().Show(sMessage, GetAppMainWnd());
     return WriteReplacingFile(m_sFileName,
                               [&](std::filesystem::path const& temp)
                               {
