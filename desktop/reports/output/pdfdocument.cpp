@@ -34,8 +34,9 @@ std::filesystem::path PdfLibraryPath()
 
 bool IsPdfLibraryPresent()
 {
+    std::filesystem::path const path = PdfLibraryPath();
     std::error_code ec;
-    return std::filesystem::is_regular_file(PdfLibraryPath(), ec);
+    return path.is_absolute() && std::filesystem::is_regular_file(path, ec);
 }
 
 unsigned int PdfErrorTextId(int iCode)
