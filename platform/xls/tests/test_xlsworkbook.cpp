@@ -101,6 +101,24 @@ TEST(XlsWorkbook, IndependentReadersFindEveryCell)
     }
 }
 
+TEST(XlsWorkbook, TheCheckerSeesACellThatDiffers)
+{
+    CTempDir dir;
+    CXlsWorkbook book;
+    book.SetNumber(0, 0, 1.5);
+    book.SetText(1, 0, u"a");
+    std::filesystem::path const file = dir.Path() / "one.xls";
+    {
+        std::ofstream os(file, std::ios::binary);
+        book.Write(os);
+    }
+    TXlsCells const wrong[] = {{{{0, 0}, 1.5}},
+                               {{{0, 0}, 1.5}, {{1, 0}, std::u16string(u"b")}},
+                               {{{0, 0}, 2.5}, {{1, 0}, std::u16string(u"a")}}};
+    for (TXlsCells const& cells : wrong)
+        EXPECT_NE(CheckWorkbook("xlrd", file, cells), 0);
+}
+
 TEST(XlsWorkbook, FilesBeyondTheHeaderTableUseTheExtraTable)
 {
     CXlsWorkbook book;
