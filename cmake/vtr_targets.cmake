@@ -1,3 +1,17 @@
+# Sources build in batches (CMake's unity build): each batch parses the project's headers
+# once and generates the inline functions and templates they share once. 0 builds each
+# source alone.
+set(VTR_UNITY_BATCH 16 CACHE STRING "Sources per batch of the libraries (0: no batches)")
+set(VTR_TEST_UNITY_BATCH 8 CACHE STRING "Sources per batch of the tests (0: no batches)")
+function(vtr_unity target batch)
+  if(batch GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    # GCC takes a batch's sources for included files and would warn of types in anonymous
+    # namespaces that other types use.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # One static library per folder; tests beside the code, linking the same library.
 function(vtr_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
@@ -6,6 +20,7 @@ function(vtr_add_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   vtr_warnings(${name})
   vtr_use_pch(${name} lib)
+  vtr_unity(${name} ${VTR_UNITY_BATCH})
 endfunction()
 
 # Flags of the tests' own sources only (the libraries they test keep the build's flags).
@@ -28,11 +43,7 @@ function(vtr_add_test name)
   vtr_warnings(${name})
   vtr_test_flags(${name})
   vtr_use_pch(${name} tests)
-  # Test sources build in batches: each batch parses the project's headers once.
-  # GCC takes a batch's sources for included files and would warn of fixtures in anonymous
-  # namespaces.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  vtr_unity(${name} ${VTR_TEST_UNITY_BATCH})
   if(A_PROPERTIES)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ${A_PROPERTIES})

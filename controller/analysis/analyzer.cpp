@@ -1134,6 +1134,12 @@ void CAnalyzer::SetNominalCellVolumes(int iNominalVolume)
     SaveVolumeCalibration(group);
 }
 
+void CAnalyzer::SetReversePlumbed(bool fReversed)
+{
+    m_pModule->SetReversePlumbed(fReversed);
+    CalibrationSetup().m_fReversedPlumbing = fReversed;
+}
+
 void CAnalyzer::SetAMCalibration(SCalibrationData const& sData)
 {
     // A record the module refuses changes nothing here either.

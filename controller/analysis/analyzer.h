@@ -184,6 +184,8 @@ public:
     void LoadVolumeCalibration(SCalibrationDataSetup& group);
     void SaveVolumeCalibration(SCalibrationDataSetup& group);
     void SetNominalCellVolumes(int iNominalVolume);
+    // The module's plumbing and the set-up's, which the next run's formula follows.
+    void SetReversePlumbed(bool fReversed);
     // The desktop program's calibration: the module first; a record it refuses leaves the
     // set-up and the options file as they were.
     void SetAMCalibration(SCalibrationData const& sData);

@@ -3,6 +3,7 @@
 #include "amcontrol.h"
 #include "controlprocess.h"
 #include "logmessage.h"
+#include "restrictedmodes.h"
 #include "scrscript4170.h"
 #include "setupoptions.h"
 #include "virtualconsole.h"
@@ -21,8 +22,11 @@ void TaskControl(STaskControlData const& sSlot, int iConsolePid)
     sShared.m_ControllerLog.StoreNextLog();
 
     if (CAMControl(sSlot.m_iModule, sSlot.m_iCommandPipe, *sSlot.m_pStatus).IsPresent())
+    {
+        CRestrictedModes restricted;
         RunModuleControl(sSlot.m_iModule, sSlot.m_iKeyPipe, sSlot.m_iCommandPipe, sShared,
-                         *sSlot.m_pStatus, iConsolePid);
+                         *sSlot.m_pStatus, iConsolePid, &restricted);
+    }
 
     // A slot without a module has nothing to measure and no serial number to name its files
     // by: it only keeps its key pipe drained, so that no writer ever blocks on it. A program

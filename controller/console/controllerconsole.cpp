@@ -680,6 +680,64 @@ EKeyCode CControllerConsole::Edit(std::string const& sPrompt, TFormattedValue<st
     return eKey;
 }
 
+EKeyCode CControllerConsole::EditSecret(std::string const& sPrompt, int iWidth,
+                                        std::string* psEntry)
+{
+    std::size_t const nWidth = static_cast<std::size_t>(std::clamp(iWidth, 1, ciLineWidth));
+    m_fTextEntry = true;
+    m_iDecimals = 0;
+    m_iPointPosition = 0;
+    m_iScrollOffset = 0;
+    m_cSeparator = '-';
+    std::string sTyped;
+    auto const fnShow = [&]
+    {
+        WriteLine(eEntryLine, std::string(sTyped.size(), '*'));
+        m_nCursor = static_cast<int>(sTyped.size() < nWidth ? sTyped.size() + 1 : nWidth);
+        ShowCursor();
+        m_pConsole->UpdateDisplay();
+    };
+    WriteLine(ePromptLine, sPrompt);
+    fnShow();
+    EKeyCode eKey;
+    for (;;)
+    {
+        eKey = GetKey();
+        if (IsAcceptKey(eKey) || eKey == eKeyEscape)
+            break;
+        if (eKey == eKeyChange || eKey == eKeyBackspace || eKey == eKeyDelete)
+        {
+            if (sTyped.empty())
+                Beep(1);
+            else
+                sTyped.pop_back();
+        }
+        else if (eKey == eKeyClear)
+            sTyped.clear();
+        else if (eKey != eKeyNone)
+        {
+            char const c = ProcessCharacter(static_cast<char>(eKey));
+            if (c == 0 || sTyped.size() >= nWidth)
+                Beep(1);
+            else
+                sTyped += c;
+        }
+        if (eKey != eKeyNone)
+            fnShow();
+        PauseAfterKey();
+    }
+    HideCursor();
+    m_fTextEntry = false;
+    if (eKey == eKeyEscape)
+        sTyped.clear();
+    else
+        sTyped.resize(nWidth, ' ');
+    *psEntry = sTyped;
+    // The copy here goes; the caller's is the caller's to wipe.
+    std::fill(sTyped.begin(), sTyped.end(), '\0');
+    return eKey;
+}
+
 void CControllerConsole::ShowChoice(NNamedValues::EValue eChoice)
 {
     SetLine(eEntryLine, Text(eChoice));

@@ -164,6 +164,11 @@ public:
     // csvFileTextRefused for texts stored in the data and options files.
     EKeyCode Edit(std::string const& sPrompt, TFormattedValue<std::string>* pValue, bool fReadOnly,
                   std::string_view svRefused);
+    // An access code of at most iWidth characters ("-" by the point key, as in texts). The
+    // line shows one "*" per character, so the code stands on no screen, stored line or
+    // print-screen dump. On Enter or Done *psEntry is the typed text filled with blanks to
+    // iWidth, as the text editor gives a field of that width; on Escape it is empty.
+    EKeyCode EditSecret(std::string const& sPrompt, int iWidth, std::string* psEntry);
     // A choice; digit 1 picks the first choice, 2 the second and so on. With
     // fPassOtherKeys any other key is returned at once instead of beeping.
     EKeyCode Edit(std::string const& sPrompt, TFormattedValue<NNamedValues::EValue>* pChoice,

@@ -1,10 +1,12 @@
 #include "setupoptions.h"
 
 #include "consoletexts.h"
+#include "controllerconsole.h"
 #include "directory.h"
 #include "ioserial.h"
 #include "keycode.h"
 #include "sharedsetup.h"
+#include "timer.h"
 #include "versionheader.h"
 
 #include <algorithm>
@@ -65,8 +67,63 @@ void InsertVolumes(int iNominal, double& dLarge, double& dSmall)
     }
 }
 
-// Until the option editors exist an edit ends as if the operator had left it.
-constexpr int ciNotEdited = eKeyEscape;
+bool Accepted(int iKey)
+{
+    return iKey == eKeyEnter || iKey == eKeyDone;
+}
+
+std::string Label(EValue eCode)
+{
+    return CControllerConsole::Text(eCode);
+}
+
+// Numbers, dates and times are typed with the keypad's digits, not as free text.
+template <class T> int EditNumber(CControllerConsole& console, EValue eCode, TFormattedValue<T>& t)
+{
+    console.m_fTextEntry = false;
+    return console.SubEdit(Label(eCode), &t, false);
+}
+
+int EditChoice(CControllerConsole& console, EValue eCode, TChoice& choice)
+{
+    return console.Edit(Label(eCode), &choice, false, false);
+}
+
+// A choice kept as a bare code in the shared block.
+int EditSharedChoice(CControllerConsole& console, EValue eCode, EValue& eField, int iFirst,
+                     int iLast)
+{
+    TChoice choice(eField, Code(iFirst), Code(iLast));
+    int const iKey = EditChoice(console, eCode, choice);
+    if (Accepted(iKey))
+        eField = choice.GetValue();
+    return iKey;
+}
+
+std::string TrimmedText(std::string s)
+{
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// What an address or a mail address may not hold: it goes into the system's configuration
+// files and the mailer's arguments as one word.
+constexpr std::string_view csvAddressRefused = " \t\"";
+
+int EditAddress(CControllerConsole& console, EValue eCode, char const* pszOld,
+                void (CNetworkInterface::*pfnSet)(char const*), CNetworkInterface& net)
+{
+    SZIPAddress address(pszOld ? pszOld : "");
+    int const iKey = console.Edit(Label(eCode), &address, false, csvAddressRefused);
+    if (Accepted(iKey))
+        (net.*pfnSet)(TrimmedText(address.GetValue()).c_str());
+    return iKey;
+}
+
+int ChamberInsert(SCalibrationDataSetup const& group)
+{
+    return SCalibrationDataSetup::IsCup(group.m_eSampleCup) ? group.m_eSampleCup : eNoInsert;
+}
 } // namespace
 
 // ---- Analysis parameters
@@ -83,27 +140,74 @@ SAnalysisParametersSetup::SAnalysisParametersSetup()
 
 EValue SAnalysisParametersSetup::GetFirstOption() const
 {
-    return Code(1600);
+    return Code(m_fSpumexMethods ? 1600 : 1605);
 }
 
 EValue SAnalysisParametersSetup::GetLastOption() const
 {
-    return Code(1613);
+    return Code(m_tUseRunPrecision.GetValue() == NNamedValues::eYes ? 1613 : 1612);
 }
 
-// The foam options are offered only while the foam methods are, and their details only for a
-// foam method.
+// The foam details only for a foam method; the equilibration rate only when the pressures
+// end by equilibration, the interval only for the fixed interval.
 void SAnalysisParametersSetup::IncrementOption(TOption& option)
 {
-    std::int32_t i = option.GetValue() + 1;
-    if (i <= 1604 && (!m_fSpumexMethods || m_tAnalysisMethod.GetValue() == 4200))
+    std::int32_t const c = option.GetValue();
+    std::int32_t i = c + 1;
+    if (m_tAnalysisMethod.GetValue() == 4200 && c < 1605)
         i = 1605;
+    else if (c == 1609 && m_tEquilibrationMode.GetValue() == 401)
+        i = 1611;
+    else if (c == 1610)
+        i = 1612;
+    else if (c >= option.GetMaximum())
+        i = option.GetMinimum();
     option.SetValue(Code(i));
 }
 
-int SAnalysisParametersSetup::EditOption(TOption&, CControllerConsole&)
+int SAnalysisParametersSetup::EditOption(TOption& option, CControllerConsole& console)
 {
-    return ciNotEdited;
+    EValue const eCode = option.GetValue();
+    switch (static_cast<std::int32_t>(eCode))
+    {
+    case 1600:
+        return EditChoice(console, eCode, m_tAnalysisMethod);
+    case 1601:
+        return EditNumber(console, eCode, m_tCellWallDensity);
+    case 1602:
+        return EditChoice(console, eCode, m_tSampleVolumeBy);
+    case 1603:
+        return EditChoice(console, eCode, m_tShapeType);
+    case 1604:
+        return EditChoice(console, eCode, m_tMeasureCellBy);
+    case 1605:
+        return EditNumber(console, eCode, m_tPurgeCount);
+    case 1606:
+        return EditNumber(console, eCode, m_tPurgeFillPressure);
+    case 1607:
+    {
+        int const iKey = EditNumber(console, eCode, m_tCycleCount);
+        // Run precision needs at least five cycles.
+        if (m_tCycleCount.GetValue() <= 4)
+            m_tUseRunPrecision.SetValue(NNamedValues::eNo);
+        return iKey;
+    }
+    case 1608:
+        return EditNumber(console, eCode, m_tCycleFillPressure);
+    case 1609:
+        return EditChoice(console, eCode, m_tEquilibrationMode);
+    case 1610:
+        return EditNumber(console, eCode, m_tEquilibrationRate);
+    case 1611:
+        return EditNumber(console, eCode, m_tIntervalTime);
+    case 1612:
+        return console.EditRunPrecision(Label(eCode), &m_tUseRunPrecision,
+                                        m_tCycleCount.GetValue());
+    case 1613:
+        return EditNumber(console, eCode, m_tRunPrecision);
+    default:
+        return eKeyNone;
+    }
 }
 
 EValue SAnalysisParametersSetup::Title() const
@@ -131,9 +235,18 @@ EValue SReportOptionsSetup::GetLastOption() const
     return Code(1709);
 }
 
-int SReportOptionsSetup::EditOption(TOption&, CControllerConsole&)
+int SReportOptionsSetup::EditOption(TOption& option, CControllerConsole& console)
 {
-    return ciNotEdited;
+    EValue const eCode = option.GetValue();
+    TChoice* const apChoices[] = {&m_tDisplayMode,   &m_tRequestSampleID,    &m_tRequestDescription,
+                                  &m_tPrintReport,   &m_tTransmitReport,     &m_tEMailReport,
+                                  nullptr,           &m_tTransmissionFormat, &m_tRequestInsert,
+                                  &m_tRequestCupMass};
+    if (eCode == 1706)
+        return console.EditPrinterDriver(Label(eCode));
+    if (eCode < 1700 || eCode > 1709)
+        return eKeyNone;
+    return EditChoice(console, eCode, *apChoices[eCode - 1700]);
 }
 
 EValue SReportOptionsSetup::Title() const
@@ -150,7 +263,10 @@ SCalibrationDataSetup::SCalibrationDataSetup()
 
 EValue SCalibrationDataSetup::GetFirstOption() const
 {
-    return Code(1800);
+    bool const fAskInsert =
+        SSetupOptions::Instance()->m_ReportOptions.m_tRequestInsert.GetValue() ==
+        NNamedValues::eYes;
+    return Code(fAskInsert ? 1800 : 1801);
 }
 
 EValue SCalibrationDataSetup::GetLastOption() const
@@ -158,9 +274,21 @@ EValue SCalibrationDataSetup::GetLastOption() const
     return Code(1802);
 }
 
-int SCalibrationDataSetup::EditOption(TOption&, CControllerConsole&)
+int SCalibrationDataSetup::EditOption(TOption& option, CControllerConsole& console)
 {
-    return ciNotEdited;
+    EValue const eCode = option.GetValue();
+    auto const nCup = static_cast<std::size_t>(ChamberInsert(*this));
+    switch (static_cast<std::int32_t>(eCode))
+    {
+    case 1800:
+        return console.EditSampleCup(Label(eCode), &m_eSampleCup, m_iNominalCellVolume);
+    case 1801:
+        return EditNumber(console, eCode, m_atCellVolume[nCup]);
+    case 1802:
+        return EditNumber(console, eCode, m_atExpansionVolume[nCup]);
+    default:
+        return eKeyNone;
+    }
 }
 
 EValue SCalibrationDataSetup::Title() const
@@ -243,9 +371,108 @@ EValue SCommunicationsOptionsSetup::GetLastOption() const
     return Code(1912);
 }
 
-int SCommunicationsOptionsSetup::EditOption(TOption&, CControllerConsole&)
+// Static address, mask and gateway only without DHCP; the request and the assigned address
+// only with it; mail and serial options once the network has an address.
+void SCommunicationsOptionsSetup::IncrementOption(TOption& option)
 {
-    return ciNotEdited;
+    std::int32_t i =
+        option.GetValue() >= GetLastOption() ? GetFirstOption() : option.GetValue() + 1;
+    CNetworkInterface const* const pNet = m_pNetworkInterface;
+    if (pNet && !pNet->UsingDHCP())
+    {
+        if (i == 1904 || i == 1905)
+            i = 1906;
+    }
+    else if (pNet)
+    {
+        if (i == 1901)
+            i = pNet->HaveDHCPAddress() ? 1905 : 1904;
+        else if (i == 1905 && !pNet->HaveDHCPAddress())
+            i = 1900;
+    }
+    option.SetValue(Code(i));
+}
+
+int SCommunicationsOptionsSetup::EditOption(TOption& option, CControllerConsole& console)
+{
+    CNetworkInterface* const pNet = m_pNetworkInterface;
+    SSharedSetup* const pShared = m_pSharedSetup;
+    EValue const eCode = option.GetValue();
+    if (!pNet || !pShared)
+        return eKeyEscape; // an unbound instance has nothing to edit
+    switch (static_cast<std::int32_t>(eCode))
+    {
+    case 1900:
+    {
+        pNet->ReadConfiguration();
+        TChoice mode = Choice(pNet->UsingDHCP() ? 600 : 601, 600, 601);
+        int const iKey = EditChoice(console, eCode, mode);
+        if (Accepted(iKey))
+            pNet->UseDHCP(mode.GetValue() == 600);
+        return iKey;
+    }
+    case 1901:
+        return EditAddress(console, eCode, pNet->GetIPAddress(), &CNetworkInterface::SetIPAddress,
+                           *pNet);
+    case 1902:
+        return EditAddress(console, eCode, pNet->GetSubnetMask(), &CNetworkInterface::SetSubnetMask,
+                           *pNet);
+    case 1903:
+        return EditAddress(console, eCode, pNet->GetGateway(), &CNetworkInterface::SetGateway,
+                           *pNet);
+    case 1904:
+        return RequestDHCPAddress(console);
+    case 1905:
+        return console.Edit(Label(eCode), TrimmedText(pNet->GetIPAddress()));
+    case 1906:
+    {
+        SZEMailAddress address(pShared->m_szEMailAddress);
+        int const iKey = console.Edit(Label(eCode), &address, false, csvAddressRefused);
+        if (Accepted(iKey))
+        {
+            std::string const sText = TrimmedText(address.GetValue());
+            std::size_t const n = std::min(sText.size(), sizeof(pShared->m_szEMailAddress) - 1);
+            std::memcpy(pShared->m_szEMailAddress, sText.data(), n);
+            std::memset(pShared->m_szEMailAddress + n, 0, sizeof(pShared->m_szEMailAddress) - n);
+        }
+        return iKey;
+    }
+    case 1907:
+        return EditAddress(console, eCode, pNet->GetEMailServer(),
+                           &CNetworkInterface::SetEMailServer, *pNet);
+    case 1908:
+        return EditSharedChoice(console, eCode, pShared->m_eBaudRate, 602, 609);
+    case 1909:
+        return EditSharedChoice(console, eCode, pShared->m_eDataBits, 700, 701);
+    case 1910:
+        return EditSharedChoice(console, eCode, pShared->m_eStopBits, 702, 703);
+    case 1911:
+        return EditSharedChoice(console, eCode, pShared->m_eParity, 704, 706);
+    case 1912:
+        return EditSharedChoice(console, eCode, pShared->m_eXonXoff, 707, 708);
+    default:
+        return eKeyNone;
+    }
+}
+
+int SCommunicationsOptionsSetup::RequestDHCPAddress(CControllerConsole& console)
+{
+    CNetworkInterface& net = *m_pNetworkInterface;
+    net.UseDHCP(true);
+    console.SetLines(Label(Code(1904)), Label(Code(3903)));
+    net.RestartIfChanged();
+    for (;;)
+    {
+        CTimer::SleepFor(1.0);
+        net.ReadConfiguration();
+        if (net.HaveDHCPAddress())
+            return eKeyEnter;
+        EKeyCode const eKey = console.GetKey();
+        if (eKey == eKeyEscape)
+            return eKeyEscape;
+        if (eKey != eKeyNone)
+            console.Beep(1);
+    }
 }
 
 EValue SCommunicationsOptionsSetup::Title() const
@@ -274,15 +501,49 @@ EValue SUnitOptionsSetup::GetLastOption() const
 // The sample-size unit matters only to the foam methods.
 void SUnitOptionsSetup::IncrementOption(TOption& option)
 {
-    std::int32_t i = option.GetValue() + 1;
+    std::int32_t i =
+        option.GetValue() >= GetLastOption() ? GetFirstOption() : option.GetValue() + 1;
     if (i == 2001 && !m_fSpumexMethods)
         i = 2002;
     option.SetValue(Code(i));
 }
 
-int SUnitOptionsSetup::EditOption(TOption&, CControllerConsole&)
+int SUnitOptionsSetup::EditOption(TOption& option, CControllerConsole& console)
 {
-    return ciNotEdited;
+    SSharedSetup* const p = m_pSharedSetup;
+    EValue const eCode = option.GetValue();
+    switch (static_cast<std::int32_t>(eCode))
+    {
+    case 2000:
+        return p ? EditSharedChoice(console, eCode, p->m_ePressureUnit, 800, 801) : eKeyEscape;
+    case 2001:
+        return p ? EditSharedChoice(console, eCode, p->m_eSampleSizeUnit, 802, 803) : eKeyEscape;
+    case 2002:
+        return p ? EditSharedChoice(console, eCode, p->m_eLanguage, 900, 904) : eKeyEscape;
+    case 2003:
+    {
+        CDate today;
+        today.SetToNow();
+        m_tDate.SetValue(today);
+        int const iKey = EditNumber(console, eCode, m_tDate);
+        // The cursor stays at the field's start only when nothing was typed.
+        if (Accepted(iKey) && console.m_nCursor != 1)
+            m_tDate.GetValue().SetSystemTime();
+        return iKey;
+    }
+    case 2004:
+    {
+        CTime now;
+        now.SetToNow();
+        m_tTime.SetValue(now);
+        int const iKey = EditNumber(console, eCode, m_tTime);
+        if (Accepted(iKey) && console.m_nCursor != 1)
+            m_tTime.GetValue().SetSystemTime();
+        return iKey;
+    }
+    default:
+        return eKeyNone;
+    }
 }
 
 EValue SUnitOptionsSetup::Title() const
@@ -310,6 +571,7 @@ void SSetupOptions::Bind(SSharedSetup* pSharedSetup)
     m_pSharedSetup = pSharedSetup;
     m_CommunicationsOptions.m_pNetworkInterface =
         pSharedSetup ? &pSharedSetup->m_NetworkInterface : nullptr;
+    m_CommunicationsOptions.m_pSharedSetup = pSharedSetup;
     m_UnitOptions.m_pSharedSetup = pSharedSetup;
 }
 
@@ -388,14 +650,71 @@ void SSetupOptions::SetCellDependentTypes(ECellType eCellType)
     SwitchCellDependentTypes(eCellType);
 }
 
-int SSetupOptions::Edit(CControllerConsole&, int)
+int SSetupOptions::Edit(CControllerConsole& console, int iChamberVolume)
 {
-    return 0;
+    SSetupOptions const saved(*this);
+    bool const fSpumex = g_fIsSpumex && IsSpumexSupported(iChamberVolume);
+    m_AnalysisParameters.m_fSpumexMethods = fSpumex;
+    m_UnitOptions.m_fSpumexMethods = fSpumex;
+    m_tSetupType.SetValue(Code(1501));
+    auto const fnShow = [&]
+    { console.SetLines(std::string(), Label(Code(1500)), Label(m_tSetupType.GetValue())); };
+    fnShow();
+    for (bool fEditing = true; fEditing;)
+    {
+        EKeyCode const eKey = console.GetKey();
+        switch (eKey)
+        {
+        case eKeyDone:
+            fEditing = false;
+            break;
+        case eKeyEscape:
+            *this = saved;
+            return 0;
+        case eKeyEnter:
+        {
+            int const iResult = EditSetupType(m_tSetupType.GetValue(), console);
+            if (iResult == eKeyEscape)
+            {
+                *this = saved;
+                return 0;
+            }
+            if (iResult == eKeyDone)
+            {
+                fEditing = false;
+                break;
+            }
+            fnShow();
+            CTimer::SleepFor(0.2);
+            break;
+        }
+        case eKeyChange:
+            m_tSetupType.SetValue(
+                Code(m_tSetupType.GetValue() >= 1505 ? 1501 : m_tSetupType.GetValue() + 1));
+            fnShow();
+            CTimer::SleepFor(0.2);
+            break;
+        case eKeyNone:
+            CTimer::SleepFor(0.2);
+            break;
+        default:
+            console.Beep(1);
+            CTimer::SleepFor(0.2);
+            break;
+        }
+    }
+    if (m_pSharedSetup)
+        m_pSharedSetup->m_NetworkInterface.RestartIfChanged();
+    return 1;
 }
 
-int SSetupOptions::EditSetupType(NNamedValues::EValue, CControllerConsole&)
+int SSetupOptions::EditSetupType(NNamedValues::EValue eGroup, CControllerConsole& console)
 {
-    return ciNotEdited;
+    CEditor* const apGroups[] = {&m_AnalysisParameters, &m_ReportOptions, &m_CalibrationData,
+                                 &m_CommunicationsOptions, &m_UnitOptions};
+    if (eGroup < 1501 || eGroup > 1505)
+        return eKeyNone;
+    return console.EditOptionGroup(*apGroups[eGroup - 1501]);
 }
 
 // ---- The options files ----

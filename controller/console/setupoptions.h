@@ -2,13 +2,12 @@
 // switches, the chamber inserts' calibration volumes, and the unit and language choices),
 // one instance per control process through Instance(). What every module slot shares (the
 // network record, the report mail address, the serial port, the units and the language)
-// stays in the shared set-up block, to which the instance and two of its groups point;
+// stays in the shared set-up block, to which the instance and three of its groups point;
 // the control process binds them when it starts, before anything asks for them.
 //
 // Each group is a CEditor, so that the console's set-up menu walks it option by option;
 // an option is addressed by the named-value code of its console label. The option editors
-// come with the console's set-up editors; for now Edit is a narrow stand-in that changes
-// nothing.
+// are the console's value editors.
 #pragma once
 
 #include "datetime.h"
@@ -133,10 +132,16 @@ struct SCommunicationsOptionsSetup : public CEditor
 {
     NNamedValues::EValue GetFirstOption() const override;
     NNamedValues::EValue GetLastOption() const override;
+    void IncrementOption(TOption& option) override;
     int EditOption(TOption& option, CControllerConsole& console) override;
     NNamedValues::EValue Title() const override;
 
+    // Switches to DHCP, restarts the network and waits for an address: 13 once there is
+    // one, 27 when the operator gives up.
+    int RequestDHCPAddress(CControllerConsole& console);
+
     CNetworkInterface* m_pNetworkInterface = nullptr; // head of the shared block
+    SSharedSetup* m_pSharedSetup = nullptr;           // serial settings, mail address
 };
 
 struct SUnitOptionsSetup : public CEditor
@@ -184,8 +189,9 @@ struct SSetupOptions
     static void SetPressureDependentTypes(bool fHighPressure);
     static void SetCellDependentTypes(ECellType eCellType);
 
-    // The console's set-up menu: 1 when it ended accepted, 0 when cancelled. Stand-ins
-    // until the option editors exist: nothing is edited and the set-up counts as cancelled.
+    // The console's set-up menu: 1 when it ended with Done (the network restarted when its
+    // configuration changed), 0 when cancelled with Escape, the instance then as it was
+    // (what lies in the shared block stays as changed).
     int Edit(CControllerConsole& console, int iChamberVolume);
     int EditSetupType(NNamedValues::EValue eGroup, CControllerConsole& console);
     // The options files of the model's set-up folder: the module's, named after its serial

@@ -61,6 +61,15 @@ constexpr char const* s_pszBroadcastKey = "net.broadcast";
 constexpr char const* s_pszIdleKey = "net.idle_timeout";
 constexpr char const* s_pszTimeScaleKey = "time.scale";
 constexpr char const* s_pszSystemClockKey = "clock.system";
+constexpr char const* s_pszServiceCodeKey = "access.service";
+constexpr char const* s_pszQualityTestCodeKey = "access.qualitytest";
+// The codes the instrument ships with, as hashes only.
+constexpr char const* s_pszDefaultServiceCode =
+    "pbkdf2-sha256$20000$d388bdc43c89eedae3093e81cb6d3a2c$"
+    "74c4fd6cd8c8e02bbfac6cca01e2543165839023db951d97a872446f85f5ccba";
+constexpr char const* s_pszDefaultQualityTestCode =
+    "pbkdf2-sha256$20000$b56d43a261cefb8e9c68259fc9cc0a48$"
+    "0695272aad9aae9c751fd9e878b9ca6bdf35537ddc440718d2c038b157160f04";
 
 // Long enough for a DHCP lease behind ifup, short enough that a hung tool cannot stall the
 // controller for good.
@@ -141,6 +150,8 @@ void CPcSettings::SetDefaults()
     m_uiLinkIdle = s_uiBoardLinkIdle;
     m_dTimeScale = 1.0;
     m_fSystemClock = true;
+    m_ServiceModeCode.Parse(s_pszDefaultServiceCode);
+    m_QualityTestModeCode.Parse(s_pszDefaultQualityTestCode);
     m_sLoadedFrom.clear();
     m_vsLeftAtDefault.clear();
 }
@@ -162,9 +173,9 @@ std::vector<std::string> CPcSettings::KeyNames()
         vs.emplace_back(key.m_pszKey);
     for (SCommandKey const& key : s_asCommandKeys)
         vs.push_back(std::string("command.") + key.m_pszName);
-    for (char const* psz :
-         {s_pszTimeoutKey, s_pszAddressKey, s_pszUdpPortKey, s_pszTcpPortKey, s_pszBroadcastKey,
-          s_pszIdleKey, s_pszTimeScaleKey, s_pszSystemClockKey})
+    for (char const* psz : {s_pszTimeoutKey, s_pszAddressKey, s_pszUdpPortKey, s_pszTcpPortKey,
+                            s_pszBroadcastKey, s_pszIdleKey, s_pszTimeScaleKey, s_pszSystemClockKey,
+                            s_pszServiceCodeKey, s_pszQualityTestCodeKey})
         vs.emplace_back(psz);
     return vs;
 }
@@ -247,6 +258,14 @@ bool CPcSettings::SetValue(std::string_view svKey, std::string_view svValue,
             d <= 0.0)
             return fBad("a positive number");
         m_dTimeScale = d;
+        return true;
+    }
+    if (svKey == s_pszServiceCodeKey || svKey == s_pszQualityTestCodeKey)
+    {
+        SAccessCode& code =
+            svKey == s_pszServiceCodeKey ? m_ServiceModeCode : m_QualityTestModeCode;
+        if (!code.Parse(svValue))
+            return fBad("pbkdf2-sha256$iterations$salt$hash, as tools/make_access_code.py writes");
         return true;
     }
     sProblem = "unknown key \"" + std::string(svKey) + "\"";

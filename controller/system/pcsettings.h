@@ -12,6 +12,8 @@
 // hold one). Relative paths are taken relative to the settings file's folder.
 #pragma once
 
+#include "accesscode.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -84,6 +86,10 @@ public:
     unsigned int LinkIdleSeconds() const { return m_uiLinkIdle; }
     double TimeScale() const { return m_dTimeScale; }
     bool SetsSystemClock() const { return m_fSystemClock; }
+    // The console's access codes, kept as salted hashes ("access.service",
+    // "access.qualitytest"); the defaults are those the instrument ships with.
+    SAccessCode const& ServiceModeCode() const { return m_ServiceModeCode; }
+    SAccessCode const& QualityTestModeCode() const { return m_QualityTestModeCode; }
 
     // The settings file last loaded (empty on the board) and the keys it did not set,
     // which therefore keep the board's values: a PC run warns about them at start-up.
@@ -109,6 +115,8 @@ private:
     unsigned int m_uiLinkIdle = 0;
     double m_dTimeScale = 1.0;
     bool m_fSystemClock = true;
+    SAccessCode m_ServiceModeCode;
+    SAccessCode m_QualityTestModeCode;
     std::string m_sLoadedFrom;
     std::vector<std::string> m_vsLeftAtDefault;
 };

@@ -221,12 +221,8 @@ bool CAnalysisWizard::Forward()
         return false;
     if (m_nMode == 2)
     {
-        // An empty list says why in the validation below, and nothing else happens.
         if (m_pSequence->empty())
-        {
-            ValidateSamples();
             return false;
-        }
         m_pSamples = std::dynamic_pointer_cast<CSamplesData4170>(m_pSequence->front());
         if (!m_pSamples)
             return false;

@@ -29,12 +29,6 @@ std::set<CStr>& MadeFiles()
     return s_Files;
 }
 
-NKyn::CSampleInfo4170* InfoOf(CSampleBase* pSample)
-{
-    return pSample ? dynamic_cast<NKyn::CSampleInfo4170*>(pSample->GetSampleInformation())
-                   : nullptr;
-}
-
 CFileSpec TypeDocumentFile(std::uint16_t uwType)
 {
     CCoordSubset* pDefault = g_pFileSubsystem ? g_pFileSubsystem->GetTypeData(uwType) : nullptr;
@@ -101,7 +95,7 @@ CSelectQuickStartView::CSelectQuickStartView(CSelectSamplesState* pState, CVXVie
     if (!IsOptionKey(eOptionCupProperties))
         m_pCupMassField->Hide();
     BindFields();
-    if (NKyn::CSampleInfo4170* pInfo = InfoOf(m_pSamples->GetSample(0).get()))
+    if (NKyn::CSampleInfo4170* pInfo = SampleInfo4170Of(m_pSamples->GetSample(0).get()))
         m_pMethodCombo->SetCurrentFile(pInfo->m_sMethod);
     RefreshFields();
 }
@@ -165,7 +159,7 @@ void CSelectQuickStartView::RefreshFields()
     CSelectSamplesStateView::RefreshFields();
     std::shared_ptr<CSampleBase> const pSample =
         m_pSamples ? m_pSamples->GetSample(0) : std::shared_ptr<CSampleBase>();
-    NKyn::CSampleInfo4170* pInfo = InfoOf(pSample.get());
+    NKyn::CSampleInfo4170* pInfo = SampleInfo4170Of(pSample.get());
     if (pSample && pInfo)
     {
         m_Mass = TFormattedNumeric<double>(g_fmtKynSampleMass, pInfo->GetMass().GetValue());
@@ -209,7 +203,7 @@ void CSelectQuickStartView::Apply()
             p->Commit();
     std::shared_ptr<CSampleBase> const pSample =
         m_pSamples ? m_pSamples->GetSample(0) : std::shared_ptr<CSampleBase>();
-    if (NKyn::CSampleInfo4170* pInfo = InfoOf(pSample.get()))
+    if (NKyn::CSampleInfo4170* pInfo = SampleInfo4170Of(pSample.get()))
     {
         pInfo->m_Mass.m_SampleMass = DSampleMass(m_Mass.GetValue());
         // With cups off the value is the 0 the cup gave, so nothing is lost.
@@ -225,7 +219,7 @@ void CSelectQuickStartView::RememberMethodFile()
 {
     std::shared_ptr<CSampleBase> const pSample =
         m_pSamples ? m_pSamples->GetSample(0) : std::shared_ptr<CSampleBase>();
-    if (NKyn::CSampleInfo4170* pInfo = InfoOf(pSample.get()))
+    if (NKyn::CSampleInfo4170* pInfo = SampleInfo4170Of(pSample.get()))
         *m_pQuickStartMethod = FindMethodFileByName(pInfo->m_sMethod);
     else
         *m_pQuickStartMethod = TypeDocumentFile(0);

@@ -11,14 +11,11 @@
 #include "sampleinfo4170.h"
 #include "subsetoptions.h"
 
-namespace
-{
-NKyn::CSampleInfo4170* InfoOf(CSampleBase* pSample)
+NKyn::CSampleInfo4170* SampleInfo4170Of(CSampleBase* pSample)
 {
     return pSample ? dynamic_cast<NKyn::CSampleInfo4170*>(pSample->GetSampleInformation())
                    : nullptr;
 }
-} // namespace
 
 CStr SelectionTypeName()
 {
@@ -79,7 +76,7 @@ void CSelectSubEditor::RefreshSlot(std::uint32_t i)
     if (i != 0)
         return;
     std::shared_ptr<CSampleBase> const pSample = m_pSamples->GetSample(0);
-    if (NKyn::CSampleInfo4170* pInfo = InfoOf(pSample.get()))
+    if (NKyn::CSampleInfo4170* pInfo = SampleInfo4170Of(pSample.get()))
     {
         m_Mass = TFormattedNumeric<double>(g_fmtKynSampleMass, pInfo->GetMass().GetValue());
         m_CupMass =
@@ -101,7 +98,7 @@ void CSelectSubEditor::CommitSlot(std::uint32_t i)
     m_pMassField->Commit();
     m_pCupMassField->Commit();
     std::shared_ptr<CSampleBase> const pSample = m_pSamples->GetSample(0);
-    NKyn::CSampleInfo4170* pInfo = InfoOf(pSample.get());
+    NKyn::CSampleInfo4170* pInfo = SampleInfo4170Of(pSample.get());
     if (!pInfo)
         return;
     pInfo->m_Mass.m_SampleMass = DSampleMass(m_Mass.GetValue());

@@ -14,6 +14,14 @@
 
 template <class T> class CVXNumericEditField;
 
+namespace NKyn
+{
+class CSampleInfo4170;
+}
+
+// The sample information of this instrument's sample, or null.
+NKyn::CSampleInfo4170* SampleInfo4170Of(CSampleBase* pSample);
+
 class CSelectSubEditor : public CAnalysisSamplesSubEditor
 {
 public:

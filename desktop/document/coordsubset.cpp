@@ -3,6 +3,7 @@
 #include "documentlog.h"
 #include "filetypes.h"
 #include "subsetfile.h"
+#include "typeregistry.h"
 
 namespace
 {
@@ -527,4 +528,11 @@ CCoordSubset* OpenDocumentFile(CFileSpec const& path, int iMode, std::int16_t iR
 bool SubsetKeyDiffers(SSubsetKey const& a, SSubsetKey const& b)
 {
     return a != b;
+}
+
+NMeta::STypeValue NMeta::Describe(CCoordSubset const* pPart)
+{
+    if (!pPart)
+        return STypeValue();
+    return DescribeObject(dynamic_cast<void const*>(pPart), typeid(*pPart));
 }

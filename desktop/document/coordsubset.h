@@ -169,3 +169,12 @@ CCoordSubset* CreateDocumentForType(std::uint16_t uwType, CFileSpec const& path,
 // Paths compare as the hub compares them, case-sensitively: a path differing only in
 // case names another file.
 bool SubsetKeyDiffers(SSubsetKey const& a, SSubsetKey const& b);
+
+namespace NMeta
+{
+struct STypeValue;
+// The description tree of a document part by the registration of its exact run-time type:
+// the empty node for a null part and for a type without a registration of its own, so
+// that nothing is ever recorded as changed for it.
+STypeValue Describe(CCoordSubset const* pPart);
+} // namespace NMeta

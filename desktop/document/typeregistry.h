@@ -100,7 +100,9 @@ private:
 // Describes an object through the entry of its dynamic type; an unregistered type gives a
 // root node without children.
 STypeValue DescribeObject(void const* pObject, std::type_index type);
-template <class T> STypeValue Describe(T const& object)
+// Pointers go to the overloads that take them (a document part's, coordsubset.h).
+template <class T>
+requires(!std::is_pointer_v<T>) STypeValue Describe(T const& object)
 {
     if constexpr (std::is_polymorphic_v<T>)
         return DescribeObject(dynamic_cast<void const*>(&object), typeid(object));

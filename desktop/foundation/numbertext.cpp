@@ -59,7 +59,7 @@ void AppendGrouped(std::wstring& s, char const* pBegin, char const* pEnd, SNumbe
     }
 }
 
-bool IsDigit(char c)
+bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -76,7 +76,7 @@ void Lay(char const* pBegin, char const* pEnd, int iWidth, SNumberPunct const& p
         s.push_back(static_cast<wchar_t>(*p++));
     // Only a run of digits is grouped: not "inf" nor "nan".
     char const* pDigits = p;
-    while (p != pEnd && IsDigit(*p))
+    while (p != pEnd && IsAsciiDigit(*p))
         ++p;
     if (!punct.m_sGrouping.empty() && p != pDigits)
         AppendGrouped(s, pDigits, p, punct);
@@ -134,7 +134,7 @@ bool ReadDirect(wchar_t const* p, std::size_t n, double& d)
     // The C runtime's decimal point, of this thread's locale; only a single ASCII one here.
     char const* pszRadix = nl_langinfo(RADIXCHAR);
     if (pszRadix == nullptr || pszRadix[0] == '\0' || pszRadix[1] != '\0' ||
-        static_cast<unsigned char>(pszRadix[0]) >= 0x80 || IsDigit(pszRadix[0]))
+        static_cast<unsigned char>(pszRadix[0]) >= 0x80 || IsAsciiDigit(pszRadix[0]))
         return false;
     wchar_t const cRadix = static_cast<wchar_t>(pszRadix[0]);
     wchar_t const* const pEnd = p + n;

@@ -7,6 +7,7 @@
 #include "debugstatecommand.h"
 #include "defaults.h"
 #include "defaultsample4170.h"
+#include "dftmodel.h"
 #include "exportoptions4170.h"
 #include "filemanager.h"
 #include "filesubsystem.h"
@@ -96,6 +97,9 @@ void C4170App::RegisterModel()
     InstallReportOptions4170();
     RegisterDocumentTypes4170();
     RegisterSPCDocumentFactory();
+    // The DFT models that the report scripts' model control offers.
+    LoadDFTModelList(CIniFile(CDefaults::Instance().GetApplicationIniFile()),
+                     CDefaults::Instance().GetDataFolder());
     SetOptionKey(s_iRegisterModelOptionKey);
 }
 

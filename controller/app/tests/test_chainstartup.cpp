@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -96,4 +98,22 @@ TEST(ChainStartUp, AForeignModelOrAFailedUpdateStopsTheStartUp)
         EXPECT_EQ(instance.WaitForEnd(), 0) << c.vsArgs.back();
         instance.ExpectNothingLeft(children);
     }
+}
+
+// A factory reset leaves the marker, which the modules' control processes look at when they
+// start (one of them deletes it and queues the message).
+TEST(ChainStartUp, TheResetMarkerIsTakenAtStart)
+{
+    std::vector<std::string> const vsArgs = {"--modules", "3"};
+    std::string sMarker;
+    CControllerInstance instance(0, &vsArgs,
+                                 [&](std::string const& sFolder)
+                                 {
+                                     std::filesystem::create_directories(sFolder +
+                                                                         "/root/var/opt/lib");
+                                     sMarker = sFolder + "/root/var/opt/lib/vtr_reset";
+                                     NPcTest::WriteFile(sMarker, "");
+                                 });
+    ASSERT_TRUE(instance.WaitUntilRunning());
+    EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(sMarker); }));
 }

@@ -188,6 +188,10 @@ TEST(SetupOptions, GroupsNameTheirOptionsAndTitles)
 {
     CSetupScope const scope;
     SSetupOptions s;
+    // The widest walk: foam methods, run precision, the insert asked for.
+    s.m_AnalysisParameters.m_fSpumexMethods = true;
+    s.m_AnalysisParameters.m_tUseRunPrecision.SetValue(NNamedValues::eYes);
+    scope.Options().m_ReportOptions.m_tRequestInsert.SetValue(NNamedValues::eYes);
     struct SCase
     {
         CEditor& m_rGroup;
@@ -211,7 +215,7 @@ TEST(SetupOptions, GroupsNameTheirOptionsAndTitles)
         int m_iMethod, m_iFrom, m_iTo;
     };
     SStep const asSteps[] = {
-        {true, 4201, 1600, 1601}, {true, 4200, 1600, 1605},  {false, 4201, 1600, 1605},
+        {true, 4201, 1600, 1601}, {true, 4200, 1600, 1605},  {true, 4200, 1610, 1612},
         {true, 4201, 1604, 1605}, {false, 4200, 1612, 1613},
     };
     for (SStep const& c : asSteps)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "accesscode_ref.inc"
+
 using NPcTest::CTempFolder;
 using NPcTest::WriteFile;
 
@@ -88,6 +90,10 @@ std::vector<SKeyCase> const& KeyCases()
         {"time.scale", "1.000000", "60", "60.000000",
          [](auto& s) { return std::to_string(s.TimeScale()); }},
         {"clock.system", "on", "off", "off", [](auto& s) { return OnOff(s.SetsSystemClock()); }},
+        {"access.service", s_pszServiceSetting, s_pszQualityTestSetting, s_pszQualityTestSetting,
+         [](auto& s) { return s.ServiceModeCode().Format(); }},
+        {"access.qualitytest", s_pszQualityTestSetting, s_pszServiceSetting, s_pszServiceSetting,
+         [](auto& s) { return s.QualityTestModeCode().Format(); }},
     };
     return s_vCases;
 }

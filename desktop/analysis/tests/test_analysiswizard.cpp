@@ -299,6 +299,8 @@ TEST_F(AnalysisWizardTest, AnEmptySequenceDoesNotStartAndSaysWhy)
     pWizard->Start();
     EXPECT_FALSE(pWizard->Forward());
     EXPECT_EQ(pWizard->GetStateId(), 1);
+    EXPECT_TRUE(s_asShown.empty());
+    EXPECT_FALSE(pWizard->ValidateSamples());
     ASSERT_EQ(s_asShown.size(), 1u);
     EXPECT_EQ(s_asShown[0], CStr(2632u).Text() + L"\r\n");
     pWizard->Stop();

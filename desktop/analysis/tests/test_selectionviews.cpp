@@ -582,3 +582,44 @@ TEST_F(SelectionViewTest, OnlyTheUnitsInsertsAreShownInEveryMode)
             m_pWizard.reset();
         }
 }
+
+// Entering the selection empties the sample's information fields 2 and 3 and holds the unit;
+// closing the normal or sequence window leaves every file where it was.
+TEST_F(SelectionViewTest, EnteringClearsFieldsTwoAndThreeAndClosingKeepsTheFiles)
+{
+    for (int nMode : {0, 2})
+    {
+        SCOPED_TRACE(nMode);
+        CFileSpec const path = MakeSample(L"kept.SMP");
+        {
+            std::unique_ptr<CCoordSubset> pPart(CreateSample4170(path, CCoordSubset::eModeEdit));
+            auto* pSample = dynamic_cast<CSampleBase*>(pPart.get());
+            pSample->SetInfoValue2(CStr(L"old 2"));
+            pSample->SetInfoValue3(CStr(L"old 3"));
+            pPart->Save(CFileSpec());
+        }
+        CSelectSamplesState& state = Open(nMode,
+                                          [&](CAnalysisWizard& w)
+                                          {
+                                              if (nMode == 0)
+                                                  w.GetSamples()->SetSampleFile(0, path);
+                                          });
+        EXPECT_TRUE(m_pConfig->IsOperating());
+        if (nMode == 0)
+        {
+            CSampleInformationBase* pInfo =
+                state.GetSamples()->GetSample(0)->GetSampleInformation();
+            EXPECT_TRUE(pInfo->m_sInfoValue2.IsEmpty());
+            EXPECT_TRUE(pInfo->m_sInfoValue3.IsEmpty());
+        }
+        else
+            ViewOf<CSelectSequenceView>(state).AddFiles(0, {path});
+        state.OnButton3();
+        EXPECT_FALSE(m_pWizard->IsActive());
+        EXPECT_FALSE(m_pConfig->IsOperating());
+        EXPECT_TRUE(path.FileExists());
+        Play();
+        m_pFrame = nullptr;
+        m_pWizard.reset();
+    }
+}

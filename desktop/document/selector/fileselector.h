@@ -85,8 +85,8 @@ public:
         eTextSeveralFiles = 1642,
         eTextExportContent = 1809,
         eTextDescriptionSuffix = 1383,
-        eTextHomePlace = 30212,
-        eTextDataPlace = 30213
+        eTextHomePlace = 29912,
+        eTextDataPlace = 29913
     };
     enum : std::uint16_t
     {

@@ -4,6 +4,7 @@
 #include "instrumentsystem4170.h"
 #include "instrumentsystembase.h"
 #include "schedstart.h"
+#include "statusview.h"
 #include "vxview.h"
 #include "windc.h"
 
@@ -16,12 +17,6 @@ enum : int
     eManualHeight = 330 + eStatusHeight // the manual view above the status view
 };
 
-TColorRef ToColorRef(std::uint32_t u)
-{
-    return MakeRgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
-                   static_cast<int>((u >> 16) & 0xFF));
-}
-
 class CUnitTitleView : public CVXDrawView
 {
 public:
@@ -29,7 +24,7 @@ public:
         : CVXDrawView(&frame, SRect{}, s_crButtonFace), m_System(system)
     {
         if (std::shared_ptr<CInstConfigBase> const& pConfig = m_System.GetConfig())
-            SetBackgroundColor(ToColorRef(pConfig->GetBackColor()));
+            SetBackgroundColor(ConfigColor(pConfig->GetBackColor()));
     }
 
     void Draw(IDeviceContext& dc) override
@@ -38,7 +33,7 @@ public:
         std::shared_ptr<CInstConfigBase> const& pConfig = m_System.GetConfig();
         if (!pWnd || !pConfig)
             return;
-        dc.SetTextColor(ToColorRef(pConfig->GetForeColor()));
+        dc.SetTextColor(ConfigColor(pConfig->GetForeColor()));
         dc.DrawText(pWnd->GetClientRect(), m_System.GetUnitName().Text(),
                     eDtCenter | eDtVCenter | eDtSingleLine | eDtNoPrefix);
     }

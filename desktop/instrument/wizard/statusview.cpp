@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <sstream>
 
-namespace
-{
-TColorRef ToColorRef(std::uint32_t u)
+TColorRef ConfigColor(std::uint32_t u)
 {
     return MakeRgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
                    static_cast<int>((u >> 16) & 0xFF));
 }
+
+namespace
+{
 
 CStr PlainNumber(double d)
 {
@@ -65,8 +66,8 @@ CStatusView::CStatusView(std::vector<int> vecLeft, std::vector<int> vecRight, CV
     : CVXDrawView(pFrame, SRect{0, 0, GetStatusPreferredWidth(), GetStatusWindowHeight()},
                   MakeRgb(255, 255, 255)),
       m_vecLeftItems(std::move(vecLeft)), m_vecRightItems(std::move(vecRight)),
-      m_crText(pConfig ? ToColorRef(pConfig->GetForeColor()) : 0),
-      m_crBack(pConfig ? ToColorRef(pConfig->GetBackColor()) : MakeRgb(255, 255, 255))
+      m_crText(pConfig ? ConfigColor(pConfig->GetForeColor()) : 0),
+      m_crBack(pConfig ? ConfigColor(pConfig->GetBackColor()) : MakeRgb(255, 255, 255))
 {
     m_setShown.insert(m_vecLeftItems.begin(), m_vecLeftItems.end());
     m_setShown.insert(m_vecRightItems.begin(), m_vecRightItems.end());

@@ -16,6 +16,9 @@
 
 class CInstConfigBase;
 
+// A unit configuration's colour word (red in the low byte) as a colour of the window layer.
+TColorRef ConfigColor(std::uint32_t u);
+
 class CStatusView : public CVXDrawView,
                     public COperationSnk,
                     public CManualSnk,

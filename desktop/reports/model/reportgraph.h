@@ -86,6 +86,8 @@ public:
     bool ReadBinary(std::istream& is) override;
     // Everything after the stamp.
     virtual bool ReadBody(std::istream& is, std::uint16_t uwVersion);
+    void PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
+                      int& iCols) const override;
     void WriteXml(pugi::xml_node& parent) const override;
 
     std::uint8_t m_byOption = 0; // stored, read by nothing

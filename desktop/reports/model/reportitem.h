@@ -287,6 +287,8 @@ public:
 
     void WriteBinary(std::ostream& os) const override;
     bool ReadBinary(std::istream& is) override;
+    void PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
+                      int& iCols) const override;
     void WriteXml(pugi::xml_node& parent) const override;
 
     std::uint8_t m_byStyle = 0;

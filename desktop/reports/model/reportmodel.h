@@ -28,6 +28,7 @@ namespace pugi
 class xml_document;
 }
 class CReportTableData;
+class CXlsSheetWriter;
 
 class CReportTypeData : public CLinkBase<CReportTypeData>,
                         public CNamedObject,
@@ -62,6 +63,9 @@ public:
 
     void BindToColumns(CDataSetColumnMap* pColumns);
     void SortItems();
+    // Sorts the items and puts them one below another from the sheet's origin: the rows
+    // (their sum) and columns (the widest) used.
+    void PutIntoSheet(CXlsSheetWriter& sheet, int& iRows, int& iCols);
 
     void WriteBinary(std::ostream& os) const;
     // False when the body was damaged, cut short or held an item of unknown kind.

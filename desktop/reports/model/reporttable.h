@@ -133,6 +133,8 @@ public:
 
     void WriteBinary(std::ostream& os) const override;
     bool ReadBinary(std::istream& is) override;
+    void PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
+                      int& iCols) const override;
     void WriteXml(pugi::xml_node& parent) const override;
     void BindToColumns(CDataSetColumnMap* pColumns) override { RebindColumns(pColumns); }
     virtual void WriteParameterXml(pugi::xml_node& parent) const;

@@ -173,9 +173,9 @@ bool CReportFrame::IsOutputRefused() const
 
 bool CReportFrame::SaveAs()
 {
-    if (IsOutputRefused() || !m_Model || m_sPath.IsEmpty())
+    if (IsOutputRefused() || !m_Model)
         return false;
-    return m_pView && m_pView->SaveToFile(m_sPath, CReportDest::eFileRep);
+    return m_pView && m_pView->OnSaveAs();
 }
 
 void CReportFrame::ShowFrame()
@@ -311,7 +311,7 @@ void CReportWindowDelivery::ShowReportAtDestination(TWndHandle hParent,
             pFrame->GetView()->PrintDirect();
         break;
     case CReportDest::eDestFile:
-        pFrame->GetView()->SaveToFile(spec.GetPath(), destination.m_eFileType);
+        pFrame->GetView()->SaveToFile(spec);
         break;
     default:
         pFrame->SetPath(spec.GetPath());

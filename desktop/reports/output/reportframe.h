@@ -55,8 +55,7 @@ public:
     void RemoveType(CReportTypeData* pType);
     // A screen report marked provisional may be neither saved nor printed.
     bool IsOutputRefused() const;
-    // Save As: a report file under the frame's path so far (the other file kinds come with
-    // the save dialog); false when refused or failed.
+    // Save As through the view's file dialog; false when refused, cancelled or failed.
     bool SaveAs();
     // Shows and activates the window.
     void ShowFrame();

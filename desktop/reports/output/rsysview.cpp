@@ -612,17 +612,6 @@ void CRSysView::EndOutput()
     m_fSaving = false;
 }
 
-bool CRSysView::SaveToFile(CStr const& sPath, int eFileType)
-{
-    if (m_fSaving || eFileType != CReportDest::eFileRep)
-        return false;
-    m_fSaving = true;
-    std::ofstream os(ToUtf8(sPath.Text()), std::ios::binary | std::ios::trunc);
-    bool const fDone = os && GetModel().WriteReportFile(os) && os.flush();
-    m_fSaving = false;
-    return fDone;
-}
-
 bool CRSysView::RunPrint(std::wstring const& sPrinter)
 {
     IPrinterBackend* pBackend = GetPrinterBackend();

@@ -164,9 +164,17 @@ public:
     // One page of the run prepared, p counting from 0 in ascending order.
     void PrintOutputPage(IDeviceContext& dc, int p);
     void EndOutput();
-    // Saves the report to a file of the type: the report file so far; the other types come
-    // with their writers (false until then, and when the file cannot be written).
-    bool SaveToFile(CStr const& sPath, int eFileType);
+    // Save As through the file dialog; false when cancelled, refused or failed.
+    bool OnSaveAs();
+    // Saves the report into a file of the type its extension names (".REP", ".XLS", ".XML",
+    // ".TXT", ".ECD", ".PDF"; no other), asking while the file is not writable; false when
+    // nothing was written.
+    bool SaveToFile(CFileSpec const& file);
+    bool WriteXls(CStr const& sPath, TPrintList const& list);
+    bool WriteXml(CStr const& sPath);
+    bool WriteText(CStr const& sPath, TPrintList const& list);
+    bool WriteCellData(CStr const& sPath, TPrintList const& list);
+    bool WritePdf(CStr const& sPath, TPrintList const& list);
 
     // IPreviewSource.
     int GetPageCount() override { return m_iPreviewPages; }
@@ -191,6 +199,7 @@ private:
     bool RunPrint(std::wstring const& sPrinter);
     void DestroyPrintWindows();
     CReportTypeData* FindTypeByName(CStr const& sName) const;
+    std::unique_ptr<CReportTypeWin> MakeOutputWindow(wchar_t const* pszName);
 
     CRptTabCtrl m_TabCtrl;
     CReportFrame* m_pOwnerFrame;

@@ -699,13 +699,13 @@ void CReportTypeWin::ExportCells(std::wostream& os)
             continue;
         auto& table = static_cast<CReportTableData&>(*p);
         std::vector<STableColumnInfo*> cols;
-        std::size_t uRows = 0;
+        // As many rows as the first column has values.
+        std::size_t const uRows = table.GetColumns().empty() || !table.GetColumns().front().m_pInfo
+                                      ? 0
+                                      : table.GetColumns().front().m_pInfo->GetEntryCount();
         for (auto& e : table.GetColumns())
             if (e.m_pInfo && e.m_pInfo->IsShown())
-            {
                 cols.push_back(e.m_pInfo.get());
-                uRows = std::max(uRows, e.m_pInfo->GetEntryCount());
-            }
         for (std::size_t r = 0; r < uRows; ++r)
         {
             for (std::size_t c = 0; c < cols.size(); ++c)

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace
 {
 class CTestFiles : public CFileSubsystem
@@ -78,5 +81,36 @@ TEST_F(SampleReportTest, ReachesTheScreenAndThePrinter)
     EXPECT_FALSE(m_printers.Jobs()[0]->m_pages.empty());
     EXPECT_TRUE(m_printers.Jobs()[1]->m_fEnded);
     EXPECT_EQ(NewestReportFrame(m_model), nullptr);
+}
+
+// A file destination of each type writes the sample's report under the template's name
+// without a window.
+TEST_F(SampleReportTest, ReachesAFileOfEachType)
+{
+    std::unique_ptr<NKyn::CSample4170> pSample(dynamic_cast<NKyn::CSample4170*>(
+        CreateSample4170(CFileSpec(CStr(m_Dir.Folder() + L"S1.SMP")), CCoordSubset::eModeEdit)));
+    ASSERT_NE(pSample, nullptr);
+    struct
+    {
+        CReportDest::EReportFileType m_eType;
+        wchar_t const* m_pszFile;
+        std::string m_sStart;
+    } const cases[] = {{CReportDest::eFileRep, L"RS1.REP", std::string("\x0F\x07\x06\x03", 4)},
+                       {CReportDest::eFileXls, L"RS1.XLS", "\xD0\xCF\x11\xE0"},
+                       {CReportDest::eFileXml, L"RS1.XML", "\xEF\xBB\xBF<?xml"},
+                       {CReportDest::eFileTxt, L"RS1.TXT", "\xFF\xFE"},
+                       {CReportDest::eFileEcd, L"RS1.ECD", ""}};
+    for (auto const& c : cases)
+    {
+        pSample->ReportToDestination(CReportDest(CReportDest::eDestFile,
+                                                 CFileSpec(CStr(m_Dir.Folder() + L"R*.REP")), 1, 1,
+                                                 c.m_eType, 1));
+        m_model.PumpMessages();
+        EXPECT_EQ(NewestReportFrame(m_model), nullptr);
+        std::ifstream is(std::filesystem::path(m_Dir.Folder() + c.m_pszFile), std::ios::binary);
+        ASSERT_TRUE(is.good()) << c.m_sStart;
+        std::string const s(std::istreambuf_iterator<char>(is), {});
+        EXPECT_EQ(s.substr(0, c.m_sStart.size()), c.m_sStart);
+    }
 }
 } // namespace

@@ -243,3 +243,51 @@ INSTANTIATE_TEST_SUITE_P(
                                  0, L"pcs", false, true}),
     [](auto const& info) { return std::string(info.param.m_pszName); });
 } // namespace
+
+// What is drawn on an off-screen surface lands where the surface is copied, in both
+// backends, and nothing of it before the copy.
+TEST(OffScreenSurface, DrawsWhereItIsCopied)
+{
+    struct
+    {
+        SPoint m_ptAt;
+        SRect m_rcFill; // on the surface
+    } const aCases[] = {
+        {{0, 0}, {2, 3, 10, 8}}, {{5, 7}, {0, 0, 4, 4}}, {{20, 1}, {10, 10, 12, 12}}};
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_ptAt.m_x);
+        TColorRef const cr = MakeRgb(10, 120, 200);
+        CRecordingDC recording;
+        std::unique_ptr<IDeviceContext> pRecorded = recording.CreateBuffer(30, 20);
+        ASSERT_TRUE(pRecorded);
+        pRecorded->FillRect(c.m_rcFill, cr);
+        EXPECT_TRUE(recording.Ops().empty());
+        recording.CopyBuffer(c.m_ptAt, *pRecorded);
+        ASSERT_EQ(recording.Ops().size(), 2u);
+        EXPECT_EQ(recording.Ops()[0].m_eKind, SDrawOp::eBuffer);
+        EXPECT_EQ(recording.Ops()[0].m_rect,
+                  (SRect{c.m_ptAt.m_x, c.m_ptAt.m_y, c.m_ptAt.m_x + 30, c.m_ptAt.m_y + 20}));
+        SRect const rcMoved = recording.Ops()[1].m_rect;
+        EXPECT_EQ(rcMoved,
+                  (SRect{c.m_rcFill.m_left + c.m_ptAt.m_x, c.m_rcFill.m_top + c.m_ptAt.m_y,
+                         c.m_rcFill.m_right + c.m_ptAt.m_x, c.m_rcFill.m_bottom + c.m_ptAt.m_y}));
+
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        {
+            QPainter painter(&image);
+            CQPainterDC dc(painter);
+            std::unique_ptr<IDeviceContext> pBuffer = dc.CreateBuffer(30, 20);
+            ASSERT_TRUE(pBuffer);
+            pBuffer->FillRect(c.m_rcFill, cr);
+            EXPECT_EQ(image.pixel(rcMoved.m_left, rcMoved.m_top), qRgb(255, 0, 255));
+            dc.CopyBuffer(c.m_ptAt, *pBuffer);
+        }
+        EXPECT_EQ(image.pixel(rcMoved.m_left, rcMoved.m_top), ToQColor(cr).rgb());
+        EXPECT_EQ(image.pixel(rcMoved.m_right - 1, rcMoved.m_bottom - 1), ToQColor(cr).rgb());
+        // The rest of the surface is its white ground; beyond it the image is untouched.
+        EXPECT_EQ(image.pixel(c.m_ptAt.m_x + 29, c.m_ptAt.m_y + 19), qRgb(255, 255, 255));
+        EXPECT_EQ(image.pixel(59, 39), qRgb(255, 0, 255));
+    }
+}

@@ -1,0 +1,15 @@
+# A faster linker than the default where the compiler can use one: lld, or else gold (the
+# board's cross compiler finds only its own gold).
+option(VTR_FAST_LINKER "Link with lld or gold when the compiler can" ON)
+if(VTR_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VTR_HAVE_LLD)
+  if(VTR_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    check_linker_flag(CXX -fuse-ld=gold VTR_HAVE_GOLD)
+    if(VTR_HAVE_GOLD)
+      add_link_options(-fuse-ld=gold)
+    endif()
+  endif()
+endif()

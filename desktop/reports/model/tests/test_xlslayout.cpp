@@ -1,0 +1,99 @@
+#include "datasetcolumn.h"
+#include "reportgraph.h"
+#include "reportheader.h"
+#include "reportmodel.h"
+#include "reporttable.h"
+#include "xlssheetwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <variant>
+
+namespace
+{
+using TValue = std::variant<double, std::u16string>;
+
+CDataSetColumn Numbers(std::vector<double> const& v)
+{
+    CDataSetColumn c;
+    c.SetNumbers(v.data(), v.size());
+    return c;
+}
+
+TEST(XlsLayout, GraphBlocksStandSideBySideBelowTheTitles)
+{
+    CDataSetColumn x1 = Numbers({1, 2});
+    CDataSetColumn y1 = Numbers({3, 4});
+    CDataSetColumn x2 = Numbers({5});
+    CDataSetColumn y2 = Numbers({6});
+    CReportGraphData graph;
+    graph.SetTitleText(CStr(L"Density"));
+    graph.SetSubtitleText(CStr(L"run 1"));
+    graph.AddAxis(CRSGraphAxisData::eBottom, 1, CStr(L"x"))->m_sTitle = CStr(L"Time (s)");
+    graph.AddAxis(CRSGraphAxisData::eLeft, 2, CStr(L"y"))->m_sTitle = CStr(L"Mass (g)");
+    graph.AddCurve(CStr(L"first"), &x1, 1, &y1, 2, nullptr, 0);
+    graph.AddCurve(CStr(L"second"), &x2, 1, &y2, 2, nullptr, 0);
+    CXlsSheetWriter sheet(CStr(L"/unused.xls"));
+    sheet.SetOrigin(10, 1);
+    int iRows = 0;
+    int iCols = 0;
+    graph.PutIntoSheet(sheet, 2, 0, iRows, iCols);
+    EXPECT_EQ(iRows, 8); // the taller block (4) and 4
+    EXPECT_EQ(iCols, 4);
+    struct
+    {
+        long m_lRow, m_lCol;
+        TValue m_value;
+    } const cells[] = {{0, 0, u"Density"},  {1, 0, u"run 1"},    {3, 0, u"first"},
+                       {4, 0, u"Time (s)"}, {4, 1, u"Mass (g)"}, {5, 0, 1.0},
+                       {5, 1, 3.0},         {6, 0, 2.0},         {6, 1, 4.0},
+                       {3, 2, u"second"},   {4, 2, u"Time (s)"}, {5, 2, 5.0},
+                       {5, 3, 6.0},         {6, 2, TValue()}}; // the second curve's one point
+    for (auto const& c : cells)
+    {
+        auto const got = sheet.GetWorkbook().GetCell(12 + c.m_lRow, 1 + c.m_lCol);
+        if (c.m_lRow == 6 && c.m_lCol == 2)
+            EXPECT_FALSE(got.has_value());
+        else
+        {
+            ASSERT_TRUE(got.has_value()) << c.m_lRow << "," << c.m_lCol;
+            EXPECT_EQ(*got, c.m_value) << c.m_lRow << "," << c.m_lCol;
+        }
+    }
+}
+
+TEST(XlsLayout, HeaderChildrenStandOneBelowAnother)
+{
+    CReportHeaderData header;
+    header.SetHeaderText(CStr(L"Pycnometer report"));
+    header.SetNoteText(CStr(L"a note"));
+    CXlsSheetWriter sheet(CStr(L"/unused.xls"));
+    int iRows = 0;
+    int iCols = 0;
+    header.PutIntoSheet(sheet, 0, 0, iRows, iCols);
+    // The logo takes no row: the header text comes first.
+    EXPECT_EQ(sheet.GetWorkbook().GetCell(0, 0), TValue(u"Pycnometer report"));
+    int iNoteRow = -1;
+    for (int r = 1; r < iRows; ++r)
+        if (sheet.GetWorkbook().GetCell(r, 0) ==
+            TValue(ToUtf16((CStr(CReportHeaderData::eNoteText) + CStr(L" a note")).Text())))
+            iNoteRow = r;
+    EXPECT_GT(iNoteRow, 0);
+    EXPECT_GE(iCols, 1);
+}
+
+TEST(XlsLayout, AnEmptyTableUsesTwoEmptyRows)
+{
+    CReportTableData table;
+    table.ShowTitle(false);
+    table.ShowColumnHeadings(false);
+    CXlsSheetWriter sheet(CStr(L"/unused.xls"));
+    int iRows = -1;
+    int iCols = -1;
+    table.PutIntoSheet(sheet, 0, 0, iRows, iCols);
+    EXPECT_EQ(iRows, 2);
+    EXPECT_EQ(iCols, 0);
+    EXPECT_TRUE(sheet.GetWorkbook().IsEmpty());
+}
+} // namespace

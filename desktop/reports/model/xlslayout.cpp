@@ -1,0 +1,174 @@
+// How every report item lays its content out in the worksheet of a saved workbook.
+#include "reportgraph.h"
+#include "reportheader.h"
+#include "reportmodel.h"
+#include "reporttable.h"
+#include "xlssheetwriter.h"
+
+#include <cmath>
+
+void CReportTextData::PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
+                                   int& iCols) const
+{
+    sheet.PutText(iRow, iCol, m_sText);
+    iRows = 1;
+    iCols = 1;
+}
+
+void CReportTableData::PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
+                                    int& iCols) const
+{
+    int r = iRow;
+    if (m_byDisplay & eShowTitle)
+    {
+        sheet.PutText(r, iCol, m_sTitle);
+        r += 2;
+    }
+    std::vector<STableColumnInfo const*> shown;
+    for (SColumnEntry const& e : m_lstColumns)
+        if (e.m_pInfo && e.m_pInfo->IsShown())
+            shown.push_back(e.m_pInfo.get());
+    if (m_byDisplay & eShowHeadings)
+    {
+        for (std::size_t c = 0; c < shown.size(); ++c)
+        {
+            std::wstring s = shown[c]->m_sHeading.Text();
+            std::replace(s.begin(), s.end(), L'\b', L' ');
+            sheet.PutText(r, iCol + static_cast<int>(c), CStr(s));
+        }
+        ++r;
+    }
+    for (std::size_t i = 0;; ++i, ++r)
+    {
+        bool fAny = false;
+        for (std::size_t c = 0; c < shown.size(); ++c)
+        {
+            CDataSetColumn const* pColumn = shown[c]->m_pColumn;
+            if (!pColumn)
+                continue;
+            int const iCell = iCol + static_cast<int>(c);
+            if (pColumn->GetKind() == CDataSetColumn::eNumbers)
+            {
+                if (i >= pColumn->GetNumbers().size())
+                    continue;
+                fAny = true;
+                if (!std::isnan(pColumn->GetNumbers()[i]))
+                    sheet.PutNumber(r, iCell, pColumn->GetNumbers()[i]);
+            }
+            else if (i < pColumn->GetStrings().size())
+            {
+                fAny = true;
+                sheet.PutText(r, iCell, pColumn->GetStrings()[i]);
+            }
+        }
+        if (!fAny)
+            break;
+    }
+    iRows = r - iRow + 2;
+    iCols = static_cast<int>(shown.size());
+}
+
+namespace
+{
+// One block of a graph: a title, the titles of its columns below, their values below them.
+int PutGraphBlock(CXlsSheetWriter& sheet, int iRow, int iCol, CStr const& sTitle,
+                  std::vector<std::pair<CStr, CDataSetColumn const*>> const& columns,
+                  std::size_t uPoints, int& iWidth)
+{
+    sheet.PutText(iRow, iCol, sTitle);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+    {
+        int const iCell = iCol + static_cast<int>(c);
+        sheet.PutText(iRow + 1, iCell, columns[c].first);
+        CDataSetColumn const* pColumn = columns[c].second;
+        if (!pColumn)
+            continue;
+        for (std::size_t i = 0; i < uPoints; ++i)
+        {
+            int const r = iRow + 2 + static_cast<int>(i);
+            if (pColumn->GetKind() == CDataSetColumn::eNumbers)
+            {
+                if (i < pColumn->GetNumbers().size() && !std::isnan(pColumn->GetNumbers()[i]))
+                    sheet.PutNumber(r, iCell, pColumn->GetNumbers()[i]);
+            }
+            else if (i < pColumn->GetStrings().size())
+                sheet.PutText(r, iCell, pColumn->GetStrings()[i]);
+        }
+    }
+    iWidth = static_cast<int>(columns.size());
+    return 2 + static_cast<int>(uPoints);
+}
+} // namespace
+
+void CReportGraphData::PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
+                                    int& iCols) const
+{
+    sheet.PutText(iRow, iCol, GetTitleItem()->GetText());
+    sheet.PutText(iRow + 1, iCol, GetSubtitleItem()->GetText());
+    auto const axisTitle = [this](std::uint32_t nId)
+    {
+        CRSGraphAxisData const* pAxis = FindAxis(nId);
+        return pAxis ? pAxis->m_sTitle : CStr();
+    };
+    int iTallest = 0;
+    int c = iCol;
+    for (auto const& pCurve : m_lstCurves)
+    {
+        CRSGraphCurveData::SSlot const& x = pCurve->GetSlot(0);
+        CRSGraphCurveData::SSlot const& y = pCurve->GetSlot(1);
+        int iWidth = 0;
+        iTallest = std::max(iTallest, PutGraphBlock(sheet, iRow + 3, c, pCurve->m_sName,
+                                                    {{axisTitle(x.m_nAxisId), x.m_pColumn},
+                                                     {axisTitle(y.m_nAxisId), y.m_pColumn}},
+                                                    pCurve->GetPointCount(), iWidth));
+        c += iWidth;
+    }
+    if (m_pSurface)
+    {
+        std::vector<std::pair<CStr, CDataSetColumn const*>> columns{
+            {axisTitle(m_pSurface->m_nXAxisId), m_pSurface->m_pXColumn}};
+        std::size_t uPoints = m_pSurface->m_pXColumn ? m_pSurface->m_pXColumn->GetCount() : 0;
+        for (CDataSetColumn const* pY : m_pSurface->m_YColumns)
+        {
+            columns.emplace_back(pY ? pY->GetHeading() : CStr(), pY);
+            uPoints = std::max(uPoints, pY ? pY->GetCount() : 0);
+        }
+        int iWidth = 0;
+        iTallest =
+            std::max(iTallest, PutGraphBlock(sheet, iRow + 3, c, axisTitle(m_pSurface->m_nYAxisId),
+                                             columns, uPoints, iWidth));
+        c += iWidth;
+    }
+    iRows = iTallest + 4;
+    iCols = c - iCol;
+}
+
+void CReportHeaderData::PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
+                                     int& iCols) const
+{
+    iRows = 0;
+    iCols = 0;
+    for (SChild const& child : m_lstItems)
+    {
+        int nRows = 0;
+        int nCols = 0;
+        child.m_pItem->PutIntoSheet(sheet, iRow + iRows, iCol, nRows, nCols);
+        iRows += nRows;
+        iCols = std::max(iCols, nCols);
+    }
+}
+
+void CReportTypeData::PutIntoSheet(CXlsSheetWriter& sheet, int& iRows, int& iCols)
+{
+    SortItems();
+    iRows = 0;
+    iCols = 0;
+    for (SItemEntry const& e : m_lstItems)
+    {
+        int nRows = 0;
+        int nCols = 0;
+        e.m_pItem->PutIntoSheet(sheet, iRows, 0, nRows, nCols);
+        iRows += nRows;
+        iCols = std::max(iCols, nCols);
+    }
+}

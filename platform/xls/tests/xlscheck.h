@@ -1,0 +1,69 @@
+// Reads a saved workbook back with python3-xlrd or LibreOffice headless
+// (tests/fixtures/xls_check.py) and compares it with the cells it should hold.
+#pragma once
+
+#include "runtofile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <variant>
+
+using TXlsCells = std::map<std::pair<long, long>, std::variant<double, std::u16string>>;
+
+inline std::string XlsHexUtf8(std::u16string const& s)
+{
+    std::string sUtf8;
+    for (std::size_t i = 0; i < s.size(); ++i)
+    {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        auto const put = [&](unsigned int u) { sUtf8 += static_cast<char>(u); };
+        if (c < 0x80)
+            put(c);
+        else if (c < 0x800)
+            put(0xC0 | (c >> 6)), put(0x80 | (c & 0x3F));
+        else if (c < 0x10000)
+            put(0xE0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+        else
+            put(0xF0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3F)), put(0x80 | ((c >> 6) & 0x3F)),
+                put(0x80 | (c & 0x3F));
+    }
+    std::string sHex;
+    char ac[3];
+    for (unsigned char uc : sUtf8)
+    {
+        std::snprintf(ac, sizeof ac, "%02x", uc);
+        sHex += ac;
+    }
+    return sHex;
+}
+
+// The checker's exit code: 0 when the reader ("xlrd" or "soffice") finds exactly the cells.
+inline int CheckWorkbook(char const* pszReader, std::filesystem::path const& workbook,
+                         TXlsCells const& cells)
+{
+    std::filesystem::path const expected = workbook.string() + ".expected";
+    {
+        std::ofstream os(expected, std::ios::binary);
+        char ac[40];
+        for (auto const& [key, value] : cells)
+        {
+            os << key.first << '\t' << key.second << '\t';
+            if (auto const* pd = std::get_if<double>(&value))
+            {
+                std::snprintf(ac, sizeof ac, "%.17g", *pd);
+                os << "N\t" << ac << '\n';
+            }
+            else
+                os << "S\t" << XlsHexUtf8(std::get<std::u16string>(value)) << '\n';
+        }
+    }
+    return RunToFile(
+        {VTR_PYTHON_EXE, VTR_XLS_CHECK_PY, pszReader, workbook.string(), expected.string()},
+        workbook.string() + ".out");
+}
