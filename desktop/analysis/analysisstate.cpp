@@ -199,7 +199,7 @@ bool CAnalysisState::ResumeSaved()
         return false;
     m_pSamples->ReleaseAll();
     m_pSamples->RefreshAll(CSampleBase::eModeRun);
-    if (!m_pSamples->IsAssigned(0))
+    if (!m_pSamples->GetSample(0))
         return false;
     NKyn::CSample4170* pSample = GetRunSample();
     std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock();

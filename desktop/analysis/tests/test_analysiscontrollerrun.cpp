@@ -212,3 +212,58 @@ TEST_F(AnalysisOnTheController, ASampleIsAnalysedFollowedAndReviewed)
     EXPECT_NE(asTexts[asTexts.size() - 2].find(Wide(m_sSerial)), std::wstring::npos);
     EXPECT_EQ(asTexts.back(), CStr(2522u).Text());
 }
+
+TEST_F(AnalysisOnTheController, ADesktopKilledMidRunTakesTheRunUpWhenStartedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInstrument());
+    CFileSpec const path = MakeSample();
+    fs::path const marker = Run("first-cycle");
+    std::fflush(nullptr);
+    pid_t const pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0)
+    {
+        // The first desktop: starts the run, says when a cycle is stored, then waits to go.
+        Connect();
+        CInstrumentSystem4170* pSystem = GetInstrumentSystem4170(0);
+        std::shared_ptr<CInstrument> const pUnit = pSystem->GetInstrument().lock();
+        m_pWizard = CAnalysisWizard::Create(pUnit, pSystem->GetConfig4170(), nullptr, 0);
+        m_pWizard->Start();
+        m_pWizard->GetSamples()->SetSampleFile(0, path);
+        m_pWizard->Forward();
+        PumpUntil(
+            [&]
+            {
+                auto const pSample =
+                    std::dynamic_pointer_cast<CSample4170>(m_pWizard->GetSamples()->GetSample(0));
+                return pSample && pSample->GetCollected().GetCycleCount() > 0;
+            },
+            300s);
+        WriteText(marker, "1");
+        PumpUntil([] { return false; }, 600s);
+        _exit(1);
+    }
+    bool const fCycle = WaitFor([&] { return fs::exists(marker); }, 300s);
+    kill(pid, SIGKILL);
+    int iStatus = 0;
+    waitpid(pid, &iStatus, 0);
+    ASSERT_TRUE(fCycle) << Logs();
+
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    CInstrumentSystem4170* pSystem = GetInstrumentSystem4170(0);
+    std::shared_ptr<CInstrument> const pUnit = pSystem->GetInstrument().lock();
+    ASSERT_TRUE(pUnit);
+    m_pWizard = CAnalysisWizard::Create(pUnit, pSystem->GetConfig4170(), nullptr, 0);
+    ASSERT_TRUE(m_pWizard);
+    EXPECT_TRUE(m_pWizard->IsActive());
+    EXPECT_EQ(m_pWizard->GetStateId(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return m_pWizard->GetStateId() == 3; }, 600s))
+        << Logs() << " status " << pUnit->GetOperationStatus();
+    m_pWizard->OnButton(3);
+    m_pWizard.reset();
+    std::unique_ptr<CCoordSubset> pRead(OpenDocumentFile(path, CCoordSubset::eModeReadOnly, 1));
+    auto* pSample = dynamic_cast<CSample4170*>(pRead.get());
+    ASSERT_TRUE(pSample);
+    EXPECT_EQ(pSample->GetStatus(), CSampleBase::eStatusAnalysed);
+    EXPECT_EQ(pSample->GetCollected().GetCycleCount(), 3u);
+}

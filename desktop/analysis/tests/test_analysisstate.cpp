@@ -35,6 +35,21 @@
 using namespace NLinkTest;
 using NKyn::CSample4170;
 
+namespace NControllerRunless
+{
+std::string ReadAll(CFileSpec const& path)
+{
+    std::ifstream in(std::filesystem::path(path.GetPath().Text()), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+void WriteAll(CFileSpec const& path, std::string const& s)
+{
+    std::ofstream(std::filesystem::path(path.GetPath().Text()), std::ios::binary) << s;
+}
+} // namespace NControllerRunless
+
 namespace
 {
 using SOperRecord = CInstrument::SOperRecord;
@@ -575,4 +590,28 @@ TEST_F(AnalysisRunTest, ASequenceGoesOnByItselfUnlessCancelled)
         RunFor(m_Medium, 200);
         m_pUnit->OnOperationState(Oper(SUnitState{0}));
     }
+}
+
+TEST_F(AnalysisRunTest, ARunLeftWithoutClosingIsTakenUpByTheNextWizard)
+{
+    SUnitState three;
+    three.m_ulCycles = 3;
+    CFileSpec const path = MakeSample(L"resumed.SMP");
+    StartRun(path);
+    for (int i = 0; i < 4; ++i)
+        m_pUnit->OnOperationState(Oper(three));
+    ASSERT_TRUE(State());
+    ReplyData(*State(), 2);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"15", "16", "16"}));
+    // What a killed program leaves: the files as they were, nothing closed.
+    std::string const sState = NControllerRunless::ReadAll(m_pConfig->GetHardwareDir());
+    m_pWizard.reset();
+    NControllerRunless::WriteAll(m_pConfig->GetHardwareDir(), sState);
+    m_pWizard = CAnalysisWizard::Create(m_pUnit, m_pConfig, nullptr, 0);
+    ASSERT_TRUE(m_pWizard);
+    EXPECT_EQ(m_pWizard->GetStateId(), 2);
+    ASSERT_TRUE(State());
+    for (int i = 0; i < 4; ++i)
+        m_pUnit->OnOperationState(Oper(three));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"16"});
 }
