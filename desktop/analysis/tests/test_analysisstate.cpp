@@ -615,3 +615,36 @@ TEST_F(AnalysisRunTest, ARunLeftWithoutClosingIsTakenUpByTheNextWizard)
         m_pUnit->OnOperationState(Oper(three));
     EXPECT_EQ(Sent(), std::vector<std::string>{"16"});
 }
+
+TEST_F(AnalysisRunTest, TheStartTextNamesTheUserWhenTheRunHasOne)
+{
+    struct
+    {
+        wchar_t const* m_pszUser;
+        unsigned int m_uiText;
+    } const aCases[] = {{L"", 30193}, {L"LAB\\ann", 30197}};
+    int i = 0;
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_uiText);
+        CFileSpec const path =
+            MakeSample(L"user" + std::to_wstring(i++) + L".SMP",
+                       [&](CSample4170& s) { s.GetCollected().SetUser(CStr(c.m_pszUser)); });
+        StartRun(path);
+        auto const pSample =
+            std::dynamic_pointer_cast<CSample4170>(m_pWizard->GetSamples()->GetSample(0));
+        ASSERT_TRUE(pSample && pSample->GetSampleLog());
+        ASSERT_FALSE(pSample->GetSampleLog()->GetItems().empty());
+        std::wstring const sText = pSample->GetSampleLog()->GetItems().back().m_sText.Text();
+        std::wstring const sWanted = CStr(c.m_uiText).Text();
+        EXPECT_EQ(sText.substr(0, sWanted.find(L'%')), sWanted.substr(0, sWanted.find(L'%')));
+        EXPECT_NE(sText.find(L"S/N S200"), std::wstring::npos) << sText;
+        EXPECT_NE(sText.find(L"user"), std::wstring::npos) << sText;
+        if (*c.m_pszUser)
+        {
+            EXPECT_NE(sText.find(c.m_pszUser), std::wstring::npos) << sText;
+        }
+        m_pWizard.reset();
+        RunFor(m_Medium, 200);
+    }
+}
