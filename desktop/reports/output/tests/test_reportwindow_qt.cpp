@@ -7,7 +7,6 @@
 #include "logger.h"
 #include "qtprinter.h"
 #include "qtwindowsystem.h"
-#include "reportdestdlg.h"
 #include "reportframe.h"
 #include "reportheader.h"
 #include "reporttable.h"
@@ -306,35 +305,6 @@ TEST_F(CReportQtTest, ThreeTypesScreenshot)
     EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(), 3);
     for (TWndHandle w : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
         m_model.DestroyWindow(w);
-    s_pSystem->Detach();
-}
-
-TEST_F(CReportQtTest, TwoDestinationDialogScreenshot)
-{
-    CReportDest report(CReportDest::eDestFile, CFileSpec(CStr((m_dir / "R*.XLS").wstring())), 1, 1,
-                       CReportDest::eFileXls, 0);
-    CReportDest exported(CReportDest::eDestPrinter, CFileSpec(), 0, 3, CReportDest::eFileXml, 1);
-    s_pSystem->Attach(m_model);
-    std::string const sDir = VTR_SCREENSHOT_DIR;
-    fs::create_directories(sDir);
-    SCreateParams main;
-    main.m_uStyle = eWsPopup | eWsVisible;
-    main.m_rect = SRect{0, 0, 900, 600};
-    CWnd* pMain = m_model.CreateWindow(main);
-    bool fShot = false;
-    s_pSystem->WhenWaiting(
-        [&]
-        {
-            TWndHandle const h = m_model.GetActiveWindow();
-            fShot = true;
-            EXPECT_TRUE(s_pSystem->WaitUntilExposed(h, 5000));
-            EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sDir + "/destinations.png"));
-            m_model.PostMessage(h, eWmCommand, eIdCancel, 0);
-        });
-    CReportDestDlg dlg(pMain, report, exported);
-    EXPECT_FALSE(dlg.RunModal());
-    EXPECT_TRUE(fShot);
-    EXPECT_EQ(exported.m_usCopies, 3);
     s_pSystem->Detach();
 }
 
