@@ -17,7 +17,7 @@ TEST(RptFontConvert, HeightsComeBackAsTheSizeThatGivesThem)
         {-13, 96, 14}, // 14 x 96 / 100 truncated gives 13 again
         {-13, 0, 14},  // no resolution: 96
         {-12, 96, 13}, {-10, 72, 14},
-        {-20, 600, 3}, // lowered to 24 pixels, raised back to the size under it
+        {-20, 600, 3}, // 4 would give 24 pixels
         {0, 96, 0},
     };
     for (SCase const& c : cases)
