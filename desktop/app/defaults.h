@@ -87,6 +87,9 @@ public:
 
     // On while service mode is switched on; option flag 6 is kept by whoever switches it.
     bool IsServiceMode() const { return m_bServiceMode != 0; }
+    // The destination kind that exports start from (the last one saved with the options).
+    std::uint16_t GetExportDestination() const { return m_usExportDestination; }
+    void SetExportDestination(std::uint16_t usKind) { m_usExportDestination = usKind; }
     void SetServiceMode(bool fOn) { m_bServiceMode = fOn ? 1 : 0; }
 
     std::uint16_t m_bValid = 0;
@@ -104,6 +107,7 @@ public:
     EGridStyle m_eMinorGridStyle = eGridStyleSolid;
     bool m_bVeltosCompatible = false;
     std::uint16_t m_bServiceMode = 0;
+    std::uint16_t m_usExportDestination = 0;
     std::uint32_t m_uServiceTimer = 0;
     TTime64 m_tServiceStart = 0;
 

@@ -5,6 +5,11 @@ CVXCheckField::CVXCheckField(int iControlId, bool* pBound)
 {
 }
 
+CVXCheckField::CVXCheckField(int iControlId, unsigned short* pBound)
+    : CVXButtonField(iControlId), m_pData(std::make_shared<CTypedFieldData<unsigned short>>(pBound))
+{
+}
+
 CVXCheckField::CVXCheckField(int iControlId, short* pBound)
     : CVXButtonField(iControlId), m_pData(std::make_shared<CTypedFieldData<short>>(pBound))
 {
@@ -35,6 +40,13 @@ void CVXCheckField::AddRule(CVXField* pTarget, bool fEnable, bool fDisableWithBo
     auto pRule = std::make_shared<SEnableWhenChecked>(m_pData, fEnable);
     m_rules.push_back(pRule);
     m_records.push_back(SRuleRecord{pTarget, pRule, fDisableWithBox});
+}
+
+void CVXCheckField::AddRule(CVXField* pTarget,
+                            std::shared_ptr<NVXActionField::SEnableIf> const& pRule)
+{
+    m_rules.push_back(pRule);
+    m_records.push_back(SRuleRecord{pTarget, pRule, false});
 }
 
 void CVXCheckField::EnableWhenChecked(CVXField* pTarget, bool fDisableWithBox)

@@ -29,6 +29,7 @@ public:
 
     CVXCheckField(int iControlId, bool* pBound);
     CVXCheckField(int iControlId, short* pBound);
+    CVXCheckField(int iControlId, unsigned short* pBound);
 
     // With a window: its check mark; without: the bound value.
     bool IsChecked();
@@ -36,6 +37,8 @@ public:
     void SetCheck(bool fCheck);
     void EnableWhenChecked(CVXField* pTarget, bool fDisableWithBox);
     void DisableWhenChecked(CVXField* pTarget, bool fDisableWithBox);
+    // A rule of the caller's on the target, applied with the box's own (the box keeps it).
+    void AddRule(CVXField* pTarget, std::shared_ptr<NVXActionField::SEnableIf> const& pRule);
     void ApplyRules();
 
     void OnClicked() override;

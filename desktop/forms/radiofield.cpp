@@ -59,6 +59,13 @@ void CVXRadioField::AddRule(CVXField* pTarget, int iChoiceId, bool fEnable)
     m_records.push_back(SRuleRecord{pTarget, pRule});
 }
 
+void CVXRadioField::AddRule(CVXField* pTarget,
+                            std::shared_ptr<NVXActionField::SEnableIf> const& pRule)
+{
+    m_rules.push_back(pRule);
+    m_records.push_back(SRuleRecord{pTarget, pRule});
+}
+
 void CVXRadioField::EnableWhenSelected(CVXField* pTarget, int iChoiceId)
 {
     AddRule(pTarget, iChoiceId, true);

@@ -65,6 +65,8 @@ public:
     // The choice is the control id of its button.
     void EnableWhenSelected(CVXField* pTarget, int iChoiceId);
     void DisableWhenSelected(CVXField* pTarget, int iChoiceId);
+    // A rule of the caller's on the target, applied with the group's own (the group keeps it).
+    void AddRule(CVXField* pTarget, std::shared_ptr<NVXActionField::SEnableIf> const& pRule);
     void ShowItem(int iControlId, bool fShow);
     void EnableItem(int iControlId, bool fEnable);
     void SetItemText(int iControlId, CStr const& sText);

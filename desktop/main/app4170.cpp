@@ -24,6 +24,7 @@
 #include "mainframebase.h"
 #include "optionkeys.h"
 #include "reportdestdlg.h"
+#include "reportfilecommands.h"
 #include "reportframe.h"
 #include "reportoptions4170.h"
 #include "samplefamily4170.h"
@@ -61,6 +62,8 @@ void InstallShellHooks()
     CLogger::Instance().SetLogUIFactory(&MakeLogUI);
     // The file selector reaches the destination dialogs above it through its hooks.
     InstallReportDestHooks();
+    // The unit menu's commands that report chosen files.
+    InstallReportFileCommands();
     // Every report, from any folder below, reaches the report window.
     InstallReportWindowDelivery();
     InstallFileSubsystemHooks();

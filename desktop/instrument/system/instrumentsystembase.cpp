@@ -21,6 +21,7 @@
 namespace
 {
 CInstrumentSystemBase::TCalFileChooser g_pfnChooser = nullptr;
+CInstrumentSystemBase::SReportFileCommands g_ReportFileCommands;
 CInstrumentSystemBase::TScheduleHook g_pfnRunScheduled = nullptr;
 CInstrumentSystemBase::TScheduleHook g_pfnEditSchedule = nullptr;
 TServiceControllersMaker g_pfnServiceControllers = nullptr;
@@ -427,11 +428,41 @@ int CInstrumentSystemBase::OnSaveCommand(zEvent*)
     return 1;
 }
 
+void CInstrumentSystemBase::SetReportFileCommands(SReportFileCommands const& commands)
+{
+    g_ReportFileCommands = commands;
+}
+
 int CInstrumentSystemBase::OnServiceCommand(zEvent* pEvent)
 {
-    // The service-test functions are not part of this program yet; the schedule is.
-    if (pEvent && static_cast<int>(pEvent->m_nId) == IdBase() + eEditScheduleOffset)
+    if (!pEvent)
+        return 1;
+    // The unit's service-test script family: this system has one only.
+    constexpr int iFamily = 0;
+    SReportFileCommands const& c = g_ReportFileCommands;
+    void (*pfn)(int) = nullptr;
+    switch (static_cast<int>(pEvent->m_nId) - IdBase())
+    {
+    case eEditScheduleOffset:
         EditDiagnosticSchedule();
+        break;
+    case 8:
+        pfn = c.m_pfnReportSampleFiles;
+        break;
+    case 19:
+        pfn = c.m_pfnOpenReportFiles;
+        break;
+    case 9:
+        pfn = c.m_pfnReportServiceTests;
+        break;
+    case 10:
+        pfn = c.m_pfnListServiceTestFiles;
+        break;
+    default:
+        break;
+    }
+    if (pfn)
+        pfn(iFamily);
     return 1;
 }
 

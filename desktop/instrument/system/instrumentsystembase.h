@@ -169,6 +169,17 @@ public:
 
     // The file selector's answer for the calibration commands: the chosen file, or an empty
     // path when cancelled. The selector installs it; none: always cancelled.
+    // The commands that report chosen files, with the unit's service-test script family;
+    // they live in the report output, which installs them at start-up.
+    struct SReportFileCommands
+    {
+        void (*m_pfnReportSampleFiles)(int iFamily) = nullptr;    // base + 8
+        void (*m_pfnOpenReportFiles)(int iFamily) = nullptr;      // base + 19
+        void (*m_pfnReportServiceTests)(int iFamily) = nullptr;   // base + 9
+        void (*m_pfnListServiceTestFiles)(int iFamily) = nullptr; // base + 10
+    };
+    static void SetReportFileCommands(SReportFileCommands const& commands);
+
     using TCalFileChooser = CFileSpec (*)(bool fSave, int iTitleText, CStr const& sFilter,
                                           CStr const& sFolder, CStr const& sProposed);
     static void SetCalFileChooser(TCalFileChooser pfn);

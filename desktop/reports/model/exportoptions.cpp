@@ -2,6 +2,7 @@
 
 #include "defaults.h"
 #include "inifile.h"
+#include "reportdest.h"
 
 namespace
 {
@@ -14,14 +15,64 @@ CStr const& CExportOptions::SettingsKey()
     return s;
 }
 
-void CExportOptions::LoadSettings(CReportDest& /*destination*/)
+namespace
+{
+CStr const s_sDestKey(L"ExportDest");
+CStr const s_sFolderKey(L"ExportDirectory");
+CStr const s_sTypeKey(L"ExportType");
+CStr const s_sCopiesKey(L"ExportCopies");
+
+// Only the three kinds there are: a stored 3 or 4 would send reports nowhere.
+bool IsKind(int i)
+{
+    return i >= CReportDest::eDestScreen && i <= CReportDest::eDestFile;
+}
+bool IsKeptType(int i)
+{
+    return i >= CReportDest::eFileRep && i <= CReportDest::eFileTxt;
+}
+bool IsKeptCopies(int i)
+{
+    return i >= 1 && i <= 9;
+}
+} // namespace
+
+void CExportOptions::LoadSettings(CReportDest& destination)
 {
     LoadFlags();
+    CDefaults& defaults = CDefaults::Instance();
+    CIniFile const ini(defaults.GetApplicationIniFile());
+    destination.m_eDestKind =
+        static_cast<CReportDest::EReportDestKind>(defaults.GetExportDestination());
+    int i = 0;
+    ini.ReadInt(CIniFile::ePrivate, s_sDestKey, i, destination.m_eDestKind);
+    if (IsKind(i))
+        destination.m_eDestKind = static_cast<CReportDest::EReportDestKind>(i);
+    CStr sFolder;
+    ini.ReadString(CIniFile::ePrivate, s_sFolderKey, sFolder, eFolderLimit + 1,
+                   destination.m_FileSpec.GetFolder());
+    destination.m_FileSpec.SetFolder(sFolder);
+    ini.ReadInt(CIniFile::ePrivate, s_sTypeKey, i, destination.m_eFileType);
+    if (IsKeptType(i))
+        destination.m_eFileType = static_cast<CReportDest::EReportFileType>(i);
+    ini.ReadInt(CIniFile::ePrivate, s_sCopiesKey, i, destination.m_usCopies);
+    if (IsKeptCopies(i))
+        destination.m_usCopies = static_cast<std::uint16_t>(i);
 }
 
-void CExportOptions::SaveSettings(CReportDest const& /*destination*/)
+void CExportOptions::SaveSettings(CReportDest const& destination)
 {
     SaveFlags();
+    CDefaults& defaults = CDefaults::Instance();
+    defaults.SetExportDestination(destination.m_eDestKind);
+    CIniFile const ini(defaults.GetApplicationIniFile());
+    if (IsKind(destination.m_eDestKind))
+        ini.WriteInt(CIniFile::ePrivate, s_sDestKey, destination.m_eDestKind);
+    ini.WriteString(CIniFile::ePrivate, s_sFolderKey, destination.m_FileSpec.GetFolder());
+    if (IsKeptType(destination.m_eFileType))
+        ini.WriteInt(CIniFile::ePrivate, s_sTypeKey, destination.m_eFileType);
+    if (IsKeptCopies(destination.m_usCopies))
+        ini.WriteInt(CIniFile::ePrivate, s_sCopiesKey, destination.m_usCopies);
 }
 
 void CExportOptions::LoadFlags()

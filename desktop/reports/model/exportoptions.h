@@ -7,8 +7,10 @@
 //   bits 6-15   zero; ignored when read
 //   bits 16-31  the extra word
 //
-// The destination's own keys come with the options dialog of the report output; for now the
-// settings hold the flags only. Held by value by its users.
+// With the options the settings keep the destination they went to, as decimal numbers
+// beside the flags: "ExportDest" the kind, "ExportDirectory" the folder, "ExportType" the
+// file type and "ExportCopies" the copies. A number out of its range leaves what the
+// destination holds; copies 10 and file type 6 are not kept. Held by value by its users.
 #pragma once
 
 #include "cstr.h"
@@ -42,7 +44,10 @@ public:
     CExportOptions& operator=(CExportOptions const&) = default;
     virtual ~CExportOptions() = default;
 
+    // The flags, then the destination's kind (the settings hub's export destination unless
+    // a stored kind says otherwise), folder, file type and copies.
     virtual void LoadSettings(CReportDest& destination);
+    // The flags; the destination's kind becomes the hub's export destination; then its keys.
     virtual void SaveSettings(CReportDest const& destination);
     // "ExportFlags", unpacked, then the derived switches from the extra word; a missing key
     // keeps the current switches.
@@ -63,6 +68,10 @@ public:
     bool ShowsLabels() const { return m_afFlags[eLabelsFlag]; }
 
     static CStr const& SettingsKey();
+    enum : int
+    {
+        eFolderLimit = 520 // characters of "ExportDirectory"
+    };
 
     std::array<bool, eFlagCount> m_afFlags{true, false, true, false, false, true};
     std::uint16_t m_usExtra = 0;

@@ -2,6 +2,23 @@
 
 #include "storedform.h"
 
+#include <utility>
+
+namespace
+{
+CReportDest::TSubEditorMaker s_pfnSubEditorMaker = nullptr;
+} // namespace
+
+CReportDest::TSubEditorMaker CReportDest::SetSubEditorMaker(TSubEditorMaker pfnMaker)
+{
+    return std::exchange(s_pfnSubEditorMaker, pfnMaker);
+}
+
+CSubEditor* CReportDest::CreateSubEditor(CVXBaseView* pView)
+{
+    return s_pfnSubEditorMaker ? s_pfnSubEditorMaker(*this, pView) : nullptr;
+}
+
 CReportDest::CReportDest()
 {
     CReportDest::Clear();

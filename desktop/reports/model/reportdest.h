@@ -20,6 +20,9 @@
 
 #include <cstdint>
 
+class CSubEditor;
+class CVXBaseView;
+
 class CReportDest : public CDataContainer
 {
 public:
@@ -62,6 +65,13 @@ public:
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
     std::uint8_t GetVersion() override { return eVersion; }
+
+    // The record's own editor inside the view (the export variant with its content combo,
+    // owned by the view); null until the report output has installed its maker.
+    virtual CSubEditor* CreateSubEditor(CVXBaseView* pView);
+    using TSubEditorMaker = CSubEditor* (*)(CReportDest& dest, CVXBaseView* pView);
+    // Returns the maker before it; null uninstalls.
+    static TSubEditorMaker SetSubEditorMaker(TSubEditorMaker pfnMaker);
 
     void SetFile(CFileSpec const& spec) { m_FileSpec = spec; }
     void SetFileFromPath(CStr const& sPath) { m_FileSpec = CFileSpec(sPath); }

@@ -1,5 +1,7 @@
 #include "reportdestdlg.h"
 
+#include "pdfdocument.h"
+
 #include "reportdesthooks.h"
 
 void CReportDestBackup::Keep(CReportDest& record)
@@ -15,17 +17,40 @@ void CReportDestBackup::Restore()
 
 // ---------------------------------------------------------------------------------------
 
+CExportDestSubEditor* MakeExportDestEditor(CReportDest& dest, CVXBaseView* pView)
+{
+    CSubEditor* p = dest.CreateSubEditor(pView);
+    if (auto* pExport = dynamic_cast<CExportDestSubEditor*>(p))
+        return pExport;
+    delete p;
+    return new CExportDestSubEditor(pView, dest, true);
+}
+
 CReportDestDlg::CReportDestDlg(CWnd* pParent, CReportDest& reportDest, CReportDest& exportDest)
     : CVXFormDialog(pParent, eTwoDestForm)
 {
     m_backup.Keep(reportDest);
     m_backup.Keep(exportDest);
+    m_pReportEditor = new CReportDestSubEditor(this, reportDest, true);
+    m_pReportEditor->BuildActiveCheck();
+    m_pExportEditor = MakeExportDestEditor(exportDest, this);
+    m_pExportEditor->BuildActiveCheck();
 }
 
 CReportDestDlg::CReportDestDlg(CWnd* pParent, CReportDest& dest, bool fWithCheck, bool fNameFixed)
     : CVXFormDialog(pParent, fWithCheck ? eWithCheckForm : eWithNameForm), m_fNameFixed(fNameFixed)
 {
     m_backup.Keep(dest);
+    m_pReportEditor = new CReportDestSubEditor(this, dest, true);
+    if (fWithCheck)
+        m_pReportEditor->BuildActiveCheck();
+    else
+        m_pReportEditor->BuildFileField(fNameFixed);
+}
+
+CVXComboBoxTypedField<std::int16_t>* CReportDestDlg::GetContentField() const
+{
+    return m_pExportEditor ? m_pExportEditor->GetContentField() : nullptr;
 }
 
 CReportDestDlg::~CReportDestDlg() = default;
@@ -35,6 +60,10 @@ bool CReportDestDlg::BindFields()
     bool const fResult = CVXFormDialog::BindFields();
     if (m_pOkField)
         m_pOkField->Enable(true);
+    for (CReportDestSubEditor* p :
+         {m_pReportEditor, static_cast<CReportDestSubEditor*>(m_pExportEditor)})
+        if (p)
+            p->Refresh();
     return fResult;
 }
 
@@ -55,6 +84,13 @@ CExportDestDlg::CExportDestDlg(CWnd* pParent, CReportDest& dest, bool fNameFixed
     : CVXFormDialog(pParent, eForm), m_fNameFixed(fNameFixed)
 {
     m_backup.Keep(dest);
+    m_pExportEditor = MakeExportDestEditor(dest, this);
+    m_pExportEditor->BuildFileField(fNameFixed);
+}
+
+CVXComboBoxTypedField<std::int16_t>* CExportDestDlg::GetContentField() const
+{
+    return m_pExportEditor ? m_pExportEditor->GetContentField() : nullptr;
 }
 
 CExportDestDlg::~CExportDestDlg() = default;
@@ -64,6 +100,8 @@ bool CExportDestDlg::BindFields()
     bool const fResult = CVXFormDialog::BindFields();
     if (m_pOkField)
         m_pOkField->Enable(true);
+    if (m_pExportEditor)
+        m_pExportEditor->Refresh();
     return fResult;
 }
 
@@ -80,16 +118,6 @@ bool CExportDestDlg::OnCancelQuery()
 
 // ---------------------------------------------------------------------------------------
 
-CSubEditor* CreateReportDestSubEditor(CReportDest& /*dest*/, CVXBaseView* /*pView*/)
-{
-    return nullptr;
-}
-
-CSubEditor* CreateExportDestSubEditor(CReportDest& /*dest*/, CVXBaseView* /*pView*/)
-{
-    return nullptr;
-}
-
 namespace
 {
 bool RunReportDestDlg(CWnd* pParent, CReportDest& dest, bool fWithCheck, bool fNameFixed)
@@ -99,10 +127,12 @@ bool RunReportDestDlg(CWnd* pParent, CReportDest& dest, bool fWithCheck, bool fN
 }
 
 bool RunExportDestDlg(CWnd* pParent, CReportDest& dest, bool fNameFixed,
-                      unsigned int /*uiContentTextId*/)
+                      unsigned int uiContentTextId)
 {
-    // The content combo that would show the text comes with the destination's controls.
     CExportDestDlg dlg(pParent, dest, fNameFixed);
+    if (CVXComboBoxTypedField<std::int16_t>* pContent = dlg.GetContentField();
+        pContent && uiContentTextId != 0)
+        pContent->AddItemData(CStr(uiContentTextId), 0, dest.m_eContent == 0);
     return dlg.RunModal();
 }
 } // namespace
@@ -115,4 +145,6 @@ void InstallReportDestHooks()
     hooks.m_pfnRunReportDestDlg = &RunReportDestDlg;
     hooks.m_pfnRunExportDestDlg = &RunExportDestDlg;
     SetReportDestHooks(hooks);
+    CReportDest::SetSubEditorMaker(&CreateExportDestSubEditor);
+    CReportDestSubEditor::SetPdfProbe(&IsPdfLibraryPresent);
 }

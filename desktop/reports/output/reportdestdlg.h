@@ -4,10 +4,6 @@
 // the caller's records in place and keep copies: Cancel puts every record back as it was,
 // OK is refused while a field has an error. The records belong to the caller.
 //
-// So far the dialogs hold OK and Cancel only: the destination's own controls (its
-// sub-editors) come later, and CreateReportDestSubEditor and CreateExportDestSubEditor
-// make none yet.
-//
 // InstallReportDestHooks: start-up gives the file selector, which sits below, its way to
 // these dialogs (reportdesthooks.h).
 #pragma once
@@ -15,6 +11,7 @@
 #include "comboboxfield.h"
 #include "formdialog.h"
 #include "reportdest.h"
+#include "reportdestsubeditor.h"
 
 #include <cstdint>
 #include <vector>
@@ -58,12 +55,16 @@ public:
     bool OnCancelQuery() override;
 
     // The export half's content combo, which the caller fills; null while there is none.
-    CVXComboBoxTypedField<std::int16_t>* GetContentField() const { return nullptr; }
+    CVXComboBoxTypedField<std::int16_t>* GetContentField() const;
     bool IsNameFixed() const { return m_fNameFixed; }
+    CReportDestSubEditor* GetReportEditor() const { return m_pReportEditor; }
+    CExportDestSubEditor* GetExportEditor() const { return m_pExportEditor; }
 
 private:
     CReportDestBackup m_backup;
     bool m_fNameFixed = false;
+    CReportDestSubEditor* m_pReportEditor = nullptr; // owned by the view
+    CExportDestSubEditor* m_pExportEditor = nullptr;
 };
 
 class CExportDestDlg : public CVXFormDialog
@@ -81,18 +82,20 @@ public:
     bool OnAccept() override;
     bool OnCancelQuery() override;
 
-    CVXComboBoxTypedField<std::int16_t>* GetContentField() const { return nullptr; }
+    CVXComboBoxTypedField<std::int16_t>* GetContentField() const;
     bool IsNameFixed() const { return m_fNameFixed; }
+    CExportDestSubEditor* GetExportEditor() const { return m_pExportEditor; }
 
 private:
     CReportDestBackup m_backup;
     bool m_fNameFixed;
+    CExportDestSubEditor* m_pExportEditor = nullptr; // owned by the view
 };
 
-// A report-variant sub-editor for the destination inside the view; none yet (null).
-CSubEditor* CreateReportDestSubEditor(CReportDest& dest, CVXBaseView* pView);
-// The export-variant sub-editor (the destination's own editor) inside the view; none yet.
-CSubEditor* CreateExportDestSubEditor(CReportDest& dest, CVXBaseView* pView);
+// The record's own editor (CReportDest::CreateSubEditor), the export variant when the
+// installed maker gives none.
+CExportDestSubEditor* MakeExportDestEditor(CReportDest& dest, CVXBaseView* pView);
 
-// Gives the file selector the two sub-editors and the two dialogs (start-up calls it once).
+// Gives the file selector the two sub-editors and the two dialogs, and the destination
+// record its editor (start-up calls it once).
 void InstallReportDestHooks();

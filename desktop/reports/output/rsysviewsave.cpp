@@ -17,7 +17,7 @@
 namespace
 {
 constexpr int s_iSaveMode = 2;
-constexpr int s_iReportFileKind = 10;
+constexpr int s_iSaveAsSelectorKind = 10;
 constexpr unsigned int s_uNotWritableText = 1398;
 constexpr unsigned int s_uAskWritableText = 1405;
 constexpr unsigned int s_uNoPdfLibraryText = 3005;
@@ -84,7 +84,7 @@ bool CRSysView::OnSaveAs()
     m_fSaving = true;
     CFileSpec start(m_pOwnerFrame ? m_pOwnerFrame->GetPath() : CStr());
     CFileSelectorInfo* pInfo =
-        g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfo(s_iReportFileKind) : nullptr;
+        g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfo(s_iSaveAsSelectorKind) : nullptr;
     if (!start.FolderExists())
     {
         CFileSpec other;

@@ -2,9 +2,14 @@
 // report window among its top-level windows.
 #pragma once
 
+#include "logger.h"
 #include "reportframe.h"
 #include "resources.h"
 #include "winmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 inline void UseProgramResources(CWinModel& model)
 {
@@ -14,6 +19,27 @@ inline void UseProgramResources(CWinModel& model)
     source.m_pfnFindMenu = &FindMenuResource;
     model.SetResourceSource(source);
 }
+
+// A main window on the program's resources, the input scripted, a logger of the test's own.
+class CProgramWindowTest : public testing::Test
+{
+public:
+    CProgramWindowTest() : m_pPreviousLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
+    {
+        UseProgramResources(m_model);
+        m_model.SetInputSource(&m_input);
+        SCreateParams main;
+        main.m_uStyle = eWsPopup | eWsVisible;
+        main.m_rect = SRect{0, 0, 800, 600};
+        m_pMain = m_model.CreateWindow(main);
+    }
+    ~CProgramWindowTest() override { CLogger::SetInstance(m_pPreviousLogger); }
+
+    std::shared_ptr<CLogger> m_pPreviousLogger;
+    CWinModel m_model;
+    CScriptedInput m_input;
+    CWnd* m_pMain = nullptr;
+};
 
 // Null when no report window is open.
 inline CReportFrame* NewestReportFrame(CWinModel& model)

@@ -5,7 +5,7 @@
 #include "logger.h"
 #include "reportdestdlg.h"
 #include "reportdesthooks.h"
-#include "resources.h"
+#include "reportwindowtesting.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
@@ -46,26 +46,15 @@ void ChangeEverything(CReportDest& d)
     d.m_eContent = 2;
 }
 
-class CReportDestDlgTest : public testing::Test
+class CReportDestDlgTest : public CProgramWindowTest
 {
 protected:
-    CReportDestDlgTest() : m_pPreviousLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
+    CReportDestDlgTest()
     {
-        CWinModel::SResourceSource source;
-        source.m_pfnFindString = &FindResourceString;
-        source.m_pfnFindDialog = &FindDialogResource;
-        source.m_pfnFindMenu = &FindMenuResource;
-        m_model.SetResourceSource(source);
-        m_model.SetInputSource(&m_input);
-        SCreateParams main;
-        main.m_uStyle = eWsPopup | eWsVisible;
-        main.m_rect = SRect{0, 0, 800, 600};
-        m_pMain = m_model.CreateWindow(main);
         m_report.SetFileFromPath(CStr(L"/data/reports/R*.RPT"));
         m_export.m_eFileType = CReportDest::eFileXls;
         m_export.m_usCopies = 2;
     }
-    ~CReportDestDlgTest() override { CLogger::SetInstance(m_pPreviousLogger); }
 
     // While the dialog is up: what it shows, then the records changed as an editor would.
     void WhileUp(std::function<void()> fnChange)
@@ -82,10 +71,6 @@ protected:
             });
     }
 
-    std::shared_ptr<CLogger> m_pPreviousLogger;
-    CWinModel m_model;
-    CScriptedInput m_input;
-    CWnd* m_pMain = nullptr;
     CReportDest m_report;
     CReportDest m_export;
     std::wstring m_sCaption;
@@ -149,7 +134,7 @@ TEST_F(CReportDestDlgTest, EachFormOpensAndEndsWithOkOrCancel)
             else if (f.m_iForm == CExportDestDlg::eForm)
             {
                 CExportDestDlg dlg(m_pMain, exported, true);
-                EXPECT_EQ(dlg.GetContentField(), nullptr);
+                EXPECT_NE(dlg.GetContentField(), nullptr);
                 fOk = dlg.RunModal();
                 fCancelled = dlg.IsCancelled();
             }
@@ -194,7 +179,8 @@ TEST_F(CReportDestDlgTest, SelectorReachesTheDialogsThroughTheInstalledHooks)
 {
     SReportDestHooks const old = GetReportDestHooks();
     InstallReportDestHooks();
-    // Both sub-editors are installed, each the output library's own (neither makes one yet).
+    // Both sub-editors are installed, each the output library's own; without a view neither
+    // is made, and the record makes its own editor through the maker installed with them.
     EXPECT_EQ(GetReportDestHooks().m_pfnCreateSubEditor, &CreateReportDestSubEditor);
     EXPECT_EQ(GetReportDestHooks().m_pfnCreateExportSubEditor, &CreateExportDestSubEditor);
     EXPECT_EQ(CreateReportDestSubEditorHooked(m_report, nullptr), nullptr);
