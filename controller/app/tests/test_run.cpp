@@ -6,17 +6,23 @@
 #include "controllerconsole.h"
 #include "controllerinstance.h"
 #include "screenlines.h"
+#include "setupoptions.h"
+#include "sharedsetup.h"
+#include "sysroot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -106,6 +112,8 @@ protected:
     {
         if (m_iKeys >= 0)
             ::close(m_iKeys);
+        if (m_iTerminal >= 0)
+            ::close(m_iTerminal);
         m_view.Stop();
         // A controller that does not end on SIGTERM is killed; what it made then goes here.
         pid_t const pid = m_controller.Pid();
@@ -210,8 +218,10 @@ protected:
             i = j + 1;
         }
         std::string const sTop = "Unit" + std::to_string(iUnit) + " SN100" + std::to_string(iUnit);
-        return vsRows.size() == 4 && vsRows[0].rfind(sTop, 0) == 0 &&
-               vsRows[2] == Line20(CControllerConsole::Text(NNamedValues::EValue(1000))) &&
+        // The last column marks waiting messages.
+        return vsRows.size() == 4 && vsRows[0].rfind(sTop, 0) == 0 && vsRows[2].size() == 20 &&
+               vsRows[2].substr(0, 19) ==
+                   Line20(CControllerConsole::Text(NNamedValues::EValue(1000))).substr(0, 19) &&
                (vsRows[3].rfind("P = ", 0) == 0 || vsRows[3].rfind("T = ", 0) == 0);
     }
 
@@ -220,12 +230,68 @@ protected:
         return ::write(m_iKeys, s.data(), s.size()) == static_cast<ssize_t>(s.size());
     }
 
+    // The four rows of the screen file, trailing blanks dropped.
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> vsRows;
+        std::istringstream s(ReadText(Run("lcd.txt")));
+        for (std::string sRow; std::getline(s, sRow);)
+            vsRows.push_back(sRow.substr(0, sRow.find_last_not_of(' ') + 1));
+        vsRows.resize(4);
+        return vsRows;
+    }
+
+    // The prompt row shows sPrompt (and the value row sValue, when given).
+    bool WaitForPrompt(std::string const& sPrompt, std::string const& sValue = {}) const
+    {
+        return WaitFor(
+            [&]
+            {
+                std::vector<std::string> const vs = Rows();
+                return vs[2] == sPrompt && (sValue.empty() || vs[3] == sValue);
+            },
+            60s);
+    }
+
+    // Enter at every prompt of a group until sPrompt shows. sLast is the prompt that took
+    // the last keys: the screen is written a row at a time, so a prompt still showing has
+    // not yet given way and must not take a second Enter.
+    bool EnterUntil(std::string const& sPrompt, std::string& sLast) const
+    {
+        return WaitFor(
+            [&]
+            {
+                std::string const sRow = Rows()[2];
+                if (sRow == sPrompt)
+                    return true;
+                if (!sRow.empty() && sRow != sLast)
+                {
+                    sLast = sRow;
+                    Keys("E");
+                }
+                return false;
+            },
+            120s);
+    }
+
+    // A pseudo-terminal whose slave lies where the settings name the serial terminal.
+    bool OpenTerminal()
+    {
+        m_iTerminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_iTerminal < 0 || ::grantpt(m_iTerminal) != 0 || ::unlockpt(m_iTerminal) != 0)
+            return false;
+        std::error_code ec;
+        std::filesystem::create_symlink(::ptsname(m_iTerminal), Run("dev/ttyAM0"), ec);
+        return !ec;
+    }
+
     NPcTest::CTempFolder m_folder;
     std::string const m_sRun = m_folder / "instance";
     CProgram m_simulator;
     CProgram m_view;
     CProgram m_controller;
     int m_iKeys = -1;
+    int m_iTerminal = -1;
     std::set<int> m_siSemaphores;
 };
 } // namespace
@@ -266,4 +332,139 @@ TEST_F(SystemRun, EveryModuleReachesItsIdleScreen)
     std::string const sLog = ReadText(Run("controller.log"));
     EXPECT_EQ(sLog.find("cannot be written"), std::string::npos) << sLog;
     EXPECT_EQ(sLog.find("root folder"), std::string::npos) << sLog;
+}
+
+// The set-up menu from the keypad through all five groups, then Done: the options files,
+// the serial terminal's line, the network configuration under the root and the hardware
+// clock all take the new values.
+TEST_F(SystemRun, TheSetupMenuWalkedFromTheKeypadReachesFilesPortNetworkAndClock)
+{
+    using NNamedValues::EValue;
+    auto const Text = [](int i) { return CControllerConsole::Text(EValue(i)); };
+    ASSERT_NO_FATAL_FAILURE(LayOut());
+    NPcTest::WriteFile(Run("root/etc/network/interfaces"), "auto eth0\niface eth0 inet static\n");
+    ASSERT_TRUE(OpenTerminal());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitFor([&] { return ShowsIdle(1); }, 120s)) << ReadText(Run("lcd.txt"));
+    std::string const sSetupType = Text(1500);
+
+    struct SStep
+    {
+        std::string m_sPrompt; // waited for
+        std::string m_sValue;  // and its value row, when not empty
+        std::string m_sKeys;
+    };
+    std::vector<SStep> const vSteps = {
+        {sSetupType, Text(1501), "E"},         {"Number of Purges:", "", "5E"},
+        {sSetupType, Text(1501), "C"},         {sSetupType, Text(1502), "E"},
+        {"Anls Display Mode?", "", "2E"},      {sSetupType, Text(1502), "C"},
+        {sSetupType, Text(1503), "E"},         {sSetupType, Text(1503), "C"},
+        {sSetupType, Text(1504), "E"},         {"IP Address?", "", "2E"},
+        {"IP Address:", "", "127.0.0.1E"},     {"Baud Rate?", "", "6E"},
+        {sSetupType, Text(1504), "C"},         {sSetupType, Text(1505), "E"},
+        {"Date (DD/MM/YY):", "", "01.02.26E"}, {sSetupType, Text(1505), "S"},
+    };
+    std::string sLast = Rows()[2];
+    ASSERT_TRUE(Keys("A2"));
+    for (SStep const& step : vSteps)
+    {
+        SCOPED_TRACE(step.m_sPrompt + " " + step.m_sValue);
+        // Prompts of a group that the walk does not change take Enter.
+        ASSERT_TRUE(EnterUntil(step.m_sPrompt, sLast)) << ReadText(Run("lcd.txt"));
+        ASSERT_TRUE(WaitForPrompt(step.m_sPrompt, step.m_sValue)) << ReadText(Run("lcd.txt"));
+        std::vector<std::string> const vsBefore = Rows();
+        sLast = vsBefore[2];
+        ASSERT_TRUE(Keys(step.m_sKeys));
+        ASSERT_TRUE(WaitFor([&] { return Rows() != vsBefore; }, 60s)) << ReadText(Run("lcd.txt"));
+    }
+    ASSERT_TRUE(WaitFor([&] { return ShowsIdle(1); }, 60s)) << ReadText(Run("lcd.txt"));
+
+    // The files read back as changed.
+    SSharedSetup shared;
+    SSetupOptions options;
+    options.Bind(&shared);
+    std::string sProblem;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return options.Load("4175", "1001", CSysRoot(Run("root")), &sProblem) &&
+                   options.m_AnalysisParameters.m_tPurgeCount.GetValue() == 5;
+        },
+        60s))
+        << sProblem;
+    EXPECT_EQ(options.m_ReportOptions.m_tDisplayMode.GetValue(), 103);
+    EXPECT_EQ(shared.m_eBaudRate, 607);
+
+    // The terminal's line runs at the new rate.
+    int const iSlave = ::open(Run("dev/ttyAM0").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(iSlave, 0);
+    termios attributes{};
+    EXPECT_EQ(::tcgetattr(iSlave, &attributes), 0);
+    EXPECT_EQ(::cfgetospeed(&attributes), B4800);
+    ::close(iSlave);
+
+    // The address went into the root's configuration and the interface was restarted; the
+    // date went to the hardware clock's command.
+    EXPECT_NE(ReadText(Run("root/etc/network/interfaces")).find("127.0.0.1"), std::string::npos)
+        << ReadText(Run("root/etc/network/interfaces"));
+    std::vector<std::string> vsCommands;
+    for (NPcTest::SRecordedCall const& call : NPcTest::ReadRecordedCalls(Run("commands.log")))
+        vsCommands.push_back(std::filesystem::path(call.m_vsArgv.at(0)).filename().string() +
+                             (call.m_vsArgv.size() > 1 ? " " + call.m_vsArgv[1] : ""));
+    auto const fnCalled = [&](std::string const& sName)
+    {
+        return std::count_if(vsCommands.begin(), vsCommands.end(),
+                             [&](std::string const& s) { return s.rfind(sName, 0) == 0; });
+    };
+    std::string sAll;
+    for (std::string const& s : vsCommands)
+        sAll += s + "\n";
+    EXPECT_EQ(fnCalled("ifdown"), 1) << sAll;
+    EXPECT_EQ(fnCalled("ifup"), 1) << sAll;
+    EXPECT_EQ(fnCalled("hwclock"), 1) << sAll;
+    auto const itDown =
+        std::find_if(vsCommands.begin(), vsCommands.end(),
+                     [](std::string const& s) { return s.rfind("ifdown", 0) == 0; });
+    auto const itUp = std::find_if(vsCommands.begin(), vsCommands.end(),
+                                   [](std::string const& s) { return s.rfind("ifup", 0) == 0; });
+    EXPECT_LT(itDown, itUp) << sAll;
+}
+
+// A factory reset's marker is taken by the first control process to delete it: that one
+// module says so, once, and the marker is gone.
+TEST_F(SystemRun, AResetMarkerIsToldByExactlyOneModule)
+{
+    ASSERT_NO_FATAL_FAILURE(LayOut());
+    std::string const sMarker = Run("root/var/opt/lib/vtr_reset");
+    NPcTest::WriteFile(sMarker, "");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitFor([&] { return ShowsIdle(1); }, 120s)) << ReadText(Run("lcd.txt"));
+    int iTelling = 0;
+    for (int iUnit = 1; iUnit <= 3; ++iUnit)
+    {
+        SCOPED_TRACE(iUnit);
+        if (iUnit > 1)
+        {
+            ASSERT_TRUE(Keys("AC" + std::to_string(iUnit)));
+            ASSERT_TRUE(WaitFor([&] { return ShowsIdle(iUnit); }, 60s)) << ReadText(Run("lcd.txt"));
+        }
+        if (Rows()[2].size() < 20 || Rows()[2][19] != '*')
+            continue; // nothing waiting
+        // Change steps through the waiting messages and back to the idle display.
+        for (int i = 0; i < 6; ++i)
+        {
+            std::vector<std::string> const vsBefore = Rows();
+            ASSERT_TRUE(Keys("C"));
+            if (!WaitFor([&] { return Rows() != vsBefore; }, 20s) || ShowsIdle(iUnit))
+                break;
+            std::vector<std::string> const vs = Rows();
+            if (vs[2] == "Reset to factory" && vs[3] == "defaults")
+            {
+                ++iTelling;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(iTelling, 1);
+    EXPECT_FALSE(std::filesystem::exists(sMarker));
 }
