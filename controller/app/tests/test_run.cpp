@@ -3,8 +3,11 @@
 // its screen file, each its own program. Every module reaches its idle screen, chosen from
 // the keypad the way a person does, and the controller's log tells of no file it could not
 // keep. Whatever happens, every process and the shared memory go with the test.
+#include "accesscode_ref.inc"
 #include "controllerconsole.h"
 #include "controllerinstance.h"
+#include "linkpeer.h"
+#include "linktestsupport.h"
 #include "screenlines.h"
 #include "setupoptions.h"
 #include "sharedsetup.h"
@@ -23,6 +26,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -142,7 +146,7 @@ protected:
     }
 
     // The three programs, in tools/run's order and with its arguments.
-    void Start()
+    void Start(std::vector<std::string> vsEnvironment = {})
     {
         ASSERT_TRUE(m_simulator.Start(
             {VTR_MODULE_SIMULATOR, "--link", Run("dev/ttyAM1"), "--modules", "3", "--time-scale",
@@ -170,9 +174,9 @@ protected:
             }))
             << ReadText(Run("view.out"));
 
+        vsEnvironment.push_back("VTR_RECORDING_LOG=" + Run("commands.log"));
         ASSERT_TRUE(m_controller.Start({VTR_APP, "--settings", Run("pc.settings")}, -1,
-                                       Run("controller.log"),
-                                       {"VTR_RECORDING_LOG=" + Run("commands.log")}));
+                                       Run("controller.log"), vsEnvironment));
         ASSERT_TRUE(RecordSemaphores());
     }
 
@@ -467,4 +471,66 @@ TEST_F(SystemRun, AResetMarkerIsToldByExactlyOneModule)
     }
     EXPECT_EQ(iTelling, 1);
     EXPECT_FALSE(std::filesystem::exists(sMarker));
+}
+
+// A controller serial number set in service mode is the one that discovery datagrams must
+// name from then on.
+TEST_F(SystemRun, AControllerSerialNumberSetInServiceModeNamesTheInstrument)
+{
+    ASSERT_NO_FATAL_FAILURE(LayOut());
+    std::string const sIdentity = Run("root/var/opt/lib/vtr_broadcast_id");
+    NPcTest::WriteFile(sIdentity, "4175\nS123\n");
+    NPcTest::WriteFile(Run("root/etc/network/interfaces"), "auto eth0\niface eth0 inet static\n");
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"VTR_RECORDING_OUTPUT=" +
+               NLinkServerTest::IfconfigOutput("127.0.0.1", "255.0.0.0", "127.255.255.255")}));
+    ASSERT_TRUE(WaitFor([&] { return ShowsIdle(1); }, 120s)) << ReadText(Run("lcd.txt"));
+
+    // Service, then Escape at once; the code; every parameter kept but the controller's.
+    std::string sLast = Rows()[2];
+    ASSERT_TRUE(Keys("AEAX"));
+    for (auto const& [sPrompt, sKeys] : std::vector<std::pair<std::string, std::string>>{
+             {"Password:", std::string(s_pszServiceCode) + "E"}, {"Controller S/N:", "4321E"}})
+    {
+        SCOPED_TRACE(sPrompt);
+        ASSERT_TRUE(EnterUntil(sPrompt, sLast)) << ReadText(Run("lcd.txt"));
+        sLast = sPrompt;
+        ASSERT_TRUE(Keys(sKeys));
+    }
+    ASSERT_TRUE(WaitFor([&] { return ShowsIdle(1); }, 60s)) << ReadText(Run("lcd.txt"));
+    std::string const sNewIdentity = ReadText(sIdentity);
+    EXPECT_NE(sNewIdentity.find("4321"), std::string::npos) << sNewIdentity;
+    EXPECT_EQ(sNewIdentity.find("S123"), std::string::npos) << sNewIdentity;
+
+    CPcSettings settings;
+    std::string sError;
+    ASSERT_TRUE(settings.Load(Run("pc.settings"), &sError)) << sError;
+    // True when the link comes up after a datagram naming sSerial.
+    auto const fnLinks = [&](char const* pszSerial)
+    {
+        NLinkPeer::CLinkLoop loop;
+        NLinkPeer::CLinkPeer peer(settings);
+        loop.Add(&peer.m_Physical);
+        CCommTCPBase::SInstrumentIPAddr datagram;
+        std::copy_n("4175", 4, datagram.m_acModel);
+        std::copy_n(pszSerial, 4, datagram.m_acSerial);
+        std::uint8_t const aubAddress[4] = {127, 0, 0, 1};
+        std::copy_n(aubAddress, 4, datagram.m_aubAddress);
+        if (!peer.SendDatagram(datagram))
+            return false;
+        // The datagram is taken before the connection that it names.
+        std::this_thread::sleep_for(100ms);
+        if (!peer.Connect())
+            return false;
+        peer.Reset();
+        return loop.RunUntil([&] { return peer.IsUp() || !peer.m_Physical.IsConnected(); }, 4000) &&
+               peer.IsUp();
+    };
+    EXPECT_FALSE(fnLinks("S123")) << "the old number";
+    // A datagram the console process had not yet read when the connection came is tried
+    // again, as the desktop program does.
+    bool fLinked = false;
+    for (int iTry = 0; iTry < 5 && !fLinked; ++iTry)
+        fLinked = fnLinks("4321");
+    EXPECT_TRUE(fLinked) << "the new number";
 }
