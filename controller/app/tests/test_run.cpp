@@ -11,12 +11,14 @@
 #include "screenlines.h"
 #include "setupoptions.h"
 #include "sharedsetup.h"
+#include "simcontrol.h"
 #include "sysroot.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -533,4 +535,65 @@ TEST_F(SystemRun, AControllerSerialNumberSetInServiceModeNamesTheInstrument)
     for (int iTry = 0; iTry < 5 && !fLinked; ++iTry)
         fLinked = fnLinks("4321");
     EXPECT_TRUE(fLinked) << "the new number";
+}
+
+// A calibration loaded from the USB stick (the stand-in's mount point under the root)
+// replaces the module's file and reaches the module.
+TEST_F(SystemRun, ACalibrationLoadedFromTheStickReachesTheModule)
+{
+    using NNamedValues::EValue;
+    auto const Text = [](int i) { return CControllerConsole::Text(EValue(i)); };
+    ASSERT_NO_FATAL_FAILURE(LayOut());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitFor([&] { return ShowsIdle(1); }, 120s)) << ReadText(Run("lcd.txt"));
+
+    // Unit 1's own file, as the controller keeps it.
+    std::filesystem::path pathFile;
+    for (auto const& e :
+         std::filesystem::recursive_directory_iterator(Run("root/var/opt/lib/4175/calibration")))
+        if (e.is_regular_file() && !e.is_symlink() && e.path().filename() == "1001")
+            pathFile = e.path();
+    ASSERT_FALSE(pathFile.empty());
+    std::string sBytes = ReadText(pathFile);
+    ASSERT_EQ(sBytes.size(), 92u);
+    // New cell and expansion volumes of the empty cell (the first insert).
+    float const fCell = 12.5f, fExpansion = 9.25f;
+    std::memcpy(sBytes.data() + 32, &fCell, 4);
+    std::memcpy(sBytes.data() + 56, &fExpansion, 4);
+    NPcTest::WriteFile(Run("root/mnt/usb/1001"), sBytes);
+
+    std::string sLast = Rows()[2];
+    ASSERT_TRUE(Keys("A."));
+    ASSERT_TRUE(EnterUntil(Text(302), sLast)) << ReadText(Run("lcd.txt"));
+    // Change steps to the load.
+    for (int i = 0; i < 6 && Rows()[3] != Text(113); ++i)
+    {
+        std::vector<std::string> const vsBefore = Rows();
+        ASSERT_TRUE(Keys("C"));
+        ASSERT_TRUE(WaitFor([&] { return Rows() != vsBefore; }, 60s));
+    }
+    ASSERT_EQ(Rows()[3], Text(113));
+    sLast = Text(302);
+    ASSERT_TRUE(Keys("E"));
+    for (auto const& [sPrompt, sKeys] : std::vector<std::pair<std::string, std::string>>{
+             {"Insert USB stick", "E"}, {"Load cal. for SN:", "1001E"}})
+    {
+        SCOPED_TRACE(sPrompt);
+        ASSERT_TRUE(WaitForPrompt(sPrompt)) << ReadText(Run("lcd.txt"));
+        sLast = sPrompt;
+        ASSERT_TRUE(Keys(sKeys));
+    }
+    ASSERT_TRUE(WaitFor([&] { return ShowsIdle(1); }, 60s)) << ReadText(Run("lcd.txt"));
+    EXPECT_EQ(ReadText(pathFile), sBytes);
+    std::string sReply, sError;
+    ASSERT_TRUE(SendControlCommand(Run("module.ctl"), "get 0 calibration", sReply, sError))
+        << sError;
+    // Pressure and temperature fields, then the empty cell's volumes.
+    std::vector<std::string> vsFields;
+    std::istringstream fields(sReply.substr(sReply.find(' ') + 1));
+    for (std::string sField; std::getline(fields, sField, ',');)
+        vsFields.push_back(sField);
+    ASSERT_GE(vsFields.size(), 8u) << sReply;
+    EXPECT_DOUBLE_EQ(std::stod(vsFields[6]), 12.5) << sReply;
+    EXPECT_DOUBLE_EQ(std::stod(vsFields[7]), 9.25) << sReply;
 }
