@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -270,7 +271,11 @@ protected:
                 std::string const sRow = Rows()[2];
                 if (sRow == sPrompt)
                     return true;
-                if (!sRow.empty() && sRow != sLast)
+                // A prompt ends in ':' or '?', and one being written has not settled.
+                if (sRow.empty() || sRow == sLast || (sRow.back() != ':' && sRow.back() != '?'))
+                    return false;
+                std::this_thread::sleep_for(30ms);
+                if (Rows()[2] == sRow)
                 {
                     sLast = sRow;
                     Keys("E");
@@ -427,7 +432,12 @@ TEST_F(SystemRun, TheSetupMenuWalkedFromTheKeypadReachesFilesPortNetworkAndClock
         sAll += s + "\n";
     EXPECT_EQ(fnCalled("ifdown"), 1) << sAll;
     EXPECT_EQ(fnCalled("ifup"), 1) << sAll;
-    EXPECT_EQ(fnCalled("hwclock"), 1) << sAll;
+    // This machine's clock stays as it was; only the hardware clock's command runs.
+    EXPECT_EQ(fnCalled("hwclock --systohc"), 1) << sAll;
+    std::time_t const tNow = std::time(nullptr);
+    std::tm tmNow{};
+    ::localtime_r(&tNow, &tmNow);
+    EXPECT_FALSE(tmNow.tm_year == 126 && tmNow.tm_mon == 1 && tmNow.tm_mday == 1);
     auto const itDown =
         std::find_if(vsCommands.begin(), vsCommands.end(),
                      [](std::string const& s) { return s.rfind("ifdown", 0) == 0; });
@@ -454,17 +464,25 @@ TEST_F(SystemRun, AResetMarkerIsToldByExactlyOneModule)
             ASSERT_TRUE(Keys("AC" + std::to_string(iUnit)));
             ASSERT_TRUE(WaitFor([&] { return ShowsIdle(iUnit); }, 60s)) << ReadText(Run("lcd.txt"));
         }
-        if (Rows()[2].size() < 20 || Rows()[2][19] != '*')
-            continue; // nothing waiting
-        // Change steps through the waiting messages and back to the idle display.
-        for (int i = 0; i < 6; ++i)
+        // The screen file is written as the LCD's bytes come, so a row is read whole only
+        // once it shows what is waited for; a row that never does costs the bound.
+        auto const fnMarked = [&]
         {
-            std::vector<std::string> const vsBefore = Rows();
-            ASSERT_TRUE(Keys("C"));
-            if (!WaitFor([&] { return Rows() != vsBefore; }, 20s) || ShowsIdle(iUnit))
-                break;
+            std::string const sRow = Rows()[2];
+            return sRow.size() == 20 && sRow[19] == '*';
+        };
+        if (!WaitFor(fnMarked, 10s))
+            continue; // nothing waiting
+        // Change steps through the waiting messages.
+        auto const fnTells = [&]
+        {
             std::vector<std::string> const vs = Rows();
-            if (vs[2] == "Reset to factory" && vs[3] == "defaults")
+            return vs[2] == "Reset to factory" && vs[3] == "defaults";
+        };
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_TRUE(Keys("C"));
+            if (WaitFor(fnTells, 10s))
             {
                 ++iTelling;
                 break;
