@@ -294,10 +294,14 @@ void CController::ClearFrontEndMessages()
 void CController::UpdateIdleDisplay()
 {
     CAnalyzer& a = *m_pAnalyzer;
+    // Errors and undelivered reports wait for the operator; results do not call for a look.
+    CMessageQueue const& queue = CMessageQueue::Instance();
+    bool const fWaiting = !queue.m_aQueues[CMessageQueue::eQueueError].empty() ||
+                          !queue.m_aQueues[CMessageQueue::eQueueOutput].empty();
     m_pConsole->SetLineWithValves(
         a.GetValveState(SAMStatus::eValveFill), a.GetValveState(SAMStatus::eValveExpansion),
         a.GetValveState(SAMStatus::eValveVent), a.GetValveState(SAMStatus::eValveBypass),
-        CControllerConsole::ePromptLine, Text(1000));
+        CControllerConsole::ePromptLine, Text(1000), fWaiting);
     if (m_IdleTimer.IsExpired())
         m_eCurrentIdleValue = m_eCurrentIdleValue >= m_eLastIdleValue
                                   ? m_eFirstIdleValue

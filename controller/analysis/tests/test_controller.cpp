@@ -399,6 +399,33 @@ TEST_F(DispatcherTest, IdleValueLineAlternatesEveryTwoSeconds)
     EXPECT_EQ(Line(1).substr(0, 6), CControllerConsole::Text(NNamedValues::EValue(1000)));
 }
 
+// The reload line's last column marks errors and undelivered reports, not results.
+TEST_F(DispatcherTest, IdleReloadLineMarksWaitingErrorsAndReports)
+{
+    struct SCase
+    {
+        char const* pszName;
+        CMessageQueue::EQueue eQueue;
+        char chMark;
+    };
+    for (SCase const& c : {SCase{"error", CMessageQueue::eQueueError, '*'},
+                           SCase{"report", CMessageQueue::eQueueOutput, '*'},
+                           SCase{"result", CMessageQueue::eQueueResult, ' '}})
+    {
+        auto& queue = CMessageQueue::Instance();
+        queue.Clear();
+        m_pController->ProcessAKey();
+        EXPECT_EQ(Line(1)[19], ' ') << c.pszName << ": nothing queued";
+        queue.m_aQueues[c.eQueue].push_back(CMessage("queued", "detail"));
+        m_pController->ProcessAKey();
+        EXPECT_EQ(Line(1).substr(0, 6), CControllerConsole::Text(NNamedValues::EValue(1000)));
+        EXPECT_EQ(Line(1)[19], c.chMark) << c.pszName;
+        queue.Clear();
+        m_pController->ProcessAKey();
+        EXPECT_EQ(Line(1)[19], ' ') << c.pszName << ": the mark goes with the messages";
+    }
+}
+
 TEST_F(DispatcherTest, OverrangePressureShowsTheErrorAndBeepsEveryTenSeconds)
 {
     m_Module.m_lRawOverride = 635813 + static_cast<std::int32_t>(30.0 / 2.56e-6); // 30 psig
