@@ -15,6 +15,28 @@ CManualControlViewBase::TMenuTracker& MenuTracker()
 constexpr unsigned int s_uVkF9 = 0x78;
 } // namespace
 
+CManualControlObserver::~CManualControlObserver()
+{
+    if (m_pView)
+        m_pView->DetachObserver(this);
+}
+
+void CManualControlObserver::OnViewClosed()
+{
+    if (m_pView)
+        m_pView->DetachObserver(this);
+    m_pView = nullptr;
+}
+
+void CManualControlObserver::Attach(CManualControlViewBase* pView)
+{
+    if (m_pView)
+        m_pView->DetachObserver(this);
+    m_pView = pView;
+    if (pView)
+        pView->AttachObserver(this);
+}
+
 void CManualControlViewBase::SetMenuTracker(TMenuTracker tracker)
 {
     MenuTracker() = std::move(tracker);
@@ -291,7 +313,8 @@ void CManualControlViewBase::ShowControlMenu(SPoint pt)
     SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
     unsigned int const uCommand = MenuTracker() ? MenuTracker()(*pPopup, ptScreen) : 0;
     // A grayed item cannot be chosen.
-    if (uCommand != 0 && (pPopup->GetMenuState(uCommand) & (CMenu::eGrayed | CMenu::eDisabled)) == 0)
+    if (uCommand != 0 &&
+        (pPopup->GetMenuState(uCommand) & (CMenu::eGrayed | CMenu::eDisabled)) == 0)
         if (CWnd* pView = GetSafeWnd())
             pView->SendMessage(eWmCommand, uCommand);
 }

@@ -31,8 +31,9 @@ class ManualControlViewTest : public ::testing::Test
 {
 protected:
     ManualControlViewTest()
-        : m_protos(MakeSchematicPrototypes([](int, bool fVertical, char cKey)
-                                           { return std::make_unique<CMCCtrlValve>(fVertical, false, cKey); }))
+        : m_protos(MakeSchematicPrototypes(
+              [](int, bool fVertical, char cKey)
+              { return std::make_unique<CMCCtrlValve>(fVertical, false, cKey); }))
     {
         m_pMain = CreateMainFrame(m_model, SRect{0, 0, 1000, 700});
         SetAppMainWnd(m_pMain);
@@ -43,13 +44,12 @@ protected:
         m_pFrame->AddView(m_pView);
         m_pView->Build(CManualControlGraph::PrepareGrid(ManualControlGrid(EManualLayout::eA)),
                        m_protos.Pointers());
-        m_pView->AttachObserver(&m_observer);
+        m_observer.Attach(m_pView);
         CRecordingDC dc; // the first paint sizes the bitmap pieces
         m_pView->Draw(dc);
     }
     ~ManualControlViewTest() override
     {
-        m_pView->DetachObserver(&m_observer);
         if (m_pFrame->GetWnd())
             m_model.DestroyWindow(m_pFrame->GetWnd()->GetHandle());
         SetAppMainWnd(nullptr);
@@ -58,7 +58,8 @@ protected:
     int IndexOfValve(char cKey) const
     {
         for (int i = 0; i < m_pView->GetControlCount(); ++i)
-            if (auto* p = dynamic_cast<CMCCtrlValve*>(m_pView->GetControl(i)); p && p->GetKey() == cKey)
+            if (auto* p = dynamic_cast<CMCCtrlValve*>(m_pView->GetControl(i));
+                p && p->GetKey() == cKey)
                 return i;
         return -1;
     }
@@ -66,7 +67,11 @@ protected:
     {
         return static_cast<CMCCtrlValve*>(m_pView->GetControl(IndexOfValve(cKey)));
     }
-    void Play() { m_model.RunUntil([this] { return m_input.Remaining() == 0; }); m_model.PumpMessages(); }
+    void Play()
+    {
+        m_model.RunUntil([this] { return m_input.Remaining() == 0; });
+        m_model.PumpMessages();
+    }
     TWndHandle View() const { return m_pView->GetWnd()->GetHandle(); }
     // The colour of a valve's mask pass in a full paint.
     TColorRef PaintedColour(char cKey)
@@ -132,7 +137,7 @@ TEST_F(ManualControlViewTest, TabAndArrowsFollowTheTabOrder)
     {
         unsigned int m_uVk;
         char m_cTo;
-    } const aCases[] = {{eVkTab, 'E'}, {eVkTab, 'V'}, {eVkTab, 'F'}, {eVkLeft, 'V'},
+    } const aCases[] = {{eVkTab, 'E'},   {eVkTab, 'V'},  {eVkTab, 'F'}, {eVkLeft, 'V'},
                         {eVkRight, 'F'}, {eVkDown, 'E'}, {eVkUp, 'F'}};
     for (auto const& c : aCases)
     {
@@ -149,6 +154,19 @@ TEST_F(ManualControlViewTest, TabAndArrowsFollowTheTabOrder)
     ASSERT_FALSE(m_observer.m_seen.empty());
     EXPECT_EQ(m_observer.m_seen.front(), IndexOfValve('F'));
     EXPECT_EQ(m_observer.m_seen.back(), -1);
+}
+
+// Closing the view tells its observers, which forget it; an observer gone first has left.
+TEST_F(ManualControlViewTest, ObserversLeaveWithTheViewOrBeforeIt)
+{
+    {
+        CRecordingObserver early;
+        early.Attach(m_pView);
+    }
+    m_pView->SelectIfSelectable(IndexOfValve('E'));
+    EXPECT_EQ(m_observer.GetView(), m_pView);
+    m_model.DestroyWindow(m_pView->GetWnd()->GetHandle());
+    EXPECT_EQ(m_observer.GetView(), nullptr);
 }
 
 TEST_F(ManualControlViewTest, NotInteractiveKeysDoNothing)
