@@ -12,14 +12,25 @@ class CAnalysisWizard;
 class CInstLog;
 class CInstrument;
 
-// What a schematic view tells its observer; the schematic comes with the manual-control
-// pages.
+class CManualControlViewBase;
+
+// What a schematic view tells its observer: which control is current (-1: none), and that
+// the view is closing. An observer destroyed first leaves its view.
 class CManualControlObserver
 {
 public:
-    virtual ~CManualControlObserver() = default;
-    virtual void OnViewClosed() {}
-    virtual void OnCurrentControlChanged(int iIndex) = 0;
+    CManualControlObserver() = default;
+    CManualControlObserver(CManualControlObserver const&) = delete;
+    CManualControlObserver& operator=(CManualControlObserver const&) = delete;
+    virtual ~CManualControlObserver();
+    virtual void OnViewClosed();
+    virtual void OnCurrentControlChanged(int) {}
+
+    void Attach(CManualControlViewBase* pView);
+    CManualControlViewBase* GetView() const { return m_pView; }
+
+private:
+    CManualControlViewBase* m_pView = nullptr;
 };
 
 class CAnalysisController : public CInstrumentControllerBase, public CManualControlObserver

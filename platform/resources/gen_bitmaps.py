@@ -15,6 +15,15 @@ plus (add) and an "i" (information). Each is drawn below as rows of palette lett
 2051 to 2053, 2060 and 2061 to 2066: the run header's buttons, 16 by 16 as well: suspend (two
 bars), resume (a triangle), skip (a triangle before a bar), the graph (a curve over axes) and
 the report of position 1 to 6 (a sheet with the position's digit).
+
+1020 to 1057 and 4008 to 4010: the pieces of the manual-control schematic, monochrome (0 is
+ink, 1 paper), each a strip of equal frames left to right: pipes 8 by 8 (1030 vertical,
+1032 and 1052 thin horizontal, 1034 the main gas line, 1031 and 1033 diagonals, 1023 and
+1050 to 1057 small marks), the bypass tee 1036 in four frames (branch right, left, up,
+down), the bend 1020 and the elbow 1021 in two (right, left), the valves 1045 (horizontal,
+frames 24 by 16) and 1044 (vertical, 16 by 24) with closed and open frames and a mask frame,
+a second row the focused look (a dotted frame around), the sample chamber 4008, the
+expansion chamber 4009 and the gas line's arrow 4010.
 """
 
 import struct
@@ -198,10 +207,124 @@ ICONS += [(2060 + d, sheet(d)) for d in range(1, 7)]
 for _, art in ICONS:
     assert len(art) == 16 and all(len(row) == 16 for row in art), "icons are 16 by 16"
 
+
+def png_mono(rows):
+    """A 1-bit grey PNG of rows of 0 (ink) and 1 (paper)."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    raw = b""
+    for row in rows:
+        raw += b"\0"
+        bits = row + [1] * (-len(row) % 8)
+        raw += bytes(sum(bits[i + j] << (7 - j) for j in range(8)) for i in range(0, len(bits), 8))
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 1, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
+def frame(w, h, ink):
+    """A frame of paper with ink where ink(x, y) holds."""
+    return [[0 if ink(x, y) else 1 for x in range(w)] for y in range(h)]
+
+
+def strip(frames, rows=1):
+    """Frames side by side; rows=2 repeats them below with a dotted frame around each."""
+    out = [sum((f[y] for f in frames), []) for y in range(len(frames[0]))]
+    if rows == 2:
+        for y in range(len(frames[0])):
+            line = []
+            for f in frames:
+                w, h = len(f[0]), len(f)
+                edge = y in (0, h - 1)
+                line += [0 if (edge or x in (0, w - 1)) and (x + y) % 2 == 0 else f[y][x]
+                         for x in range(w)]
+            out.append(line)
+    return out
+
+
+def transpose(f):
+    return [list(r) for r in zip(*f)]
+
+
+def thin_h(x, y):
+    return y in (3, 4)
+
+
+def thin_v(x, y):
+    return x in (3, 4)
+
+
+def bowtie(w, h, fill):
+    def ink(x, y):
+        cx, cy = w // 2, h // 2
+        half = abs(x - cx) * (h // 2 - 1) // (w // 2)  # the triangles' half height at x
+        inside = abs(y - cy) <= half and 1 < x < w - 2
+        edge = inside and (abs(y - cy) == half or x in (2, w - 3))
+        return inside if fill else edge
+    return ink
+
+
+def valve_frames(w, h):
+    body = bowtie(w, h, False)
+    closed = frame(w, h, lambda x, y: body(x, y) or (x == w // 2 and 2 <= y < h - 2))
+    opened = frame(w, h, lambda x, y: body(x, y) or (y == h // 2 and 0 <= x < w) or thin_h(x, y * 8 // h))
+    mask = frame(w, h, bowtie(w, h, True))
+    # The pipe stubs at both ends belong to every frame.
+    for f in (closed, opened):
+        for y in range(h):
+            for x in (0, 1, w - 2, w - 1):
+                if y in (h // 2 - 1, h // 2):
+                    f[y][x] = 0
+    return [closed, opened, mask]
+
+
+def chamber(w, h, round_corners):
+    def ink(x, y):
+        if y < 8:
+            return x in (w // 2 - 1, w // 2)  # the pipe into the chamber
+        r = 6 if round_corners else 0
+        inside = 8 <= y < h and 0 <= x < w
+        corner = (min(x, w - 1 - x) < r and min(y - 8, h - 1 - y) < r and
+                  (r - min(x, w - 1 - x)) ** 2 + (r - min(y - 8, h - 1 - y)) ** 2 > r * r)
+        border = x in (0, 1, w - 2, w - 1) or y in (8, 9, h - 2, h - 1)
+        return inside and border and not corner
+    return frame(w, h, ink)
+
+
+PIECES = [
+    (1030, [frame(8, 8, thin_v)]),
+    (1031, [frame(8, 8, lambda x, y: x + y in (7, 8))]),
+    (1032, [frame(8, 8, thin_h)]),
+    (1033, [frame(8, 8, lambda x, y: x - y in (0, 1))]),
+    (1034, [frame(8, 8, lambda x, y: 2 <= y <= 5)]),
+    (1052, [frame(8, 8, thin_h)]),
+    (1036, [frame(8, 8, lambda x, y: thin_v(x, y) or (thin_h(x, y) and x >= 3)),
+            frame(8, 8, lambda x, y: thin_v(x, y) or (thin_h(x, y) and x <= 4)),
+            frame(8, 8, lambda x, y: thin_h(x, y) or (thin_v(x, y) and y <= 4)),
+            frame(8, 8, lambda x, y: thin_h(x, y) or (thin_v(x, y) and y >= 3))]),
+    (1020, [frame(8, 8, lambda x, y: (thin_v(x, y) and y >= 3) or (thin_h(x, y) and x >= 3)),
+            frame(8, 8, lambda x, y: (thin_v(x, y) and y >= 3) or (thin_h(x, y) and x <= 4))]),
+    (1021, [frame(8, 8, lambda x, y: (thin_v(x, y) and y <= 4) or (2 <= y <= 5 and x >= 3)),
+            frame(8, 8, lambda x, y: (thin_v(x, y) and y <= 4) or (2 <= y <= 5 and x <= 4))]),
+    (1045, valve_frames(24, 16)),
+    (1044, [transpose(f) for f in valve_frames(24, 16)]),
+    (4008, [chamber(32, 48, False)]),
+    (4009, [chamber(40, 40, True)]),
+    (4010, [frame(8, 8, lambda x, y: 1 <= x <= 6 and abs(y - 3.5) <= (x - 1) * 0.7)]),
+]
+# Marks no grid of this program uses.
+PIECES += [(uid, [frame(8, 8, lambda x, y: 3 <= x <= 4 and 3 <= y <= 4)])
+           for uid in (1023, 1050, 1054, 1055, 1056, 1057)]
+
 # Each entry: id, rows, the PNG's bytes.
 BITMAPS = [(2011, triangle(True), png(triangle(True))),
            (2012, triangle(False), png(triangle(False)))]
 BITMAPS += [(uid, art, png(art, rgba=True)) for uid, art in ICONS]
+for uid, frames in PIECES:
+    rows = strip(frames, 2 if uid in (1044, 1045) else 1)
+    BITMAPS.append((uid, rows, png_mono(rows)))
 
 
 def main():

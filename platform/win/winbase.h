@@ -19,6 +19,7 @@ struct SPoint
 {
     int m_x = 0;
     int m_y = 0;
+    bool operator==(SPoint const&) const = default;
 };
 
 struct SRect
@@ -77,7 +78,7 @@ enum EWinMessage : unsigned int
     eWmClose = 0x0010,
     eWmShowWindow = 0x0018,
     eWmCancelMode = 0x001F, // a control lets go of the mouse capture and its menus
-    eWmSetFont = 0x0030, // wParam: font handle
+    eWmSetFont = 0x0030,    // wParam: font handle
     eWmGetFont = 0x0031,
     eWmGetMinMaxInfo = 0x0024,
     eWmDrawItem = 0x002B,    // lParam: SDrawItem* (winlistbase.h)
@@ -110,6 +111,8 @@ enum EWinMessage : unsigned int
     eWmLButtonDown = 0x0201, // wParam: the keys held (EMouseKeys)
     eWmLButtonUp = 0x0202,
     eWmLButtonDblClk = 0x0203,
+    eWmRButtonDown = 0x0204,
+    eWmRButtonUp = 0x0205,
     eWmMouseWheel = 0x020A, // wParam: keys | delta << 16 (120 a notch, away from the user > 0)
     eWmMouseLeave = 0x02A3, // the pointer left a window that asked (TrackMouseLeave)
     eWmCopy = 0x0301,       // an edit's selection to the clipboard; a password edit gives nothing
@@ -328,6 +331,7 @@ inline constexpr SPoint PointFromLParam(TLParam l)
 enum EMouseKeys : unsigned int
 {
     eMkLButton = 0x0001,
+    eMkRButton = 0x0002,
     eMkShift = 0x0004,
     eMkControl = 0x0008
 };

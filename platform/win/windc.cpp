@@ -96,6 +96,22 @@ void CRecordingDC::DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId)
     m_ops.push_back(op);
 }
 
+void CRecordingDC::BitBlt(SRect const& dest, unsigned int uiBitmapId, SPoint ptSource,
+                          unsigned int uRop)
+{
+    if (!FindBitmapResource(uiBitmapId))
+        return;
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eBlit;
+    op.m_rect = dest;
+    op.m_uiBitmap = uiBitmapId;
+    op.m_ptSource = ptSource;
+    op.m_uRop = uRop;
+    op.m_cr = m_crText;
+    op.m_crBack = m_crBack;
+    m_ops.push_back(op);
+}
+
 int CRecordingDC::TextWidth(std::wstring const& sText)
 {
     if (m_measure)
@@ -105,8 +121,8 @@ int CRecordingDC::TextWidth(std::wstring const& sText)
 
 std::string CRecordingDC::Listing() const
 {
-    static char const* const s_apszKind[] = {"fill", "frame", "line",   "focus",
-                                             "text", "clip",  "bitmap", "canvas"};
+    static char const* const s_apszKind[] = {"fill", "frame",  "line",   "focus",  "text",
+                                             "clip", "bitmap", "canvas", "buffer", "blit"};
     std::string s;
     for (SDrawOp const& op : m_ops)
     {
@@ -117,6 +133,13 @@ std::string CRecordingDC::Listing() const
         s += sz;
         if (op.m_eKind == SDrawOp::eBitmap)
             s += " #" + std::to_string(op.m_uiBitmap);
+        if (op.m_eKind == SDrawOp::eBlit)
+        {
+            std::snprintf(sz, sizeof sz, " #%u from (%d,%d) rop=%08X on=%06X", op.m_uiBitmap,
+                          op.m_ptSource.m_x, op.m_ptSource.m_y, op.m_uRop,
+                          static_cast<unsigned>(op.m_crBack));
+            s += sz;
+        }
         if (op.m_eKind == SDrawOp::eText)
         {
             if (op.m_fOpaque)

@@ -39,6 +39,15 @@ enum EBkMode : int
     eBkOpaque = 2
 };
 
+// How a blit combines its source with what the surface holds. A monochrome source is
+// coloured first: its ink (0) in the text colour, its paper (1) in the background colour.
+enum ERasterOp : unsigned int
+{
+    eSrcCopy = 0x00CC0020,   // the source
+    eSrcInvert = 0x00660046, // source XOR destination
+    eSrcErase = 0x00440328   // source AND NOT destination
+};
+
 // What a surface is: its dots per inch and its drawable size in its own pixels (a printer's
 // printable area; a screen's paint, the window's client).
 struct SDeviceCaps
@@ -81,6 +90,14 @@ public:
     // The resource module's bitmap (FindBitmapResource) at its own size, its top-left corner
     // at the point; nothing for an id the module lacks.
     virtual void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) = 0;
+    // The part of the resource module's bitmap at ptSource, as large as the destination,
+    // combined into the destination by the operation (ERasterOp) in the text and background
+    // colours of the moment. Nothing for an id the module lacks; a backend without pixels
+    // may ignore it.
+    virtual void BitBlt(SRect const& /*dest*/, unsigned int /*uiBitmapId*/, SPoint /*ptSource*/,
+                        unsigned int /*uRop*/)
+    {
+    }
     // Width of a plain text (no prefix handling) and the line height, in the selected font.
     virtual int TextWidth(std::wstring const& sText) = 0;
     virtual int LineHeight() = 0;
@@ -112,7 +129,8 @@ struct SDrawOp
         eClip,
         eBitmap,
         eCanvas, // m_rect: where the canvas lies
-        eBuffer  // m_rect: where an off-screen surface was copied; its primitives follow
+        eBuffer, // m_rect: where an off-screen surface was copied; its primitives follow
+        eBlit    // m_rect: the destination; m_uiBitmap, m_ptSource, m_uRop; m_cr, m_crBack
     };
     EKind m_eKind = eFill;
     SRect m_rect;       // eLine: from (left, top) to (right, bottom); eClip: empty = none
@@ -123,7 +141,9 @@ struct SDrawOp
     int m_iPixelHeight = 0;
     bool m_fOpaque = false;      // eText: drawn on its own background
     TColorRef m_crBack = 0;      // of an opaque text
-    unsigned int m_uiBitmap = 0; // eBitmap: its id (m_rect: where it lies)
+    unsigned int m_uiBitmap = 0; // eBitmap, eBlit: its id (m_rect: where it lies)
+    SPoint m_ptSource;           // eBlit
+    unsigned int m_uRop = 0;     // eBlit
 
     bool operator==(SDrawOp const&) const = default;
 };
@@ -153,6 +173,8 @@ public:
     void DrawFocusRect(SRect const& rect) override;
     void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) override;
     void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) override;
+    void BitBlt(SRect const& dest, unsigned int uiBitmapId, SPoint ptSource,
+                unsigned int uRop) override;
     int TextWidth(std::wstring const& sText) override;
     int LineHeight() override { return m_lineHeight ? m_lineHeight(m_font) : m_font.m_iHeight; }
     void DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas) override;

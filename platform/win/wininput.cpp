@@ -41,6 +41,11 @@ CScriptedInput& CScriptedInput::DoubleClickAt(SPoint pt, TWndHandle hWnd)
     return Mouse(SInputEvent::eDoubleClick, pt, hWnd);
 }
 
+CScriptedInput& CScriptedInput::RightClickAt(SPoint pt, TWndHandle hWnd)
+{
+    return Mouse(SInputEvent::eRightClick, pt, hWnd);
+}
+
 CScriptedInput& CScriptedInput::Drag(SPoint from, SPoint to, TWndHandle hWnd, int iSteps)
 {
     iSteps = iSteps < 1 ? 1 : iSteps;

@@ -40,7 +40,9 @@ struct SInputEvent
         // command m_uCode chosen, or the menu closed without a choice.
         eMenuOpen,
         eMenuCommand,
-        eMenuClose
+        eMenuClose,
+        // The right button pressed and released at m_pt: eWmRButtonDown, eWmRButtonUp.
+        eRightClick
     };
     EKind m_eKind = eChar;
     unsigned int m_uCode = 0; // character, key or control id
@@ -83,6 +85,7 @@ public:
     CScriptedInput& ClickAt(SPoint pt, TWndHandle hWnd = 0, bool fShift = false,
                             bool fControl = false);
     CScriptedInput& DoubleClickAt(SPoint pt, TWndHandle hWnd = 0);
+    CScriptedInput& RightClickAt(SPoint pt, TWndHandle hWnd = 0);
     // Press at from, iSteps moves on the line to to, release there.
     CScriptedInput& Drag(SPoint from, SPoint to, TWndHandle hWnd = 0, int iSteps = 2);
     CScriptedInput& Wheel(SPoint pt, int iDelta, TWndHandle hWnd = 0);

@@ -478,6 +478,15 @@ void CWinModel::ApplyMouseInput(SInputEvent const& input)
             post(hit.m_hWnd, hit.m_iHit, eWmLButtonUp, eWmNcLButtonUp, 0);
         m_hCapture = 0;
         break;
+    case SInputEvent::eRightClick:
+        // Only the client area answers the right button here.
+        if (SHit const hit = HitTest(pBase->m_hWnd, input.m_pt);
+            hit.m_hWnd && hit.m_iHit == eHtClient)
+        {
+            post(hit.m_hWnd, hit.m_iHit, eWmRButtonDown, eWmRButtonDown, eMkRButton);
+            post(hit.m_hWnd, hit.m_iHit, eWmRButtonUp, eWmRButtonUp, 0);
+        }
+        break;
     case SInputEvent::eWheel:
         if (SHit const hit = HitTest(pBase->m_hWnd, input.m_pt); hit.m_hWnd)
             PostMessage(hit.m_hWnd, eWmMouseWheel,

@@ -853,6 +853,7 @@ void CWinModel::ApplyInput(SInputEvent const& input)
     case SInputEvent::eDoubleClick:
     case SInputEvent::eWheel:
     case SInputEvent::eMouseLeave:
+    case SInputEvent::eRightClick:
         ApplyMouseInput(input);
         break;
     case SInputEvent::eWindowPlaced:

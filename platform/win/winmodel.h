@@ -418,6 +418,10 @@ public:
     // Points between a window's client area and the screen (top-level rectangles).
     SPoint ClientToScreen(TWndHandle hWnd, SPoint pt) const;
     SPoint ScreenToClient(TWndHandle hWnd, SPoint pt) const;
+    // The mouse cursor a window set from the resource module (0: the arrow); the Qt driver
+    // shows its own pointing hand for any of them.
+    void SetCursorResource(unsigned int uiId) { m_uiCursorResource = uiId; }
+    unsigned int GetCursorResource() const { return m_uiCursorResource; }
 
     // MDI frames (winmdi.cpp). A main window holds one eMdiClient child; the child frames
     // (eMdiChild) live in it, their rectangles are their client areas and their captions
@@ -515,6 +519,7 @@ public:
     std::vector<SMessageBoxRequest> const& GetMessageBoxes() const { return m_boxes; }
 
 private:
+    unsigned int m_uiCursorResource = 0;
     friend class CNextHook;
     friend class CWnd;
     friend struct SWndProcs;

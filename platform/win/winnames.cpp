@@ -1,8 +1,8 @@
+#include "datetimepicker.h"
 #include "winlistbase.h"
 #include "wintab.h"
 #include "wintooltip.h"
 #include "winupdown.h"
-#include "datetimepicker.h"
 
 #include <cstdio>
 
@@ -57,6 +57,8 @@ std::string MessageName(unsigned int uMsg)
         {eWmLButtonDown, "eWmLButtonDown"},
         {eWmLButtonUp, "eWmLButtonUp"},
         {eWmLButtonDblClk, "eWmLButtonDblClk"},
+        {eWmRButtonDown, "eWmRButtonDown"},
+        {eWmRButtonUp, "eWmRButtonUp"},
         {eWmMouseWheel, "eWmMouseWheel"},
         {eWmCopy, "eWmCopy"},
         {eWmPaste, "eWmPaste"},

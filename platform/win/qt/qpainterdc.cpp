@@ -223,7 +223,9 @@ void CQPainterDC::DrawText(SRect const& rect, std::wstring const& sText, unsigne
     m_painter.setBackgroundMode(Qt::TransparentMode);
 }
 
-void CQPainterDC::DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId)
+namespace
+{
+QImage const& ResourceImage(unsigned int uiBitmapId)
 {
     // Decoded once: the module's bitmaps never change.
     static std::map<unsigned int, QImage> s_images;
@@ -235,8 +237,45 @@ void CQPainterDC::DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId)
             image.loadFromData(p->m_pPng, static_cast<int>(p->m_uiSize), "PNG");
         it = s_images.emplace(uiBitmapId, image).first;
     }
-    if (!it->second.isNull())
-        m_painter.drawImage(QPoint(ptTopLeft.m_x, ptTopLeft.m_y), it->second);
+    return it->second;
+}
+} // namespace
+
+void CQPainterDC::DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId)
+{
+    QImage const& image = ResourceImage(uiBitmapId);
+    if (!image.isNull())
+        m_painter.drawImage(QPoint(ptTopLeft.m_x, ptTopLeft.m_y), image);
+}
+
+void CQPainterDC::BitBlt(SRect const& dest, unsigned int uiBitmapId, SPoint ptSource,
+                         unsigned int uRop)
+{
+    QImage const& image = ResourceImage(uiBitmapId);
+    if (image.isNull() || dest.Width() <= 0 || dest.Height() <= 0)
+        return;
+    QImage source = image.copy(ptSource.m_x, ptSource.m_y, dest.Width(), dest.Height())
+                        .convertToFormat(QImage::Format_RGB32);
+    if (image.depth() == 1 || image.isGrayscale())
+    {
+        // Ink takes the text colour, paper the background colour.
+        QRgb const rgbInk = ToQColor(m_crText).rgb();
+        QRgb const rgbPaper = ToQColor(m_crBack).rgb();
+        for (int y = 0; y < source.height(); ++y)
+        {
+            auto* pLine = reinterpret_cast<QRgb*>(source.scanLine(y));
+            for (int x = 0; x < source.width(); ++x)
+                pLine[x] = qGray(pLine[x]) < 128 ? rgbInk : rgbPaper;
+        }
+    }
+    QPainter::CompositionMode const eMode =
+        uRop == eSrcInvert  ? QPainter::RasterOp_SourceXorDestination
+        : uRop == eSrcErase ? QPainter::RasterOp_SourceAndNotDestination
+                            : QPainter::CompositionMode_Source;
+    QPainter::CompositionMode const eOld = m_painter.compositionMode();
+    m_painter.setCompositionMode(eMode);
+    m_painter.drawImage(QPoint(dest.m_left, dest.m_top), source);
+    m_painter.setCompositionMode(eOld);
 }
 
 int CQPainterDC::TextWidth(std::wstring const& sText)

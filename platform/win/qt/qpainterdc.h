@@ -34,6 +34,10 @@ public:
     void DrawFocusRect(SRect const& rect) override;
     void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) override;
     void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) override;
+    // Through Qt's raster operations, which only raster surfaces (images, the screen's
+    // backing store) honour.
+    void BitBlt(SRect const& dest, unsigned int uiBitmapId, SPoint ptSource,
+                unsigned int uRop) override;
     int TextWidth(std::wstring const& sText) override;
     int LineHeight() override;
     void DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas) override;

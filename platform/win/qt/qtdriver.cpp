@@ -340,6 +340,13 @@ void CQtWndWidget::OnMouse(QMouseEvent& event, QPoint ptFrame)
     CWinModel* pModel = m_driver.GetModel();
     CWnd* pWnd = pModel ? pModel->FromHandle(m_hWnd) : nullptr;
     QEvent::Type const eType = event.type();
+    if (eType == QEvent::MouseButtonRelease && event.button() == Qt::RightButton)
+    {
+        if (pWnd && m_ePress == EPress::eNone)
+            m_driver.QueueInput(
+                m_driver.MouseInput(SInputEvent::eRightClick, m_hWnd, ptFrame, event.modifiers()));
+        return;
+    }
     if (eType != QEvent::MouseMove && event.button() != Qt::LeftButton)
         return;
     auto const queue = [&](SInputEvent::EKind eKind)

@@ -376,6 +376,22 @@ TEST_F(CWinMouseTest, ClicksDoubleClicksAndDragsGoWhereThePressWent)
     EXPECT_EQ(m_model.GetCapture(), 0u);
 }
 
+// The right button reaches the client under it, press and release together; on a caption
+// it does nothing here.
+TEST_F(CWinMouseTest, RightClicksReachTheClientUnderThem)
+{
+    TWndHandle const hFrame = m_pFrame->GetHandle();
+    m_input.RightClickAt({135, 85}, hFrame).RightClickAt({20, 15}, hFrame);
+    CMessageSequence seq(m_model);
+    seq.Only({eWmRButtonDown, eWmRButtonUp, eWmLButtonDown});
+    Pump();
+    EXPECT_SEQUENCE(seq, {
+                             PostedP(3, eWmRButtonDown, eMkRButton, MakePointLParam({125, 55})),
+                             PostedP(3, eWmRButtonUp, 0, MakePointLParam({125, 55})),
+                         });
+    EXPECT_EQ(m_model.GetCapture(), 0u);
+}
+
 TEST_F(CWinMouseTest, PressInAnInactiveChildActivatesItFirst)
 {
     Child(11, SRect{350, 30, 550, 130});

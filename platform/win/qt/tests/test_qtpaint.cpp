@@ -291,3 +291,43 @@ TEST(OffScreenSurface, DrawsWhereItIsCopied)
         EXPECT_EQ(image.pixel(59, 39), qRgb(255, 0, 255));
     }
 }
+
+// A valve's two passes on a white surface: the mask copied in the valve's colour, then the
+// state frame XORed over it in black. Ink comes out black, the body in the colour, the rest
+// stays white; an erase of the frame over black leaves it in the text colour on white paper.
+TEST(MonochromeBlits, ColourTheStripByTheTextAndBackgroundColours)
+{
+    struct
+    {
+        TColorRef m_cr;
+    } const aCases[] = {{0xFFFFFF}, {0x80FFFF}, {0x00C000}};
+    SRect const rcValve{10, 4, 34, 20}; // one 24 x 16 frame of the horizontal valve
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_cr);
+        QImage image(40, 24, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            CQPainterDC dc(painter);
+            dc.SetTextColor(c.m_cr);
+            dc.BitBlt(rcValve, 1045, SPoint{48, 0}, eSrcCopy); // the mask
+            dc.SetBkColor(0);
+            dc.BitBlt(rcValve, 1045, SPoint{0, 0}, eSrcInvert); // closed
+        }
+        EXPECT_EQ(image.pixel(10 + 12, 4 + 8), qRgb(0, 0, 0));         // the closed bar
+        EXPECT_EQ(image.pixel(10 + 6, 4 + 8), ToQColor(c.m_cr).rgb()); // the body
+        EXPECT_EQ(image.pixel(10 + 12, 4 + 0), qRgb(255, 255, 255));   // outside it
+        EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
+    }
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        CQPainterDC dc(painter);
+        dc.SetTextColor(0x0000FF);
+        dc.BitBlt(SRect{0, 0, 24, 16}, 1045, SPoint{0, 0}, eSrcErase);
+    }
+    EXPECT_EQ(image.pixel(12, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(12, 0), qRgb(255, 255, 255));
+}
