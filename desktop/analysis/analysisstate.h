@@ -85,7 +85,7 @@ public:
     {
         eCancelPromptText = 2178,
         eStartText = 30193,
-        eStartByUserText = 30197,
+        eStartByUserText = 30206,
         eSerialText = 2542,
         eEndLogText = 2522,
         eEndText = 30194,

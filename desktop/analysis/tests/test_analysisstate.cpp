@@ -622,7 +622,7 @@ TEST_F(AnalysisRunTest, TheStartTextNamesTheUserWhenTheRunHasOne)
     {
         wchar_t const* m_pszUser;
         unsigned int m_uiText;
-    } const aCases[] = {{L"", 30193}, {L"LAB\\ann", 30197}};
+    } const aCases[] = {{L"", 30193}, {L"LAB\\ann", 30206}};
     int i = 0;
     for (auto const& c : aCases)
     {
