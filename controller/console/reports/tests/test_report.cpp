@@ -1,11 +1,15 @@
 // The analysis report in its three forms (paged, unpaged, serial in both formats) byte for
 // byte against an independent layout, the page model's corner cases and the text helpers.
 #include "analysisreport.h"
+#include "calibrationcalculator.h"
+#include "calibrationreports.h"
 #include "collecteddata.h"
 #include "setupscope.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -38,6 +42,27 @@ struct SRefReport
     double const* m_pdP2;
     double const* m_pdT;
     unsigned const* m_pulMs;
+    int const* m_piExcluded;
+    SText m_Printed;
+    SText m_Unpaged;
+    SText m_Serial;
+};
+
+struct SRefRun
+{
+    char const* m_pszName;
+    int m_iKind;
+    int m_iInsert;
+    double m_dCell;
+    double m_dExpansion;
+    double m_dCupMass;
+    double m_dCupDensity;
+    double m_dStandard;
+    int m_iFormat;
+    int m_nCycles;
+    int m_iPrevious;
+    double const* m_pdP1;
+    double const* m_pdP2;
     int const* m_piExcluded;
     SText m_Printed;
     SText m_Unpaged;
@@ -90,6 +115,34 @@ CCollectedData MakeData(SRefReport const& r)
     data.m_tEndTime = CTime(10, 47, 59);
     data.m_dEndTemperature = r.m_fEnded ? 21.4 : 0.0;
     data.m_eOperation = r.m_fEnded ? NOperation::eNone : NOperation::eAnalysis;
+    return data;
+}
+
+CCollectedData MakeRunData(SRefRun const& r)
+{
+    CCollectedData data("4175", "0815", 10, CCollectedData::EAnalysisType(r.m_iKind));
+    SAnalysisParameters p;
+    p.m_tCupMass.SetValue(r.m_dCupMass);
+    p.m_tCupDensity.SetValue(r.m_dCupDensity);
+    p.m_tCalStdVolume.SetValue(r.m_dStandard);
+    p.m_eSampleCup = r.m_iInsert;
+    p.m_tAnalysisMethod.SetValue(EValue(4200));
+    data.SetAnalysisParameters(p);
+    data.SetBeginningOfAnalysis(NOperation::eAnalysis);
+    for (int i = 0; i < r.m_nCycles; ++i)
+        data.AddDataPoint(r.m_pdP1[i], r.m_pdP2[i], 22.0, CTimeInterval(0));
+    for (int i = 0; i < r.m_nCycles; ++i)
+        data.m_vExcluded[static_cast<std::uint32_t>(i)] = r.m_piExcluded[i] != 0;
+    data.m_tPurgeCount.SetValue(2);
+    data.m_tEquilibrationMode.SetValue(EValue(401));
+    data.m_tIntervalTime.SetValue(10);
+    data.m_tEquilibrationRate.SetValue(0.005);
+    data.m_tStartDate = CDate(2, 11, 26);
+    data.m_tStartTime = CTime(16, 20, 0);
+    data.m_tEndDate = CDate(2, 11, 26);
+    data.m_tEndTime = CTime(16, 41, 30);
+    data.m_dEndTemperature = 22.0;
+    data.m_eOperation = NOperation::eNone;
     return data;
 }
 
@@ -235,4 +288,63 @@ TEST(ReportHelpers, SubstituteCenteredWritesOverTheToken)
     for (auto const& c : asCases)
         EXPECT_EQ(SubstituteCentered(c.m_pszText, c.m_pszToken, c.m_pszReplacement), c.m_pszResult)
             << c.m_pszText << " / " << c.m_pszReplacement;
+}
+
+TEST(CalibrationReports, TextsMatchTheReferenceLayout)
+{
+    CSetupScope const scope;
+    for (SRefRun const& r : s_asRefRuns)
+    {
+        SCOPED_TRACE(r.m_pszName);
+        SSetupOptions& s = scope.Options();
+        s.SetDefaults();
+        auto const uiInsert = static_cast<std::size_t>(r.m_iInsert);
+        s.m_CalibrationData.m_atCellVolume[uiInsert].SetValue(r.m_dCell);
+        s.m_CalibrationData.m_atExpansionVolume[uiInsert].SetValue(r.m_dExpansion);
+        s.m_CalibrationData.m_fReversedPlumbing = false;
+        s.m_AnalysisParameters.m_tPurgeCount.SetValue(4);
+        s.m_ReportOptions.m_tTransmissionFormat.SetValue(EValue(r.m_iFormat));
+        CCollectedData const data = MakeRunData(r);
+        std::optional<CCollectedData> previous;
+        if (r.m_iPrevious >= 0)
+            previous.emplace(MakeRunData(s_asRefRuns[r.m_iPrevious]));
+        CCalibrationCalculator const calculator(10, r.m_dStandard, data.m_Parameters.GetCupVolume(),
+                                                &data);
+        // Printing picks the report by the run's kind; transmission always the calibration's.
+        std::unique_ptr<CReport> const pPrinted =
+            r.m_iKind == CCollectedData::eOffsetCalibration
+                ? std::unique_ptr<CReport>(new CZeroCellVolumeReport(&calculator))
+                : std::unique_ptr<CReport>(
+                      new CCalibrationReport(previous ? &*previous : nullptr, &calculator));
+        CCalibrationReport sent(previous ? &*previous : nullptr, &calculator);
+        std::string const sPrinted = Printed(*pPrinted, false);
+        EXPECT_EQ(sPrinted, r.m_Printed.Str()) << FirstDifference(sPrinted, r.m_Printed.Str());
+        std::string const sUnpaged = Printed(*pPrinted, true);
+        EXPECT_EQ(sUnpaged, r.m_Unpaged.Str()) << FirstDifference(sUnpaged, r.m_Unpaged.Str());
+        std::string const sSent = Sent(sent);
+        EXPECT_EQ(sSent, r.m_Serial.Str()) << FirstDifference(sSent, r.m_Serial.Str());
+        // The zero-volume report has no serial form of its own.
+        CZeroCellVolumeReport zero(&calculator);
+        std::ostringstream os;
+        zero.SendSerialHeader(os);
+        zero.SendSerialData(os);
+        EXPECT_EQ(os.str(), "");
+    }
+}
+
+TEST(CalibrationReports, InsertNamesFollowTheModule)
+{
+    CSetupScope const scope;
+    struct
+    {
+        int m_iNominal, m_iInsert;
+        char const* m_pszName;
+    } const asCases[] = {
+        {1, 1, "0.1 cm3"}, {10, 2, "1.0 cm3"}, {100, 1, "35 cm3"}, {2000, 2, "Small"}, {50, 1, "1"},
+    };
+    for (auto const& c : asCases)
+        EXPECT_EQ(ChamberInsertName(c.m_iNominal, c.m_iInsert), c.m_pszName) << c.m_iNominal;
+    int const aiCodes[] = {0, 2, 1, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(InsertCode(i), aiCodes[i]) << i;
 }
