@@ -13,6 +13,7 @@
 #pragma once
 
 #include "pcsettings.h"
+#include "report.h"
 #include "reportdispatch.h"
 #include "sysroot.h"
 
@@ -20,9 +21,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-class CCollectedData;
-class CReport;
 
 class CAnalyzerReports : public CReportDispatch
 {
