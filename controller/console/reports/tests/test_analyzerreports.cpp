@@ -236,3 +236,34 @@ TEST_F(ReportDispatch, EachRunGetsItsFileAndTheFiveNewestStay)
     m_pReports->PrintHTMLReport(m_Analyzer, false);
     EXPECT_EQ(m_pReports->HTMLFilePath(m_Analyzer), vPaths.back());
 }
+
+TEST_F(ReportDispatch, AFullQueueCancelsTheJobWithItsOwnText)
+{
+    m_Analyzer.Analyze(m_Console);
+    struct
+    {
+        char const* m_pszQueue;
+        bool m_fTransmit;
+        char const* m_pszFirst;
+        char const* m_pszSecond;
+    } const asCases[] = {
+        {"root/var/spool/lpd/lp", false, "PRT_ERR: Queue full", "Print cancelled"},
+        {"root/var/spool/lpd/serial", true, "TRN_ERR: Queue full", "Trans. cancelled"},
+    };
+    for (auto const& c : asCases)
+    {
+        SCOPED_TRACE(c.m_pszQueue);
+        fs::create_directories(m_Folder.Path() / c.m_pszQueue);
+        for (int i = 0; i < 90; ++i)
+            WriteFile((m_Folder.Path() / c.m_pszQueue / ("job" + std::to_string(i))).string(), "");
+        CMessageQueue::Instance().Clear();
+        if (c.m_fTransmit)
+            m_Analyzer.Transmit(m_Console);
+        else
+            m_Analyzer.Print(m_Console);
+        ASSERT_EQ(Output().size(), 1u);
+        EXPECT_EQ(Output().front().GetFirstLine(), c.m_pszFirst);
+        EXPECT_EQ(Output().front().GetSecondLine(), c.m_pszSecond);
+    }
+    EXPECT_TRUE(Calls().empty());
+}
