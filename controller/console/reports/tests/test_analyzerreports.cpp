@@ -267,3 +267,39 @@ TEST_F(ReportDispatch, AFullQueueCancelsTheJobWithItsOwnText)
     }
     EXPECT_TRUE(Calls().empty());
 }
+
+TEST_F(ReportDispatch, CalibrationRunsPickTheirReports)
+{
+    SCalibrationDataSetup& group = Options().m_CalibrationData;
+    group.ResetNominalVolumes(10, true);
+    // Declined at the standard: the offset run is the current data set.
+    m_Console.m_dqStarts = {eKeyDone, eKeyEscape};
+    m_Analyzer.Calibrate(m_Console);
+    std::ostringstream osPrinted, osSent;
+    m_pReports->SendReport(m_Analyzer, osPrinted, false);
+    m_pReports->SendData(m_Analyzer, osSent);
+    EXPECT_NE(osPrinted.str().find("Zero Cell Volume Report"), std::string::npos);
+    EXPECT_EQ(osSent.str(), "No collected data to report, or all cycles excluded.\r\n\x1A");
+
+    // The whole calibration: its report printed and transmitted.
+    m_Analyzer.GetParameters().m_tCalStdVolume.SetValue(3.0);
+    m_Console.m_dqStarts = {eKeyEnter};
+    bool fInserted = false;
+    m_Console.m_fnKey = [&]
+    {
+        if (!fInserted && m_Analyzer.GetOperation() == NOperation::eScaleCalibration)
+        {
+            fInserted = true;
+            m_Module.m_dSample = 3.0;
+        }
+        return eKeyNone;
+    };
+    m_Analyzer.Calibrate(m_Console);
+    std::ostringstream osPrinted2, osSent2;
+    m_pReports->SendReport(m_Analyzer, osPrinted2, false);
+    m_pReports->SendData(m_Analyzer, osSent2);
+    EXPECT_NE(osPrinted2.str().find("Calibration Report"), std::string::npos);
+    EXPECT_NE(osPrinted2.str().find("Average Scale Factor:"), std::string::npos);
+    EXPECT_NE(osSent2.str().find("\"Calibration\"\r\n"), std::string::npos);
+    EXPECT_EQ(osSent2.str().back(), '\x1A');
+}
