@@ -5,6 +5,7 @@
 #include "analyzerreports.h"
 
 #include "analyzertestsupport.h"
+#include "directory.h"
 #include "sharedsetup.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,10 @@ TEST_F(ReportDispatch, CalibrationRunsPickTheirReports)
     m_pReports->SendData(m_Analyzer, osSent);
     EXPECT_NE(osPrinted.str().find("Zero Cell Volume Report"), std::string::npos);
     EXPECT_EQ(osSent.str(), "No collected data to report, or all cycles excluded.\r\n\x1A");
+    CHTMLDirectory const html("4175", m_Analyzer.GetStorageName(),
+                              CSysRoot(m_Folder.Path().string()));
+    EXPECT_NE(ReadText(html.OffsetCalibrationFilePath()).find("Zero Cell Volume Report"),
+              std::string::npos);
 
     // The whole calibration: its report printed and transmitted.
     m_Analyzer.GetParameters().m_tCalStdVolume.SetValue(3.0);
@@ -302,4 +307,6 @@ TEST_F(ReportDispatch, CalibrationRunsPickTheirReports)
     EXPECT_NE(osPrinted2.str().find("Average Scale Factor:"), std::string::npos);
     EXPECT_NE(osSent2.str().find("\"Calibration\"\r\n"), std::string::npos);
     EXPECT_EQ(osSent2.str().back(), '\x1A');
+    EXPECT_NE(ReadText(html.SlopeCalibrationFilePath()).find("Calibration Report"),
+              std::string::npos);
 }
