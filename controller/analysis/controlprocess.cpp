@@ -24,7 +24,8 @@ private:
 } // namespace
 
 void RunModuleControl(int iModule, int iKeyPipe, int iCommandPipe, STaskUIShared& rShared,
-                      SAMStatus& rStatus, int iConsolePid, IRestrictedModes* pRestricted)
+                      SAMStatus& rStatus, int iConsolePid, IRestrictedModes* pRestricted,
+                      CReportDispatch* pReports)
 {
     CAMControl module(iModule, iCommandPipe, rStatus);
     CScrScript4170::SetAMControl(&module);
@@ -36,6 +37,7 @@ void RunModuleControl(int iModule, int iKeyPipe, int iCommandPipe, STaskUIShared
     CAnalyzer analyzer(&module, &rShared.m_asAnalysis[STaskUIShared::eRunningOperation],
                        &rShared.m_asAnalysis[STaskUIShared::eLastOffsetCalibration],
                        &rShared.m_asAnalysis[STaskUIShared::eLastScaleCalibration], &logHandler);
+    analyzer.SetReportDispatch(pReports);
     CIdleAnalyzerGate const gate(analyzer);
     CScrSystemArm::SetRunGate(&gate);
     CController controller(&console, &analyzer, &logHandler, iConsolePid, pRestricted);

@@ -1,6 +1,7 @@
 #include "tasks.h"
 
 #include "amcontrol.h"
+#include "analyzerreports.h"
 #include "controlprocess.h"
 #include "logmessage.h"
 #include "restrictedmodes.h"
@@ -24,8 +25,9 @@ void TaskControl(STaskControlData const& sSlot, int iConsolePid)
     if (CAMControl(sSlot.m_iModule, sSlot.m_iCommandPipe, *sSlot.m_pStatus).IsPresent())
     {
         CRestrictedModes restricted;
+        CAnalyzerReports reports;
         RunModuleControl(sSlot.m_iModule, sSlot.m_iKeyPipe, sSlot.m_iCommandPipe, sShared,
-                         *sSlot.m_pStatus, iConsolePid, &restricted);
+                         *sSlot.m_pStatus, iConsolePid, &restricted, &reports);
     }
 
     // A slot without a module has nothing to measure and no serial number to name its files

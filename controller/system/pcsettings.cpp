@@ -3,6 +3,7 @@
 #include "tmtimer.h"
 
 #include <arpa/inet.h>
+#include <cctype>
 
 #include <charconv>
 #include <cmath>
@@ -59,6 +60,7 @@ constexpr char const* s_pszUdpPortKey = "net.udp_port";
 constexpr char const* s_pszTcpPortKey = "net.tcp_port";
 constexpr char const* s_pszBroadcastKey = "net.broadcast";
 constexpr char const* s_pszIdleKey = "net.idle_timeout";
+constexpr char const* s_pszMailDomainKey = "mail.domain";
 constexpr char const* s_pszTimeScaleKey = "time.scale";
 constexpr char const* s_pszSystemClockKey = "clock.system";
 constexpr char const* s_pszServiceCodeKey = "access.service";
@@ -144,6 +146,7 @@ void CPcSettings::SetDefaults()
         m_asProgram[i] = s_asCommandKeys[i].m_pszBoard;
     m_uiCommandTimeout = s_uiBoardCommandTimeout;
     m_sListenAddress = "0.0.0.0";
+    m_sMailDomain = "localdomain";
     m_uiDiscoveryPort = 7;
     m_uiLinkPort = 1040;
     m_fBroadcast = true;
@@ -175,7 +178,7 @@ std::vector<std::string> CPcSettings::KeyNames()
         vs.push_back(std::string("command.") + key.m_pszName);
     for (char const* psz : {s_pszTimeoutKey, s_pszAddressKey, s_pszUdpPortKey, s_pszTcpPortKey,
                             s_pszBroadcastKey, s_pszIdleKey, s_pszTimeScaleKey, s_pszSystemClockKey,
-                            s_pszServiceCodeKey, s_pszQualityTestCodeKey})
+                            s_pszServiceCodeKey, s_pszQualityTestCodeKey, s_pszMailDomainKey})
         vs.emplace_back(psz);
     return vs;
 }
@@ -232,6 +235,17 @@ bool CPcSettings::SetValue(std::string_view svKey, std::string_view svValue,
             return fBad("a port, 1 to 65535");
         (svKey == s_pszUdpPortKey ? m_uiDiscoveryPort : m_uiLinkPort) =
             static_cast<std::uint16_t>(ul);
+        return true;
+    }
+    if (svKey == s_pszMailDomainKey)
+    {
+        // It ends the sender address of every mail header: a plain host name only.
+        bool fGood = !svValue.empty() && svValue.front() != '.' && svValue.front() != '-';
+        for (char c : svValue)
+            fGood = fGood && (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-');
+        if (!fGood)
+            return fBad("a domain name: letters, digits, '.' and '-'");
+        m_sMailDomain = std::string(svValue);
         return true;
     }
     if (svKey == s_pszIdleKey)

@@ -84,6 +84,8 @@ public:
     // A desktop connection that sends nothing for this long is closed; 0 keeps it for ever.
     // Wall-clock seconds: the time scale does not shorten it.
     unsigned int LinkIdleSeconds() const { return m_uiLinkIdle; }
+    // The domain of the instrument's mail sender address ("mail.domain").
+    std::string const& MailDomain() const { return m_sMailDomain; }
     double TimeScale() const { return m_dTimeScale; }
     bool SetsSystemClock() const { return m_fSystemClock; }
     // The console's access codes, kept as salted hashes ("access.service",
@@ -109,6 +111,7 @@ private:
     std::array<std::string, g_nCommands> m_asProgram;
     unsigned int m_uiCommandTimeout = 0;
     std::string m_sListenAddress;
+    std::string m_sMailDomain;
     std::uint16_t m_uiDiscoveryPort = 0;
     std::uint16_t m_uiLinkPort = 0;
     bool m_fBroadcast = true;

@@ -87,6 +87,8 @@ std::vector<SKeyCase> const& KeyCases()
          [](auto& s) { return OnOff(s.DiscoveryBroadcast()); }},
         {"net.idle_timeout", "60", "0", "0",
          [](auto& s) { return std::to_string(s.LinkIdleSeconds()); }},
+        {"mail.domain", "localdomain", "lab.example", "lab.example",
+         [](auto& s) { return s.MailDomain(); }},
         {"time.scale", "1.000000", "60", "60.000000",
          [](auto& s) { return std::to_string(s.TimeScale()); }},
         {"clock.system", "on", "off", "off", [](auto& s) { return OnOff(s.SetsSystemClock()); }},
@@ -196,6 +198,9 @@ TEST(PcSettings, ABadLineIsRejectedWithItsNumberAndChangesNothing)
         // Shorter than two of the desktop program's polls would drop a live one.
         {"net.idle_timeout = 9", "bad value"},
         {"net.idle_timeout = 86401", "bad value"},
+        // It ends the mail header's sender address: nothing that could start another line.
+        {"mail.domain = a b", "bad value"},
+        {"mail.domain = -x", "bad value"},
     };
     CTempFolder folder;
     std::string const sPath = folder / "bad.settings";

@@ -1,0 +1,312 @@
+// The report dispatch of an analyzer: an analysis with print, transmit and mail set gives
+// one lpr job per queue and one mailer call; Escape cancels a job; a missing port is
+// reported but spooled; the HTML file is escaped, rewritten in place, pruned to five, and
+// the mail failures each leave their error in the output queue.
+#include "analyzerreports.h"
+
+#include "analyzertestsupport.h"
+#include "directory.h"
+#include "sharedsetup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <sstream>
+
+using namespace NAnalyzerTest;
+using NPcTest::CScopedEnv;
+using NPcTest::ReadRecordedCalls;
+using NPcTest::ReadText;
+using NPcTest::SRecordedCall;
+using NPcTest::WriteFile;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string UnescapeHTML(std::string s)
+{
+    for (auto const& [pszEntity, pszText] :
+         {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&amp;", "&"}})
+        for (std::size_t i = s.find(pszEntity); i != std::string::npos;
+             i = s.find(pszEntity, i + 1))
+            s.replace(i, std::string(pszEntity).size(), pszText);
+    return s;
+}
+
+class ReportDispatch : public CAnalyzerFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (m_sStandIn.empty())
+            GTEST_SKIP() << "no recording stand-in for the machine the tests run on";
+        fs::create_directories(m_Folder.Path() / "root");
+        fs::create_directories(m_Folder.Path() / "dev/usb");
+        WriteFile(m_Folder / "dev/usb/lp0", "");
+        WriteFile(m_Folder / "dev/ttyAM0", "");
+        WriteFile(m_Folder / "test.settings", "root = root\n"
+                                              "command.lpr = " +
+                                                  m_sStandIn +
+                                                  "\ncommand.sendmail = " + m_sStandIn +
+                                                  "\ndevice.printer = dev/usb/lp0\n"
+                                                  "device.terminal = dev/ttyAM0\n"
+                                                  "mail.domain = lab.example\n"
+                                                  "clock.system = off\n");
+        std::string sError;
+        ASSERT_TRUE(m_Settings.Load(m_Folder / "test.settings", &sError)) << sError;
+        m_pReports =
+            std::make_unique<CAnalyzerReports>(m_Settings, CSysRoot(m_Folder.Path().string()));
+        m_Analyzer.SetReportDispatch(m_pReports.get());
+        Options().Bind(&m_Shared);
+        std::strcpy(m_Shared.m_szEMailAddress, "lab@example.org");
+        m_Shared.m_NetworkInterface.SetEMailServer("127.0.0.1");
+        m_Analyzer.GetParameters().m_tSampleMass.SetValue(10.0);
+        m_Module.m_dSample = 5.0;
+    }
+    void TearDown() override { Options().Bind(nullptr); }
+
+    std::vector<SRecordedCall> Calls() const { return ReadRecordedCalls(m_sLog); }
+    std::deque<CMessage> const& Output() const
+    {
+        return CMessageQueue::Instance().m_aQueues[CMessageQueue::eQueueOutput];
+    }
+    std::string HTMLFolder() const { return (m_Folder.Path() / "var/opt/html/0000").string(); }
+
+    std::string const m_sStandIn = VTR_RECORDING_COMMAND;
+    std::string const m_sLog = m_Folder / "calls.log";
+    CScopedEnv m_envLog{"VTR_RECORDING_LOG", m_sLog};
+    CPcSettings m_Settings;
+    SSharedSetup m_Shared;
+    std::unique_ptr<CAnalyzerReports> m_pReports;
+};
+} // namespace
+
+TEST_F(ReportDispatch, AnAnalysisPrintsTransmitsAndMailsOnce)
+{
+    SReportOptionsSetup& r = Options().m_ReportOptions;
+    r.m_tPrintReport.SetValue(NNamedValues::eYes);
+    r.m_tTransmitReport.SetValue(NNamedValues::eYes);
+    r.m_tEMailReport.SetValue(NNamedValues::eYes);
+    m_Analyzer.GetParameters().m_tSampleID.SetValue("Ore <7> & co");
+    m_Analyzer.Analyze(m_Console);
+
+    std::vector<SRecordedCall> const vCalls = Calls();
+    ASSERT_EQ(vCalls.size(), 3u);
+    int nPrint = 0, nSerial = 0, nMail = 0;
+    std::string sMailInput;
+    for (SRecordedCall const& c : vCalls)
+    {
+        auto const Has = [&c](char const* psz)
+        { return std::find(c.m_vsArgv.begin(), c.m_vsArgv.end(), psz) != c.m_vsArgv.end(); };
+        if (Has("-PPrint"))
+            ++nPrint;
+        else if (Has("-PSerial_Transmission"))
+            ++nSerial;
+        else if (c.m_vsArgv.size() == 2 && c.m_vsArgv[1] == "lab@example.org")
+            ++nMail, sMailInput = c.m_sInput;
+    }
+    EXPECT_EQ(nPrint, 1);
+    EXPECT_EQ(nSerial, 1);
+    ASSERT_EQ(nMail, 1);
+    std::string const sPath = m_pReports->HTMLFilePath(m_Analyzer);
+    ASSERT_FALSE(sPath.empty());
+    std::string const sFile = ReadText(sPath);
+    EXPECT_EQ(sMailInput, "From: 4175@lab.example\nContent-type: text/html\nSubject: 4175 SN: " +
+                              Data().m_sSerialNumber + " ID: Ore <7> & co\n\n" + sFile + "\n\n");
+
+    // The file: the unpaged report, escaped, in its <pre> block.
+    std::ostringstream os;
+    m_pReports->SendReport(m_Analyzer, os, true);
+    ASSERT_GE(sFile.size(), 13u);
+    EXPECT_EQ(sFile.substr(0, 6), "<pre>\n");
+    EXPECT_EQ(sFile.substr(sFile.size() - 7), "</pre>\n");
+    std::string const sBody = sFile.substr(6, sFile.size() - 13);
+    EXPECT_EQ(sBody.find('<'), std::string::npos);
+    EXPECT_EQ(UnescapeHTML(sBody), os.str());
+    EXPECT_TRUE(Output().empty());
+}
+
+TEST_F(ReportDispatch, EscapeCancelsAndAMissingPortIsReportedButSpooled)
+{
+    m_Analyzer.Analyze(m_Console);
+    ASSERT_TRUE(Calls().empty());
+
+    int nKeys = 0;
+    m_Console.m_fnKey = [&] { return ++nKeys == 3 ? eKeyEscape : eKeyNone; };
+    m_Analyzer.Print(m_Console);
+    EXPECT_TRUE(Calls().empty()) << "cancelled";
+    m_Console.m_fnKey = nullptr;
+
+    fs::remove(m_Folder.Path() / "dev/usb/lp0");
+    m_Console.m_vMessages.clear();
+    m_Analyzer.Print(m_Console);
+    ASSERT_EQ(Calls().size(), 1u);
+    ASSERT_FALSE(m_Console.m_vMessages.empty());
+    EXPECT_EQ(m_Console.m_vMessages.front().GetFirstLine(), "Printer port");
+    EXPECT_EQ(m_Console.m_vMessages.front().GetSecondLine(), "not responding");
+    ASSERT_EQ(Output().size(), 1u);
+    EXPECT_EQ(Output().front().GetFirstLine(), "PRT_ERR: Timeout,");
+
+    // lpr refusing the job is the port's failure, not a full queue.
+    CScopedEnv const exit("VTR_RECORDING_EXIT", "1");
+    m_Analyzer.Transmit(m_Console);
+    ASSERT_EQ(Output().size(), 2u);
+    EXPECT_EQ(Output().back().GetFirstLine(), "TRN_ERR: Timeout,");
+}
+
+TEST_F(ReportDispatch, MailFailuresAreReportedInTheOutputQueue)
+{
+    m_Analyzer.GetParameters().m_tSampleID.SetValue("");
+    m_Analyzer.Analyze(m_Console);
+    struct
+    {
+        char const* m_pszName;
+        std::function<void()> m_fnBreak;
+        char const* m_pszFirst;
+        char const* m_pszSecond;
+    } const asCases[] = {
+        {"no address", [&] { m_Shared.m_szEMailAddress[0] = '\0'; }, "TRN_ERR: No e-mail",
+         "address specified"},
+        {"no server", [&] { m_Shared.m_NetworkInterface.SetEMailServer(""); }, "TRN_ERR: No e-mail",
+         "server specified"},
+        {"file removed", [&] { fs::remove(m_pReports->HTMLFilePath(m_Analyzer)); },
+         "TRN_ERR: Error", "sending e-mail"},
+        {"mailer fails", [] { setenv("VTR_RECORDING_EXIT", "1", 1); }, "TRN_ERR: Error",
+         "sending e-mail"},
+        {"option as recipient", [&] { std::strcpy(m_Shared.m_szEMailAddress, "-oQ/tmp"); },
+         "TRN_ERR: Error", "sending e-mail"},
+        {"two recipients", [&] { std::strcpy(m_Shared.m_szEMailAddress, "a@b.c d@e.f"); },
+         "TRN_ERR: Error", "sending e-mail"},
+    };
+    for (auto const& c : asCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CMessageQueue::Instance().Clear();
+        std::strcpy(m_Shared.m_szEMailAddress, "lab@example.org");
+        m_Shared.m_NetworkInterface.SetEMailServer("127.0.0.1");
+        m_pReports->PrintHTMLReport(m_Analyzer, false);
+        c.m_fnBreak();
+        m_Analyzer.SendEMailReport(m_Console);
+        unsetenv("VTR_RECORDING_EXIT");
+        ASSERT_EQ(Output().size(), 1u);
+        EXPECT_EQ(Output().front().GetFirstLine(), c.m_pszFirst);
+        EXPECT_EQ(Output().front().GetSecondLine(), c.m_pszSecond);
+    }
+    // Only the failing mailer was started; an empty sample ID leaves " ID: " out.
+    std::vector<SRecordedCall> const vCalls = Calls();
+    ASSERT_EQ(vCalls.size(), 1u);
+    EXPECT_NE(vCalls[0].m_sInput.find("SN: " + Data().m_sSerialNumber + "\n\n<pre>"),
+              std::string::npos);
+}
+
+TEST_F(ReportDispatch, HeaderTextsCannotAddHeaderLines)
+{
+    m_Analyzer.Analyze(m_Console);
+    m_pReports->PrintHTMLReport(m_Analyzer, false);
+    ASSERT_TRUE(
+        m_pReports->SendMail("08\n15", "a\r\nBcc: x@y.z", m_pReports->HTMLFilePath(m_Analyzer)));
+    std::vector<SRecordedCall> const vCalls = Calls();
+    ASSERT_EQ(vCalls.size(), 1u);
+    EXPECT_NE(vCalls[0].m_sInput.find("Subject: 4175 SN: 08 15 ID: a  Bcc: x@y.z\n\n"),
+              std::string::npos);
+}
+
+TEST_F(ReportDispatch, EachRunGetsItsFileAndTheFiveNewestStay)
+{
+    std::vector<std::string> vPaths;
+    for (int i = 0; i < 7; ++i)
+    {
+        m_Analyzer.GetParameters().m_tSampleID.SetValue("run");
+        m_Analyzer.Analyze(m_Console);
+        vPaths.push_back(m_pReports->HTMLFilePath(m_Analyzer));
+        // Later runs' files look older, as after the clock was set back.
+        fs::last_write_time(vPaths.back(),
+                            fs::file_time_type::clock::now() - std::chrono::hours(i + 1));
+    }
+    int nLeft = 0;
+    for (fs::directory_entry const& e :
+         fs::directory_iterator(fs::path(vPaths.back()).parent_path()))
+        nLeft += e.path().extension() == ".html" ? 1 : 0;
+    EXPECT_EQ(nLeft, 5);
+    EXPECT_TRUE(fs::exists(vPaths.back())) << "the file just written stays";
+    // A rewrite goes to the run's own file, however old it looks.
+    m_pReports->PrintHTMLReport(m_Analyzer, false);
+    EXPECT_EQ(m_pReports->HTMLFilePath(m_Analyzer), vPaths.back());
+}
+
+TEST_F(ReportDispatch, AFullQueueCancelsTheJobWithItsOwnText)
+{
+    m_Analyzer.Analyze(m_Console);
+    struct
+    {
+        char const* m_pszQueue;
+        bool m_fTransmit;
+        char const* m_pszFirst;
+        char const* m_pszSecond;
+    } const asCases[] = {
+        {"root/var/spool/lpd/lp", false, "PRT_ERR: Queue full", "Print cancelled"},
+        {"root/var/spool/lpd/serial", true, "TRN_ERR: Queue full", "Trans. cancelled"},
+    };
+    for (auto const& c : asCases)
+    {
+        SCOPED_TRACE(c.m_pszQueue);
+        fs::create_directories(m_Folder.Path() / c.m_pszQueue);
+        for (int i = 0; i < 90; ++i)
+            WriteFile((m_Folder.Path() / c.m_pszQueue / ("job" + std::to_string(i))).string(), "");
+        CMessageQueue::Instance().Clear();
+        if (c.m_fTransmit)
+            m_Analyzer.Transmit(m_Console);
+        else
+            m_Analyzer.Print(m_Console);
+        ASSERT_EQ(Output().size(), 1u);
+        EXPECT_EQ(Output().front().GetFirstLine(), c.m_pszFirst);
+        EXPECT_EQ(Output().front().GetSecondLine(), c.m_pszSecond);
+    }
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ReportDispatch, CalibrationRunsPickTheirReports)
+{
+    SCalibrationDataSetup& group = Options().m_CalibrationData;
+    group.ResetNominalVolumes(10, true);
+    // Declined at the standard: the offset run is the current data set.
+    m_Console.m_dqStarts = {eKeyDone, eKeyEscape};
+    m_Analyzer.Calibrate(m_Console);
+    std::ostringstream osPrinted, osSent;
+    m_pReports->SendReport(m_Analyzer, osPrinted, false);
+    m_pReports->SendData(m_Analyzer, osSent);
+    EXPECT_NE(osPrinted.str().find("Zero Cell Volume Report"), std::string::npos);
+    EXPECT_EQ(osSent.str(), "No collected data to report, or all cycles excluded.\r\n\x1A");
+    CHTMLDirectory const html("4175", m_Analyzer.GetStorageName(),
+                              CSysRoot(m_Folder.Path().string()));
+    EXPECT_NE(ReadText(html.OffsetCalibrationFilePath()).find("Zero Cell Volume Report"),
+              std::string::npos);
+
+    // The whole calibration: its report printed and transmitted.
+    m_Analyzer.GetParameters().m_tCalStdVolume.SetValue(3.0);
+    m_Console.m_dqStarts = {eKeyEnter};
+    bool fInserted = false;
+    m_Console.m_fnKey = [&]
+    {
+        if (!fInserted && m_Analyzer.GetOperation() == NOperation::eScaleCalibration)
+        {
+            fInserted = true;
+            m_Module.m_dSample = 3.0;
+        }
+        return eKeyNone;
+    };
+    m_Analyzer.Calibrate(m_Console);
+    std::ostringstream osPrinted2, osSent2;
+    m_pReports->SendReport(m_Analyzer, osPrinted2, false);
+    m_pReports->SendData(m_Analyzer, osSent2);
+    EXPECT_NE(osPrinted2.str().find("Calibration Report"), std::string::npos);
+    EXPECT_NE(osPrinted2.str().find("Average Scale Factor:"), std::string::npos);
+    EXPECT_NE(osSent2.str().find("\"Calibration\"\r\n"), std::string::npos);
+    EXPECT_EQ(osSent2.str().back(), '\x1A');
+    EXPECT_NE(ReadText(html.SlopeCalibrationFilePath()).find("Calibration Report"),
+              std::string::npos);
+}
