@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -17,7 +19,11 @@ class ExportOptionsSettings : public testing::Test
 protected:
     ExportOptionsSettings()
     {
-        m_sFolder = (std::filesystem::path(testing::TempDir()) / "exportopts").wstring() + L"/";
+        m_sFolder = (std::filesystem::path(testing::TempDir()) /
+                     ("exportopts-" + std::to_string(::getpid()) + "-" +
+                      testing::UnitTest::GetInstance()->current_test_info()->name()))
+                        .wstring() +
+                    L"/";
         std::filesystem::create_directories(m_sFolder);
         m_ini = CFileSpec(CStr(m_sFolder + L"settings.ini"));
         std::filesystem::remove(m_ini.GetNativePath());

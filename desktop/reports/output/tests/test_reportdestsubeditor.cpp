@@ -16,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -55,7 +57,11 @@ public:
     {
         s_ulNow = 1000;
         SetTimeSource(&FakeNow);
-        m_sFolder = (std::filesystem::path(testing::TempDir()) / "destfolder").wstring() + L"/";
+        m_sFolder = (std::filesystem::path(testing::TempDir()) /
+                     ("destfolder-" + std::to_string(::getpid()) + "-" +
+                      testing::UnitTest::GetInstance()->current_test_info()->name()))
+                        .wstring() +
+                    L"/";
         std::filesystem::create_directories(m_sFolder);
         m_dest.m_eDestKind = CReportDest::eDestFile;
         m_dest.m_eFileType = CReportDest::eFileXls;
