@@ -86,6 +86,7 @@ std::vector<SWorkbookCase> const& Cases()
 TEST(XlsWorkbook, IndependentReadersFindEveryCell)
 {
     CTempDir dir;
+    TXlsBooks books;
     for (SWorkbookCase const& t : Cases())
     {
         CXlsWorkbook book;
@@ -96,9 +97,11 @@ TEST(XlsWorkbook, IndependentReadersFindEveryCell)
             std::ofstream os(file, std::ios::binary);
             book.Write(os);
         }
-        EXPECT_EQ(CheckWorkbook("xlrd", file, cells), 0) << t.m_pszName;
-        EXPECT_EQ(CheckWorkbook("soffice", file, cells), 0) << t.m_pszName;
+        books.emplace_back(file, std::move(cells));
     }
+    // The checker names the workbook of each difference on standard error.
+    EXPECT_EQ(CheckWorkbooks("xlrd", books), 0);
+    EXPECT_EQ(CheckWorkbooks("soffice", books), 0);
 }
 
 TEST(XlsWorkbook, TheCheckerSeesACellThatDiffers)

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 using TXlsCells = std::map<std::pair<long, long>, std::variant<double, std::u16string>>;
 
@@ -43,27 +44,45 @@ inline std::string XlsHexUtf8(std::u16string const& s)
     return sHex;
 }
 
-// The checker's exit code: 0 when the reader ("xlrd" or "soffice") finds exactly the cells.
+// Writes the cells a workbook should hold beside it, in the checker's form; its path.
+inline std::string WriteXlsExpected(std::filesystem::path const& workbook, TXlsCells const& cells)
+{
+    std::string const expected = workbook.string() + ".expected";
+    std::ofstream os(expected, std::ios::binary);
+    char ac[40];
+    for (auto const& [key, value] : cells)
+    {
+        os << key.first << '\t' << key.second << '\t';
+        if (auto const* pd = std::get_if<double>(&value))
+        {
+            std::snprintf(ac, sizeof ac, "%.17g", *pd);
+            os << "N\t" << ac << '\n';
+        }
+        else
+            os << "S\t" << XlsHexUtf8(std::get<std::u16string>(value)) << '\n';
+    }
+    return expected;
+}
+
+using TXlsBooks = std::vector<std::pair<std::filesystem::path, TXlsCells>>;
+
+// The checker's exit code: 0 when the reader ("xlrd" or "soffice") finds exactly the cells
+// in every workbook. One run reads them all: each start of LibreOffice costs seconds.
+inline int CheckWorkbooks(char const* pszReader, TXlsBooks const& books)
+{
+    std::vector<std::string> args{VTR_PYTHON_EXE, VTR_XLS_CHECK_PY, pszReader};
+    for (auto const& [workbook, cells] : books)
+    {
+        args.push_back(workbook.string());
+        args.push_back(WriteXlsExpected(workbook, cells));
+    }
+    if (books.empty())
+        return 0;
+    return RunToFile(std::move(args), books.front().first.string() + ".out");
+}
+
 inline int CheckWorkbook(char const* pszReader, std::filesystem::path const& workbook,
                          TXlsCells const& cells)
 {
-    std::filesystem::path const expected = workbook.string() + ".expected";
-    {
-        std::ofstream os(expected, std::ios::binary);
-        char ac[40];
-        for (auto const& [key, value] : cells)
-        {
-            os << key.first << '\t' << key.second << '\t';
-            if (auto const* pd = std::get_if<double>(&value))
-            {
-                std::snprintf(ac, sizeof ac, "%.17g", *pd);
-                os << "N\t" << ac << '\n';
-            }
-            else
-                os << "S\t" << XlsHexUtf8(std::get<std::u16string>(value)) << '\n';
-        }
-    }
-    return RunToFile(
-        {VTR_PYTHON_EXE, VTR_XLS_CHECK_PY, pszReader, workbook.string(), expected.string()},
-        workbook.string() + ".out");
+    return CheckWorkbooks(pszReader, {{workbook, cells}});
 }

@@ -310,6 +310,7 @@ std::vector<SXlsCase> XlsCases()
 
 TEST_F(CReportSaveTest, WorkbooksReadBackCellByCell)
 {
+    TXlsBooks books;
     for (SXlsCase const& t : XlsCases())
     {
         auto pModel = std::make_shared<CReportModel>();
@@ -318,8 +319,7 @@ TEST_F(CReportSaveTest, WorkbooksReadBackCellByCell)
         fs::path const file = m_dir.Path() / (std::string(t.m_pszName) + ".xls");
         m_shown.clear();
         ASSERT_TRUE(ViewOf(pModel).SaveToFile(CFileSpec(CStr(file.wstring())))) << t.m_pszName;
-        EXPECT_EQ(CheckWorkbook("xlrd", file, cells), 0) << t.m_pszName;
-        EXPECT_EQ(CheckWorkbook("soffice", file, cells), 0) << t.m_pszName;
+        books.emplace_back(file, std::move(cells));
         if (t.m_pszMessage)
         {
             ASSERT_EQ(m_shown.size(), 1u) << t.m_pszName;
@@ -328,6 +328,9 @@ TEST_F(CReportSaveTest, WorkbooksReadBackCellByCell)
         else
             EXPECT_TRUE(m_shown.empty()) << t.m_pszName;
     }
+    // The checker names the workbook of each difference on standard error.
+    EXPECT_EQ(CheckWorkbooks("xlrd", books), 0);
+    EXPECT_EQ(CheckWorkbooks("soffice", books), 0);
 }
 
 TEST_F(CReportSaveTest, TextIsUtf16WithAByteOrderMarkAndCrLf)
