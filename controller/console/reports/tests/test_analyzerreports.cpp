@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -414,4 +415,36 @@ TEST_F(ReportDispatch, TheFoamMethodsPickTheirReports)
         EXPECT_NE(osPrinted.str().find(c.m_pszPrinted), std::string::npos);
         EXPECT_NE(osSent.str().find(c.m_pszSent), std::string::npos);
     }
+}
+
+// The run's HTML file is rewritten in place after each cycle: whenever the operator could
+// look, it holds the rows of the cycles so far.
+TEST_F(ReportDispatch, TheHTMLFileFollowsEachCycle)
+{
+    Options().m_AnalysisParameters.m_tCycleCount.SetValue(4);
+    std::string sPath;
+    int nSeen = 0;
+    m_Console.m_fnKey = [&]
+    {
+        CCollectedData const* pData = m_Analyzer.GetCurrentData();
+        std::string const sNow = m_pReports->HTMLFilePath(m_Analyzer);
+        if (pData == nullptr || sNow.empty() || pData->m_nCycles == nSeen)
+            return eKeyNone;
+        nSeen = pData->m_nCycles;
+        if (sPath.empty())
+            sPath = sNow;
+        EXPECT_EQ(sNow, sPath) << "one file for the whole run";
+        std::string const sFile = ReadText(sNow);
+        for (int i = 1; i <= nSeen + 1; ++i)
+        {
+            char acRow[16];
+            std::snprintf(acRow, sizeof acRow, "\n    %3d", i);
+            EXPECT_EQ(sFile.find(acRow) != std::string::npos, i <= nSeen)
+                << "row " << i << " after " << nSeen << " cycles";
+        }
+        return eKeyNone;
+    };
+    m_Analyzer.Analyze(m_Console);
+    EXPECT_EQ(nSeen, 4);
+    EXPECT_EQ(m_pReports->HTMLFilePath(m_Analyzer), sPath);
 }
