@@ -8,6 +8,7 @@
 #include "directory.h"
 #include "remotefixture.h"
 #include "setupoptions.h"
+#include "sharedsetup.h"
 #include "sysroot.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -513,14 +515,14 @@ TEST_F(RemoteOperation, SixModulesRunAtOnceEachWithItsOwnState)
 namespace
 {
 // One module alone keeps up with a faster clock.
-class FoamRemoteOperation : public RemoteOperation
+class FastRemoteOperation : public RemoteOperation
 {
 protected:
-    FoamRemoteOperation() : RemoteOperation(50) {}
+    FastRemoteOperation() : RemoteOperation(50) {}
 };
 } // namespace
 
-TEST_F(FoamRemoteOperation, ARecuttingAnalysisReportsBothRunsOnceTheSampleIsRecut)
+TEST_F(FastRemoteOperation, ARecuttingAnalysisReportsBothRunsOnceTheSampleIsRecut)
 {
     m_fnPrepare = [](std::string const& sFolder)
     {
@@ -624,4 +626,72 @@ TEST_F(FoamRemoteOperation, ARecuttingAnalysisReportsBothRunsOnceTheSampleIsRecu
     EXPECT_EQ(vsLines[3], "0\r");
     EXPECT_EQ(vsLines[4], "0\r");
     EXPECT_EQ(vsLines[5], "2\r");
+}
+
+// An analysis with "Print Report?", "Transmit Report?" and "E-mail Report?" set to Yes gives
+// one job on each queue and one call of the mailer, whose input is the header, an empty line
+// and the run's HTML file.
+TEST_F(FastRemoteOperation, AnAnalysisWithEveryReportOptionPrintsTransmitsAndMailsOnce)
+{
+    m_fnPrepare = [](std::string const& sFolder)
+    {
+        SSharedSetup shared;
+        SSetupOptions options;
+        options.SetDefaults();
+        options.Bind(&shared);
+        std::strcpy(shared.m_szEMailAddress, "lab@example.org");
+        for (TChoice* p :
+             {&options.m_ReportOptions.m_tPrintReport, &options.m_ReportOptions.m_tTransmitReport,
+              &options.m_ReportOptions.m_tEMailReport})
+            p->SetValue(NNamedValues::eYes);
+        (void)options.Save("4175", "1001", 0, CSysRoot(sFolder + "/root"));
+        std::filesystem::create_directories(sFolder + "/root/etc/ssmtp");
+        NPcTest::WriteFile(sFolder + "/root/etc/ssmtp/ssmtp.conf", "mailhub=127.0.0.1\n");
+        std::filesystem::create_directories(sFolder + "/dev/usb");
+        NPcTest::WriteFile(sFolder + "/dev/usb/lp0", "");
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    ASSERT_NO_FATAL_FAILURE(Link());
+    CComInitTypes::SInstConfig config;
+    ASSERT_TRUE(
+        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(1));
+    std::string const sLog = m_pInstance->Path("calls.log");
+    auto const fnReports = [&]
+    {
+        std::vector<NPcTest::SRecordedCall> vCalls;
+        for (NPcTest::SRecordedCall const& c : NPcTest::ReadRecordedCalls(sLog))
+        {
+            std::string const sName = std::filesystem::path(c.m_vsArgv.at(0)).filename();
+            if (sName == "lpr" || sName == "sendmail")
+                vCalls.push_back(c);
+        }
+        return vCalls;
+    };
+
+    using S = CComOperTypes::SStartAnalysis;
+    S start = StartRecord(1, 5.0f);
+    start.Set(S::clNumberOfPurges, 0);
+    StartAnalysis(0, start);
+    ASSERT_TRUE(WaitFor([&] { return fnReports().size() >= 3; }, 60s)) << Screen(0);
+    CComOperTypes::SOperationState state;
+    ASSERT_TRUE(WaitForState(
+        [](auto const& s) {
+            return s.GetModule(0).Get(SModuleState::culOperationStatus) ==
+                   SModuleState::eStatusFinished;
+        },
+        state, 30s));
+    std::vector<NPcTest::SRecordedCall> const vCalls = fnReports();
+    ASSERT_EQ(vCalls.size(), 3u);
+    EXPECT_EQ(vCalls[0].m_vsArgv.at(vCalls[0].m_vsArgv.size() - 2), "-PPrint");
+    EXPECT_EQ(vCalls[1].m_vsArgv.at(vCalls[1].m_vsArgv.size() - 2), "-PSerial_Transmission");
+    ASSERT_EQ(vCalls[2].m_vsArgv.size(), 2u);
+    EXPECT_EQ(vCalls[2].m_vsArgv[1], "lab@example.org");
+    std::string const sHTML = NLinkServerTest::ReadText(
+        CHTMLDirectory("4175", "1001", CSysRoot(m_pInstance->Path("root"))).RecentFilePath(0));
+    EXPECT_EQ(sHTML.rfind("<pre>\n", 0), 0u) << sHTML;
+    EXPECT_NE(sHTML.find("Density and Volume Report"), std::string::npos) << sHTML;
+    EXPECT_EQ(vCalls[2].m_sInput, "From: 4175@instrument.localdomain\nContent-type: text/html\n"
+                                  "Subject: 4175 SN: 1001\n\n" +
+                                      sHTML + "\n\n");
 }
