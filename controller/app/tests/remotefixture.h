@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -89,6 +90,8 @@ protected:
         std::filesystem::create_directories(sFolder + "/root/etc/network");
         NPcTest::WriteFile(sFolder + "/root/etc/network/interfaces",
                            "auto eth0\niface eth0 inet static\n");
+        if (m_fnPrepare)
+            m_fnPrepare(sFolder);
         return CBootControl::SetBroadcastID("4175", "S123", m_Settings);
     }
 
@@ -238,6 +241,8 @@ protected:
     }
 
     int m_iTimeScale;
+    // What a test adds to the folder before the controller starts.
+    std::function<void(std::string const&)> m_fnPrepare;
     std::unique_ptr<NPcTest::CScopedEnv> m_pLog;
     std::unique_ptr<NPcTest::CScopedEnv> m_pOutput;
     CPcSettings m_Settings;

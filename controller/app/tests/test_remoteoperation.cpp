@@ -7,12 +7,17 @@
 #include "comchannels.h"
 #include "directory.h"
 #include "remotefixture.h"
+#include "setupoptions.h"
+#include "sharedsetup.h"
+#include "sysroot.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,7 +59,7 @@ CComOperTypes::SStartAnalysis StartRecord(int iCycles, float fSampleMass)
 class RemoteOperation : public NRemoteTest::CRemoteFixture
 {
 protected:
-    RemoteOperation() : CRemoteFixture(ciTimeScale) {}
+    explicit RemoteOperation(int iTimeScale = ciTimeScale) : CRemoteFixture(iTimeScale) {}
 
     bool AnalysisData(int iModule, SVectorReply& data)
     {
@@ -501,4 +506,192 @@ TEST_F(RemoteOperation, SixModulesRunAtOnceEachWithItsOwnState)
                              state, 10s));
     EXPECT_EQ(fnStatus(0), SModuleState::eStatusFinished);
     EXPECT_EQ(fnStatus(5), SModuleState::eStatusFinished);
+}
+
+// A foam analysis by recutting, started with the desktop program's start record: the
+// controller asks for the sample to be cut, the link's continue starts the repeat analysis,
+// and only then are the reports queued, with both analyses. A compressibility test's
+// transmission carries its two volume changes before its cycle count.
+namespace
+{
+// One module alone keeps up with a faster clock.
+class FastRemoteOperation : public RemoteOperation
+{
+protected:
+    FastRemoteOperation() : RemoteOperation(50) {}
+};
+} // namespace
+
+TEST_F(FastRemoteOperation, ARecuttingAnalysisReportsBothRunsOnceTheSampleIsRecut)
+{
+    m_fnPrepare = [](std::string const& sFolder)
+    {
+        SSetupOptions options;
+        options.SetDefaults();
+        options.m_ReportOptions.m_tPrintReport.SetValue(NNamedValues::eYes);
+        options.m_ReportOptions.m_tTransmitReport.SetValue(NNamedValues::eYes);
+        options.m_ReportOptions.m_tTransmissionFormat.SetValue(NNamedValues::EValue(501));
+        (void)options.Save("4175", "1001", 0, CSysRoot(sFolder + "/root"));
+        std::filesystem::create_directories(sFolder + "/dev/usb");
+        NPcTest::WriteFile(sFolder + "/dev/usb/lp0", "");
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    ASSERT_NO_FATAL_FAILURE(Link());
+    CComInitTypes::SInstConfig config;
+    ASSERT_TRUE(
+        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(1));
+    std::string const sLog = m_pInstance->Path("calls.log");
+    auto const fnJobs = [&]
+    {
+        std::vector<std::string> vsFiles;
+        for (NPcTest::SRecordedCall const& c : NPcTest::ReadRecordedCalls(sLog))
+            if (c.m_vsArgv.size() >= 2 && c.m_vsArgv[c.m_vsArgv.size() - 2].rfind("-P", 0) == 0)
+                vsFiles.push_back(c.m_vsArgv[c.m_vsArgv.size() - 2] + " " + c.m_vsArgv.back());
+        return vsFiles;
+    };
+
+    using S = CComOperTypes::SStartAnalysis;
+    S start = StartRecord(1, 5.0f);
+    start.Set(S::clNumberOfPurges, 0);
+    start.Set(S::culMethod, 2u);
+    start.Set(S::culSampleVolumeBy, 1u);
+    start.Set(S::cfGeometricVolume, 10.0f);
+    start.Set(S::cfCellWallDensity, 1.2f);
+    StartAnalysis(0, start);
+    CComOperTypes::SOperationState state;
+    ASSERT_TRUE(WaitForState([](auto const& s)
+                             { return s.GetModule(0).Get(SModuleState::culWaitingForRecut) == 1; },
+                             state, 60s))
+        << Screen(0);
+    EXPECT_TRUE(fnJobs().empty()) << "nothing is queued before the sample is recut";
+    Send(3, CComOperTypes::eContinue, {0});
+    ASSERT_TRUE(WaitFor([&] { return fnJobs().size() == 2; }, 60s)) << Screen(0);
+    std::vector<std::string> const vsJobs = fnJobs();
+    ASSERT_EQ(vsJobs[0].rfind("-PPrint ", 0), 0u) << vsJobs[0];
+    ASSERT_EQ(vsJobs[1].rfind("-PSerial_Transmission ", 0), 0u) << vsJobs[1];
+    std::string const sPrinted = NLinkServerTest::ReadText(vsJobs[0].substr(8));
+    std::string const sSent = NLinkServerTest::ReadText(vsJobs[1].substr(22));
+    std::string const sHTML = NLinkServerTest::ReadText(
+        CHTMLDirectory("4175", "1001", CSysRoot(m_pInstance->Path("root"))).RecentFilePath(0));
+    for (std::string const* p : {&sPrinted, &sHTML})
+    {
+        std::size_t const uiFirst = p->find("Analysis Prior to Recutting");
+        std::size_t const uiRepeat = p->find("Repeat Analysis After Recutting");
+        ASSERT_NE(uiFirst, std::string::npos) << *p;
+        ASSERT_NE(uiRepeat, std::string::npos) << *p;
+        EXPECT_LT(p->find("\n   1 ", uiFirst), uiRepeat) << *p;
+        EXPECT_NE(p->find("\n   1 ", uiRepeat), std::string::npos) << *p;
+        EXPECT_NE(p->find("Open Cell Volume:", uiRepeat), std::string::npos) << *p;
+    }
+    EXPECT_NE(sSent.find("\"Corr. by recutting\"\r\n"), std::string::npos) << sSent;
+    std::size_t const uiTable1 = sSent.find("\r\n\r\n\r\n1, ");
+    ASSERT_NE(uiTable1, std::string::npos) << sSent;
+    EXPECT_NE(sSent.find("\r\n1\r\n\r\n\r\n\r\n1, ", uiTable1), std::string::npos)
+        << "the repeat analysis' count and table: " << sSent;
+    ASSERT_TRUE(WaitForState(
+        [](auto const& s) {
+            return s.GetModule(0).Get(SModuleState::culOperationStatus) ==
+                   SModuleState::eStatusFinished;
+        },
+        state, 30s));
+    DoneToIdle(0);
+    ASSERT_TRUE(WaitForState(
+        [](auto const& s) {
+            return s.GetModule(0).Get(SModuleState::culOperationStatus) ==
+                   SModuleState::eStatusIdle;
+        },
+        state, 10s));
+
+    // The compressibility test: two pressures, so two cycles.
+    start.Set(S::culMethod, 4u);
+    start.Set(S::cfInitialPressure, 10.0f);
+    start.Set(S::cfPressureIncrement, 8.0f);
+    start.Set(S::cfFinalPressure, 18.0f);
+    StartAnalysis(0, start);
+    ASSERT_TRUE(WaitFor([&] { return fnJobs().size() == 4; }, 60s)) << Screen(0);
+    std::string const sCompressibility = NLinkServerTest::ReadText(fnJobs()[3].substr(22));
+    std::size_t const uiMethod = sCompressibility.find("\"Compressibility test\"\r\n");
+    ASSERT_NE(uiMethod, std::string::npos) << sCompressibility;
+    // After Vgeo: C1, C2, three zeros, then the cycle count.
+    std::size_t const uiCount = sCompressibility.find("\r\n10\r\n", uiMethod);
+    ASSERT_NE(uiCount, std::string::npos) << sCompressibility;
+    std::istringstream is(sCompressibility.substr(uiCount + 6));
+    std::vector<std::string> vsLines;
+    for (std::string sLine; vsLines.size() < 6 && std::getline(is, sLine);)
+        vsLines.push_back(sLine);
+    ASSERT_EQ(vsLines.size(), 6u);
+    EXPECT_NE(vsLines[0], "0\r");
+    EXPECT_EQ(vsLines[2], "0\r");
+    EXPECT_EQ(vsLines[3], "0\r");
+    EXPECT_EQ(vsLines[4], "0\r");
+    EXPECT_EQ(vsLines[5], "2\r");
+}
+
+// An analysis with "Print Report?", "Transmit Report?" and "E-mail Report?" set to Yes gives
+// one job on each queue and one call of the mailer, whose input is the header, an empty line
+// and the run's HTML file.
+TEST_F(FastRemoteOperation, AnAnalysisWithEveryReportOptionPrintsTransmitsAndMailsOnce)
+{
+    m_fnPrepare = [](std::string const& sFolder)
+    {
+        SSharedSetup shared;
+        SSetupOptions options;
+        options.SetDefaults();
+        options.Bind(&shared);
+        std::strcpy(shared.m_szEMailAddress, "lab@example.org");
+        for (TChoice* p :
+             {&options.m_ReportOptions.m_tPrintReport, &options.m_ReportOptions.m_tTransmitReport,
+              &options.m_ReportOptions.m_tEMailReport})
+            p->SetValue(NNamedValues::eYes);
+        (void)options.Save("4175", "1001", 0, CSysRoot(sFolder + "/root"));
+        std::filesystem::create_directories(sFolder + "/root/etc/ssmtp");
+        NPcTest::WriteFile(sFolder + "/root/etc/ssmtp/ssmtp.conf", "mailhub=127.0.0.1\n");
+        std::filesystem::create_directories(sFolder + "/dev/usb");
+        NPcTest::WriteFile(sFolder + "/dev/usb/lp0", "");
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    ASSERT_NO_FATAL_FAILURE(Link());
+    CComInitTypes::SInstConfig config;
+    ASSERT_TRUE(
+        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(1));
+    std::string const sLog = m_pInstance->Path("calls.log");
+    auto const fnReports = [&]
+    {
+        std::vector<NPcTest::SRecordedCall> vCalls;
+        for (NPcTest::SRecordedCall const& c : NPcTest::ReadRecordedCalls(sLog))
+        {
+            std::string const sName = std::filesystem::path(c.m_vsArgv.at(0)).filename();
+            if (sName == "lpr" || sName == "sendmail")
+                vCalls.push_back(c);
+        }
+        return vCalls;
+    };
+
+    using S = CComOperTypes::SStartAnalysis;
+    S start = StartRecord(1, 5.0f);
+    start.Set(S::clNumberOfPurges, 0);
+    StartAnalysis(0, start);
+    ASSERT_TRUE(WaitFor([&] { return fnReports().size() >= 3; }, 60s)) << Screen(0);
+    CComOperTypes::SOperationState state;
+    ASSERT_TRUE(WaitForState(
+        [](auto const& s) {
+            return s.GetModule(0).Get(SModuleState::culOperationStatus) ==
+                   SModuleState::eStatusFinished;
+        },
+        state, 30s));
+    std::vector<NPcTest::SRecordedCall> const vCalls = fnReports();
+    ASSERT_EQ(vCalls.size(), 3u);
+    EXPECT_EQ(vCalls[0].m_vsArgv.at(vCalls[0].m_vsArgv.size() - 2), "-PPrint");
+    EXPECT_EQ(vCalls[1].m_vsArgv.at(vCalls[1].m_vsArgv.size() - 2), "-PSerial_Transmission");
+    ASSERT_EQ(vCalls[2].m_vsArgv.size(), 2u);
+    EXPECT_EQ(vCalls[2].m_vsArgv[1], "lab@example.org");
+    std::string const sHTML = NLinkServerTest::ReadText(
+        CHTMLDirectory("4175", "1001", CSysRoot(m_pInstance->Path("root"))).RecentFilePath(0));
+    EXPECT_EQ(sHTML.rfind("<pre>\n", 0), 0u) << sHTML;
+    EXPECT_NE(sHTML.find("Density and Volume Report"), std::string::npos) << sHTML;
+    EXPECT_EQ(vCalls[2].m_sInput, "From: 4175@instrument.localdomain\nContent-type: text/html\n"
+                                  "Subject: 4175 SN: 1001\n\n" +
+                                      sHTML + "\n\n");
 }

@@ -31,6 +31,19 @@ int InsertCode(int iInsert)
     return 0;
 }
 
+std::string CalibrationVolumes(CCollectedData const& data)
+{
+    SCalibrationDataSetup const& cal = SSetupOptions::Instance()->m_CalibrationData;
+    int const iInsert = data.m_Parameters.m_eSampleCup;
+    bool const fKnownInsert = iInsert >= 0 && iInsert < eSampleCups;
+    auto const uiInsert = static_cast<std::size_t>(fKnownInsert ? iInsert : 0);
+    std::string const sCell =
+        fKnownInsert ? cal.m_atCellVolume[uiInsert].GetValueString(true, 0) : std::string();
+    std::string const sExpansion =
+        fKnownInsert ? cal.m_atExpansionVolume[uiInsert].GetValueString(true, 0) : std::string();
+    return TwoColumn(ReportText(1801) + ' ' + sCell, ReportText(1802) + ' ' + sExpansion);
+}
+
 CAnalysisReport::CAnalysisReport(CCollectedData const* pData, NNamedValues::EValue eKind)
     : m_pData(pData),
       m_eKind(eKind == 102 || eKind == 103 || eKind == 104 ? eKind : NNamedValues::EValue(103))
@@ -69,8 +82,6 @@ void CAnalysisReport::PrintTitleBlock(std::ostream& os)
 void CAnalysisReport::PrintAnalysisInformation(std::ostream& os)
 {
     SAnalysisParameters const& p = m_pData->m_Parameters;
-    SCalibrationDataSetup const& cal = SSetupOptions::Instance()->m_CalibrationData;
-    int const iInsert = p.m_eSampleCup;
     os << TwoColumn(ReportText(3318) + ' ' + p.m_tSampleID.GetValue(), StartTime(m_pData))
        << Newline(1);
     os << TwoColumn(ReportText(3320) + ' ' + p.m_tSampleMass.GetValueString(true, 0),
@@ -80,15 +91,7 @@ void CAnalysisReport::PrintAnalysisInformation(std::ostream& os)
     os << TwoColumn(ReportText(1605) + ' ' + m_pData->m_tPurgeCount.GetValueString(false, 0),
                     EndingCondition())
        << Newline(1);
-    bool const fKnownInsert = iInsert >= 0 && iInsert < eSampleCups;
-    std::string const sCell =
-        fKnownInsert ? cal.m_atCellVolume[static_cast<std::size_t>(iInsert)].GetValueString(true, 0)
-                     : std::string();
-    std::string const sExpansion =
-        fKnownInsert
-            ? cal.m_atExpansionVolume[static_cast<std::size_t>(iInsert)].GetValueString(true, 0)
-            : std::string();
-    os << TwoColumn(ReportText(1801) + ' ' + sCell, ReportText(1802) + ' ' + sExpansion);
+    os << CalibrationVolumes(*m_pData);
 }
 
 void CAnalysisReport::PrintTabularData(std::ostream& os)

@@ -35,3 +35,6 @@ protected:
 
 // The code sent for a chamber insert: the first two inserts are numbered the other way round.
 int InsertCode(int iInsert);
+// The calibration line of the information block: the cell and expansion volumes the set-up
+// holds now for the data set's chamber insert.
+std::string CalibrationVolumes(CCollectedData const& data);

@@ -13,6 +13,8 @@
 #include "setupoptions.h"
 #include "sharedsetup.h"
 #include "spooler.h"
+#include "spumexopencellreports.h"
+#include "spumexpressurereports.h"
 #include "tmtimer.h"
 
 #include <algorithm>
@@ -63,6 +65,34 @@ void ReportFailure(CAnalyzerConsole& console, NNamedValues::EValue eKind,
     CError const error(eKind, eText, std::string(), fBeep);
     CMessageQueue::Instance().m_aQueues[CMessageQueue::eQueueOutput].push_back(error);
     console.SetMessageAndWait(error);
+}
+
+// The report of an analysis of a foam method; none for any other method. Method B reports
+// the analysis before recutting with its repeat when the current run is that repeat.
+std::unique_ptr<CReport> MakeSpumexReport(CAnalyzer const& analyzer)
+{
+    CCollectedData const* pData = analyzer.GetCurrentData();
+    switch (pData->AnalysisMethod())
+    {
+    case NAnalysisMethod::eCorrByCellDims:
+        return std::make_unique<CSpumexMethodAReport>(pData);
+    case NAnalysisMethod::eCorrByRecutting:
+    {
+        CCollectedData const* pPrevious = analyzer.GetPreviousData();
+        if (pPrevious != nullptr && pPrevious->m_eAnalysisType == CCollectedData::eAnalysis &&
+            pPrevious->AnalysisMethod() == NAnalysisMethod::eCorrByRecutting)
+            return std::make_unique<CSpumexMethodBReport>(pPrevious, pData);
+        return std::make_unique<CSpumexMethodBReport>(pData, nullptr);
+    }
+    case NAnalysisMethod::eNoCorrection:
+        return std::make_unique<CSpumexMethodCReport>(pData);
+    case NAnalysisMethod::eCompressibilityTest:
+        return std::make_unique<CSpumexMethodDReport>(pData);
+    case NAnalysisMethod::eCellFractureTest:
+        return std::make_unique<CSpumexMethodEReport>(pData);
+    default:
+        return nullptr;
+    }
 }
 
 // The calibration calculator of a calibration run, from the run's own parameters.

@@ -45,10 +45,6 @@ public:
 
     std::string const& GetSender() const { return m_sSender; }
 
-protected:
-    // The report of a foam method (4201 to 4205) for printing or transmission; none yet.
-    virtual std::unique_ptr<CReport> MakeSpumexReport(CAnalyzer const&) const { return nullptr; }
-
 private:
     template <class TSpooler>
     void Queue(CAnalyzer& analyzer, CAnalyzerConsole& console, bool fTransmission);

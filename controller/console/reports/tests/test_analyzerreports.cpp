@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -309,4 +310,141 @@ TEST_F(ReportDispatch, CalibrationRunsPickTheirReports)
     EXPECT_EQ(osSent2.str().back(), '\x1A');
     EXPECT_NE(ReadText(html.SlopeCalibrationFilePath()).find("Calibration Report"),
               std::string::npos);
+}
+
+// A recutting run reports only once its repeat analysis has run, and then both analyses:
+// the printed report and the HTML file show the two tables, the transmission both cycle
+// tables.
+TEST_F(ReportDispatch, ARecuttingRunReportsBothAnalysesAfterTheRepeat)
+{
+    SReportOptionsSetup& r = Options().m_ReportOptions;
+    r.m_tPrintReport.SetValue(NNamedValues::eYes);
+    r.m_tTransmitReport.SetValue(NNamedValues::eYes);
+    r.m_tTransmissionFormat.SetValue(NNamedValues::EValue(501));
+    m_Analyzer.GetParameters().m_tAnalysisMethod.SetValue(NNamedValues::EValue(4202));
+    m_Analyzer.GetParameters().m_tSampleVolumeBy.SetValue(NNamedValues::EValue(4301));
+    m_Analyzer.GetParameters().m_tGeometricVolume.SetValue(10.0);
+    int nRepeatKeys = 0;
+    m_Console.m_fnKey = [&]
+    {
+        // Nothing is queued while the operator still has to cut the sample.
+        if (m_Analyzer.GetOperation() == NOperation::eRepeatAnalysis && nRepeatKeys++ == 0)
+        {
+            EXPECT_TRUE(Calls().empty());
+        }
+        return eKeyNone;
+    };
+    m_Analyzer.Analyze(m_Console);
+    ASSERT_GT(nRepeatKeys, 0) << "the repeat analysis ran";
+
+    std::vector<SRecordedCall> const vCalls = Calls();
+    ASSERT_EQ(vCalls.size(), 2u);
+    std::string const sPrinted = ReadText(vCalls[0].m_vsArgv.back());
+    std::string const sSent = ReadText(vCalls[1].m_vsArgv.back());
+    std::string const sHTML = ReadText(m_pReports->HTMLFilePath(m_Analyzer));
+    for (std::string const* p : {&sPrinted, &sHTML})
+    {
+        std::size_t const uiFirst = p->find("Analysis Prior to Recutting");
+        std::size_t const uiRepeat = p->find("Repeat Analysis After Recutting");
+        ASSERT_NE(uiFirst, std::string::npos);
+        ASSERT_NE(uiRepeat, std::string::npos);
+        EXPECT_LT(uiFirst, uiRepeat);
+        // Three rows in each table, and the summary of the two.
+        EXPECT_NE(p->find("\n   3 ", uiFirst), std::string::npos);
+        EXPECT_LT(p->find("\n   3 ", uiFirst), uiRepeat);
+        EXPECT_NE(p->find("\n   3 ", uiRepeat), std::string::npos);
+        EXPECT_NE(p->find("Open Cell Volume:", uiRepeat), std::string::npos);
+    }
+    // The method's lines, then each analysis' cycle count and table.
+    ASSERT_NE(m_Analyzer.GetPreviousData(), nullptr);
+    EXPECT_NE(sSent.find("\"Corr. by recutting\"\r\n"), std::string::npos);
+    char const szTable[] = "\r\n\r\n\r\n1, ";
+    std::size_t const uiTable1 = sSent.find(szTable);
+    ASSERT_NE(uiTable1, std::string::npos);
+    std::size_t const uiTable2 = sSent.find(szTable, uiTable1 + 1);
+    ASSERT_NE(uiTable2, std::string::npos);
+    EXPECT_EQ(sSent.substr(uiTable2 - 3, 3), "3\r\n");
+    for (auto const& [uiTable, pData] :
+         {std::pair{uiTable1, m_Analyzer.GetPreviousData()}, std::pair{uiTable2, &Data()}})
+    {
+        std::ostringstream os;
+        os << "1, " << pData->P1(0) << ", " << pData->P2(0) << ", ";
+        EXPECT_EQ(sSent.find(os.str(), uiTable), uiTable + 6) << os.str();
+    }
+    EXPECT_EQ(sSent.back(), '\x1A');
+}
+
+// The other foam methods pick their own reports; an unknown method queues an empty job.
+TEST_F(ReportDispatch, TheFoamMethodsPickTheirReports)
+{
+    struct
+    {
+        int m_iMethod;
+        char const* m_pszPrinted;
+        char const* m_pszSent;
+    } const asCases[] = {
+        {4201, "Correction using Cell Dimensions", "\"Corr. by cell dims\"\r\n"},
+        {4202, "Analysis Prior to Recutting", "\"Corr. by recutting\"\r\n"},
+        {4203, "No Correction", "\"No correction\"\r\n"},
+        {4204, "Compressibility Test", "\"Compressibility test\"\r\n"},
+        {4205, "Cell Fracture Test", "\"Cell fracture test\"\r\n"},
+        {4206, nullptr, nullptr},
+    };
+    for (auto const& c : asCases)
+    {
+        SCOPED_TRACE(c.m_iMethod);
+        m_Analyzer.GetParameters().m_tAnalysisMethod.SetValue(NNamedValues::EValue(c.m_iMethod));
+        // No cut sample asked for: the repeat of method B is declined.
+        m_Console.m_dqStarts = {eKeyEscape};
+        m_Analyzer.Analyze(m_Console);
+        std::ostringstream osPrinted, osSent;
+        m_pReports->SendReport(m_Analyzer, osPrinted, false);
+        m_pReports->SendData(m_Analyzer, osSent);
+        if (c.m_pszPrinted == nullptr)
+        {
+            EXPECT_EQ(osPrinted.str(), "");
+            EXPECT_EQ(osSent.str(), "");
+            std::size_t const nBefore = Calls().size();
+            m_Analyzer.Print(m_Console);
+            std::vector<SRecordedCall> const vCalls = Calls();
+            ASSERT_EQ(vCalls.size(), nBefore + 1);
+            EXPECT_EQ(ReadText(vCalls.back().m_vsArgv.back()), "");
+            continue;
+        }
+        EXPECT_NE(osPrinted.str().find("Corrected Volume Report"), std::string::npos);
+        EXPECT_NE(osPrinted.str().find(c.m_pszPrinted), std::string::npos);
+        EXPECT_NE(osSent.str().find(c.m_pszSent), std::string::npos);
+    }
+}
+
+// The run's HTML file is rewritten in place after each cycle: whenever the operator could
+// look, it holds the rows of the cycles so far.
+TEST_F(ReportDispatch, TheHTMLFileFollowsEachCycle)
+{
+    Options().m_AnalysisParameters.m_tCycleCount.SetValue(4);
+    std::string sPath;
+    int nSeen = 0;
+    m_Console.m_fnKey = [&]
+    {
+        CCollectedData const* pData = m_Analyzer.GetCurrentData();
+        std::string const sNow = m_pReports->HTMLFilePath(m_Analyzer);
+        if (pData == nullptr || sNow.empty() || pData->m_nCycles == nSeen)
+            return eKeyNone;
+        nSeen = pData->m_nCycles;
+        if (sPath.empty())
+            sPath = sNow;
+        EXPECT_EQ(sNow, sPath) << "one file for the whole run";
+        std::string const sFile = ReadText(sNow);
+        for (int i = 1; i <= nSeen + 1; ++i)
+        {
+            char acRow[16];
+            std::snprintf(acRow, sizeof acRow, "\n    %3d", i);
+            EXPECT_EQ(sFile.find(acRow) != std::string::npos, i <= nSeen)
+                << "row " << i << " after " << nSeen << " cycles";
+        }
+        return eKeyNone;
+    };
+    m_Analyzer.Analyze(m_Console);
+    EXPECT_EQ(nSeen, 4);
+    EXPECT_EQ(m_pReports->HTMLFilePath(m_Analyzer), sPath);
 }

@@ -1,6 +1,8 @@
-// The analysis report in its three forms (paged, unpaged, serial in both formats) byte for
-// byte against an independent layout, the page model's corner cases and the text helpers.
+// The analysis report in its three forms (paged, unpaged, serial in both formats) and its
+// HTML file byte for byte against an independent layout, the page model's corner cases and
+// the text helpers.
 #include "analysisreport.h"
+#include "analyzerreports.h"
 #include "calibrationcalculator.h"
 #include "calibrationreports.h"
 #include "collecteddata.h"
@@ -46,6 +48,7 @@ struct SRefReport
     SText m_Printed;
     SText m_Unpaged;
     SText m_Serial;
+    SText m_HTML;
 };
 
 struct SRefRun
@@ -188,6 +191,8 @@ TEST(AnalysisReport, TextsMatchTheReferenceLayout)
         EXPECT_EQ(sPrinted, r.m_Printed.Str()) << FirstDifference(sPrinted, r.m_Printed.Str());
         std::string const sUnpaged = Printed(report, true);
         EXPECT_EQ(sUnpaged, r.m_Unpaged.Str()) << FirstDifference(sUnpaged, r.m_Unpaged.Str());
+        // The HTML file's form, as the dispatch writes it.
+        EXPECT_EQ("<pre>\n" + EscapeHTML(sUnpaged) + "</pre>\n", r.m_HTML.Str());
         // A second print starts again at page 1.
         EXPECT_EQ(Printed(report, false), sPrinted);
         std::string const sSent = Sent(report);
@@ -329,6 +334,11 @@ TEST(CalibrationReports, TextsMatchTheReferenceLayout)
         zero.SendSerialHeader(os);
         zero.SendSerialData(os);
         EXPECT_EQ(os.str(), "");
+        // Nor do its runs get the common header lines: a run of type 2 sends nothing at all.
+        if (r.m_iKind == CCollectedData::eOffsetCalibration && zero.HasData())
+        {
+            EXPECT_EQ(Sent(zero), "\x1A");
+        }
     }
 }
 
