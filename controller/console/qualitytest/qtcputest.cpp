@@ -38,6 +38,19 @@ std::string WithoutTrailingBlanks(std::string const& s)
     return n == std::string::npos ? std::string() : s.substr(0, n + 1);
 }
 
+// The line's speed and framing stay as the set-up made them; only what would change or echo
+// the reply goes: the reply comes back byte for byte, its carriage return included.
+void PrepareTerminal(CIOSerial& port)
+{
+    termios s{};
+    if (!port.GetAttributes(s))
+        return;
+    s.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON);
+    s.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    s.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ISIG | IEXTEN);
+    port.SetAttributes(s);
+}
+
 void WaitForEnter(CControllerConsole& console)
 {
     while (console.GetKey() != eKeyEnter)
@@ -162,7 +175,7 @@ int SQTCPUTest::DoTestSerial(CControllerConsole& console)
             bool fAbandoned = false;
             if (port.IsOpen())
             {
-                port.SetupForEmbedded();
+                PrepareTerminal(port);
                 port.IFlush();
                 char achPrompt[80];
                 std::snprintf(achPrompt, sizeof achPrompt,

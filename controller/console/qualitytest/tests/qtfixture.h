@@ -115,6 +115,14 @@ public:
         }
     }
     void Beep(int iCount) override { m_iBeeps += iCount; }
+    // Line 2 is also kept as written, with the time, since a test may show a text without
+    // asking for a key.
+    void SetLine(int iLine, char const* pszText) override
+    {
+        CVirtualConsole::SetLine(iLine, pszText);
+        if (iLine == 2)
+            m_vEntryLog.emplace_back(Line(2), CSimulatedTime::Seconds());
+    }
 
     std::string Line(int i) const
     {
@@ -160,6 +168,7 @@ public:
     int m_iBeeps = 0;
     std::vector<TScreen> m_aScreens;
     std::vector<double> m_adScreenTimes;
+    std::vector<std::pair<std::string, double>> m_vEntryLog;
 
 private:
     struct SStep
