@@ -203,6 +203,9 @@ int SQTCPUTest::DoTestSerial(CControllerConsole& console)
             if (fAbandoned)
                 break;
             CTimer::SleepFor(cdPollSeconds);
+            // What follows the reply (its carriage return, above all) would reach the
+            // module as keys once the console process reads the port again.
+            port.IFlush();
             console.SetLine(CControllerConsole::eEntryLine, sReceived == cszCOMCheckTransmitChars
                                                                 ? std::string("Passed")
                                                                 : "Failed: " + sReceived);

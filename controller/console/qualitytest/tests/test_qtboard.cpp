@@ -182,6 +182,9 @@ TEST_F(BoardTest, TheSerialTestTakesThePortAndGivesItBack)
             .Shows("Serial?", "Test");
         OptionRunsOut(3000);
         EXPECT_EQ(g_nPortSignals, 2);
+        // The reply's carriage return is not left for the console process to take as Enter.
+        pollfd p{m_iSlave, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 0), 0);
         FromPort();
         ::tcflush(m_iMaster, TCIOFLUSH);
     }
