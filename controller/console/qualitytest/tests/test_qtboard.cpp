@@ -8,6 +8,7 @@
 #include "pctestsupport.h"
 #include "qualitytestmenu.h"
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <poll.h>
@@ -418,6 +419,100 @@ TEST(QualityTestUSB, TheListingNamesEveryEntryAndFailsWithoutAFolder)
     std::sort(vs.begin(), vs.end());
     EXPECT_EQ(vs, (std::vector<std::string>{".", "..", "Pass1"}));
     EXPECT_EQ(SQTCPUTest::GetUSBDir(folder / "none", vs), -1);
+}
+
+// The pages of the board and interconnect groups, in English and in German; the literal
+// English texts of the tests stay English.
+TEST_F(BoardTest, GoldenScreensOfTheBoardAndInterconnectPages)
+{
+    struct SCase
+    {
+        bool m_fGerman;
+        std::vector<std::array<char const*, 3>> m_vLines;
+    };
+    SCase const aCases[] = {
+        {false,
+         {{"", "Quality Test?", "Analysis Test"},
+          {"", "Quality Test?", "Interconnect Test"},
+          {"Interconnect Test", "Keypad?", "Next"},
+          {"Interconnect Test", "Keypad?", "Test"},
+          {"Interconnect Test", "Keypad?", "Next"},
+          {"Interconnect Test", "Display?", "Next"},
+          {"Interconnect Test", "Pixel?", "Next"},
+          {"", "Quality Test?", "Interconnect Test"},
+          {"", "Quality Test?", "CPU Test"},
+          {"CPU Test", "Serial?", "Next"},
+          {"CPU Test", "Serial?", "Test"},
+          {"CPU Test", "Serial?", "Next"},
+          {"CPU Test", "Ethernet?", "Next"},
+          {"CPU Test", "Ethernet?", "Remote Address"},
+          {"CPU Test", "Ping IP:", "192.168.77.100"},
+          {"CPU Test", "Ethernet?", "Remote Address"},
+          {"CPU Test", "Ethernet?", "Test"},
+          {"CPU Test", "Ethernet?", "Cycle"},
+          {"CPU Test", "Ethernet?", "Next"},
+          {"CPU Test", "USB?", "Next"},
+          {"CPU Test", "USB?", "Test"},
+          {"CPU Test", "USB?", "Insert, then Enter"},
+          {"CPU Test", "USB?", "Failed"},
+          {"CPU Test", "USB?", "Remove, then Enter"},
+          {"", "Quality Test?", "CPU Test"}}},
+        {true,
+         {{"", "Qualit\344tstest?", "Analysentest"},
+          {"", "Qualit\344tstest?", "Verbindungstest"},
+          {"Verbindungstest", "Tastatur?", "Weiter"},
+          {"Verbindungstest", "Tastatur?", "Test"},
+          {"Verbindungstest", "Tastatur?", "Weiter"},
+          {"Verbindungstest", "Anzeige?", "Weiter"},
+          {"Verbindungstest", "Pixel?", "Weiter"},
+          {"", "Qualit\344tstest?", "Verbindungstest"},
+          {"", "Qualit\344tstest?", "CPU-Test"},
+          {"CPU-Test", "Seriell?", "Weiter"},
+          {"CPU-Test", "Seriell?", "Test"},
+          {"CPU-Test", "Seriell?", "Weiter"},
+          {"CPU-Test", "Ethernet?", "Weiter"},
+          {"CPU-Test", "Ethernet?", "Fernadresse"},
+          {"CPU-Test", "Ping IP:", "192.168.77.100"},
+          {"CPU-Test", "Ethernet?", "Fernadresse"},
+          {"CPU-Test", "Ethernet?", "Test"},
+          {"CPU-Test", "Ethernet?", "Zyklus"},
+          {"CPU-Test", "Ethernet?", "Weiter"},
+          {"CPU-Test", "USB?", "Weiter"},
+          {"CPU-Test", "USB?", "Test"},
+          {"CPU-Test", "USB?", "Insert, then Enter"},
+          {"CPU-Test", "USB?", "Failed"},
+          {"CPU-Test", "USB?", "Remove, then Enter"},
+          {"", "Qualit\344tstest?", "CPU-Test"}}},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_fGerman ? "German" : "English");
+        if (c.m_fGerman)
+            German();
+        m_pVirtual->m_aScreens.clear();
+        SQualityTestMenu menu(&m_Analyzer, ::getpid(), m_Settings, CSysRoot(Root()));
+        // Past the interconnect pages, then into each board page and out again; the empty
+        // stick fails.
+        Script().Keys(C + E + C + C + E + E + E + C + E + C + C + E + C + E + E + C + C + C + E +
+                      C + E + E + E + E + D);
+        EXPECT_EQ(Run([&] { return menu.Edit(m_pConsole.get()); }), 1);
+        std::vector<std::array<std::string, 3>> vShown;
+        for (TScreen const& s : m_pVirtual->m_aScreens)
+        {
+            std::array<std::string, 3> a;
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                a[i] = s[i + 1];
+                a[i].erase(a[i].find_last_not_of(' ') + 1);
+            }
+            if (vShown.empty() || vShown.back() != a)
+                vShown.push_back(a);
+        }
+        ASSERT_EQ(vShown.size(), c.m_vLines.size());
+        for (std::size_t i = 0; i < vShown.size(); ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                EXPECT_EQ(vShown[i][j], c.m_vLines[i][j]) << i << "," << j;
+    }
 }
 
 // ---- Interconnect
