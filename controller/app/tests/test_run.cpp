@@ -674,12 +674,27 @@ TEST_F(SystemRun, TheQualityTestsWalkedFromTheKeypad)
     ASSERT_TRUE(Keys("CCE"));
     ASSERT_TRUE(fnShows(2201, 2300)) << ReadText(Run("lcd.txt"));
     EXPECT_TRUE(WaitFor([&] { return fnGet("busy") == "ok 0"; }, 10s)) << fnGet("busy");
+    // Leaving the power LED's page leaves it on.
+    ASSERT_TRUE(Keys("EEEE"));
+    ASSERT_TRUE(fnShows(2205, 2600)) << ReadText(Run("lcd.txt"));
+    EXPECT_TRUE(WaitFor([&] { return fnGet("power") == "ok 1"; }, 10s)) << fnGet("power");
+    // The fill valve (bit 0 of the module's valve digit) opens and closes.
+    auto const fnFillOpen = [&]
+    {
+        std::string const s = fnGet("valves");
+        return s.size() == 4 && (std::stoi(s.substr(3), nullptr, 16) & 1) != 0;
+    };
+    ASSERT_TRUE(Keys("C"));
+    ASSERT_TRUE(fnShows(2205, fnFillOpen() ? 2701 : 2700)) << ReadText(Run("lcd.txt"));
+    bool const fWasOpen = fnFillOpen();
+    ASSERT_TRUE(Keys("E"));
+    EXPECT_TRUE(WaitFor([&] { return fnFillOpen() != fWasOpen; }, 10s)) << fnGet("valves");
+    ASSERT_TRUE(Keys("E"));
+    EXPECT_TRUE(WaitFor([&] { return fnFillOpen() == fWasOpen; }, 10s)) << fnGet("valves");
     // Through the other pages of the group, back to the menu, on to the interconnect test's
     // pixel page.
-    ASSERT_TRUE(Keys("EEEEEEEE"));
+    ASSERT_TRUE(Keys("CCEEEE"));
     ASSERT_TRUE(fnShows(2100, 2101)) << ReadText(Run("lcd.txt"));
-    // Leaving the power LED's page left it on.
-    EXPECT_TRUE(WaitFor([&] { return fnGet("power") == "ok 1"; }, 10s)) << fnGet("power");
     ASSERT_TRUE(Keys("CE"));
     ASSERT_TRUE(fnShows(2900, 3100)) << ReadText(Run("lcd.txt"));
     ASSERT_TRUE(Keys("EE"));
