@@ -190,13 +190,13 @@ int SQTAnalysisTest::LEDPage(EValue eOption, CControllerConsole& console)
     CAMControlBase& module = *m_pAnalyzer->GetModule();
     if (eOption == ceStatusLED)
         module.SetBusyLEDState(eLEDOff);
-    for (;;)
-    {
-        TOption choice(ceLEDNext, ceLEDNext, ceLEDBlink);
-        if (EditLEDs(eOption, choice, console) == eKeyEnter && choice.GetValue() == ceLEDNext)
-            break;
-        CTimer::SleepFor(cdPollSeconds);
-    }
+    RepeatUntilEnter(
+        [&]
+        {
+            TOption choice(ceLEDNext, ceLEDNext, ceLEDBlink);
+            int const iKey = EditLEDs(eOption, choice, console);
+            return iKey == eKeyEnter && choice.GetValue() == ceLEDNext ? eKeyEnter : eKeyNone;
+        });
     if (eOption == ceStatusLED)
         module.SetBusyLEDState(eLEDOff);
     else if (eOption == cePowerLED)
@@ -274,14 +274,14 @@ int SQTAnalysisTest::ValvePage(EValue eOption, CControllerConsole& console)
 {
     SCycle cycle;
     cycle.m_eValve = EValve(eOption - ceFillValve);
-    for (;;)
-    {
-        TOption choice(ceValveNext, ceValveNext, ceValveCycle);
-        if (EditValve(eOption, choice, console, cycle) == eKeyEnter &&
-            choice.GetValue() == ceValveNext)
-            return eKeyEnter;
-        CTimer::SleepFor(cdValvePageSeconds);
-    }
+    return RepeatUntilEnter(
+        [&]
+        {
+            TOption choice(ceValveNext, ceValveNext, ceValveCycle);
+            int const iKey = EditValve(eOption, choice, console, cycle);
+            return iKey == eKeyEnter && choice.GetValue() == ceValveNext ? eKeyEnter : eKeyNone;
+        },
+        cdValvePageSeconds);
 }
 
 int SQTAnalysisTest::ReadingPage(EValue eOption, CControllerConsole& console)

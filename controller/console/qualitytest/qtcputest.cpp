@@ -91,12 +91,7 @@ int SQTCPUTest::EditOption(TOption& option, CControllerConsole& console)
     EValue const eOption = option.GetValue();
     if (eOption < ceSerial || eOption > ceUSB)
         return eKeyNone;
-    for (;;)
-    {
-        if (DoCPUTest(eOption, console) == eKeyEnter)
-            return eKeyEnter;
-        CTimer::SleepFor(cdPollSeconds);
-    }
+    return RepeatUntilEnter([&] { return DoCPUTest(eOption, console); });
 }
 
 int SQTCPUTest::DoCPUTest(EValue eOption, CControllerConsole& console)
@@ -113,11 +108,7 @@ int SQTCPUTest::DoCPUTest(EValue eOption, CControllerConsole& console)
         if (eKey == eKeyEscape)
             return eKey;
         if (eKey == eKeyChange)
-        {
-            Advance(choice);
-            console.SetLine(CControllerConsole::eEntryLine,
-                            CControllerConsole::Text(choice.GetValue()));
-        }
+            ShowNextChoice(choice, console);
         else if (eKey == eKeyEnter || eKey == eKeyDone)
         {
             EValue const eChoice = choice.GetValue();

@@ -85,12 +85,7 @@ int SQTInterconnectTest::EditOption(TOption& option, CControllerConsole& console
     EValue const eOption = option.GetValue();
     if (eOption < ceKeypad || eOption > cePixel)
         return eKeyNone;
-    for (;;)
-    {
-        if (DoInterconnectTest(eOption, console) == eKeyEnter)
-            return eKeyEnter;
-        CTimer::SleepFor(cdPollSeconds);
-    }
+    return RepeatUntilEnter([&] { return DoInterconnectTest(eOption, console); });
 }
 
 int SQTInterconnectTest::DoInterconnectTest(EValue eOption, CControllerConsole& console)
@@ -103,11 +98,7 @@ int SQTInterconnectTest::DoInterconnectTest(EValue eOption, CControllerConsole& 
         if (eKey == eKeyEscape)
             return eKey;
         if (eKey == eKeyChange)
-        {
-            Advance(choice);
-            console.SetLine(CControllerConsole::eEntryLine,
-                            CControllerConsole::Text(choice.GetValue()));
-        }
+            ShowNextChoice(choice, console);
         else if (eKey == eKeyEnter || eKey == eKeyDone)
         {
             if (choice.GetValue() == ceNext)

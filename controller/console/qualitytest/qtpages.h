@@ -3,6 +3,7 @@
 
 #include "controllerconsole.h"
 #include "editor.h"
+#include "timer.h"
 
 #include <cstddef>
 
@@ -21,6 +22,22 @@ inline void Advance(CQualityTestEditor::TOption& choice)
     choice.SetValue(choice.GetValue() >= choice.GetMaximum()
                         ? choice.GetMinimum()
                         : NNamedValues::EValue(choice.GetValue() + 1));
+}
+
+// The next choice, shown at once on line 2.
+inline void ShowNextChoice(CQualityTestEditor::TOption& choice, CControllerConsole& console)
+{
+    Advance(choice);
+    console.SetLine(CControllerConsole::eEntryLine, CControllerConsole::Text(choice.GetValue()));
+}
+
+// Runs an option's page until it ends with Enter; any other ending starts it again after
+// the pause. Returns Enter.
+template <class TPage> int RepeatUntilEnter(TPage const& fnPage, double dPause = cdPollSeconds)
+{
+    while (fnPage() != eKeyEnter)
+        CTimer::SleepFor(dPause);
+    return eKeyEnter;
 }
 
 inline NNamedValues::EValue Clamped(CQualityTestEditor::TOption const& choice)

@@ -44,9 +44,7 @@ void SQualityTestMenu::SetDefaults()
     m_AnalysisTest = SQTAnalysisTest(m_pAnalyzer);
     m_InterconnectTest = SQTInterconnectTest(m_pAnalyzer);
     // The settings and root folder stay: only the test's own state goes back.
-    SQTCPUTest cpu = m_CPUTest;
-    cpu.m_tOption = SQTCPUTest(m_pAnalyzer, m_iConsolePid).m_tOption;
-    m_CPUTest = cpu;
+    m_CPUTest.m_tOption = SQTCPUTest(m_pAnalyzer, m_iConsolePid).m_tOption;
     m_tTestGroup = CQualityTestEditor::TOption(ceAnalysisTest, ceAnalysisTest, ceLastGroup);
 }
 

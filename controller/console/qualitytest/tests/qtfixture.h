@@ -6,6 +6,7 @@
 #include "analyzertestsupport.h"
 #include "controllerconsole.h"
 #include "keycode.h"
+#include "scriptedconsole.h"
 #include "sharedsetup.h"
 #include "taskuishared.h"
 #include "units.h"
@@ -41,8 +42,7 @@ struct SScriptDone
 {
 };
 
-// Top line, lines 0 to 2 and the cursor, as the display shows them.
-using TScreen = std::vector<std::string>;
+using NConsoleTest::TScreen;
 
 class CQTConsole : public CVirtualConsole
 {
@@ -130,18 +130,7 @@ public:
         s.erase(s.find_last_not_of(' ') + 1);
         return s;
     }
-    TScreen Screen() const
-    {
-        STaskUIScreenData const& s = *m_pScreen;
-        TScreen screen{std::string(s.m_aszTopLine, ::strnlen(s.m_aszTopLine, 20))};
-        for (auto const& achLine : s.m_aachLines)
-            screen.emplace_back(achLine, 20);
-        screen.push_back(s.m_ubCursorVisible
-                             ? "cursor " + std::to_string(s.m_ulCursorPosition >> 8) + "," +
-                                   std::to_string(s.m_ulCursorPosition & 0xff)
-                             : "no cursor");
-        return screen;
-    }
+    TScreen Screen() const { return NConsoleTest::ScreenOf(*m_pScreen); }
     void Record()
     {
         TScreen screen = Screen();
