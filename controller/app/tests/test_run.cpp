@@ -714,10 +714,13 @@ TEST_F(SystemRun, TheQualityTestsWalkedFromTheKeypad)
     ASSERT_TRUE(fnShows(3000, 3100)) << ReadText(Run("lcd.txt"));
     ASSERT_TRUE(Keys("CE"));
     ASSERT_TRUE(WaitForPrompt(Text(3000), "attach terminal")) << ReadText(Run("lcd.txt"));
+    // An Enter typed on the terminal would start the test if the console process read it.
     std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(fnTerminal("\x0e"));
+    ASSERT_TRUE(fnTerminal("\r"));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Rows()[3], "attach terminal");
+    pollfd pNothing{m_iTerminal, POLLIN, 0};
+    EXPECT_EQ(::poll(&pNothing, 1, 0), 0) << "no prompt yet";
     ASSERT_TRUE(Keys("E"));
     std::string const sPrompt = "Enter the characters 9Fd~[! and then press Enter\r\n";
     std::string sSent;
