@@ -54,7 +54,8 @@ public:
     bool CheckPassword(CControllerConsole& console, SAccessCode const& code,
                        std::string const& sTitle);
     void EditServiceParameters(CController& controller);
-    // The quality tests' menu; empty for now.
+    // The quality tests' menu, which lies above this library: here only its title until the
+    // operator leaves; the control process's CQualityTestModes runs the menu.
     virtual void EnterQltyTestMenu(CController& controller);
     // Mounts the stick, copies the file of that plain name between the calibration folder
     // and the stick, and unmounts; false, with the reason shown, when any step failed.

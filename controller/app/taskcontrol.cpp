@@ -4,7 +4,7 @@
 #include "analyzerreports.h"
 #include "controlprocess.h"
 #include "logmessage.h"
-#include "restrictedmodes.h"
+#include "qualitytestmodes.h"
 #include "scrscript4170.h"
 #include "setupoptions.h"
 #include "virtualconsole.h"
@@ -24,7 +24,7 @@ void TaskControl(STaskControlData const& sSlot, int iConsolePid)
 
     if (CAMControl(sSlot.m_iModule, sSlot.m_iCommandPipe, *sSlot.m_pStatus).IsPresent())
     {
-        CRestrictedModes restricted;
+        CQualityTestModes restricted;
         CAnalyzerReports reports;
         RunModuleControl(sSlot.m_iModule, sSlot.m_iKeyPipe, sSlot.m_iCommandPipe, sShared,
                          *sSlot.m_pStatus, iConsolePid, &restricted, &reports);

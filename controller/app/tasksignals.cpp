@@ -17,11 +17,6 @@ void TaskCOMPort(int)
     g_fCOMPortFree = !g_fCOMPortFree;
 }
 
-int COMPortSignal()
-{
-    return SIGRTMIN + 2;
-}
-
 bool InstallHandler(int iSignal, void (*pfnHandler)(int))
 {
     struct sigaction sAction

@@ -3,6 +3,8 @@
 // with the signal blocked or after sigsuspend.
 #pragma once
 
+#include "comportsignal.h"
+
 #include <csignal>
 
 // Main: the chain process has brought the modules up.
@@ -16,10 +18,6 @@ extern volatile std::sig_atomic_t g_fCOMPortFree;
 void IPCInitDoneHandler(int);
 void TaskChainInitDone(int);
 void TaskCOMPort(int);
-
-// The signal that hands the terminal port over. Not the board's signal 28: that is
-// SIGWINCH here, which every terminal resize would send.
-int COMPortSignal();
 
 // Installs a handler that interrupts no system call's restart; false when it failed.
 bool InstallHandler(int iSignal, void (*pfnHandler)(int));

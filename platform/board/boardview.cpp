@@ -48,6 +48,9 @@ std::string Shown(std::string const& sRow)
     {
         if (ub < 0x20 || ub == 0x7F || (ub >= 0x80 && ub < 0xA0))
             s += '?';
+        // The LCD's character 255 is all pixels on (the pixel test), not the Latin-1 letter.
+        else if (ub == 0xFF)
+            s += "\u2588";
         else if (ub < 0x80)
             s += static_cast<char>(ub);
         else

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -614,4 +615,141 @@ TEST_F(SystemRun, ACalibrationLoadedFromTheStickReachesTheModule)
     ASSERT_GE(vsFields.size(), 8u) << sReply;
     EXPECT_DOUBLE_EQ(std::stod(vsFields[6]), 12.5) << sReply;
     EXPECT_DOUBLE_EQ(std::stod(vsFields[7]), 9.25) << sReply;
+}
+
+// The quality tests from the board's keypad: behind the code the menu walks its eight
+// groups, the status LED page switches the simulated module's busy LED, the serial test
+// borrows the terminal port from the console process and gives it back, and the pixel test
+// lights every cell of the board view.
+TEST_F(SystemRun, TheQualityTestsWalkedFromTheKeypad)
+{
+    using NNamedValues::EValue;
+    auto const Text = [](int i) { return CControllerConsole::Text(EValue(i)); };
+    ASSERT_NO_FATAL_FAILURE(LayOut());
+    ASSERT_TRUE(OpenTerminal());
+    termios sRaw{};
+    ::cfmakeraw(&sRaw);
+    ASSERT_EQ(::tcsetattr(m_iTerminal, TCSANOW, &sRaw), 0);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitFor([&] { return ShowsIdle(1); }, 120s)) << ReadText(Run("lcd.txt"));
+    auto const fnShows = [&](int iPrompt, int iValue)
+    { return WaitForPrompt(Text(iPrompt), Text(iValue)); };
+    auto const fnGet = [&](std::string const& sKey)
+    {
+        std::string sReply, sError;
+        SendControlCommand(Run("module.ctl"), "get 0 " + sKey, sReply, sError);
+        return sReply;
+    };
+    auto const fnTerminal = [&](std::string const& s)
+    { return ::write(m_iTerminal, s.data(), s.size()) == static_cast<ssize_t>(s.size()); };
+
+    // Service, then key 23 at once, and the quality-test code.
+    std::string sLast = Rows()[2];
+    ASSERT_TRUE(Keys("AEAS"));
+    ASSERT_TRUE(EnterUntil("Password:", sLast)) << ReadText(Run("lcd.txt"));
+    ASSERT_TRUE(Keys(std::string(s_pszQualityTestCode) + "E"));
+    ASSERT_TRUE(fnShows(2100, 2101)) << ReadText(Run("lcd.txt"));
+    for (int iGroup = 2102; iGroup <= 2109; ++iGroup)
+    {
+        int const iShown = iGroup == 2109 ? 2101 : iGroup;
+        ASSERT_TRUE(Keys("C"));
+        ASSERT_TRUE(fnShows(2100, iShown)) << iShown << "\n" << ReadText(Run("lcd.txt"));
+        // The groups without a test show the menu again.
+        if (iShown >= 2104)
+        {
+            ASSERT_TRUE(Keys("E"));
+        }
+    }
+
+    // "On" on the status LED page, and the module's busy LED goes on.
+    ASSERT_TRUE(Keys("E"));
+    ASSERT_TRUE(fnShows(2200, 2300)) << ReadText(Run("lcd.txt"));
+    EXPECT_TRUE(WaitFor([&] { return fnGet("busy") == "ok 0"; }, 10s)) << fnGet("busy");
+    ASSERT_TRUE(Keys("C"));
+    ASSERT_TRUE(fnShows(2200, 2400)) << ReadText(Run("lcd.txt"));
+    ASSERT_TRUE(Keys("E"));
+    ASSERT_TRUE(fnShows(2200, 2401)) << ReadText(Run("lcd.txt"));
+    EXPECT_TRUE(WaitFor([&] { return fnGet("busy") == "ok 1"; }, 10s)) << fnGet("busy");
+    // Leaving the page puts it out again.
+    ASSERT_TRUE(Keys("CCE"));
+    ASSERT_TRUE(fnShows(2201, 2300)) << ReadText(Run("lcd.txt"));
+    EXPECT_TRUE(WaitFor([&] { return fnGet("busy") == "ok 0"; }, 10s)) << fnGet("busy");
+    // Leaving the power LED's page leaves it on.
+    ASSERT_TRUE(Keys("EEEE"));
+    ASSERT_TRUE(fnShows(2205, 2600)) << ReadText(Run("lcd.txt"));
+    EXPECT_TRUE(WaitFor([&] { return fnGet("power") == "ok 1"; }, 10s)) << fnGet("power");
+    // The fill valve (bit 0 of the module's valve digit) opens and closes.
+    auto const fnFillOpen = [&]
+    {
+        std::string const s = fnGet("valves");
+        return s.size() == 4 && (std::stoi(s.substr(3), nullptr, 16) & 1) != 0;
+    };
+    ASSERT_TRUE(Keys("C"));
+    ASSERT_TRUE(fnShows(2205, fnFillOpen() ? 2701 : 2700)) << ReadText(Run("lcd.txt"));
+    bool const fWasOpen = fnFillOpen();
+    ASSERT_TRUE(Keys("E"));
+    EXPECT_TRUE(WaitFor([&] { return fnFillOpen() != fWasOpen; }, 10s)) << fnGet("valves");
+    ASSERT_TRUE(Keys("E"));
+    EXPECT_TRUE(WaitFor([&] { return fnFillOpen() == fWasOpen; }, 10s)) << fnGet("valves");
+    // Through the other pages of the group, back to the menu, on to the interconnect test's
+    // pixel page.
+    ASSERT_TRUE(Keys("CCEEEE"));
+    ASSERT_TRUE(fnShows(2100, 2101)) << ReadText(Run("lcd.txt"));
+    ASSERT_TRUE(Keys("CE"));
+    ASSERT_TRUE(fnShows(2900, 3100)) << ReadText(Run("lcd.txt"));
+    ASSERT_TRUE(Keys("EE"));
+    ASSERT_TRUE(fnShows(2902, 3100)) << ReadText(Run("lcd.txt"));
+    ASSERT_TRUE(Keys("CE"));
+    std::string sFull;
+    for (int i = 0; i < 20; ++i)
+        sFull += "\u2588";
+    EXPECT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>(4, sFull); }, 10s))
+        << ReadText(Run("lcd.txt"));
+    ASSERT_TRUE(Keys("E"));
+    // The test's Enter ends the group at its last option.
+    ASSERT_TRUE(fnShows(2100, 2102)) << ReadText(Run("lcd.txt"));
+
+    // The serial test: while it waits for the terminal, a byte typed there reaches no module.
+    ASSERT_TRUE(Keys("CE"));
+    ASSERT_TRUE(fnShows(3000, 3100)) << ReadText(Run("lcd.txt"));
+    ASSERT_TRUE(Keys("CE"));
+    ASSERT_TRUE(WaitForPrompt(Text(3000), "attach terminal")) << ReadText(Run("lcd.txt"));
+    // An Enter typed on the terminal would start the test if the console process read it.
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(fnTerminal("\r"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Rows()[3], "attach terminal");
+    pollfd pNothing{m_iTerminal, POLLIN, 0};
+    EXPECT_EQ(::poll(&pNothing, 1, 0), 0) << "no prompt yet";
+    ASSERT_TRUE(Keys("E"));
+    std::string const sPrompt = "Enter the characters 9Fd~[! and then press Enter\r\n";
+    std::string sSent;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            char ach[128];
+            pollfd p{m_iTerminal, POLLIN, 0};
+            if (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN))
+            {
+                ssize_t const n = ::read(m_iTerminal, ach, sizeof ach);
+                if (n > 0)
+                    sSent.append(ach, static_cast<std::size_t>(n));
+            }
+            return sSent.size() >= sPrompt.size();
+        },
+        10s));
+    EXPECT_EQ(sSent, sPrompt);
+    ASSERT_TRUE(fnTerminal("9Fd~[!\r"));
+    ASSERT_TRUE(WaitForPrompt(Text(3000), "Passed")) << ReadText(Run("lcd.txt"));
+    // The second Enter gives the port back: the terminal's key 14 reaches the module again.
+    ASSERT_TRUE(Keys("E"));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(fnTerminal("\x0e"));
+    ASSERT_TRUE(fnShows(3000, 3101)) << ReadText(Run("lcd.txt"));
+
+    // Out through the group's other options, and key 23 leaves the menu.
+    ASSERT_TRUE(Keys("CEEE"));
+    ASSERT_TRUE(fnShows(2100, 2103)) << ReadText(Run("lcd.txt"));
+    ASSERT_TRUE(Keys("S"));
+    ASSERT_TRUE(WaitFor([&] { return ShowsIdle(1); }, 60s)) << ReadText(Run("lcd.txt"));
 }

@@ -41,6 +41,18 @@ inline std::string Blank()
     return std::string(20, ' ');
 }
 
+// The screen as the display shows it.
+inline TScreen ScreenOf(STaskUIScreenData const& s)
+{
+    TScreen screen{std::string(s.m_aszTopLine, ::strnlen(s.m_aszTopLine, 20))};
+    for (auto const& achLine : s.m_aachLines)
+        screen.emplace_back(achLine, 20);
+    screen.push_back(s.m_ubCursorVisible ? "cursor " + std::to_string(s.m_ulCursorPosition >> 8) +
+                                               "," + std::to_string(s.m_ulCursorPosition & 0xff)
+                                         : "no cursor");
+    return screen;
+}
+
 // The module's virtual console with the buzzer counted, keys released into its pipe when
 // the fake clock reaches their time, and the screens recorded.
 class CScriptedConsole : public CVirtualConsole
@@ -84,18 +96,7 @@ public:
             m_Due.emplace_back(ulAt, c);
     }
 
-    TScreen Screen() const
-    {
-        STaskUIScreenData const& s = *m_pScreen;
-        TScreen screen{std::string(s.m_aszTopLine, ::strnlen(s.m_aszTopLine, 20))};
-        for (auto const& achLine : s.m_aachLines)
-            screen.emplace_back(achLine, 20);
-        screen.push_back(s.m_ubCursorVisible
-                             ? "cursor " + std::to_string(s.m_ulCursorPosition >> 8) + "," +
-                                   std::to_string(s.m_ulCursorPosition & 0xff)
-                             : "no cursor");
-        return screen;
-    }
+    TScreen Screen() const { return ScreenOf(*m_pScreen); }
     void Record()
     {
         TScreen screen = Screen();

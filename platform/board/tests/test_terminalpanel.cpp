@@ -1,5 +1,6 @@
 // The panel as a terminal gets it: the whole picture once, with the legend and the run's
 // notes, then only the cells that changed, so nothing piles up on the screen.
+#include "boardview.h"
 #include "terminalpanel.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +82,18 @@ TEST(TerminalPanel, DrawsEverythingOnceThenOnlyTheCellsThatChanged)
 
     panel.Invalidate();
     EXPECT_EQ(panel.Update(lcd).rfind("\x1b[H\x1b[2J", 0), 0u) << "after a resize, all again";
+}
+
+// Character 255 lights every pixel of its cell: a full block, one column wide.
+TEST(TerminalPanel, CharacterTwoFiftyFiveIsTheFullBlock)
+{
+    CLcdDecoder lcd;
+    lcd.Feed("\x1bW\x1bl" + std::string(20, '\xff') + "\x1bm\x02\x01" + "\xe9\xff");
+    std::vector<std::string> const vs = RenderFrame(lcd);
+    std::string sFull;
+    for (int i = 0; i < 20; ++i)
+        sFull += "\u2588";
+    EXPECT_EQ(vs.at(1), "|" + sFull + "|");
+    EXPECT_EQ(vs.at(2).substr(0, 7), "|\xc3\xa9\u2588 ");
+    EXPECT_EQ(Columns(vs.at(1)), 22u);
 }

@@ -1,0 +1,8 @@
+#include "comportsignal.h"
+
+#include <csignal>
+
+int COMPortSignal()
+{
+    return SIGRTMIN + 2;
+}
