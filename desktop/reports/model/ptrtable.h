@@ -6,8 +6,10 @@
 #pragma once
 
 #include "dynamictable.h"
+#include "typeregistration.h"
 
 #include <cstdint>
+#include <string>
 
 template <class T> class PtrTable : public TDynamicTableBase<T*>
 {
@@ -67,3 +69,22 @@ private:
 
     std::uint16_t m_uwOwner = 0;
 };
+
+namespace NMeta
+{
+// The entries of a pointer table, each under its 1-based position and described through the
+// registration of its run-time class; a null entry gives the placeholder child.
+template <class T> STypeValue& DescribePtrTableEntries(SMemberDesc const& desc, STypeValue& node)
+{
+    auto const* pTable = static_cast<PtrTable<T> const*>(desc.m_pMember);
+    if (!pTable)
+        return DescribeOpaqueMember(desc, node);
+    for (std::uint16_t uw = 0; uw < pTable->GetCount(); ++uw)
+    {
+        unsigned int const uiPosition = uw + 1u;
+        TTextFunction const caption = [uiPosition] { return CStr(std::to_wstring(uiPosition)); };
+        NDetail::DescribeRecordAt<T>(pTable->GetAt(uw), {nullptr, caption}, node);
+    }
+    return node;
+}
+} // namespace NMeta
