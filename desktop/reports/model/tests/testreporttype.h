@@ -30,8 +30,8 @@ public:
             ++*m_piGone;
     }
 
-    // Each report of a file has a segment of its own.
-    std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(m_uwKey - 1000); }
+    // Each report of a file has a segment of its own, among the record ids (below 2000).
+    std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(m_uwKey - 1500); }
     void Clear() override
     {
         m_uwSetting = 0;
