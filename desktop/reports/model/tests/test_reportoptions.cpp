@@ -437,3 +437,25 @@ TEST_F(ReportOptionsTest, TheMembersAreDescribed)
     ++it;
     EXPECT_EQ(it->m_sValue, CStr(1898u));
 }
+
+TEST_F(ReportOptionsTest, LoadFromFileReadsAnotherFileAndStaysBound)
+{
+    CFileSpec const other(CStr(m_Dir.Folder() + L"other.spc"));
+    {
+        CTestOptions source(&m_Manager, other, 4, m_Defaults);
+        source.Clear();
+        source.SelectReport(3002);
+        source.m_sHeaderText = CStr(L"From the other file");
+        source.Report(2)->m_uwSetting = 8;
+        ASSERT_NE(source.WriteSegment(source.GetRootFile()), 0);
+        source.GetRootFile()->Commit();
+    }
+    auto options = InFile(4);
+    options->Clear();
+    EXPECT_TRUE(options->LoadFromFile(other));
+    EXPECT_EQ(Keys(*options), std::vector<std::uint16_t>{3002});
+    EXPECT_EQ(options->GetHeaderText().Text(), L"From the other file");
+    EXPECT_EQ(options->Report(2)->m_uwSetting, 8) << "its reports come along";
+    EXPECT_EQ(options->GetFileSpec(), Path());
+    EXPECT_FALSE(options->LoadFromFile(CFileSpec(CStr(m_Dir.Folder() + L"missing.spc"))));
+}

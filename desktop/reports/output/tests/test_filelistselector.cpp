@@ -211,3 +211,18 @@ TEST_F(FileListSelectorTest, TheOverlayListChoosesThroughTheInstalledSelector)
     SetOverlaySelectHook(nullptr);
     g_pFileSubsystem = pOld;
 }
+
+TEST_F(FileListSelectorTest, AChosenPathDifferingInCaseNamesAnotherFile)
+{
+    // Paths are case-sensitive here: hiding S2.SMP for s2.smp would hide a real file.
+    std::vector<CStr> chosen{CStr(Samples() + L"s2.smp"), CStr(Samples() + L"S3.SMP")};
+    auto selector = Make(chosen);
+    std::vector<std::wstring> names;
+    m_input.Call([&] { names = Names(*selector); });
+    m_input.Click(2);
+    EXPECT_FALSE(selector->Run());
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"S2.SMP"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"S3.SMP"), 0);
+    EXPECT_TRUE(selector->IsChosen(CStr(Samples() + L"S3.SMP")));
+    EXPECT_FALSE(selector->IsChosen(CStr(Samples() + L"s3.SMP")));
+}
