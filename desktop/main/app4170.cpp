@@ -9,6 +9,7 @@
 #include "defaultsample4170.h"
 #include "dftmodel.h"
 #include "exportoptions4170.h"
+#include "filelistselector.h"
 #include "filemanager.h"
 #include "filesubsystem.h"
 #include "filesubsystemcommands.h"
@@ -66,6 +67,8 @@ void InstallShellHooks()
     InstallReportFileCommands();
     // Every report, from any folder below, reaches the report window.
     InstallReportWindowDelivery();
+    // The report options' overlay lists choose their files in the file-list selector.
+    InstallFileListSelectorHooks();
     InstallFileSubsystemHooks();
     InstallDebugStateCommand();
     // Every unit's log configuration made from here on offers the log view.

@@ -329,8 +329,18 @@ namespace
 class CCountedReport : public CReportTypeBase
 {
 public:
-    explicit CCountedReport(int* piGone) : m_piGone(piGone) {}
+    explicit CCountedReport(int* piGone) : CReportTypeBase(nullptr, 0), m_piGone(piGone) {}
     ~CCountedReport() override { ++*m_piGone; }
+    std::int16_t GetSubsetId() override { return 3000; }
+    void Clear() override {}
+    std::uint32_t GetSize() override { return 1; }
+    CStr GetTypeName() override { return CStr(L"CCountedReport"); }
+    CStr GetName() override { return CStr(); }
+    int GetSectionCount() override { return 1; }
+    int GetEditorFormId() override { return 0; }
+    std::uint16_t GetReportKey() override { return 3000; }
+    CStr& GetName(CStr& sOut) override { return sOut; }
+    CReportTypeBase* Clone(CCoordSubset* /*pOwner*/) override { return nullptr; }
     int* m_piGone;
 };
 } // namespace
