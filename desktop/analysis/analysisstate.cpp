@@ -1,6 +1,7 @@
 #include "analysisstate.h"
 
 #include "analcond4170.h"
+#include "analysisstateview.h"
 #include "analysiswizard.h"
 #include "collecteddata4170.h"
 #include "defaults.h"
@@ -15,6 +16,7 @@
 #include "startanalysis.h"
 #include "storedform.h"
 #include "wizardheader.h"
+#include "wizzardview.h"
 
 #include <algorithm>
 #include <istream>
@@ -50,6 +52,24 @@ CScrLogMonitor* CScrLogMonitor::Find(int iUnitIndex)
 CKynStateCommon::CKynStateCommon(CWizardHeader* pHeader, std::shared_ptr<CSamplesData4170> pSamples)
     : m_pCommonSamples(std::move(pSamples)), m_pHeader(pHeader)
 {
+}
+
+CKynStateCommon::~CKynStateCommon()
+{
+    if (m_pView)
+        m_pView->OnCommonGone();
+    m_pView = nullptr;
+    if (m_pLowerWindow)
+        m_pLowerWindow->PostMessage(eWmClose);
+    m_pLowerWindow = nullptr;
+}
+
+CVXFrameInterface* CKynStateCommon::CreateStateView(CWizzardView* pWizardView)
+{
+    CVXViewFrame* pFrame = pWizardView ? pWizardView->GetFrame() : nullptr;
+    if (!pFrame)
+        return nullptr;
+    return new CAnalysisStateView(pFrame, this);
 }
 
 void CKynStateCommon::SetHeader(CWizardHeader* pHeader)
@@ -647,6 +667,8 @@ void CReviewState::BindHeader()
 
 void CReviewState::OnButton1()
 {
+    if (CAnalysisGraphView* pGraph = m_pView ? m_pView->GetGraph() : nullptr)
+        pGraph->StopObserving();
     if (m_pSamples)
     {
         m_pSamples->ReleaseAll();
@@ -657,6 +679,8 @@ void CReviewState::OnButton1()
 
 void CReviewState::OnButton3()
 {
+    if (CAnalysisGraphView* pGraph = m_pView ? m_pView->GetGraph() : nullptr)
+        pGraph->StopObserving();
     m_pWizard->OnEvent(CAnalysisWizard::eEventClose);
 }
 
