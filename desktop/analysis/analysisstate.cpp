@@ -56,12 +56,18 @@ CKynStateCommon::CKynStateCommon(CWizardHeader* pHeader, std::shared_ptr<CSample
 
 CKynStateCommon::~CKynStateCommon()
 {
-    if (m_pView)
-        m_pView->OnCommonGone();
-    m_pView = nullptr;
+    ForgetView();
     if (m_pLowerWindow)
         m_pLowerWindow->PostMessage(eWmClose);
     m_pLowerWindow = nullptr;
+}
+
+void CKynStateCommon::ForgetView()
+{
+    // The page may stay on the screen a little longer than the state: it must not reach back.
+    if (m_pView)
+        m_pView->OnCommonGone();
+    m_pView = nullptr;
 }
 
 CVXFrameInterface* CKynStateCommon::CreateStateView(CWizzardView* pWizardView)
@@ -236,7 +242,7 @@ void CAnalysisState::Stop()
 {
     if (m_pHeader)
         m_pHeader->PromptSetSample(nullptr);
-    m_pView = nullptr;
+    ForgetView();
     if (std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock())
         pUnit->SetPrompt(CStr(), CStr(), 0);
     if (m_pHeader)
@@ -644,7 +650,7 @@ void CReviewState::Stop()
             pRunLog->SetSampleLog({});
     if (m_pHeader)
         m_pHeader->PromptSetSample(nullptr);
-    m_pView = nullptr;
+    ForgetView();
     if (m_pSamples)
     {
         m_pSamples->ReleaseAll();

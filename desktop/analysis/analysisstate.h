@@ -51,6 +51,7 @@ protected:
     virtual void BindHeader() = 0;
     // The page of the run and of the review.
     CVXFrameInterface* CreateStateView(CWizzardView* pWizardView);
+    void ForgetView();
 
     std::shared_ptr<CSamplesData4170> m_pCommonSamples;
     CWizardHeader* m_pHeader = nullptr;

@@ -22,6 +22,8 @@ enum EGridLine : std::uint8_t
     eGridDotted = 2
 };
 
+constexpr int eTurnedDown = 2700; // tenths of a degree: a right axis's title
+
 enum EGraphTypeBits : std::uint8_t
 {
     eDrawLines = 0x01,
@@ -297,9 +299,21 @@ void CReportGraphWin::DrawAxis(IDeviceContext& dc, CRSGraphAxisData const& axis,
         dc.DrawText({rcPlot.m_left, y, rcPlot.m_right, y + iTitleLine}, axis.m_sTitle.Text(),
                     eDtCenter | eDtSingleLine | eDtNoPrefix);
     }
+    else if (titleFont.m_iEscapement != 0)
+    {
+        // Turned along the axis, centred on it; the line turns about its top-left corner.
+        int const iWidth = dc.TextWidth(axis.m_sTitle.Text());
+        int const yMid = (rcPlot.m_top + rcPlot.m_bottom) / 2;
+        SRect const rc =
+            titleFont.m_iEscapement == eTurnedDown
+                ? SRect{rcPlot.m_right + eMarginRight - 2, yMid - iWidth / 2,
+                        rcPlot.m_right + eMarginRight - 2 + iWidth, yMid - iWidth / 2 + iTitleLine}
+                : SRect{2, yMid + iWidth / 2, 2 + iWidth, yMid + iWidth / 2 + iTitleLine};
+        dc.DrawText(rc, axis.m_sTitle.Text(), eDtLeft | eDtSingleLine | eDtNoPrefix);
+    }
     else
     {
-        // Above the axis, so that it reads without turning.
+        // Above the axis when the font does not turn.
         int const y = std::max(0, rcPlot.m_top - iTitleLine - 4);
         dc.DrawText({4, y, rcPlot.m_right, y + iTitleLine}, axis.m_sTitle.Text(),
                     (fRight ? eDtRight : eDtLeft) | eDtSingleLine | eDtNoPrefix);

@@ -22,7 +22,7 @@ public:
     {
         eMarginLeft = 64,
         eMarginTop = 24,
-        eMarginRight = 56,
+        eMarginRight = 80, // the item reaches 46 past the window's parent
         eMarginBottom = 60,
         eTickLength = 4,
         eMarkerHalf = 3

@@ -62,10 +62,10 @@ protected:
         return dc.Ops();
     }
     // The pixel of a value pair by the plot inside the item rectangle {0, 0, 400, 300}:
-    // left 64, top 24, right 400 - 56, bottom 300 - 60.
+    // left 64, top 24, right 400 - 80, bottom 300 - 60.
     static SPoint Expected(double dX, double dY)
     {
-        double const dLeft = 64, dTop = 24, dRight = 344, dBottom = 240;
+        double const dLeft = 64, dTop = 24, dRight = 320, dBottom = 240;
         return {static_cast<int>(dLeft + std::lround(dX / 10.0 * (dRight - dLeft - 1))),
                 static_cast<int>(dBottom - 1 - std::lround(dY / 100.0 * (dBottom - dTop - 1)))};
     }
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(ReportGraphWinTest, PointsLandOnThePixelsOfTheAxisRanges)
 {
-    EXPECT_EQ(m_win.GetPlotRect(), (SRect{64, 24, 344, 240}));
+    EXPECT_EQ(m_win.GetPlotRect(), (SRect{64, 24, 320, 240}));
     std::vector<SDrawOp> const ops = Paint();
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(HasMarker(ops, Expected(m_adX[i], m_adY[i]), s_crRed)) << i;
@@ -120,7 +120,7 @@ TEST_F(ReportGraphWinTest, PointsLandOnThePixelsOfTheAxisRanges)
             << i;
     // The corners of the ranges are the plot's corners.
     EXPECT_EQ(Expected(0, 0), (SPoint{64, 239}));
-    EXPECT_EQ(Expected(10, 100), (SPoint{343, 24}));
+    EXPECT_EQ(Expected(10, 100), (SPoint{319, 24}));
     // Tick labels and titles of the shown axes only; solid grid lines on the y axis's ticks.
     std::vector<std::wstring> const texts = Texts(ops);
     for (wchar_t const* s : {L"0", L"2", L"10", L"20", L"100", L"Cycle", L"Volume (cm³)"})
@@ -128,7 +128,7 @@ TEST_F(ReportGraphWinTest, PointsLandOnThePixelsOfTheAxisRanges)
     EXPECT_EQ(std::find(texts.begin(), texts.end(), L"Hidden"), texts.end());
     for (int iTick = 0; iTick <= 100; iTick += 20)
         EXPECT_TRUE(
-            HasLine(ops, {65, Expected(0, iTick).m_y}, {344, Expected(0, iTick).m_y}, s_crGrid))
+            HasLine(ops, {65, Expected(0, iTick).m_y}, {320, Expected(0, iTick).m_y}, s_crGrid))
             << iTick;
     // The curves draw inside the plot only.
     auto const clip = std::find_if(ops.begin(), ops.end(),
