@@ -51,7 +51,9 @@ void CopyLook(CRSGraphCurveData& to, CRSGraphCurveData const& from)
 } // namespace
 
 CLiveGraphBase::CLiveGraphBase(CVXViewFrame* pFrame, std::uint16_t nCurves, SRect const& rect)
-    : CVXDrawView(pFrame, rect.Height() == 0 ? SRect{} : rect, eBackground), m_nCurves(nCurves)
+    // Zero height with some width is the drawing view's own sign for the frame's client area.
+    : CVXDrawView(pFrame, rect.Height() == 0 ? SRect{0, 0, 1, 0} : rect, eBackground),
+      m_nCurves(nCurves)
 {
     BuildModel();
     AddCurves();

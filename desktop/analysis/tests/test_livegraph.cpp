@@ -15,7 +15,8 @@ namespace
 class CCountingGraph : public CLiveGraphBase
 {
 public:
-    explicit CCountingGraph(CVXViewFrame* pFrame) : CLiveGraphBase(pFrame, 2, SRect{0, 0, 400, 300})
+    explicit CCountingGraph(CVXViewFrame* pFrame, SRect const& rect = SRect{0, 0, 400, 300})
+        : CLiveGraphBase(pFrame, 2, rect)
     {
     }
     void LayoutGraph() override
@@ -100,6 +101,9 @@ TEST_F(LiveGraphTest, TheGraphIsAOneItemModelOfSixAxesAndColouredCurves)
         EXPECT_NE(pCompanion->GetSlot(0).m_pColumn, curve.GetSlot(0).m_pColumn);
     }
     EXPECT_EQ(pGraph->GetUnitText(), CStr(L"Unit 3"));
+    // A rectangle of zero height takes the whole frame.
+    auto* pWhole = new CCountingGraph(m_pFrame, SRect{0, 0, 0, 0});
+    EXPECT_EQ(pWhole->GetSafeWnd()->GetRect(), m_pFrame->GetWnd()->GetClientRect());
 }
 
 TEST_F(LiveGraphTest, CurveDataAppendOnlyWhatIsNewAndOnlyAppendRedraws)

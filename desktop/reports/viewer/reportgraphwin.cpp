@@ -65,9 +65,15 @@ std::vector<double> Ticks(CReportGraphWin::SRange const& r)
     std::vector<double> v;
     double const dStep = CReportGraphWin::TickStep(r.m_dLow, r.m_dHigh);
     double const dSlack = dStep * 1e-6;
-    for (double d = std::ceil(r.m_dLow / dStep - s_dTickSlack) * dStep; d <= r.m_dHigh + dSlack;
-         d += dStep)
+    double const dFirst = std::ceil(r.m_dLow / dStep - s_dTickSlack) * dStep;
+    // Counted, not summed: a step below the values' precision would never get anywhere.
+    for (int k = 0; k <= CReportGraphWin::eMaxTicks; ++k)
+    {
+        double const d = dFirst + k * dStep;
+        if (d > r.m_dHigh + dSlack)
+            break;
         v.push_back(d);
+    }
     return v;
 }
 

@@ -25,7 +25,8 @@ public:
         eMarginRight = 80, // the item reaches 46 past the window's parent
         eMarginBottom = 60,
         eTickLength = 4,
-        eMarkerHalf = 3
+        eMarkerHalf = 3,
+        eMaxTicks = 50
     };
     struct SRange
     {

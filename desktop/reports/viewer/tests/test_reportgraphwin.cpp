@@ -194,6 +194,10 @@ TEST_F(ReportGraphWinTest, NoticeFiveRescalesTheAutomaticAxes)
     r = CReportGraphWin::GetDrawnRange(*m_graph.FindAxis(1));
     EXPECT_EQ(r.m_dLow, 0.0);
     EXPECT_EQ(r.m_dHigh, 10.0);
+    // A narrow range of huge values, finer than a double resolves: the paint still ends.
+    pY->m_dAutoLow = 1e17;
+    pY->m_dAutoHigh = 1e17 + 64;
+    EXPECT_FALSE(Paint().empty());
     // A right click asks the owner only while the item allows interaction.
     int nAsked = 0;
     m_win.SetContextHandler([&nAsked] { ++nAsked; });
