@@ -1,6 +1,7 @@
 #include "analysisstate.h"
 
 #include "analcond4170.h"
+#include "analysisstateview.h"
 #include "analysiswizard.h"
 #include "collecteddata4170.h"
 #include "defaults.h"
@@ -15,6 +16,7 @@
 #include "startanalysis.h"
 #include "storedform.h"
 #include "wizardheader.h"
+#include "wizzardview.h"
 
 #include <algorithm>
 #include <istream>
@@ -50,6 +52,30 @@ CScrLogMonitor* CScrLogMonitor::Find(int iUnitIndex)
 CKynStateCommon::CKynStateCommon(CWizardHeader* pHeader, std::shared_ptr<CSamplesData4170> pSamples)
     : m_pCommonSamples(std::move(pSamples)), m_pHeader(pHeader)
 {
+}
+
+CKynStateCommon::~CKynStateCommon()
+{
+    ForgetView();
+    if (m_pLowerWindow)
+        m_pLowerWindow->PostMessage(eWmClose);
+    m_pLowerWindow = nullptr;
+}
+
+void CKynStateCommon::ForgetView()
+{
+    // The page may stay on the screen a little longer than the state: it must not reach back.
+    if (m_pView)
+        m_pView->OnCommonGone();
+    m_pView = nullptr;
+}
+
+CVXFrameInterface* CKynStateCommon::CreateStateView(CWizzardView* pWizardView)
+{
+    CVXViewFrame* pFrame = pWizardView ? pWizardView->GetFrame() : nullptr;
+    if (!pFrame)
+        return nullptr;
+    return new CAnalysisStateView(pFrame, this);
 }
 
 void CKynStateCommon::SetHeader(CWizardHeader* pHeader)
@@ -216,7 +242,7 @@ void CAnalysisState::Stop()
 {
     if (m_pHeader)
         m_pHeader->PromptSetSample(nullptr);
-    m_pView = nullptr;
+    ForgetView();
     if (std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock())
         pUnit->SetPrompt(CStr(), CStr(), 0);
     if (m_pHeader)
@@ -624,7 +650,7 @@ void CReviewState::Stop()
             pRunLog->SetSampleLog({});
     if (m_pHeader)
         m_pHeader->PromptSetSample(nullptr);
-    m_pView = nullptr;
+    ForgetView();
     if (m_pSamples)
     {
         m_pSamples->ReleaseAll();
@@ -647,6 +673,8 @@ void CReviewState::BindHeader()
 
 void CReviewState::OnButton1()
 {
+    if (CAnalysisGraphView* pGraph = m_pView ? m_pView->GetGraph() : nullptr)
+        pGraph->StopObserving();
     if (m_pSamples)
     {
         m_pSamples->ReleaseAll();
@@ -657,6 +685,8 @@ void CReviewState::OnButton1()
 
 void CReviewState::OnButton3()
 {
+    if (CAnalysisGraphView* pGraph = m_pView ? m_pView->GetGraph() : nullptr)
+        pGraph->StopObserving();
     m_pWizard->OnEvent(CAnalysisWizard::eEventClose);
 }
 

@@ -27,31 +27,36 @@ namespace NKyn
 class CSample4170;
 }
 
-// The view of a state during and after a run; only what the states ask of it now.
-class CAnalysisStateView
-{
-public:
-    virtual ~CAnalysisStateView() = default;
-};
+class CAnalysisStateView;
+class CWnd;
 
 // What the run state and the review state share: the frame's header and the state view.
 class CKynStateCommon
 {
 public:
     CKynStateCommon(CWizardHeader* pHeader, std::shared_ptr<CSamplesData4170> pSamples);
-    virtual ~CKynStateCommon() = default;
+    // A view that outlives the state forgets it; the lower window is closed.
+    virtual ~CKynStateCommon();
     // Binds a new header (or none) to the state.
     void SetHeader(CWizardHeader* pHeader);
     CWizardHeader* GetHeader() const { return m_pHeader; }
     CAnalysisStateView* GetView() const { return m_pView; }
     void SetView(CAnalysisStateView* pView) { m_pView = pView; }
+    std::shared_ptr<CSamplesData4170> const& GetCommonSamples() const { return m_pCommonSamples; }
+    // A window shown under the graph; nothing sets one yet.
+    CWnd* GetLowerWindow() const { return m_pLowerWindow; }
+    void SetLowerWindow(CWnd* pWnd) { m_pLowerWindow = pWnd; }
 
 protected:
     virtual void BindHeader() = 0;
+    // The page of the run and of the review.
+    CVXFrameInterface* CreateStateView(CWizzardView* pWizardView);
+    void ForgetView();
 
     std::shared_ptr<CSamplesData4170> m_pCommonSamples;
     CWizardHeader* m_pHeader = nullptr;
     CAnalysisStateView* m_pView = nullptr;
+    CWnd* m_pLowerWindow = nullptr;
 };
 
 class CAnalysisState : public CWizzardState,
@@ -110,6 +115,7 @@ public:
     void Start() override { StartAnalysis(); }
     void Stop() override;
     void OnButton2() override;
+    CVXFrameInterface* CreateView(CWizzardView* pView) override { return CreateStateView(pView); }
     bool Load(std::istream& is) override;
     bool Save(std::ostream& os) override;
     std::uint32_t GetRecordSize() const { return eRecordSize; }
@@ -204,6 +210,7 @@ public:
     void Stop() override;
     void OnButton1() override;
     void OnButton3() override;
+    CVXFrameInterface* CreateView(CWizzardView* pView) override { return CreateStateView(pView); }
     bool Load(std::istream& is) override;
     bool Save(std::ostream& os) override;
     std::uint32_t GetRecordSize() const { return 2; }

@@ -7,6 +7,7 @@
 
 #include "analcond4170.h"
 #include "analysisstate.h"
+#include "analysisstateview.h"
 #include "analysiswizard.h"
 #include "appmainwnd.h"
 #include "calcdensora.h"
@@ -18,6 +19,7 @@
 #include "instrument.h"
 #include "instrumentquantities.h"
 #include "instrumentsystem4170.h"
+#include "mainframe.h"
 #include "method4170.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
@@ -25,6 +27,7 @@
 #include "samplelog.h"
 #include "samplesdata4170.h"
 #include "units.h"
+#include "viewframe.h"
 #include "zmenu.h"
 
 using namespace NControllerRun;
@@ -36,6 +39,49 @@ std::wstring Wide(std::string const& s)
 {
     return std::wstring(s.begin(), s.end());
 }
+
+class CPaneFrame : public CVXViewFrame
+{
+public:
+    bool SetupFrame() override { return true; }
+};
+
+// What the live graph of the run shows against what the calculation core gives for the
+// stored pressures of unit 0's sample.
+struct SGraphCheck
+{
+    int m_nChecks = 0;
+    int m_nMismatches = 0;
+    std::uint32_t m_ulMostCycles = 0;
+    std::string m_sFirstMismatch;
+
+    void Check(CAnalysisGraphView& graph, CSample4170& sample)
+    {
+        NKyn::CCollectedData4170& data = sample.GetCollected();
+        std::uint32_t const n = data.GetCycleCount();
+        if (n == 0)
+            return;
+        ++m_nChecks;
+        m_ulMostCycles = std::max(m_ulMostCycles, n);
+        CCalcDensora const calc(data.GetCellVolume().GetValue(),
+                                data.GetExpansionVolume().GetValue(),
+                                data.GetReversedFormula() != 0, 1.0, 0.0);
+        CRSGraphCurveData const& run = *graph.GetGraph().GetCurves()[0];
+        std::vector<double> const& x = run.GetSlot(0).m_pColumn->GetNumbers();
+        std::vector<double> const& y = run.GetSlot(1).m_pColumn->GetNumbers();
+        CRSGraphAxisData const& axis = *graph.GetGraph().FindAxis(1);
+        bool fOk = x.size() == n && y.size() == n && axis.m_dMin == (n > 1 ? 1.0 : 0.0) &&
+                   axis.m_dMax == (n > 1 ? static_cast<double>(n) : 2.0);
+        for (std::uint32_t i = 0; fOk && i < n; ++i)
+            fOk = x[i] == i + 1.0 &&
+                  std::fabs(y[i] - calc.Volume(data.GetAnalysisSet().m_P1[i],
+                                               data.GetAnalysisSet().m_P2[i])) < 1e-12;
+        if (!fOk && m_nMismatches++ == 0)
+            m_sFirstMismatch = "cycles " + std::to_string(n) + ", points " +
+                               std::to_string(y.size()) + ", x axis " +
+                               std::to_string(axis.m_dMin) + " to " + std::to_string(axis.m_dMax);
+    }
+};
 
 class CRunFiles : public CFileSubsystem
 {
@@ -93,10 +139,7 @@ protected:
         CDefaults::Instance().SetApplicationIniFile(CFileSpec(CStr(Wide(m_sIni))));
         CDefaults::Instance().SetDataFolder(CStr(Wide(Run("data").string() + "/")));
         CDefaults::Instance().SetDefaultImageName(CStr(L"4175"));
-        SCreateParams main;
-        main.m_uStyle = eWsPopup | eWsVisible;
-        main.m_rect = SRect{0, 0, 800, 600};
-        m_pMain = m_model.CreateWindow(main);
+        m_pMain = CreateMainFrame(m_model, SRect{0, 0, 800, 600});
         SetAppMainWnd(m_pMain);
         for (wchar_t const* psz : {L"File", L"Options", L"Window"})
             m_Menu.AppendPopup(psz);
@@ -176,9 +219,46 @@ TEST_F(AnalysisOnTheController, ASampleIsAnalysedFollowedAndReviewed)
     ASSERT_TRUE(m_pWizard->GetSamples()->SetSampleFile(0, path));
     ASSERT_TRUE(m_pWizard->Forward());
     ASSERT_EQ(m_pWizard->GetStateId(), 2);
-    ASSERT_TRUE(PumpUntil([&] { return m_pWizard->GetStateId() == 3; }, 600s))
+    // The state page as the wizard's view makes it, with the graph bound to unit 1 as the
+    // run header binds it.
+    auto* pFrame = new CPaneFrame;
+    ASSERT_TRUE(pFrame->CreateFrame(SRect{0, 0, 700, 500}));
+    auto const showPage = [&]
+    {
+        auto* pCommon = dynamic_cast<CKynStateCommon*>(m_pWizard->GetState());
+        auto* pPage = pCommon ? new CAnalysisStateView(pFrame, pCommon) : nullptr;
+        if (pPage && pPage->GetGraph())
+            pPage->GetGraph()->SetUnit(1);
+        return pPage;
+    };
+    CAnalysisStateView* pPage = showPage();
+    ASSERT_TRUE(pPage && pPage->GetGraph());
+    auto const runSample = [&]
+    { return dynamic_cast<CSample4170*>(m_pWizard->GetSamples()->GetSample(0).get()); };
+    SGraphCheck check;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            if (m_pWizard->GetStateId() == 2 && runSample() && pPage->GetGraph())
+                check.Check(*pPage->GetGraph(), *runSample());
+            return m_pWizard->GetStateId() == 3;
+        },
+        600s))
         << Logs() << " status " << pUnit->GetOperationStatus();
+    EXPECT_GT(check.m_nChecks, 0);
+    EXPECT_EQ(check.m_nMismatches, 0) << check.m_sFirstMismatch;
+    EXPECT_EQ(check.m_ulMostCycles, 3u);
+    // The review shows the same in a page of its own.
+    m_model.DestroyWindow(pPage->GetSafeHwnd());
+    pPage = showPage();
+    ASSERT_TRUE(pPage && pPage->GetGraph() && runSample());
+    SGraphCheck review;
+    review.Check(*pPage->GetGraph(), *runSample());
+    EXPECT_EQ(review.m_nChecks, 1);
+    EXPECT_EQ(review.m_nMismatches, 0) << review.m_sFirstMismatch;
+    EXPECT_EQ(review.m_ulMostCycles, 3u);
     m_pWizard->OnButton(3);
+    m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
     EXPECT_FALSE(m_pWizard->IsActive());
     EXPECT_FALSE(pConfig->IsBusy());
     EXPECT_FALSE(pConfig->IsOperating());

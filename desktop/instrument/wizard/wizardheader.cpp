@@ -6,7 +6,7 @@
 #include "dialogfont.h"
 #include "instconfigbase.h"
 #include "instlog.h"
-#include "livegraphbase.h"
+#include "livegraphinterface.h"
 #include "reportdest.h"
 #include "samplebase.h"
 
@@ -181,7 +181,7 @@ void CWizardHeader::PromptResetFields()
     EnableRunControl(eGraphId, false);
 }
 
-void CWizardHeader::PromptSetSample(CLiveGraphBase* pGraph)
+void CWizardHeader::PromptSetSample(CLiveGraphInterface* pGraph)
 {
     m_pGraph = pGraph;
     if (m_pGraph)

@@ -20,7 +20,7 @@ class CAnalysisSamplesData;
 class CAnalysisStateInterface;
 class CInstConfigBase;
 class CInstLog;
-class CLiveGraphBase;
+class CLiveGraphInterface;
 class CSampleBase;
 
 class CWizardHeader : public CWizardHeaderViewBase
@@ -64,7 +64,7 @@ public:
     void PromptSet(std::shared_ptr<CAnalysisSamplesData> pSamples);
     void PromptClear() { PromptSet(nullptr); }
     void PromptResetFields();
-    void PromptSetSample(CLiveGraphBase* pGraph);
+    void PromptSetSample(CLiveGraphInterface* pGraph);
     // The action buttons 502, 500 and 501.
     void PromptSetValueA(bool fEnable) { EnableRunControl(eResumeId, fEnable); }
     void PromptSetValueB(bool fEnable) { EnableRunControl(eSkipId, fEnable); }
@@ -83,7 +83,7 @@ public:
     CVXFormDialog* GetPrompt() const;
     std::shared_ptr<CInstLog> const& GetInstLog() const { return m_pLog; }
     CInstConfigBase& GetConfig() const { return *m_pConfig; }
-    CLiveGraphBase* GetGraph() const { return m_pGraph; }
+    CLiveGraphInterface* GetGraph() const { return m_pGraph; }
     // Whether buttons show bitmaps (before PromptShowWait) and the graph button is offered.
     void SetBitmapButtons(bool f) { m_fBitmapButtons = f ? 1 : 0; }
     void SetGraphButton(bool f) { m_fGraphButton = f ? 1 : 0; }
@@ -102,7 +102,7 @@ private:
 
     CAnalysisStateInterface* m_pOwner = nullptr;
     std::shared_ptr<CAnalysisSamplesData> m_pSamples;
-    CLiveGraphBase* m_pGraph = nullptr;
+    CLiveGraphInterface* m_pGraph = nullptr;
     std::uint8_t m_fBitmapButtons = 1;
     std::shared_ptr<CInstConfigBase> m_pConfig;
     std::shared_ptr<CInstLog> m_pLog;

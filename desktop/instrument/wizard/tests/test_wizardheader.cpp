@@ -9,7 +9,7 @@
 #include "checkfield.h"
 #include "filesubsystem.h"
 #include "instlog.h"
-#include "livegraphbase.h"
+#include "livegraphinterface.h"
 #include "logger.h"
 #include "samplebase.h"
 #include "samplefamily4170.h"
@@ -33,17 +33,15 @@ public:
     bool m_fAsks = true;
 };
 
-class CTestGraph : public CLiveGraphBase
+class CTestGraph : public CLiveGraphInterface
 {
 public:
-    CTestGraph(CVXViewFrame* pFrame, CMessageSequence& seq)
-        : CLiveGraphBase(pFrame, SRect{0, 0, 10, 10}, 0xFFFFFFu), m_seq(seq)
-    {
-    }
-    void Draw(IDeviceContext&) override {}
+    explicit CTestGraph(CMessageSequence& seq) : m_seq(seq) {}
+    void SetUnit(int iUnit) override { m_nUnit = iUnit; }
     void Print() override { m_seq.Note("Print", m_nUnit); }
 
     CMessageSequence& m_seq;
+    int m_nUnit = 0;
 };
 
 class CLogWatch : public NInstLog::CObserver
@@ -214,8 +212,8 @@ TEST_F(CWizardHeaderTest, EveryPositionOfTheRunHasItsReportButton)
         EXPECT_TRUE(pWnd->GetDlgItem(502)->IsEnabled());
         // The graph button prints the attached graph, which shows the header's unit.
         EXPECT_FALSE(pWnd->GetDlgItem(551)->IsEnabled());
-        auto* pGraph = new CTestGraph(pFrame, m_seq);
-        pHeader->PromptSetSample(pGraph);
+        CTestGraph graph(m_seq);
+        pHeader->PromptSetSample(&graph);
         EXPECT_TRUE(pWnd->GetDlgItem(551)->IsEnabled());
         Record([&] { pWnd->GetDlgItem(551)->SendMessage(eBmClick); });
         EXPECT_NOTES({Noted("Print", 1)});

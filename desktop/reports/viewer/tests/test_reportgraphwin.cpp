@@ -1,0 +1,210 @@
+// The graph window's drawing as recorded primitives: every point lands on the pixel that
+// the axis ranges and the item rectangle give, lines join the points except at breaks,
+// linked curves draw in their own colour, hidden axes and curves draw nothing, grids come in
+// their style and colour, and notice 5 rescales the automatic axes.
+#include "reportgraph.h"
+#include "reportgraphwin.h"
+#include "reportmodel.h"
+#include "winmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr TColorRef s_crRed = MakeRgb(255, 0, 0);
+constexpr TColorRef s_crGreen = MakeRgb(0, 225, 0);
+constexpr TColorRef s_crGrid = MakeRgb(0, 0, 200);
+
+class ReportGraphWinTest : public testing::Test
+{
+protected:
+    ReportGraphWinTest()
+    {
+        SCreateParams params;
+        params.m_uStyle = eWsPopup | eWsVisible;
+        params.m_rect = {0, 0, 600, 400};
+        m_pParent = m_model.CreateWindow(params);
+        m_graph.SetRect({0, 0, 400, 300}, false);
+        CRSGraphAxisData* pX = m_graph.AddAxis(0, 1, CStr(L"Cycle"));
+        pX->m_bAutoMin = pX->m_bAutoMax = false;
+        pX->m_dMin = 0.0;
+        pX->m_dMax = 10.0;
+        pX->m_nMajorGrid = 0;
+        pX->m_nMinorGrid = 0;
+        CRSGraphAxisData* pY = m_graph.AddAxis(2, 2, CStr(L"Volume (cm³)"));
+        pY->m_bAutoMin = pY->m_bAutoMax = false;
+        pY->m_dMin = 0.0;
+        pY->m_dMax = 100.0;
+        pY->m_nMajorGrid = 1; // solid at the ticks
+        pY->m_nMinorGrid = 0;
+        pY->m_crGrid = s_crGrid;
+        m_graph.AddAxis(3, 3, CStr(L"Hidden"))->SetVisible(false);
+        m_pX = m_model2.NewDataSetColumn().m_pColumn.get();
+        m_pY = m_model2.NewDataSetColumn().m_pColumn.get();
+        m_pX->SetNumbers(m_adX, std::size(m_adX));
+        m_pY->SetNumbers(m_adY, std::size(m_adY));
+        m_pCurve = m_graph.AddCurve(CStr(L"Run"), m_pX, 1, m_pY, 2, nullptr, 0);
+        m_pCurve->SetGraphType(3);
+        m_pCurve->SetMarker(0);
+        m_pCurve->SetLineColor(s_crRed);
+        m_pCurve->SetMarkerColor(s_crRed);
+        EXPECT_TRUE(m_win.CreateItemWindow(&m_graph, m_pParent));
+    }
+    ~ReportGraphWinTest() override { m_model.DestroyWindow(m_pParent->GetHandle()); }
+
+    std::vector<SDrawOp> Paint()
+    {
+        CRecordingDC dc;
+        m_win.Paint(dc);
+        return dc.Ops();
+    }
+    // The pixel of a value pair by the plot inside the item rectangle {0, 0, 400, 300}:
+    // left 64, top 24, right 400 - 80, bottom 300 - 60.
+    static SPoint Expected(double dX, double dY)
+    {
+        double const dLeft = 64, dTop = 24, dRight = 320, dBottom = 240;
+        return {static_cast<int>(dLeft + std::lround(dX / 10.0 * (dRight - dLeft - 1))),
+                static_cast<int>(dBottom - 1 - std::lround(dY / 100.0 * (dBottom - dTop - 1)))};
+    }
+    static bool HasLine(std::vector<SDrawOp> const& ops, SPoint a, SPoint b, TColorRef cr)
+    {
+        return std::any_of(ops.begin(), ops.end(),
+                           [&](SDrawOp const& op)
+                           {
+                               return op.m_eKind == SDrawOp::eLine && op.m_cr == cr &&
+                                      op.m_rect == SRect{a.m_x, a.m_y, b.m_x, b.m_y};
+                           });
+    }
+    static bool HasMarker(std::vector<SDrawOp> const& ops, SPoint p, TColorRef cr)
+    {
+        SRect const box{p.m_x - 3, p.m_y - 3, p.m_x + 4, p.m_y + 4};
+        return std::any_of(ops.begin(), ops.end(),
+                           [&](SDrawOp const& op) {
+                               return op.m_eKind == SDrawOp::eFrame && op.m_cr == cr &&
+                                      op.m_rect == box;
+                           });
+    }
+    static std::vector<std::wstring> Texts(std::vector<SDrawOp> const& ops)
+    {
+        std::vector<std::wstring> v;
+        for (SDrawOp const& op : ops)
+            if (op.m_eKind == SDrawOp::eText)
+                v.push_back(op.m_sText);
+        return v;
+    }
+
+    CWinModel m_model;
+    CWnd* m_pParent = nullptr;
+    CReportModel m_model2;
+    CReportGraphData m_graph;
+    CReportGraphWin m_win;
+    CDataSetColumn* m_pX = nullptr;
+    CDataSetColumn* m_pY = nullptr;
+    CRSGraphCurveData* m_pCurve = nullptr;
+    double m_adX[4] = {1, 2.5, 7, 10};
+    double m_adY[4] = {10, 55.5, 20, 100};
+};
+
+TEST_F(ReportGraphWinTest, PointsLandOnThePixelsOfTheAxisRanges)
+{
+    EXPECT_EQ(m_win.GetPlotRect(), (SRect{64, 24, 320, 240}));
+    std::vector<SDrawOp> const ops = Paint();
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(HasMarker(ops, Expected(m_adX[i], m_adY[i]), s_crRed)) << i;
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(HasLine(ops, Expected(m_adX[i - 1], m_adY[i - 1]), Expected(m_adX[i], m_adY[i]),
+                            s_crRed))
+            << i;
+    // The corners of the ranges are the plot's corners.
+    EXPECT_EQ(Expected(0, 0), (SPoint{64, 239}));
+    EXPECT_EQ(Expected(10, 100), (SPoint{319, 24}));
+    // Tick labels and titles of the shown axes only; solid grid lines on the y axis's ticks.
+    std::vector<std::wstring> const texts = Texts(ops);
+    for (wchar_t const* s : {L"0", L"2", L"10", L"20", L"100", L"Cycle", L"Volume (cm³)"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), s), texts.end()) << s;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), L"Hidden"), texts.end());
+    for (int iTick = 0; iTick <= 100; iTick += 20)
+        EXPECT_TRUE(
+            HasLine(ops, {65, Expected(0, iTick).m_y}, {320, Expected(0, iTick).m_y}, s_crGrid))
+            << iTick;
+    // The curves draw inside the plot only.
+    auto const clip = std::find_if(ops.begin(), ops.end(),
+                                   [](SDrawOp const& op) { return op.m_eKind == SDrawOp::eClip; });
+    ASSERT_NE(clip, ops.end());
+    EXPECT_EQ(clip->m_rect, m_win.GetPlotRect());
+}
+
+TEST_F(ReportGraphWinTest, BreaksLinkedCurvesHiddenCurvesAndDottedGrids)
+{
+    m_pCurve->SetPoints({2});
+    auto pLinked = std::make_unique<CRSGraphCurveData>();
+    pLinked->SetAxisQuantity(0, m_pX, 1);
+    pLinked->SetAxisQuantity(1, m_pX, 2); // y = x, drawn in green
+    pLinked->SetGraphType(3);
+    pLinked->SetMarker(0);
+    pLinked->SetLineColor(s_crGreen);
+    pLinked->SetMarkerColor(s_crGreen);
+    m_pCurve->LinkCurve(std::move(pLinked));
+    m_graph.FindAxis(1)->m_nMajorGrid = 2;
+    m_graph.FindAxis(1)->m_crGrid = s_crGrid;
+    std::vector<SDrawOp> ops = Paint();
+    EXPECT_TRUE(HasLine(ops, Expected(1, 10), Expected(2.5, 55.5), s_crRed));
+    EXPECT_FALSE(HasLine(ops, Expected(2.5, 55.5), Expected(7, 20), s_crRed)); // the break
+    EXPECT_TRUE(HasLine(ops, Expected(7, 20), Expected(10, 100), s_crRed));
+    EXPECT_TRUE(HasMarker(ops, Expected(2.5, 2.5), s_crGreen));
+    EXPECT_TRUE(HasLine(ops, Expected(1, 1), Expected(2.5, 2.5), s_crGreen));
+    // A dotted grid line at x = 2: single pixels every other pixel.
+    int const x = Expected(2, 0).m_x;
+    EXPECT_TRUE(HasLine(ops, {x, 24}, {x, 25}, s_crGrid));
+    EXPECT_FALSE(HasLine(ops, {x, 25}, {x, 26}, s_crGrid));
+    EXPECT_TRUE(HasLine(ops, {x, 26}, {x, 27}, s_crGrid));
+
+    m_pCurve->m_bShown = false;
+    m_pCurve->GetLinkedCurve()->m_bShown = false;
+    ops = Paint();
+    EXPECT_FALSE(HasMarker(ops, Expected(1, 10), s_crRed));
+    EXPECT_FALSE(HasMarker(ops, Expected(1, 1), s_crGreen));
+}
+
+TEST_F(ReportGraphWinTest, NoticeFiveRescalesTheAutomaticAxes)
+{
+    CRSGraphAxisData* pY = m_graph.FindAxis(2);
+    pY->m_bAutoMin = pY->m_bAutoMax = true;
+    m_win.OnDataChange(CReportDataItemViewBase::eNoticeRescale);
+    CReportGraphWin::SRange r = CReportGraphWin::GetDrawnRange(*pY);
+    // 10 to 100 widened to whole ticks of 20.
+    EXPECT_EQ(r.m_dLow, 0.0);
+    EXPECT_EQ(r.m_dHigh, 100.0);
+    double const adMore[] = {1, 2.5, 7, 10, 11};
+    double const adY[] = {10, 55.5, 20, 100, 230};
+    m_pX->SetNumbers(adMore, 5);
+    m_pY->SetNumbers(adY, 5);
+    m_win.OnDataChange(CReportDataItemViewBase::eNoticeRescale);
+    r = CReportGraphWin::GetDrawnRange(*pY);
+    EXPECT_EQ(r.m_dLow, 0.0);
+    EXPECT_EQ(r.m_dHigh, 250.0);
+    // One value alone still gets a scale around it; a fixed range stays as it is.
+    pY->m_dAutoLow = pY->m_dAutoHigh = 2.0;
+    r = CReportGraphWin::GetDrawnRange(*pY);
+    EXPECT_LT(r.m_dLow, 2.0);
+    EXPECT_GT(r.m_dHigh, 2.0);
+    r = CReportGraphWin::GetDrawnRange(*m_graph.FindAxis(1));
+    EXPECT_EQ(r.m_dLow, 0.0);
+    EXPECT_EQ(r.m_dHigh, 10.0);
+    // A narrow range of huge values, finer than a double resolves: the paint still ends.
+    pY->m_dAutoLow = 1e17;
+    pY->m_dAutoHigh = 1e17 + 64;
+    EXPECT_FALSE(Paint().empty());
+    // A right click asks the owner only while the item allows interaction.
+    int nAsked = 0;
+    m_win.SetContextHandler([&nAsked] { ++nAsked; });
+    m_graph.m_byFlags &= static_cast<std::uint8_t>(~CReportDataItemBase::eFlagEditable);
+    m_win.GetSafeWnd()->SendMessage(eWmRButtonUp);
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    m_win.GetSafeWnd()->SendMessage(eWmRButtonUp);
+    EXPECT_EQ(nAsked, 1);
+}
+} // namespace
