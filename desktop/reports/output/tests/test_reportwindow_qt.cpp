@@ -12,6 +12,9 @@
 #include "reporttable.h"
 #include "reportwindowtesting.h"
 #include "resources.h"
+#include "rptdefstyledlg.h"
+#include "rptfontconvert.h"
+#include "rptfontdialog.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
 #include "winlistbase.h"
@@ -306,6 +309,94 @@ TEST_F(CReportQtTest, ThreeTypesScreenshot)
     for (TWndHandle w : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
         m_model.DestroyWindow(w);
     s_pSystem->Detach();
+}
+
+// The selection bar with one type hidden and two rows chosen, and the two dialogs of fonts
+// and styles beside it (made modeless here, so that the screenshots need no input).
+TEST_F(CReportQtTest, SelectionBarAndStyleDialogsScreenshots)
+{
+    SRptFont::SetStyleFilePath(m_dir / "font.dta");
+    SRptFont::ResetStyleTable();
+    SetCurveDefaultsPath(m_dir / "curve.dta");
+    ResetCurveDefaults();
+    auto pModel = std::make_shared<CReportModel>();
+    pModel->SetTitle(CStr(L"Run 14"));
+    AddType(*pModel, L"Summary", 3, true);
+    AddType(*pModel, L"Cycles", 5, false);
+    AddType(*pModel, L"Notes", 1, false);
+    s_pSystem->Attach(m_model);
+    ShowReportAtDestination(
+        0, pModel,
+        CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
+        CFileSpec(L"/d/S1.SMP"));
+    CReportFrame* pFrame = NewestFrame();
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_NE(pFrame->GetSelBar(), nullptr);
+    pFrame->HideType(pFrame->TypeAt(1));
+    CWnd* pList = pFrame->GetSelBar()->GetSafeWnd()->GetDlgItem(CTBRptSel::eListId);
+    SLvItem select;
+    select.m_uState = eLvisSelected;
+    select.m_uStateMask = eLvisSelected;
+    for (int i : {0, 1})
+        pList->SendMessage(eLvmSetItemState, static_cast<TWParam>(i),
+                           reinterpret_cast<TLParam>(&select));
+    TWndHandle const h = pFrame->GetSafeHwnd();
+    std::string const sDir = VTR_SCREENSHOT_DIR;
+    fs::create_directories(sDir);
+
+    SRptFont font;
+    font.m_bUseStyle = 0;
+    font.SetFace(CStr(L"DejaVu Serif"), 20, 0);
+    font.m_byEffects = SRptFont::eBold | SRptFont::eItalic;
+    SChooseFont cf;
+    cf.m_uFlags = eRptFontDefaultFlags;
+    cf.m_logFont = ToLogFontDesc(FontForDialog(font, 96));
+    cf.m_crColor = 0x800000;
+    CRptFontDialog fontDlg(cf, font, 96);
+    CRptDefStyleDialog styleDlg;
+    TWndHandle hFont = 0;
+    TWndHandle hStyles = 0;
+    bool fDone = false;
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(h, 5000));
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sDir + "/reportwindow_bar.png"));
+            SDialogTemplate tmpl;
+            ASSERT_TRUE(LoadDialogTemplate(m_model, CRptFontDialog::eTemplateId, tmpl));
+            hFont = m_model.CreateDialogIndirect(tmpl, 0, &fontDlg);
+            ASSERT_NE(hFont, 0u);
+            m_model.FromHandle(hFont)->ShowWindow(true);
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(hFont, 5000));
+        });
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(hFont, sDir + "/rptfontdialog.png"));
+            m_model.DestroyWindow(hFont);
+            hStyles =
+                m_model.CreateDialogFromTemplate(CRptDefStyleDialog::eTemplateId, 0, &styleDlg);
+            ASSERT_NE(hStyles, 0u);
+            m_model.FromHandle(hStyles)->ShowWindow(true);
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(hStyles, 5000));
+        });
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(hStyles, sDir + "/rptdefstyledialog.png"));
+            m_model.DestroyWindow(hStyles);
+            fDone = true;
+            SInputEvent wake;
+            wake.m_eKind = SInputEvent::eCall;
+            s_pSystem->PostInputAfter(0, wake);
+        });
+    m_model.RunUntil([&] { return fDone; });
+    EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(), 2);
+    for (TWndHandle w : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
+        m_model.DestroyWindow(w);
+    s_pSystem->Detach();
+    SRptFont::SetStyleFilePath({});
+    SetCurveDefaultsPath({});
 }
 
 TEST_F(CReportQtTest, WithoutASpoolerNoPrintersAndItSaysSo)
