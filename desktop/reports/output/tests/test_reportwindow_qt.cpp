@@ -7,6 +7,7 @@
 #include "logger.h"
 #include "qtprinter.h"
 #include "qtwindowsystem.h"
+#include "reportdestdlg.h"
 #include "reportframe.h"
 #include "reportheader.h"
 #include "reporttable.h"
@@ -171,6 +172,24 @@ protected:
     }
 
     CReportFrame* NewestFrame() { return NewestReportFrame(m_model); }
+    // The last step of a run under the driver: the wait ends at once.
+    static void Finish(bool& fDone)
+    {
+        fDone = true;
+        SInputEvent wake;
+        wake.m_eKind = SInputEvent::eCall;
+        s_pSystem->PostInputAfter(0, wake);
+    }
+    // The report's window on the screen, the driver attached.
+    CReportFrame* ShowOnScreen(std::shared_ptr<CReportModel> pModel)
+    {
+        s_pSystem->Attach(m_model);
+        ShowReportAtDestination(
+            0, std::move(pModel),
+            CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
+            CFileSpec(L"/d/S1.SMP"));
+        return NewestFrame();
+    }
 
     // A spooler of the test's own with one raw queue whose device keeps every job as a file
     // (jobs/job<N>); false when this machine has none (the test is skipped then).
@@ -264,12 +283,7 @@ TEST_F(CReportQtTest, ThreeTypesScreenshot)
     AddType(*pModel, L"Summary", 3, true);
     AddType(*pModel, L"Cycles", 5, false);
     AddType(*pModel, L"Notes", 1, false);
-    s_pSystem->Attach(m_model);
-    ShowReportAtDestination(
-        0, pModel,
-        CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
-        CFileSpec(L"/d/S1.SMP"));
-    CReportFrame* pFrame = NewestFrame();
+    CReportFrame* pFrame = ShowOnScreen(pModel);
     ASSERT_NE(pFrame, nullptr);
     TWndHandle const h = pFrame->GetSafeHwnd();
     std::string const sDir = VTR_SCREENSHOT_DIR;
@@ -299,10 +313,7 @@ TEST_F(CReportQtTest, ThreeTypesScreenshot)
             EXPECT_EQ(pPreview->GetPageCount(), 3);
             EXPECT_TRUE(
                 s_pSystem->SaveScreenshot(pPreview->GetSafeHwnd(), sDir + "/reportpreview.png"));
-            fDone = true;
-            SInputEvent wake;
-            wake.m_eKind = SInputEvent::eCall;
-            s_pSystem->PostInputAfter(0, wake);
+            Finish(fDone);
         });
     m_model.RunUntil([&] { return fDone; });
     EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(), 3);
@@ -311,9 +322,10 @@ TEST_F(CReportQtTest, ThreeTypesScreenshot)
     s_pSystem->Detach();
 }
 
-// The selection bar with one type hidden and two rows chosen, and the two dialogs of fonts
-// and styles beside it (made modeless here, so that the screenshots need no input).
-TEST_F(CReportQtTest, SelectionBarAndStyleDialogsScreenshots)
+// The selection bar with one type hidden and two rows chosen, the two dialogs of fonts and
+// styles, and the two-destination dialog (made modeless here, so that the screenshots need
+// no input).
+TEST_F(CReportQtTest, SelectionBarAndItsDialogsScreenshots)
 {
     SRptFont::SetStyleFilePath(m_dir / "font.dta");
     SRptFont::ResetStyleTable();
@@ -324,12 +336,7 @@ TEST_F(CReportQtTest, SelectionBarAndStyleDialogsScreenshots)
     AddType(*pModel, L"Summary", 3, true);
     AddType(*pModel, L"Cycles", 5, false);
     AddType(*pModel, L"Notes", 1, false);
-    s_pSystem->Attach(m_model);
-    ShowReportAtDestination(
-        0, pModel,
-        CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
-        CFileSpec(L"/d/S1.SMP"));
-    CReportFrame* pFrame = NewestFrame();
+    CReportFrame* pFrame = ShowOnScreen(pModel);
     ASSERT_NE(pFrame, nullptr);
     ASSERT_NE(pFrame->GetSelBar(), nullptr);
     pFrame->HideType(pFrame->TypeAt(1));
@@ -356,6 +363,11 @@ TEST_F(CReportQtTest, SelectionBarAndStyleDialogsScreenshots)
     CRptDefStyleDialog styleDlg;
     TWndHandle hFont = 0;
     TWndHandle hStyles = 0;
+    TWndHandle hDest = 0;
+    CReportDest reportDest(CReportDest::eDestFile, CFileSpec(L"/data/reports/Run*.REP"), 1, 1,
+                           CReportDest::eFileRep, 1);
+    CReportDest exportDest(CReportDest::eDestFile, CFileSpec(L"/data/export/Run*.XLS"), 1, 1,
+                           CReportDest::eFileXls, 1);
     bool fDone = false;
     s_pSystem->WhenWaiting(
         [&]
@@ -385,10 +397,18 @@ TEST_F(CReportQtTest, SelectionBarAndStyleDialogsScreenshots)
         {
             EXPECT_TRUE(s_pSystem->SaveScreenshot(hStyles, sDir + "/rptdefstyledialog.png"));
             m_model.DestroyWindow(hStyles);
-            fDone = true;
-            SInputEvent wake;
-            wake.m_eKind = SInputEvent::eCall;
-            s_pSystem->PostInputAfter(0, wake);
+            // The destinations of a report and of its export side by side (form 1253).
+            auto* pDestDlg = new CReportDestDlg(nullptr, reportDest, exportDest);
+            ASSERT_TRUE(pDestDlg->CreateModeless(nullptr));
+            hDest = pDestDlg->GetSafeHwnd();
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(hDest, 5000));
+        });
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(hDest, sDir + "/reportdestdialog.png"));
+            m_model.DestroyWindow(hDest);
+            Finish(fDone);
         });
     m_model.RunUntil([&] { return fDone; });
     EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(), 2);

@@ -6,6 +6,7 @@
 #include "defaults.h"
 #include "reportwindowtesting.h"
 #include "rptdefstyledlg.h"
+#include "tempdir.h"
 #include "winfontdlg.h"
 #include "winlistbase.h"
 
@@ -22,10 +23,6 @@ class CDefStyleDlgTest : public CProgramWindowTest
 protected:
     CDefStyleDlgTest()
     {
-        m_dir = fs::temp_directory_path() /
-                ("rptdefstyle_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
         UseFiles(m_dir);
         m_savedSettings = CDefaults::Instance().m_SettingsFile;
         CDefaults::Instance().m_SettingsFile = CFileSpec(CStr((m_dir / "4175.INI").wstring()));
@@ -39,8 +36,6 @@ protected:
         SRptFont::ResetStyleTable();
         SetCurveDefaultsPath({});
         ResetCurveDefaults();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
     void UseFiles(fs::path const& styles, fs::path const& curves)
     {
@@ -77,7 +72,8 @@ protected:
         return Boxes() ? m_model.GetMessageBoxes().back().m_sText : std::wstring();
     }
 
-    fs::path m_dir;
+    CTempDir m_temp;
+    fs::path const m_dir = m_temp.Path();
     CFileSpec m_savedSettings;
 };
 

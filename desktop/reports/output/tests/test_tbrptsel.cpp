@@ -5,6 +5,7 @@
 #include "reportframe.h"
 #include "reportwindowtesting.h"
 #include "tbrptsel.h"
+#include "tempdir.h"
 #include "winlistbase.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,6 @@ class CSelBarTest : public CProgramWindowTest
 protected:
     CSelBarTest()
     {
-        m_dir = fs::temp_directory_path() /
-                ("tbrptsel_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
         m_savedSettings = CDefaults::Instance().m_SettingsFile;
         CDefaults::Instance().m_SettingsFile = CFileSpec(CStr((m_dir / "4175.INI").wstring()));
     }
@@ -32,8 +29,6 @@ protected:
         for (TWndHandle h : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
             m_model.DestroyWindow(h);
         CDefaults::Instance().m_SettingsFile = m_savedSettings;
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
 
     // A screen report window of the named types.
@@ -108,7 +103,8 @@ protected:
         return names;
     }
 
-    fs::path m_dir;
+    CTempDir m_temp;
+    fs::path const m_dir = m_temp.Path();
     CFileSpec m_savedSettings;
     std::shared_ptr<CReportModel> m_pReport;
 };

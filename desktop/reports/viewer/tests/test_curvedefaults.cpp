@@ -1,12 +1,12 @@
 // The graph drawing defaults and their file: built-in values without a file (read once),
 // a foreign file ignored, the 24 bytes written, read back, and a write that fails.
 #include "curvedefaults.h"
+#include "tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace
 {
@@ -17,10 +17,6 @@ class CCurveDefaultsTest : public testing::Test
 protected:
     CCurveDefaultsTest()
     {
-        m_dir = fs::temp_directory_path() /
-                ("curvedefaults_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
         SetCurveDefaultsPath(m_dir / "curve.dta");
         ResetCurveDefaults();
     }
@@ -28,8 +24,6 @@ protected:
     {
         SetCurveDefaultsPath({});
         ResetCurveDefaults();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
     void WriteFile(std::string const& bytes) const
     {
@@ -41,7 +35,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(is), {});
     }
 
-    fs::path m_dir;
+    CTempDir m_temp;
+    fs::path const m_dir = m_temp.Path();
 };
 
 std::string const s_header("\x56\x34\x00\x00\x08\x00\x00\x00\0\0\0\0\0\0\0\0", 16);
