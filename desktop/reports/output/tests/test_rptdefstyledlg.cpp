@@ -86,17 +86,7 @@ TEST_F(CDefStyleDlgTest, ShowsTheNineStylesAndTheGraphDefaults)
         [&](CWnd& dlg)
         {
             CWnd& list = *dlg.GetDlgItem(CRptDefStyleDialog::eStyleList);
-            int const n = static_cast<int>(list.SendMessage(eLvmGetItemCount));
-            for (int i = 0; i < n; ++i)
-            {
-                wchar_t ac[64] = {};
-                SLvItem get;
-                get.m_pszText = ac;
-                get.m_cchTextMax = 64;
-                list.SendMessage(eLvmGetItemText, static_cast<TWParam>(i),
-                                 reinterpret_cast<TLParam>(&get));
-                rows.emplace_back(ac);
-            }
+            rows = ListViewTexts(&list);
             wchar_t ac[64] = {};
             SLvColumn col;
             col.m_uMask = eLvcfText;

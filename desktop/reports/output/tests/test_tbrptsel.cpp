@@ -55,24 +55,7 @@ protected:
         CWnd* pBar = Bar(frame);
         return pBar ? pBar->GetDlgItem(CTBRptSel::eListId) : nullptr;
     }
-    std::vector<std::wstring> Rows(CReportFrame& frame) const
-    {
-        std::vector<std::wstring> rows;
-        CWnd* pList = List(frame);
-        int const n = pList ? static_cast<int>(pList->SendMessage(eLvmGetItemCount)) : 0;
-        for (int i = 0; i < n; ++i)
-        {
-            wchar_t ac[64] = {};
-            SLvItem get;
-            get.m_iItem = i;
-            get.m_pszText = ac;
-            get.m_cchTextMax = 64;
-            pList->SendMessage(eLvmGetItemText, static_cast<TWParam>(i),
-                               reinterpret_cast<TLParam>(&get));
-            rows.emplace_back(ac);
-        }
-        return rows;
-    }
+    std::vector<std::wstring> Rows(CReportFrame& frame) const { return ListViewTexts(List(frame)); }
     void Select(CReportFrame& frame, std::vector<int> const& rows)
     {
         CWnd* pList = List(frame);

@@ -2,14 +2,12 @@
 // check box 1533 follows the record's use of a default style and switches the font
 // controls; OK stores the dialog's font (size by the back conversion) or only the use of
 // the style, with the style's colour; Cancel leaves the record as it was.
-#include "resources.h"
+#include "reportwindowtesting.h"
 #include "rptfontdialog.h"
+#include "tempdir.h"
 #include "winlistbase.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <unistd.h>
 
 namespace
 {
@@ -23,23 +21,13 @@ struct SShown
     std::wstring m_sFace, m_sStyle, m_sSize, m_sColor;
 };
 
-class CRptFontDialogTest : public testing::Test
+class CRptFontDialogTest : public CProgramWindowTest
 {
 protected:
     CRptFontDialogTest()
     {
-        CWinModel::SResourceSource source;
-        source.m_pfnFindString = &FindResourceString;
-        source.m_pfnFindDialog = &FindDialogResource;
-        m_model.SetResourceSource(source);
-        m_model.SetInputSource(&m_input);
-        SCreateParams main;
-        main.m_uStyle = eWsPopup | eWsVisible;
-        main.m_rect = SRect{0, 0, 800, 600};
-        m_pMain = m_model.CreateWindow(main);
         // No style file: the built-in table, with style 5 in a colour of its own.
-        SRptFont::SetStyleFilePath(std::filesystem::temp_directory_path() /
-                                   ("rptfontdialog_" + std::to_string(::getpid()) + ".dta"));
+        SRptFont::SetStyleFilePath(m_temp.Path() / "font.dta");
         SRptFont::ResetStyleTable();
         SRptStyle& five = SRptFont::StyleTable()[5];
         five.m_byRed = 10;
@@ -93,9 +81,7 @@ protected:
         return font;
     }
 
-    CWinModel m_model;
-    CScriptedInput m_input;
-    CWnd* m_pMain = nullptr;
+    CTempDir m_temp;
 };
 
 TEST_F(CRptFontDialogTest, AFontOfStyleFiveOpensCheckedAndOkTakesTheStylesColour)
