@@ -84,7 +84,9 @@ bool EditRptFont(SRptFont& font, CWnd* pParent, unsigned int uFlags)
     int const iPpi = WindowPixelsPerInch(pParent);
     SRptLogFont const lf = FontForDialog(font, iPpi);
     SChooseFont cf;
-    cf.m_hOwner = pParent ? pParent->GetHandle() : 0;
+    // The item panes are children; a dialog is owned by their top-level window.
+    CWnd* pTop = pParent ? pParent->GetTopLevel() : nullptr;
+    cf.m_hOwner = pTop ? pTop->GetHandle() : 0;
     cf.m_uFlags = uFlags != 0 ? uFlags : static_cast<unsigned>(eRptFontDefaultFlags);
     cf.m_logFont = ToLogFontDesc(lf);
     cf.m_uiTemplateId = CRptFontDialog::eTemplateId;

@@ -220,7 +220,9 @@ void CReportFrame::ShowFrame()
 
 void CReportFrame::EditStyles()
 {
-    RunDefaultStylesDialog(GetSafeWnd());
+    // Dialogs are owned by the top-level window, as the bar's question is.
+    CWnd* pWnd = GetSafeWnd();
+    RunDefaultStylesDialog(pWnd ? pWnd->GetTopLevel() : nullptr);
     if (!m_pView)
         return;
     for (int k = 0; TypeAt(k); ++k)

@@ -90,8 +90,17 @@ TEST_F(CRptFontDialogTest, AFontOfStyleFiveOpensCheckedAndOkTakesTheStylesColour
     font.UseStyle(5);
     SShown shown;
     Look(shown);
+    // Called from a pane: the pane's top-level window owns the dialog and waits for it.
+    SCreateParams pane;
+    pane.m_hParent = m_pMain->GetHandle();
+    pane.m_rect = {0, 0, 100, 100};
+    CWnd* pPane = m_model.CreateWindow(pane);
+    bool fMainEnabled = true;
+    m_input.Call([&] { fMainEnabled = m_pMain->IsEnabled(); });
     m_input.Click(eIdOk);
-    ASSERT_TRUE(EditRptFont(font, m_pMain));
+    ASSERT_TRUE(EditRptFont(font, pPane));
+    EXPECT_FALSE(fMainEnabled);
+    EXPECT_TRUE(m_pMain->IsEnabled());
     EXPECT_TRUE(shown.m_fChecked);
     EXPECT_EQ(shown.m_nEnabled, 0);
     EXPECT_EQ(shown.m_sStyle, L"Bold") << "the style's bold, not the record's italic";
