@@ -364,9 +364,13 @@ TEST_F(CReportQtTest, SelectionBarAndItsDialogsScreenshots)
     TWndHandle hFont = 0;
     TWndHandle hStyles = 0;
     TWndHandle hDest = 0;
-    CReportDest reportDest(CReportDest::eDestFile, CFileSpec(L"/data/reports/Run*.REP"), 1, 1,
+    // Folders that exist, so that the fields show no error.
+    fs::create_directories(m_dir / "reports");
+    CReportDest reportDest(CReportDest::eDestFile,
+                           CFileSpec(CStr((m_dir / "reports" / "Run*.REP").wstring())), 1, 1,
                            CReportDest::eFileRep, 1);
-    CReportDest exportDest(CReportDest::eDestFile, CFileSpec(L"/data/export/Run*.XLS"), 1, 1,
+    CReportDest exportDest(CReportDest::eDestScreen,
+                           CFileSpec(CStr((m_dir / "reports" / "Run*.XLS").wstring())), 1, 2,
                            CReportDest::eFileXls, 1);
     bool fDone = false;
     s_pSystem->WhenWaiting(
