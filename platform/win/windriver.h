@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CWnd;
 class CMenu;
@@ -42,6 +43,8 @@ struct SWinDriver
     std::function<int(SFontDesc const&, std::wstring const&)> m_fnMeasureText;
     // Shows a message box and answers it; empty, or an answer of 0: the model's own answer.
     std::function<int(SMessageBoxRequest const&)> m_fnMessageBox;
+    // The font faces installed, for the font dialog; empty: a few the backends know.
+    std::function<std::vector<std::wstring>()> m_fnListFontFaces;
 
     // Pictures and other threads.
     // A picture file's bytes decoded into pixels (any format the backend reads); false when

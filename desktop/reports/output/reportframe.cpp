@@ -2,6 +2,7 @@
 
 #include "appmainwnd.h"
 #include "reportgraph.h"
+#include "rptdefstyledlg.h"
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@ CReportFrame::~CReportFrame()
 {
     if (m_pOwner)
         m_pOwner->RemoveReportFrame(this);
+    m_pSelBar.reset();
     m_pView.reset();
 }
 
@@ -70,9 +72,34 @@ bool CReportFrame::CreateForModel(CMainFrameBase* pMain, std::shared_ptr<CReport
         m_pView->AddReportTab(e.m_pType.get());
     }
     if (m_eKind == CReportDest::eDestScreen)
+    {
         if (CReportTypeData* pFirst = TypeAt(0))
             m_pView->SelectReportTab(pFirst);
+        CreateSelBar(*pWnd);
+    }
     return true;
+}
+
+void CReportFrame::CreateSelBar(CWnd& wnd)
+{
+    m_pSelBar = std::make_unique<CTBRptSel>(*m_Model, *this);
+    if (!m_pSelBar->Create(wnd))
+    {
+        m_pSelBar.reset();
+        return;
+    }
+    CWnd* pBar = m_pSelBar->GetSafeWnd();
+    SRect const rc = pBar->GetClientRect();
+    m_iBarWidth = rc.Width();
+    m_iBarHeight = rc.Height();
+    SRect const client = wnd.GetClientRect();
+    pBar->MoveWindow({client.m_right - m_iBarWidth, 0, client.m_right, client.m_bottom});
+    OnSizeHook(0, client.Width(), client.Height());
+    pBar->ShowWindow(true);
+    if (m_Model->IsPreliminary())
+        for (int iId : {CTBRptSel::eSaveAsButton, CTBRptSel::ePrintButton})
+            if (CWnd* pButton = pBar->GetDlgItem(iId))
+                pButton->EnableWindow(false);
 }
 
 int CReportFrame::TypeIndex(CReportTypeData* pType) const
@@ -191,10 +218,27 @@ void CReportFrame::ShowFrame()
         model.PlaceInZOrder(pWnd->GetHandle(), true);
 }
 
+void CReportFrame::EditStyles()
+{
+    // Dialogs are owned by the top-level window, as the bar's question is.
+    CWnd* pWnd = GetSafeWnd();
+    RunDefaultStylesDialog(pWnd ? pWnd->GetTopLevel() : nullptr);
+    if (!m_pView)
+        return;
+    for (int k = 0; TypeAt(k); ++k)
+        if (m_pView->IsShowingType(TypeAt(k)))
+        {
+            m_pView->SelectReportTab(TypeAt(k));
+            break;
+        }
+}
+
 void CReportFrame::OnSizeHook(unsigned int, int cx, int cy)
 {
     if (m_pView && m_pView->GetSafeWnd())
         m_pView->GetSafeWnd()->MoveWindow({0, 0, m_iBarWidth > 0 ? cx - m_iBarWidth + 3 : cx, cy});
+    if (CWnd* pBar = m_pSelBar ? m_pSelBar->GetSafeWnd() : nullptr)
+        pBar->MoveWindow({cx - m_iBarWidth, 0, cx, cy});
 }
 
 bool CReportFrame::OnMouseWheelHook(unsigned int, int iDelta, int x, int y)

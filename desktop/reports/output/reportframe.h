@@ -13,13 +13,11 @@
 #include "mainframebase.h"
 #include "reportdelivery.h"
 #include "rsysview.h"
+#include "tbrptsel.h"
 #include "viewframe.h"
 
 #include <memory>
 #include <vector>
-
-// The selection bar along the window's right edge: none yet.
-class CTBRptSel;
 
 class CReportFrame : public CVXViewFrame, public CReportFrameIf
 {
@@ -59,6 +57,10 @@ public:
     bool SaveAs();
     // Shows and activates the window.
     void ShowFrame();
+    // The default styles dialog; the panes are made again so that changed styles show.
+    void EditStyles();
+    // Screen reports only; null when it could not be made.
+    CTBRptSel* GetSelBar() const { return m_pSelBar.get(); }
 
     CWnd* GetReportWnd() override { return GetSafeWnd(); }
     bool SetupFrame() override { return true; }
@@ -71,10 +73,11 @@ protected:
 
 private:
     int TypeIndex(CReportTypeData* pType) const;
+    void CreateSelBar(CWnd& wnd);
 
     CMainFrameBase* m_pOwner = nullptr;
     std::shared_ptr<CReportModel> m_Model;
-    CTBRptSel* m_pSelBar = nullptr;
+    std::unique_ptr<CTBRptSel> m_pSelBar;
     std::unique_ptr<CRSysView> m_pView;
     std::vector<int> m_ShownFlags;
     int m_iBarWidth = 0;

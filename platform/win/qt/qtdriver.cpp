@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -484,6 +485,13 @@ void CQtDriver::Attach(CWinModel& model)
     { return QtTextWidth(font, sText); };
     driver.m_fnMessageBox = [this](SMessageBoxRequest const& request)
     { return OnMessageBox(request); };
+    driver.m_fnListFontFaces = []
+    {
+        std::vector<std::wstring> faces;
+        for (QString const& s : QFontDatabase::families())
+            faces.push_back(s.toStdWString());
+        return faces;
+    };
     driver.m_fnMenuChanged = [this](TWndHandle hWnd, CMenu const* pMenu)
     { OnMenuChanged(hWnd, pMenu); };
     driver.m_fnMenuPopup = [this](TWndHandle hWnd, CMenu const* pPopup, int iIndex)

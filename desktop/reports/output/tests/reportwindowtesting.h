@@ -5,11 +5,14 @@
 #include "logger.h"
 #include "reportframe.h"
 #include "resources.h"
+#include "winlistbase.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 inline void UseProgramResources(CWinModel& model)
 {
@@ -50,4 +53,22 @@ inline CReportFrame* NewestReportFrame(CWinModel& model)
                 if (auto* pFrame = dynamic_cast<CReportFrame*>(pHook))
                     return pFrame;
     return nullptr;
+}
+
+// The texts of a list view's rows (column 0); none without the list.
+inline std::vector<std::wstring> ListViewTexts(CWnd* pList)
+{
+    std::vector<std::wstring> rows;
+    int const n = pList ? static_cast<int>(pList->SendMessage(eLvmGetItemCount)) : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        wchar_t ac[128] = {};
+        SLvItem get;
+        get.m_pszText = ac;
+        get.m_cchTextMax = 128;
+        pList->SendMessage(eLvmGetItemText, static_cast<TWParam>(i),
+                           reinterpret_cast<TLParam>(&get));
+        rows.emplace_back(ac);
+    }
+    return rows;
 }

@@ -685,6 +685,44 @@ TEST_F(CReportSaveAsTest, TheDialogOffersPdfOnlyWithTheLibrary)
     EXPECT_TRUE(AnyPdf(with));
 }
 
+// Every type the dialog offers (cell data is a destination's type only).
+TEST_F(CReportSaveAsTest, SavesIntoEachTypeThroughTheDialog)
+{
+    fs::copy_file(VTR_PDF_LIBRARY, m_dir.Path() / ToUtf8(GetPdfLibraryFileName().Text()),
+                  fs::copy_options::overwrite_existing);
+    std::shared_ptr<CReportModel> const pModel = ThreePageReport();
+    CRSysView& view = ViewOf(pModel);
+    std::ostringstream rep;
+    ASSERT_TRUE(pModel->WriteReportFile(rep));
+    std::ostringstream xml;
+    ASSERT_TRUE(SaveReportXml(*pModel, xml));
+    struct SCase
+    {
+        char const* m_pszName;
+        std::string m_sStart; // the file's first bytes, or the whole file
+        bool m_fWhole;
+    } const cases[] = {
+        {"s.REP", rep.str(), true},
+        {"s.XLS", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"), false},
+        {"s.XML", xml.str(), true},
+        {"s.TXT", std::string("\xFF\xFE"), false},
+        {"s.PDF", "%PDF-", false},
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        bool fSaved = false;
+        std::vector<std::wstring> const types = SaveAs(view, Path(c.m_pszName).wstring(), fSaved);
+        EXPECT_TRUE(fSaved);
+        EXPECT_TRUE(AnyPdf(types));
+        std::string const sBytes = ReadBytes(Path(c.m_pszName));
+        if (c.m_fWhole)
+            EXPECT_EQ(sBytes, c.m_sStart);
+        else
+            EXPECT_EQ(sBytes.substr(0, c.m_sStart.size()), c.m_sStart);
+    }
+}
+
 TEST_F(CReportSaveAsTest, AnUnwritableChoiceIsRefusedWith1398)
 {
     CRSysView& view = ViewOf(ThreePageReport());

@@ -7,11 +7,15 @@
 #include "logger.h"
 #include "qtprinter.h"
 #include "qtwindowsystem.h"
+#include "reportdestdlg.h"
 #include "reportframe.h"
 #include "reportheader.h"
 #include "reporttable.h"
 #include "reportwindowtesting.h"
 #include "resources.h"
+#include "rptdefstyledlg.h"
+#include "rptfontconvert.h"
+#include "rptfontdialog.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
 #include "winlistbase.h"
@@ -168,6 +172,24 @@ protected:
     }
 
     CReportFrame* NewestFrame() { return NewestReportFrame(m_model); }
+    // The last step of a run under the driver: the wait ends at once.
+    static void Finish(bool& fDone)
+    {
+        fDone = true;
+        SInputEvent wake;
+        wake.m_eKind = SInputEvent::eCall;
+        s_pSystem->PostInputAfter(0, wake);
+    }
+    // The report's window on the screen, the driver attached.
+    CReportFrame* ShowOnScreen(std::shared_ptr<CReportModel> pModel)
+    {
+        s_pSystem->Attach(m_model);
+        ShowReportAtDestination(
+            0, std::move(pModel),
+            CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
+            CFileSpec(L"/d/S1.SMP"));
+        return NewestFrame();
+    }
 
     // A spooler of the test's own with one raw queue whose device keeps every job as a file
     // (jobs/job<N>); false when this machine has none (the test is skipped then).
@@ -261,12 +283,7 @@ TEST_F(CReportQtTest, ThreeTypesScreenshot)
     AddType(*pModel, L"Summary", 3, true);
     AddType(*pModel, L"Cycles", 5, false);
     AddType(*pModel, L"Notes", 1, false);
-    s_pSystem->Attach(m_model);
-    ShowReportAtDestination(
-        0, pModel,
-        CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
-        CFileSpec(L"/d/S1.SMP"));
-    CReportFrame* pFrame = NewestFrame();
+    CReportFrame* pFrame = ShowOnScreen(pModel);
     ASSERT_NE(pFrame, nullptr);
     TWndHandle const h = pFrame->GetSafeHwnd();
     std::string const sDir = VTR_SCREENSHOT_DIR;
@@ -296,16 +313,114 @@ TEST_F(CReportQtTest, ThreeTypesScreenshot)
             EXPECT_EQ(pPreview->GetPageCount(), 3);
             EXPECT_TRUE(
                 s_pSystem->SaveScreenshot(pPreview->GetSafeHwnd(), sDir + "/reportpreview.png"));
-            fDone = true;
-            SInputEvent wake;
-            wake.m_eKind = SInputEvent::eCall;
-            s_pSystem->PostInputAfter(0, wake);
+            Finish(fDone);
         });
     m_model.RunUntil([&] { return fDone; });
     EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(), 3);
     for (TWndHandle w : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
         m_model.DestroyWindow(w);
     s_pSystem->Detach();
+}
+
+// The selection bar with one type hidden and two rows chosen, the two dialogs of fonts and
+// styles, and the two-destination dialog (made modeless here, so that the screenshots need
+// no input).
+TEST_F(CReportQtTest, SelectionBarAndItsDialogsScreenshots)
+{
+    SRptFont::SetStyleFilePath(m_dir / "font.dta");
+    SRptFont::ResetStyleTable();
+    SetCurveDefaultsPath(m_dir / "curve.dta");
+    ResetCurveDefaults();
+    auto pModel = std::make_shared<CReportModel>();
+    pModel->SetTitle(CStr(L"Run 14"));
+    AddType(*pModel, L"Summary", 3, true);
+    AddType(*pModel, L"Cycles", 5, false);
+    AddType(*pModel, L"Notes", 1, false);
+    CReportFrame* pFrame = ShowOnScreen(pModel);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_NE(pFrame->GetSelBar(), nullptr);
+    pFrame->HideType(pFrame->TypeAt(1));
+    CWnd* pList = pFrame->GetSelBar()->GetSafeWnd()->GetDlgItem(CTBRptSel::eListId);
+    SLvItem select;
+    select.m_uState = eLvisSelected;
+    select.m_uStateMask = eLvisSelected;
+    for (int i : {0, 1})
+        pList->SendMessage(eLvmSetItemState, static_cast<TWParam>(i),
+                           reinterpret_cast<TLParam>(&select));
+    TWndHandle const h = pFrame->GetSafeHwnd();
+    std::string const sDir = VTR_SCREENSHOT_DIR;
+    fs::create_directories(sDir);
+
+    SRptFont font;
+    font.m_bUseStyle = 0;
+    font.SetFace(CStr(L"DejaVu Serif"), 20, 0);
+    font.m_byEffects = SRptFont::eBold | SRptFont::eItalic;
+    SChooseFont cf;
+    cf.m_uFlags = eRptFontDefaultFlags;
+    cf.m_logFont = ToLogFontDesc(FontForDialog(font, 96));
+    cf.m_crColor = 0x800000;
+    CRptFontDialog fontDlg(cf, font, 96);
+    CRptDefStyleDialog styleDlg;
+    TWndHandle hFont = 0;
+    TWndHandle hStyles = 0;
+    TWndHandle hDest = 0;
+    // Folders that exist, so that the fields show no error.
+    fs::create_directories(m_dir / "reports");
+    CReportDest reportDest(CReportDest::eDestFile,
+                           CFileSpec(CStr((m_dir / "reports" / "Run*.REP").wstring())), 1, 1,
+                           CReportDest::eFileRep, 1);
+    CReportDest exportDest(CReportDest::eDestScreen,
+                           CFileSpec(CStr((m_dir / "reports" / "Run*.XLS").wstring())), 1, 2,
+                           CReportDest::eFileXls, 1);
+    bool fDone = false;
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(h, 5000));
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sDir + "/reportwindow_bar.png"));
+            SDialogTemplate tmpl;
+            ASSERT_TRUE(LoadDialogTemplate(m_model, CRptFontDialog::eTemplateId, tmpl));
+            hFont = m_model.CreateDialogIndirect(tmpl, 0, &fontDlg);
+            ASSERT_NE(hFont, 0u);
+            m_model.FromHandle(hFont)->ShowWindow(true);
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(hFont, 5000));
+        });
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(hFont, sDir + "/rptfontdialog.png"));
+            m_model.DestroyWindow(hFont);
+            hStyles =
+                m_model.CreateDialogFromTemplate(CRptDefStyleDialog::eTemplateId, 0, &styleDlg);
+            ASSERT_NE(hStyles, 0u);
+            m_model.FromHandle(hStyles)->ShowWindow(true);
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(hStyles, 5000));
+        });
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(hStyles, sDir + "/rptdefstyledialog.png"));
+            m_model.DestroyWindow(hStyles);
+            // The destinations of a report and of its export side by side (form 1253).
+            auto* pDestDlg = new CReportDestDlg(nullptr, reportDest, exportDest);
+            ASSERT_TRUE(pDestDlg->CreateModeless(nullptr));
+            hDest = pDestDlg->GetSafeHwnd();
+            EXPECT_TRUE(s_pSystem->WaitUntilExposed(hDest, 5000));
+        });
+    s_pSystem->WhenWaiting(
+        [&]
+        {
+            EXPECT_TRUE(s_pSystem->SaveScreenshot(hDest, sDir + "/reportdestdialog.png"));
+            m_model.DestroyWindow(hDest);
+            Finish(fDone);
+        });
+    m_model.RunUntil([&] { return fDone; });
+    EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(), 2);
+    for (TWndHandle w : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
+        m_model.DestroyWindow(w);
+    s_pSystem->Detach();
+    SRptFont::SetStyleFilePath({});
+    SetCurveDefaultsPath({});
 }
 
 TEST_F(CReportQtTest, WithoutASpoolerNoPrintersAndItSaysSo)
