@@ -13,7 +13,7 @@
 #include "instrumentquantities.h"
 #include "mainframe.h"
 #include "manualcontrolview4170.h"
-#include "resources.h"
+#include "schematictesting.h"
 #include "units.h"
 #include "viewframe.h"
 #include "wininput.h"
@@ -99,16 +99,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(CControllerRun::SetUp());
         CDefaults::Instance().SetDataFolder(CStr(Run("data").wstring() + L"/"));
         CDefaults::Instance().SetApplicationIniFile(CFileSpec(CStr(Run("4175.INI").wstring())));
-        CWinModel::SResourceSource source;
-        source.m_pfnFindString = &FindResourceString;
-        source.m_pfnFindDialog = &FindDialogResource;
-        source.m_pfnFindMenu = &FindMenuResource;
-        m_model.SetResourceSource(source);
+        NSchematicTest::UseProgramResources(m_model);
         UnitDefaultsSetup();
     }
     void TearDown() override
     {
-        CManualControlViewBase::SetMenuTracker(nullptr);
         if (m_pFrame && m_pFrame->GetWnd())
             m_model.DestroyWindow(m_pFrame->GetWnd()->GetHandle());
         m_Hardware.m_pUnit.reset();
@@ -201,21 +196,10 @@ protected:
         m_model.RunUntil([this] { return m_input.Remaining() == 0; });
         m_model.PumpMessages();
     }
-    SPoint InsideFill() const
-    {
-        SPoint const pt = m_pView->GetValveControl(0)->GetPosition();
-        return SPoint{pt.m_x + 8, pt.m_y + 8};
-    }
+    SPoint InsideFill() const { return NSchematicTest::Inside(*m_pView->GetValveControl(0)); }
     TColorRef PaintedFill()
     {
-        CRecordingDC dc;
-        m_pView->Draw(dc);
-        SPoint const pt = m_pView->GetValveControl(0)->GetPosition();
-        for (SDrawOp const& op : dc.Ops())
-            if (op.m_eKind == SDrawOp::eBlit && op.m_rect.m_left == pt.m_x &&
-                op.m_rect.m_top == pt.m_y && op.m_uRop == eSrcCopy)
-                return op.m_cr;
-        return 0xDEAD;
+        return NSchematicTest::PaintedColour(*m_pView, *m_pView->GetValveControl(0));
     }
     TWndHandle View() const { return m_pView->GetWnd()->GetHandle(); }
 
@@ -257,18 +241,11 @@ TEST_F(SchematicOnTheController, TheFillValveOpensOnTheModuleAndTurnsGreenWithTh
     EXPECT_EQ(PaintedFill(), 0x00C000u);
 
     // The open valve's menu: open grayed, close enabled, and close closes it.
-    unsigned int uOpenState = 0, uCloseState = 0;
-    CManualControlViewBase::SetMenuTracker(
-        [&](CMenu const& menu, SPoint) -> unsigned int
-        {
-            uOpenState = menu.GetMenuState(eIdValveOpen);
-            uCloseState = menu.GetMenuState(eIdValveClose);
-            return eIdValveClose;
-        });
+    NSchematicTest::SValveMenu menu;
+    menu.AnswerWithClose(m_model);
     m_input.RightClickAt(InsideFill(), View());
     Play();
-    EXPECT_NE(uOpenState & CMenu::eGrayed, 0u);
-    EXPECT_EQ(uCloseState & (CMenu::eGrayed | CMenu::eDisabled), 0u);
+    EXPECT_TRUE(menu.OpenGrayedCloseEnabled());
     ASSERT_TRUE(PumpUntil([&] { return Value("valves") == "0"; }, 10s))
         << "the module's fill valve never closed" << Logs();
     EXPECT_EQ(m_pManualFE->Requests(), (std::vector<TBytes>{{2, 0, 0, 0, 0, 0}}));

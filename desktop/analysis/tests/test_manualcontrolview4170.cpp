@@ -10,7 +10,7 @@
 #include "linkharness.h"
 #include "mainframe.h"
 #include "manualcontrolview4170.h"
-#include "resources.h"
+#include "schematictesting.h"
 #include "units.h"
 #include "viewframe.h"
 #include "windc.h"
@@ -60,11 +60,7 @@ protected:
         CDefaults::Instance().SetDataFolder(CStr(m_Dir.Folder() + L"data"));
         CDefaults::Instance().SetApplicationIniFile(CFileSpec(CStr(m_Dir.Folder() + L"4175.INI")));
         std::ofstream(m_Dir.Path() / "4175.INI") << "[Unit 2]\nSerial=S200\n";
-        CWinModel::SResourceSource source;
-        source.m_pfnFindString = &FindResourceString;
-        source.m_pfnFindDialog = &FindDialogResource;
-        source.m_pfnFindMenu = &FindMenuResource;
-        m_model.SetResourceSource(source);
+        NSchematicTest::UseProgramResources(m_model);
         m_pMain = CreateMainFrame(m_model, SRect{0, 0, 1000, 700});
         SetAppMainWnd(m_pMain);
         m_model.SetInputSource(&m_input);
@@ -77,7 +73,6 @@ protected:
     }
     ~Schematic4170Test() override
     {
-        CManualControlViewBase::SetMenuTracker(nullptr);
         if (m_pFrame->GetWnd())
             m_model.DestroyWindow(m_pFrame->GetWnd()->GetHandle());
         NLinkTest::RunFor(m_Medium, 200);
@@ -107,20 +102,7 @@ protected:
     }
 
     // What reached the manual channel of the far end since the last call: id, then payload.
-    std::vector<TBytes> Sent()
-    {
-        NLinkTest::RunFor(m_Medium, 200);
-        std::vector<TBytes> a;
-        auto& received = m_Far.Channel(2).m_aReceived;
-        for (auto const& m : received)
-        {
-            TBytes b{m.m_ubID};
-            b.insert(b.end(), m.m_Data.begin(), m.m_Data.end());
-            a.push_back(b);
-        }
-        received.clear();
-        return a;
-    }
+    std::vector<TBytes> Sent() { return NLinkTest::TakeReceived(m_Medium, m_Far, 2); }
 
     std::vector<SDrawOp> Paint()
     {
@@ -128,20 +110,13 @@ protected:
         m_pView->Draw(dc);
         return dc.Ops();
     }
-    // The colour of a valve's mask pass in a full paint.
     TColorRef PaintedColour(int iValve)
     {
-        SPoint const pt = m_pView->GetValveControl(iValve)->GetPosition();
-        for (SDrawOp const& op : Paint())
-            if (op.m_eKind == SDrawOp::eBlit && op.m_rect.m_left == pt.m_x &&
-                op.m_rect.m_top == pt.m_y && op.m_uRop == eSrcCopy)
-                return op.m_cr;
-        return 0xDEAD;
+        return NSchematicTest::PaintedColour(*m_pView, *m_pView->GetValveControl(iValve));
     }
     SPoint Inside(int iValve) const
     {
-        SPoint const pt = m_pView->GetValveControl(iValve)->GetPosition();
-        return SPoint{pt.m_x + 8, pt.m_y + 8};
+        return NSchematicTest::Inside(*m_pView->GetValveControl(iValve));
     }
     int IndexOf(CMCControl const* p) const { return m_pView->IndexOf(p); }
     void Play()
@@ -227,18 +202,11 @@ TEST_F(Schematic4170Test, AValveAsksTheUnitAndTurnsOnlyWithItsReport)
     EXPECT_EQ(m_pView->LastFlushed(), (std::vector<CMCControl*>{pFill}));
 
     // The open valve's menu: open grayed, close enabled; close asks for request 2.
-    unsigned int uOpenState = 0xFFFF, uCloseState = 0xFFFF;
-    CManualControlViewBase::SetMenuTracker(
-        [&](CMenu const& menu, SPoint) -> unsigned int
-        {
-            uOpenState = menu.GetMenuState(eIdValveOpen);
-            uCloseState = menu.GetMenuState(eIdValveClose);
-            return eIdValveClose;
-        });
+    NSchematicTest::SValveMenu menu;
+    menu.AnswerWithClose(m_model);
     m_input.RightClickAt(Inside(0), View());
     Play();
-    EXPECT_NE(uOpenState & CMenu::eGrayed, 0u);
-    EXPECT_EQ(uCloseState & (CMenu::eGrayed | CMenu::eDisabled), 0u);
+    EXPECT_TRUE(menu.OpenGrayedCloseEnabled());
     EXPECT_EQ(Sent(), (std::vector<TBytes>{{2, 0, 0, 0, 0, 1}}));
     EXPECT_EQ(pFill->GetState(), 1u);
     // P and the further command change nothing.
@@ -258,7 +226,7 @@ TEST_F(Schematic4170Test, WithManualControlOffAClickOnlyMakesAValveCurrent)
     EXPECT_EQ(m_pView->GetCurrent(), -1);
     EXPECT_EQ(PaintedColour(1), 0xFFFFFFu);
     unsigned int nMenus = 0;
-    CManualControlViewBase::SetMenuTracker(
+    m_model.SetMenuResponder(
         [&](CMenu const&, SPoint) -> unsigned int
         {
             ++nMenus;
