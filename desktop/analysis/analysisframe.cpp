@@ -5,6 +5,7 @@
 #include "dialogfont.h"
 #include "instlog.h"
 #include "instrument.h"
+#include "manualcontrolview4170.h"
 #include "statusview.h"
 #include "wizardheader.h"
 #include "wizzardview.h"
@@ -93,8 +94,14 @@ CVXFrameInterface* CAnalysisFrame::CreateStepView(std::int32_t iId)
                 pLog->CreateView(this, rc.m_left, rc.m_top, rc.m_right, rc.m_bottom, 0));
         }
     }
-    // The schematic of the unit comes with the manual-control pages; until then the page
-    // shows the buttons only.
+    else if (std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock())
+    {
+        auto* pSchematic =
+            new CManualControlView4170(this, GetContentRect(), pUnit->GetConfig(), pUnit);
+        pSchematic->SelectIfSelectable(m_AnalysisController.GetCurrentControl());
+        m_AnalysisController.Attach(pSchematic);
+        pContent = pSchematic;
+    }
     pView->SetContent(pContent);
     return pView;
 }

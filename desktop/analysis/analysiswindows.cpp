@@ -3,15 +3,11 @@
 #include "analysiscontroller.h"
 #include "instrumentsystem4170.h"
 #include "instrumentwindows.h"
+#include "manualcontrolview4170.h"
 #include "statusview.h"
 
 namespace
 {
-enum : int
-{
-    eManualHeight = 330
-};
-
 void MakeAnalysisControllers(CInstrumentSystemBase& system)
 {
     auto* p4170 = dynamic_cast<CInstrumentSystem4170*>(&system);
@@ -21,6 +17,20 @@ void MakeAnalysisControllers(CInstrumentSystemBase& system)
         if (auto p =
                 CAnalysisController::Create(p4170->GetInstrument(), system.GetInstLog(), nMode))
             system.AddController(std::move(p));
+}
+
+// Null once the unit model is gone.
+CVXFrameInterface* MakeManualControlView(CVXViewFrame& frame, CInstrumentSystemBase& system)
+{
+    auto* p4170 = dynamic_cast<CInstrumentSystem4170*>(&system);
+    std::shared_ptr<CInstrument> const pUnit = p4170 ? p4170->GetInstrument().lock() : nullptr;
+    if (!pUnit)
+        return nullptr;
+    return new CManualControlView4170(&frame,
+                                      SRect{0, 0,
+                                            CManualControlView4170::GetManualControlWindowWidth(),
+                                            CManualControlView4170::GetManualControlWindowHeight()},
+                                      p4170->GetConfig4170(), pUnit);
 }
 
 CVXFrameInterface* MakeStatusView(CVXViewFrame& frame, CInstrumentSystemBase& system)
@@ -35,9 +45,9 @@ void InstallAnalysisWindows()
 {
     SetAnalysisControllersMaker(&MakeAnalysisControllers);
     SUnitViews4170 views;
-    views.m_ManualControl = UnitTitleViewFactory();
-    views.m_iManualHeight = eManualHeight + CStatusView::GetStatusWindowHeight();
-    views.m_iManualWidth = CStatusView::GetStatusPreferredWidth();
+    views.m_ManualControl = &MakeManualControlView;
+    views.m_iManualHeight = CManualControlView4170::GetManualControlWindowHeight();
+    views.m_iManualWidth = CManualControlView4170::GetManualControlWindowWidth();
     views.m_Status = &MakeStatusView;
     views.m_iStatusHeight = CStatusView::GetStatusWindowHeight();
     views.m_iStatusWidth = CStatusView::GetStatusPreferredWidth();

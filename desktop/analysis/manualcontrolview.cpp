@@ -6,12 +6,6 @@
 
 namespace
 {
-CManualControlViewBase::TMenuTracker& MenuTracker()
-{
-    static CManualControlViewBase::TMenuTracker s_tracker;
-    return s_tracker;
-}
-
 constexpr unsigned int s_uVkF9 = 0x78;
 } // namespace
 
@@ -35,11 +29,6 @@ void CManualControlObserver::Attach(CManualControlViewBase* pView)
     m_pView = pView;
     if (pView)
         pView->AttachObserver(this);
-}
-
-void CManualControlViewBase::SetMenuTracker(TMenuTracker tracker)
-{
-    MenuTracker() = std::move(tracker);
 }
 
 CManualControlViewBase::CManualControlViewBase(CVXViewFrame* pFrame, SRect const& rect)
@@ -260,9 +249,10 @@ void CManualControlViewBase::OnMouseMove(unsigned int, SPoint pt)
 {
     if (!m_fInteractive)
         return;
-    if (CMCControl* p = GetViewControl(HitTestControls(pt)); p && p->GetCursorId() != 0)
-        if (CWnd* pWnd = GetSafeWnd())
-            pWnd->GetModel().SetCursorResource(p->GetCursorId());
+    // Off the controls the arrow comes back.
+    CMCControl* p = GetViewControl(HitTestControls(pt));
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->GetModel().SetCursorResource(pWnd->GetHandle(), p ? p->GetCursorId() : 0);
 }
 
 void CManualControlViewBase::OnLButtonDown(unsigned int, SPoint pt)
@@ -311,7 +301,8 @@ void CManualControlViewBase::ShowControlMenu(SPoint pt)
         return;
     p->PrepareMenu(*pPopup);
     SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
-    unsigned int const uCommand = MenuTracker() ? MenuTracker()(*pPopup, ptScreen) : 0;
+    unsigned int const uCommand =
+        pWnd->GetModel().TrackPopupMenu(pWnd->GetHandle(), *pPopup, ptScreen);
     // A grayed item cannot be chosen.
     if (uCommand != 0 &&
         (pPopup->GetMenuState(uCommand) & (CMenu::eGrayed | CMenu::eDisabled)) == 0)

@@ -66,11 +66,6 @@ public:
     void AttachObserver(CManualControlObserver* p) { m_setObservers.insert(p); }
     void DetachObserver(CManualControlObserver* p) { m_setObservers.erase(p); }
 
-    // Who tracks a control's context menu: the command chosen, or 0. Tests answer it like a
-    // message box; the Qt driver shows the menu.
-    using TMenuTracker = std::function<unsigned int(CMenu const&, SPoint ptScreen)>;
-    static void SetMenuTracker(TMenuTracker tracker);
-
 protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
     void FocusFirstControl();

@@ -17,13 +17,15 @@ bars), resume (a triangle), skip (a triangle before a bar), the graph (a curve o
 the report of position 1 to 6 (a sheet with the position's digit).
 
 1020 to 1057 and 4008 to 4010: the pieces of the manual-control schematic, monochrome (0 is
-ink, 1 paper), each a strip of equal frames left to right: pipes 8 by 8 (1030 vertical,
-1032 and 1052 thin horizontal, 1034 the main gas line, 1031 and 1033 diagonals, 1023 and
-1050 to 1057 small marks), the bypass tee 1036 in four frames (branch right, left, up,
-down), the bend 1020 and the elbow 1021 in two (right, left), the valves 1045 (horizontal,
-frames 24 by 16) and 1044 (vertical, 16 by 24) with closed and open frames and a mask frame,
-a second row the focused look (a dotted frame around), the sample chamber 4008, the
-expansion chamber 4009 and the gas line's arrow 4010.
+ink, 1 paper), each a strip of equal frames left to right: pipes 8 by 8 (1030 and the bypass
+branch 1052 vertical, 1032 thin horizontal, 1034 the main gas line, 1031 and 1033
+diagonals, 1023 and 1050 to 1057 small marks), the bypass tee 1036 in four frames (branch
+right, left, up, down), the bend 1020 and the elbow 1021 in two (right, left), the valves
+1045 (horizontal, frames 32 by 24) and 1044 (vertical, 24 by 24; the grids' boxes, their
+pipe stubs on the thin pipes' lines) with closed and open frames and a mask frame holding
+the ink of both, a second row the focused look (a dotted frame around), the sample chamber
+4008 (104 by 136) and the expansion chamber 4009 (72 by 112), each covering its box of the
+grids, and the gas line's arrow 4010 (pointing the way the gas goes, right).
 """
 
 import struct
@@ -268,28 +270,30 @@ def bowtie(w, h, fill):
 
 def valve_frames(w, h):
     body = bowtie(w, h, False)
-    closed = frame(w, h, lambda x, y: body(x, y) or (x == w // 2 and 2 <= y < h - 2))
-    opened = frame(w, h, lambda x, y: body(x, y) or (y == h // 2 and 0 <= x < w) or thin_h(x, y * 8 // h))
-    mask = frame(w, h, bowtie(w, h, True))
-    # The pipe stubs at both ends belong to every frame.
-    for f in (closed, opened):
-        for y in range(h):
-            for x in (0, 1, w - 2, w - 1):
-                if y in (h // 2 - 1, h // 2):
-                    f[y][x] = 0
+
+    def stub(x, y):
+        return x in (0, 1, w - 2, w - 1) and y in (h // 2 - 1, h // 2)
+
+    closed = frame(w, h, lambda x, y: body(x, y) or stub(x, y) or
+                   (x == w // 2 and 2 <= y < h - 2))
+    opened = frame(w, h, lambda x, y: body(x, y) or stub(x, y) or y == h // 2)
+    # The mask holds every frame's ink, so that the colour fills the body and the ink stays
+    # black wherever it lies.
+    filled = bowtie(w, h, True)
+    mask = frame(w, h, lambda x, y: filled(x, y) or stub(x, y) or y == h // 2 or
+                 (x == w // 2 and 2 <= y < h - 2))
     return [closed, opened, mask]
 
 
 def chamber(w, h, round_corners):
+    """A chamber's outline, as large as its box in the grids, so that the pipes below meet
+    its bottom edge."""
     def ink(x, y):
-        if y < 8:
-            return x in (w // 2 - 1, w // 2)  # the pipe into the chamber
         r = 6 if round_corners else 0
-        inside = 8 <= y < h and 0 <= x < w
-        corner = (min(x, w - 1 - x) < r and min(y - 8, h - 1 - y) < r and
-                  (r - min(x, w - 1 - x)) ** 2 + (r - min(y - 8, h - 1 - y)) ** 2 > r * r)
-        border = x in (0, 1, w - 2, w - 1) or y in (8, 9, h - 2, h - 1)
-        return inside and border and not corner
+        corner = (min(x, w - 1 - x) < r and min(y, h - 1 - y) < r and
+                  (r - min(x, w - 1 - x)) ** 2 + (r - min(y, h - 1 - y)) ** 2 > r * r)
+        border = x in (0, 1, w - 2, w - 1) or y in (0, 1, h - 2, h - 1)
+        return border and not corner
     return frame(w, h, ink)
 
 
@@ -299,7 +303,7 @@ PIECES = [
     (1032, [frame(8, 8, thin_h)]),
     (1033, [frame(8, 8, lambda x, y: x - y in (0, 1))]),
     (1034, [frame(8, 8, lambda x, y: 2 <= y <= 5)]),
-    (1052, [frame(8, 8, thin_h)]),
+    (1052, [frame(8, 8, thin_v)]),  # the bypass branch runs down beside the valve
     (1036, [frame(8, 8, lambda x, y: thin_v(x, y) or (thin_h(x, y) and x >= 3)),
             frame(8, 8, lambda x, y: thin_v(x, y) or (thin_h(x, y) and x <= 4)),
             frame(8, 8, lambda x, y: thin_h(x, y) or (thin_v(x, y) and y <= 4)),
@@ -308,11 +312,11 @@ PIECES = [
             frame(8, 8, lambda x, y: (thin_v(x, y) and y >= 3) or (thin_h(x, y) and x <= 4))]),
     (1021, [frame(8, 8, lambda x, y: (thin_v(x, y) and y <= 4) or (2 <= y <= 5 and x >= 3)),
             frame(8, 8, lambda x, y: (thin_v(x, y) and y <= 4) or (2 <= y <= 5 and x <= 4))]),
-    (1045, valve_frames(24, 16)),
-    (1044, [transpose(f) for f in valve_frames(24, 16)]),
-    (4008, [chamber(32, 48, False)]),
-    (4009, [chamber(40, 40, True)]),
-    (4010, [frame(8, 8, lambda x, y: 1 <= x <= 6 and abs(y - 3.5) <= (x - 1) * 0.7)]),
+    (1045, valve_frames(32, 24)),
+    (1044, [transpose(f) for f in valve_frames(24, 24)]),
+    (4008, [chamber(104, 136, False)]),
+    (4009, [chamber(72, 112, True)]),
+    (4010, [frame(8, 8, lambda x, y: 1 <= x <= 6 and abs(y - 3.5) <= (6 - x) * 0.7)]),
 ]
 # Marks no grid of this program uses.
 PIECES += [(uid, [frame(8, 8, lambda x, y: 3 <= x <= 4 and 3 <= y <= 4)])

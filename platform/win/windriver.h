@@ -39,6 +39,11 @@ struct SWinDriver
     std::function<void(TWndHandle, CMenu const* pPopup, int iIndex)> m_fnMenuPopup;
     // The wait cursor came or went.
     std::function<void(bool fWait)> m_fnWaitCursor;
+    // A window's cursor over its client area is now resource uiId (0: the arrow).
+    std::function<void(TWndHandle, unsigned int uiId)> m_fnCursorChanged;
+    // Shows a context menu at a screen point until a person chooses (the command) or closes
+    // it (0).
+    std::function<unsigned int(TWndHandle, CMenu const&, SPoint ptScreen)> m_fnTrackPopup;
     // Pixel width of a text; empty: the model's average-width estimate.
     std::function<int(SFontDesc const&, std::wstring const&)> m_fnMeasureText;
     // Shows a message box and answers it; empty, or an answer of 0: the model's own answer.

@@ -928,6 +928,23 @@ CMenu* CWinModel::GetMenu(TWndHandle hWnd) const
     return it == m_menus.end() ? nullptr : it->second;
 }
 
+void CWinModel::SetCursorResource(TWndHandle hWnd, unsigned int uiId)
+{
+    bool const fChanged = uiId != m_uiCursorResource;
+    m_uiCursorResource = uiId;
+    if (fChanged && m_driver.m_fnCursorChanged)
+        m_driver.m_fnCursorChanged(hWnd, uiId);
+}
+
+unsigned int CWinModel::TrackPopupMenu(TWndHandle hOwner, CMenu const& popup, SPoint ptScreen)
+{
+    if (m_menuResponder)
+        return m_menuResponder(popup, ptScreen);
+    if (m_driver.m_fnTrackPopup)
+        return m_driver.m_fnTrackPopup(hOwner, popup, ptScreen);
+    return 0;
+}
+
 int CWinModel::MessageBox(TWndHandle hOwner, std::wstring const& sText,
                           std::wstring const& sCaption, unsigned int uType)
 {

@@ -418,10 +418,17 @@ public:
     // Points between a window's client area and the screen (top-level rectangles).
     SPoint ClientToScreen(TWndHandle hWnd, SPoint pt) const;
     SPoint ScreenToClient(TWndHandle hWnd, SPoint pt) const;
-    // The mouse cursor a window set from the resource module (0: the arrow); the Qt driver
-    // shows its own pointing hand for any of them.
-    void SetCursorResource(unsigned int uiId) { m_uiCursorResource = uiId; }
+    // The mouse cursor a window set from the resource module over its client area (0: the
+    // arrow); the driver hears of a change (m_fnCursorChanged).
+    void SetCursorResource(unsigned int uiId) { SetCursorResource(0, uiId); }
+    void SetCursorResource(TWndHandle hWnd, unsigned int uiId);
     unsigned int GetCursorResource() const { return m_uiCursorResource; }
+
+    // A context menu tracked as a pop-up at a screen point: the command chosen, or 0. The
+    // test's menu responder answers when set, else the driver shows it, else nobody: 0.
+    using TMenuResponder = std::function<unsigned int(CMenu const&, SPoint ptScreen)>;
+    unsigned int TrackPopupMenu(TWndHandle hOwner, CMenu const& popup, SPoint ptScreen);
+    void SetMenuResponder(TMenuResponder responder) { m_menuResponder = std::move(responder); }
 
     // MDI frames (winmdi.cpp). A main window holds one eMdiClient child; the child frames
     // (eMdiChild) live in it, their rectangles are their client areas and their captions
@@ -520,6 +527,7 @@ public:
 
 private:
     unsigned int m_uiCursorResource = 0;
+    TMenuResponder m_menuResponder;
     friend class CNextHook;
     friend class CWnd;
     friend struct SWndProcs;

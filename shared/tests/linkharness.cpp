@@ -395,6 +395,21 @@ void RunFor(CSimMedium& medium, std::uint32_t ulMs)
         medium, [] { return false; }, ulMs);
 }
 
+std::vector<TBytes> TakeReceived(CSimMedium& medium, SStack& far, int iChannel)
+{
+    RunFor(medium, 200);
+    std::vector<TBytes> a;
+    auto& received = far.Channel(iChannel).m_aReceived;
+    for (auto const& m : received)
+    {
+        TBytes b{m.m_ubID};
+        b.insert(b.end(), m.m_Data.begin(), m.m_Data.end());
+        a.push_back(std::move(b));
+    }
+    received.clear();
+    return a;
+}
+
 TBytes Pattern(std::size_t uiSize, std::uint32_t ulSeed)
 {
     std::mt19937 gen(ulSeed);

@@ -230,4 +230,8 @@ bool RunUntil(CSimMedium& medium, std::function<bool()> const& fnDone, std::uint
 void RunFor(CSimMedium& medium, std::uint32_t ulMs);
 
 TBytes Pattern(std::size_t uiSize, std::uint32_t ulSeed);
+
+// What reached one channel of the far end since the last call, each as its id followed by
+// its payload; the medium runs 200 ms first.
+std::vector<TBytes> TakeReceived(CSimMedium& medium, SStack& far, int iChannel);
 } // namespace NLinkTest

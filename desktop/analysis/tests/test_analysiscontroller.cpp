@@ -6,6 +6,7 @@
 #include "analysiswizard.h"
 #include "filemanager.h"
 #include "instrument.h"
+#include "manualcontrolview4170.h"
 #include "subsetfile.h"
 #include "unitwindowrig.h"
 #include "winmenu.h"
@@ -139,4 +140,30 @@ TEST_F(AnalysisControllerTest, TheSchematicRemembersItsLastControl)
         c.OnCurrentControlChanged(iIndex);
         EXPECT_EQ(c.GetCurrentControl(), iKept);
     }
+}
+
+TEST_F(AnalysisControllerTest, TheSchematicPageShowsTheUnitFromItsLastControl)
+{
+    m_pConfig->SetUnitState(1); // manual control on
+    Choose(0);
+    auto* pFrame = dynamic_cast<CAnalysisFrame*>(m_apControllers[0]->GetFrame());
+    ASSERT_TRUE(pFrame);
+    CAnalysisController& c = *m_apControllers[0];
+    pFrame->SelectStep(CAnalysisFrame::eManualStep);
+    auto* pView = dynamic_cast<CManualControlView4170*>(c.GetView());
+    ASSERT_TRUE(pView);
+    EXPECT_TRUE(pView->IsInteractive());
+    int const iExpansion = pView->IndexOf(pView->GetValveControl(1));
+    pView->SelectIfSelectable(iExpansion);
+    EXPECT_EQ(c.GetCurrentControl(), iExpansion);
+
+    // The log page closes the schematic; shown again, it starts from the control it had.
+    pFrame->SelectStep(CAnalysisFrame::eLogStep);
+    EXPECT_EQ(c.GetView(), nullptr);
+    pFrame->SelectStep(CAnalysisFrame::eManualStep);
+    pView = dynamic_cast<CManualControlView4170*>(c.GetView());
+    ASSERT_TRUE(pView);
+    EXPECT_EQ(pView->GetCurrent(), iExpansion);
+    m_apControllers[0]->GetAnalysisWizard()->Stop();
+    RunLoop();
 }

@@ -251,18 +251,18 @@ TEST(SchematicControls, ValvesColourTheirBlitsByStateAndArming)
         ASSERT_GE(dc.Ops().size(), 3u) << dc.Listing();
         SDrawOp const& mask = dc.Ops()[0];
         SDrawOp const& state = dc.Ops()[1];
-        int const iRow = c.m_fFocused ? 16 : 0;
-        EXPECT_EQ(mask.m_rect, (SRect{80, 192, 104, 208}));
-        EXPECT_EQ(mask.m_ptSource, (SPoint{48, iRow}));
+        int const iRow = c.m_fFocused ? 24 : 0;
+        EXPECT_EQ(mask.m_rect, (SRect{80, 192, 112, 216}));
+        EXPECT_EQ(mask.m_ptSource, (SPoint{64, iRow}));
         EXPECT_EQ(mask.m_uRop, static_cast<unsigned>(eSrcCopy));
         EXPECT_EQ(mask.m_cr, c.m_cr);
         EXPECT_EQ(mask.m_crBack, 0xFFFFFFu);
-        EXPECT_EQ(state.m_ptSource, (SPoint{c.m_fOpen ? 24 : 0, iRow}));
+        EXPECT_EQ(state.m_ptSource, (SPoint{c.m_fOpen ? 32 : 0, iRow}));
         EXPECT_EQ(state.m_uRop, static_cast<unsigned>(eSrcInvert));
         EXPECT_EQ(state.m_crBack, 0u);
         // The number label above, two thirds along.
         EXPECT_EQ(dc.Ops()[2].m_sText, L"1");
-        EXPECT_EQ(dc.Ops()[2].m_rect.m_left, 80 + 16);
+        EXPECT_EQ(dc.Ops()[2].m_rect.m_left, 80 + 2 * 32 / 3);
         EXPECT_EQ(dc.Ops()[2].m_rect.m_top, 192 - 12);
     }
 }

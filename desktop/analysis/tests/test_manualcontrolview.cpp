@@ -115,6 +115,9 @@ TEST_F(ManualControlViewTest, DoubleClickActivatesOnlyWhenInteractive)
     m_input.MouseMove(ptF, View());
     Play();
     EXPECT_EQ(m_model.GetCursorResource(), 1046u);
+    m_input.MouseMove(SPoint{5, 5}, View());
+    Play();
+    EXPECT_EQ(m_model.GetCursorResource(), 0u);
 }
 
 TEST_F(ManualControlViewTest, EmptySpaceAndNoCurrentControlChangeNothing)
@@ -190,4 +193,45 @@ TEST_F(ManualControlViewTest, AControlQueuedTwiceIsDrawnOnce)
     m_pView->FlushPendingRepaints();
     EXPECT_EQ(m_pView->FlushCount(), nBefore + 1);
     EXPECT_EQ(m_pView->LastFlushed(), (std::vector<CMCControl*>{Valve('F'), Valve('V')}));
+}
+
+namespace
+{
+class CRecordingPane : public CVXDrawView
+{
+public:
+    using CVXDrawView::CVXDrawView;
+    void Draw(IDeviceContext&) override {}
+    bool AcceptsFocus() override { return true; }
+    void FocusFirst() override { m_seen.push_back("first"); }
+    void FocusLast() override { m_seen.push_back("last"); }
+    std::vector<std::string> m_seen;
+};
+} // namespace
+
+// With one valve, Tab from it (current and focused) leaves the schematic for the frame's next
+// pane, Shift+Tab for the previous one.
+TEST_F(ManualControlViewTest, TabFromTheOnlyValveMovesToTheNextPane)
+{
+    m_pView->Build(CManualControlGraph::PrepareGrid({"          ", "  F1--    ", "          "}),
+                   m_protos.Pointers());
+    auto* pPane = new CRecordingPane(m_pFrame, SRect{0, 240, 100, 280}, 0xFFFFFF);
+    m_pFrame->AddView(pPane);
+    CRecordingDC dc;
+    m_pView->Draw(dc);
+    m_pView->SetInteractive(true);
+    m_pView->SetActive(true);
+    ASSERT_EQ(m_pView->GetCurrent(), 0);
+    ASSERT_TRUE(m_pView->GetControl(0)->IsFocused());
+    m_input.Tab();
+    Play();
+    EXPECT_EQ(m_pView->GetCurrent(), -1);
+    EXPECT_EQ(pPane->m_seen, (std::vector<std::string>{"first"}));
+
+    m_pView->SetActive(true);
+    m_pFrame->SetActiveView(m_pView);
+    ASSERT_EQ(m_pView->GetCurrent(), 0);
+    m_input.Tab(true);
+    Play();
+    EXPECT_EQ(pPane->m_seen, (std::vector<std::string>{"first", "last"}));
 }

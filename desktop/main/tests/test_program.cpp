@@ -733,7 +733,8 @@ TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
 }
 
 // The demo unit's instrument and status windows open at (50, 5) with their client sizes (the
-// status pane's 102 average character widths by 7.5 lines, the schematic above it) and
+// status pane's 102 average character widths by 7.5 lines; the instrument window 27 lines
+// high, its schematic above the status pane) and
 // the unit's title in their captions; a window closed by hand stays closed at the next start
 // and its command opens it again; the open flags and placements stay in the INI file.
 TEST_F(CProgramTest, TheDemoUnitsWindowsOpenWhereTheyWereLeft)
@@ -742,7 +743,7 @@ TEST_F(CProgramTest, TheDemoUnitsWindowsOpenWhereTheyWereLeft)
     ASSERT_FALSE(program.empty());
     std::filesystem::path const report = m_dir / "units.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    std::string const sInstrument = "window InstrumentWindow 50 5 612 427 Unit 1 (Demo1) - "
+    std::string const sInstrument = "window InstrumentWindow 50 5 612 351 Unit 1 (Demo1) - "
                                     "Instrument\n";
     std::string const sStatus = "window StatusWindow 50 5 612 97 Unit 1 (Demo1) - Status\n";
     struct SRun

@@ -503,6 +503,19 @@ void CQtDriver::Attach(CWinModel& model)
         else
             QApplication::restoreOverrideCursor();
     };
+    driver.m_fnCursorChanged = [this](TWndHandle hWnd, unsigned int uiId)
+    {
+        // Every cursor of the resource module points at something that can be worked.
+        if (QWidget* p = ClientWidget(hWnd))
+        {
+            if (uiId != 0)
+                p->setCursor(Qt::PointingHandCursor);
+            else
+                p->unsetCursor();
+        }
+    };
+    driver.m_fnTrackPopup = [this](TWndHandle hWnd, CMenu const& popup, SPoint ptScreen)
+    { return TrackPopup(hWnd, popup, ptScreen); };
     driver.m_fnDecodePicture = &QtDecodePicture;
     // Any thread: an empty call queued to the main thread's event loop ends its wait.
     driver.m_fnWake = []
@@ -780,6 +793,32 @@ void CQtDriver::FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source)
                              });
         }
     }
+}
+
+unsigned int CQtDriver::TrackPopup(TWndHandle hWnd, CMenu const& popup, SPoint ptScreen)
+{
+    QMenu menu(Widget(hWnd));
+    for (std::size_t i = 0; i < popup.GetItemCount(); ++i)
+    {
+        CMenu::SItem const& item = popup.GetItem(i);
+        if (item.m_uFlags & CMenu::eSeparator)
+            menu.addSeparator();
+        else if (!item.m_pPopup)
+        {
+            QAction* pAction = menu.addAction(QString::fromStdWString(item.m_sText));
+            pAction->setData(item.m_uId);
+            pAction->setEnabled((item.m_uFlags & (CMenu::eGrayed | CMenu::eDisabled)) == 0);
+        }
+    }
+    // The window's client origin on the screen is the widget's: the point maps through it.
+    QPoint pt(ptScreen.m_x, ptScreen.m_y);
+    if (QWidget* pClient = ClientWidget(hWnd); pClient && m_pModel)
+    {
+        SPoint const origin = m_pModel->ClientToScreen(hWnd, SPoint{});
+        pt = pClient->mapToGlobal(QPoint(ptScreen.m_x - origin.m_x, ptScreen.m_y - origin.m_y));
+    }
+    QAction* pChosen = menu.exec(pt);
+    return pChosen ? pChosen->data().toUInt() : 0;
 }
 
 void CQtDriver::OnMenuPopup(TWndHandle hWnd, CMenu const* pPopup, int iIndex)

@@ -152,6 +152,8 @@ private:
     // Shows the model's pop-up below its item of the bar, or hides the one shown.
     void OnMenuPopup(TWndHandle hWnd, CMenu const* pPopup, int iIndex);
     void FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source);
+    // A context menu shown at the screen point until chosen from or closed: the command, or 0.
+    unsigned int TrackPopup(TWndHandle hWnd, CMenu const& popup, SPoint ptScreen);
     static bool HasSameItems(QMenu const& menu, CMenu const& source);
     // Fills a queued eWindowPlaced from the widget as it is now; false when that is what the
     // model has already.

@@ -210,6 +210,34 @@ TEST_F(CWinMenuTest, TheWaitCursorShowsWhileAnyScopeWantsIt)
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 
+// A context menu goes to the test's responder when there is one, else to the driver with
+// its window, else nobody chooses; a window's cursor is told the driver only when it changes.
+TEST_F(CWinMenuTest, ContextMenusGoToTheResponderOrTheDriverAndCursorsToTheDriver)
+{
+    CMenu popup;
+    popup.AppendItem(3540, L"Open");
+    std::vector<std::string> heard;
+    SWinDriver driver;
+    driver.m_fnTrackPopup = [&](TWndHandle h, CMenu const& m, SPoint pt) -> unsigned int
+    {
+        heard.push_back("driver " + std::to_string(h == m_hMain) + " " +
+                        std::to_string(m.GetItemCount()) + " " + std::to_string(pt.m_x));
+        return 3540;
+    };
+    driver.m_fnCursorChanged = [&](TWndHandle h, unsigned int uiId)
+    { heard.push_back("cursor " + std::to_string(h == m_hMain) + " " + std::to_string(uiId)); };
+    EXPECT_EQ(m_model.TrackPopupMenu(m_hMain, popup, SPoint{0, 0}), 0u); // nobody yet
+    m_model.SetDriver(driver);
+    EXPECT_EQ(m_model.TrackPopupMenu(m_hMain, popup, SPoint{7, 9}), 3540u);
+    m_model.SetMenuResponder([](CMenu const&, SPoint) -> unsigned int { return 3541; });
+    EXPECT_EQ(m_model.TrackPopupMenu(m_hMain, popup, SPoint{7, 9}), 3541u);
+    m_model.SetMenuResponder(nullptr);
+    m_model.SetCursorResource(m_hMain, 1046);
+    m_model.SetCursorResource(m_hMain, 1046);
+    m_model.SetCursorResource(m_hMain, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"driver 1 1 7", "cursor 1 1046", "cursor 1 0"}));
+}
+
 TEST_F(CWinMenuTest, AWindowThatGoesWithItsMenuOpenLeavesNoMenuOpen)
 {
     m_input.OpenMenu(0, m_hMain).Call([this] { m_model.DestroyWindow(m_hMain); });

@@ -301,33 +301,33 @@ TEST(MonochromeBlits, ColourTheStripByTheTextAndBackgroundColours)
     {
         TColorRef m_cr;
     } const aCases[] = {{0xFFFFFF}, {0x80FFFF}, {0x00C000}};
-    SRect const rcValve{10, 4, 34, 20}; // one 24 x 16 frame of the horizontal valve
+    SRect const rcValve{10, 4, 42, 28}; // one 32 x 24 frame of the horizontal valve
     for (auto const& c : aCases)
     {
         SCOPED_TRACE(c.m_cr);
-        QImage image(40, 24, QImage::Format_RGB32);
+        QImage image(48, 32, QImage::Format_RGB32);
         image.fill(Qt::white);
         {
             QPainter painter(&image);
             CQPainterDC dc(painter);
             dc.SetTextColor(c.m_cr);
-            dc.BitBlt(rcValve, 1045, SPoint{48, 0}, eSrcCopy); // the mask
+            dc.BitBlt(rcValve, 1045, SPoint{64, 0}, eSrcCopy); // the mask
             dc.SetBkColor(0);
             dc.BitBlt(rcValve, 1045, SPoint{0, 0}, eSrcInvert); // closed
         }
-        EXPECT_EQ(image.pixel(10 + 12, 4 + 8), qRgb(0, 0, 0));         // the closed bar
-        EXPECT_EQ(image.pixel(10 + 6, 4 + 8), ToQColor(c.m_cr).rgb()); // the body
-        EXPECT_EQ(image.pixel(10 + 12, 4 + 0), qRgb(255, 255, 255));   // outside it
+        EXPECT_EQ(image.pixel(10 + 16, 4 + 12), qRgb(0, 0, 0));         // the closed bar
+        EXPECT_EQ(image.pixel(10 + 8, 4 + 12), ToQColor(c.m_cr).rgb()); // the body
+        EXPECT_EQ(image.pixel(10 + 16, 4 + 0), qRgb(255, 255, 255));    // outside it
         EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
     }
-    QImage image(24, 16, QImage::Format_RGB32);
+    QImage image(32, 24, QImage::Format_RGB32);
     image.fill(Qt::black);
     {
         QPainter painter(&image);
         CQPainterDC dc(painter);
         dc.SetTextColor(0x0000FF);
-        dc.BitBlt(SRect{0, 0, 24, 16}, 1045, SPoint{0, 0}, eSrcErase);
+        dc.BitBlt(SRect{0, 0, 32, 24}, 1045, SPoint{0, 0}, eSrcErase);
     }
-    EXPECT_EQ(image.pixel(12, 8), qRgb(255, 0, 0));
-    EXPECT_EQ(image.pixel(12, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(16, 12), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(16, 0), qRgb(255, 255, 255));
 }
