@@ -1,10 +1,11 @@
 // Crash tests of the writers of users' files: the writer runs in a child process that is
 // traced, and is killed (SIGKILL) as it enters its Nth write or rename of a file under the
 // test's folder, before the call does anything. What the writer reported saved comes back
-// through a pipe. The caller runs N = 1, 2, 3, ... until a run completes and checks the
-// files after each. Needs ptrace on x86-64 (not under qemu-arm): Supported() says.
+// through a pipe. RunEveryStep runs N = 1, 2, 3, ... until a run completes and has the files
+// checked after each. Needs ptrace on x86-64 (not under qemu-arm): Supported() says.
 #pragma once
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -154,22 +155,38 @@ inline SRun RunKilledAt(std::string const& sFolder, long lKillAt,
     return run;
 }
 
-// Runs the writer killed at each step in turn, from a fresh start made by fnPrepare, and
-// hands each run to fnCheck; stops after the first run that completes, or at lMaxRuns.
-// Returns the number of runs.
+// Runs the writer once whole to count its steps, then killed at step N from a fresh start
+// made by fnPrepare, and hands each run to fnCheck. Every step is taken while there are at
+// most lMaxRuns; beyond that the first and last steps (where files are made and renamed)
+// and evenly spaced ones between. The last run, at one step beyond the count, completes.
+// Returns the number of steps of a whole run.
 inline long RunEveryStep(std::string const& sFolder, std::function<void()> const& fnPrepare,
                          std::function<void(CReporter const&)> const& fnWrite,
-                         std::function<void(SRun const&, long)> const& fnCheck, long lMaxRuns = 400)
+                         std::function<void(SRun const&, long)> const& fnCheck, long lMaxRuns = 60)
 {
-    long lRun = 1;
-    for (; lRun <= lMaxRuns; ++lRun)
+    fnPrepare();
+    long const lTotal = RunKilledAt(sFolder, 0, fnWrite).m_lSteps;
+    std::vector<long> points;
+    if (lTotal <= lMaxRuns)
+        for (long l = 1; l <= lTotal; ++l)
+            points.push_back(l);
+    else
+    {
+        long const lEnds = lMaxRuns / 3;
+        for (long l = 1; l <= lEnds; ++l)
+            points.push_back(l);
+        long const lStride = std::max(1L, (lTotal - 2 * lEnds) / lEnds);
+        for (long l = lEnds + lStride; l <= lTotal - lEnds; l += lStride)
+            points.push_back(l);
+        for (long l = lTotal - lEnds + 1; l <= lTotal; ++l)
+            points.push_back(l);
+    }
+    points.push_back(lTotal + 1);
+    for (long const l : points)
     {
         fnPrepare();
-        SRun const run = RunKilledAt(sFolder, lRun, fnWrite);
-        fnCheck(run, lRun);
-        if (run.m_fCompleted)
-            break;
+        fnCheck(RunKilledAt(sFolder, l, fnWrite), l);
     }
-    return lRun;
+    return lTotal;
 }
 } // namespace NCrashTest

@@ -57,7 +57,7 @@ TEST(ControllerWriterCrash, DataFileHoldsTheLastSavedRunOrTheNext)
         GTEST_SKIP() << "no ptrace here";
     CTempFolder const folder;
     std::string const sPath = Folder(folder) + "run";
-    long const lRuns = NCrashTest::RunEveryStep(
+    long const lSteps = NCrashTest::RunEveryStep(
         Folder(folder), [&] { ASSERT_TRUE(RunData(0).SaveDataFile(sPath, 0)); },
         [&](NCrashTest::CReporter const& r)
         {
@@ -78,7 +78,7 @@ TEST(ControllerWriterCrash, DataFileHoldsTheLastSavedRunOrTheNext)
             EXPECT_EQ(read.FormatDataFile(0), RunData(iFound).FormatDataFile(0)) << "mixed";
             EXPECT_TRUE(!run.m_fCompleted || iSaved == s_nGenerations);
         });
-    EXPECT_GT(lRuns, s_nGenerations);
+    EXPECT_GT(lSteps, s_nGenerations);
 }
 
 TEST(ControllerWriterCrash, OptionsFilesHoldTheLastSavedOptionsOrTheNext)
@@ -100,7 +100,7 @@ TEST(ControllerWriterCrash, OptionsFilesHoldTheLastSavedOptionsOrTheNext)
         std::string const sMail = "g" + std::to_string(iGeneration) + "@lab";
         std::strcpy(shared.m_szEMailAddress, sMail.c_str());
     };
-    long const lRuns = NCrashTest::RunEveryStep(
+    long const lSteps = NCrashTest::RunEveryStep(
         Folder(folder),
         [&]
         {
@@ -134,6 +134,6 @@ TEST(ControllerWriterCrash, OptionsFilesHoldTheLastSavedOptionsOrTheNext)
                 << sMail << " vs " << iSaved;
             EXPECT_TRUE(!run.m_fCompleted || iSaved == s_nGenerations);
         });
-    EXPECT_GT(lRuns, s_nGenerations);
+    EXPECT_GT(lSteps, s_nGenerations);
 }
 } // namespace

@@ -26,6 +26,29 @@ std::string FolderOf(CTempDir const& dir)
     return std::filesystem::canonical(dir.Path()).string() + "/";
 }
 
+class CQuietLogUI : public CLogUIInterface
+{
+public:
+    explicit CQuietLogUI(CFileSpec log) : m_Log(std::move(log)) {}
+    CFileSpec GetLogFile() override { return m_Log; }
+    unsigned int GetMaxLogSize() override { return 4096; }
+    void AddLine(CStr const&) override {}
+    int ShowLogWindow(bool) override { return 0; }
+    int Show(CStr const&, int, CWnd*, bool) override { return 0; }
+    bool ReplacePostedText(CStr const&, CStr const&) override { return false; }
+
+private:
+    CFileSpec m_Log;
+};
+
+std::string Utf16(std::string const& s)
+{
+    std::string out;
+    for (char c : s)
+        out += {c, '\0'};
+    return out;
+}
+
 CStr ValueOf(int i)
 {
     return CStr(L"value " + std::to_wstring(i) + L" " + std::wstring(40 + i * 13, L'x'));
@@ -39,7 +62,7 @@ TEST(WriterCrash, SettingsFileKeepsEveryStoredValue)
     std::filesystem::path const path = std::filesystem::canonical(dir.Path()) / "4175.INI";
     std::string const sOld = "[public]\r\nKeep=old\r\nK2=before\r\n[private]\r\nLast=a.smp\r\n";
     int const nKeys = 6;
-    long const lRuns = NCrashTest::RunEveryStep(
+    long const lSteps = NCrashTest::RunEveryStep(
         FolderOf(dir), [&] { WriteBytes(path, sOld); },
         [&](NCrashTest::CReporter const& r)
         {
@@ -78,6 +101,58 @@ TEST(WriterCrash, SettingsFileKeepsEveryStoredValue)
             }
             EXPECT_TRUE(!run.m_fCompleted || uiSaved == static_cast<std::size_t>(nKeys));
         });
-    EXPECT_GT(lRuns, nKeys); // a write and a rename at least per value
+    EXPECT_GT(lSteps, nKeys); // a write and a rename at least per value
+}
+TEST(WriterCrash, ApplicationLogKeepsEveryWrittenEntryWhenCutOrConverted)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    CTempDir dir;
+    std::filesystem::path const folder = std::filesystem::canonical(dir.Path());
+    std::filesystem::path const path = folder / "4175.LOG";
+    // Beyond the cut size, and once as an older single-byte log that is converted first.
+    std::string sOldLines;
+    for (int i = 0; sOldLines.size() < 60000; ++i)
+        sOldLines += "06/30/24 14:05:09  old entry " + std::to_string(i) + "\n";
+    for (bool const fSingleByte : {false, true})
+    {
+        SCOPED_TRACE(fSingleByte ? "single-byte log" : "UTF-16 log");
+        std::string const sOld = fSingleByte ? sOldLines : "\xFF\xFE" + Utf16(sOldLines);
+        int const nEntries = 8;
+        NCrashTest::RunEveryStep(
+            FolderOf(dir), [&] { WriteBytes(path, sOld); },
+            [&](NCrashTest::CReporter const& r)
+            {
+                CLogger::SetInstance(std::make_shared<CLogger>());
+                SetProgramFileSpec(Spec(folder / "4175"));
+                CLogger::Instance().SetLogUIFactory([](CFileSpec const& log, CFileSpec const&)
+                                                    { return std::make_unique<CQuietLogUI>(log); });
+                if (!CLogger::Instance().Open())
+                    return;
+                for (int i = 0; i < nEntries; ++i)
+                {
+                    CLogger::Instance().Write(CStr(L"entry " + std::to_wstring(i)));
+                    r.Report(std::to_string(i));
+                }
+            },
+            [&](NCrashTest::SRun const& run, long lRun)
+            {
+                SCOPED_TRACE("killed at step " + std::to_string(lRun));
+                EXPECT_TRUE(run.m_fCompleted || run.m_lSteps == lRun);
+                std::string const sLog = ReadBytes(path);
+                if (sLog == sOld)
+                    return; // killed before the log was touched
+                ASSERT_EQ(sLog.substr(0, 2), "\xFF\xFE");
+                for (std::string const& sEntry : run.m_Reports)
+                    EXPECT_NE(sLog.find(Utf16("  entry " + sEntry + "\n")), std::string::npos)
+                        << "entry " << sEntry << " lost";
+                // Whole lines only, the newest old entry kept.
+                EXPECT_EQ(sLog.size() % 2, 0u);
+                EXPECT_EQ(sLog.substr(sLog.size() - 2), Utf16("\n"));
+                std::string const sNewestOld =
+                    sOldLines.substr(sOldLines.rfind('\n', sOldLines.size() - 2) + 1);
+                EXPECT_NE(sLog.find(Utf16(sNewestOld)), std::string::npos);
+            });
+    }
 }
 } // namespace
