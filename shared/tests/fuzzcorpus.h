@@ -1,5 +1,6 @@
 // The inputs a corpus replay test runs through its fuzz trial: every file of the folders
 // that vtr_fuzz_corpus names ('|' between them); a folder that is not there is passed over.
+// And the folder of a trial's own files, made once per process.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 inline std::vector<std::string> FuzzCorpusInputs(std::string const& sFolders)
 {
@@ -30,4 +33,15 @@ inline std::vector<std::string> FuzzCorpusInputs(std::string const& sFolders)
         uiStart = uiEnd + 1;
     }
     return inputs;
+}
+
+inline std::string const& FuzzTrialFolder()
+{
+    static std::string const s = []
+    {
+        std::string sTemplate = (std::filesystem::temp_directory_path() / "vtrfuzzXXXXXX").string();
+        char* psz = ::mkdtemp(sTemplate.data());
+        return std::string(psz ? psz : "/tmp") + "/";
+    }();
+    return s;
 }

@@ -1,8 +1,11 @@
 #include "fuzz_controller.h"
+#include "fuzzcorpus.h"
 
 #include "amcontrol.h"
+#include "chainframes.h"
 #include "collecteddata.h"
 #include "commtcpbase.h"
+#include "hexrecord.h"
 #include "setupoptions.h"
 #include "sharedsetup.h"
 
@@ -15,20 +18,9 @@
 
 namespace
 {
-std::string const& TrialFolder()
-{
-    static std::string const s = []
-    {
-        std::string sTemplate = (std::filesystem::temp_directory_path() / "vtrfuzzXXXXXX").string();
-        char* psz = ::mkdtemp(sTemplate.data());
-        return std::string(psz ? psz : "/tmp") + "/";
-    }();
-    return s;
-}
-
 void DataFileTrial(std::string const& bytes)
 {
-    std::string const sPath = TrialFolder() + "trial.dat";
+    std::string const sPath = FuzzTrialFolder() + "trial.dat";
     {
         std::ofstream os(sPath, std::ios::binary | std::ios::trunc);
         os << bytes;
@@ -92,6 +84,49 @@ void DatagramTrial(std::string const& bytes)
         std::abort();
     d.Address();
 }
+// One record per line, as the boot loader takes them.
+void HexTrial(std::string const& bytes)
+{
+    std::string_view rest(bytes);
+    while (!rest.empty())
+    {
+        std::size_t const uiEnd = std::min(rest.find('\n'), rest.size());
+        std::string_view const line = rest.substr(0, uiEnd);
+        rest.remove_prefix(std::min(uiEnd + 1, rest.size()));
+        std::size_t const uiLength = HexRecordLength(line);
+        SHexRecord record;
+        if (CheckHexRecord(line, record) == EHexRecordResult::eGood &&
+            (uiLength != line.size() || line.size() != 11 + 2 * record.aubData.size()))
+            std::abort();
+        HexRecordResultName(CheckHexRecord(line, record));
+    }
+}
+
+// A frame as a module reads it, and a calibration's fields written back as they were read.
+void ChainFrameTrial(std::string const& bytes)
+{
+    SChainFrame frame;
+    if (SplitFrame(bytes, frame))
+    {
+        for (std::string_view const field : SplitFields(frame.sFields))
+        {
+            std::int32_t l = 0;
+            float f = 0;
+            ParseInt32(field, l);
+            ParseFloat(field, f);
+            if (!field.empty())
+                ValveBits(field[0]);
+        }
+    }
+    SModuleCalibration cal;
+    if (ParseCalibrationFields(bytes, cal))
+    {
+        SModuleCalibration again;
+        if (!ParseCalibrationFields(FormatCalibrationFields(cal), again) ||
+            FormatCalibrationFields(again) != FormatCalibrationFields(cal))
+            std::abort();
+    }
+}
 } // namespace
 
 int VtrFuzzController(std::uint8_t const* pData, std::size_t uiSize)
@@ -99,7 +134,7 @@ int VtrFuzzController(std::uint8_t const* pData, std::size_t uiSize)
     if (uiSize < 1)
         return 0;
     std::string const bytes(reinterpret_cast<char const*>(pData) + 1, uiSize - 1);
-    switch (pData[0] % 5)
+    switch (pData[0] % 7)
     {
     case 0:
         DataFileTrial(bytes);
@@ -113,8 +148,14 @@ int VtrFuzzController(std::uint8_t const* pData, std::size_t uiSize)
     case 3:
         CalibrationTrial(bytes);
         break;
-    default:
+    case 4:
         DatagramTrial(bytes);
+        break;
+    case 5:
+        HexTrial(bytes);
+        break;
+    default:
+        ChainFrameTrial(bytes);
         break;
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "fuzz_desktop.h"
+#include "fuzzcorpus.h"
 
 #include "dynamictable.h"
 #include "fileattr.h"
@@ -6,6 +7,7 @@
 #include "instlogfile.h"
 #include "logger.h"
 #include "programpath.h"
+#include "quietlogui.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,17 +18,6 @@
 
 namespace
 {
-std::string const& TrialFolder()
-{
-    static std::string const s = []
-    {
-        std::string sTemplate = (std::filesystem::temp_directory_path() / "vtrfuzzXXXXXX").string();
-        char* psz = ::mkdtemp(sTemplate.data());
-        return std::string(psz ? psz : "/tmp") + "/";
-    }();
-    return s;
-}
-
 void PutFile(std::string const& sPath, std::string const& bytes)
 {
     std::ofstream(sPath, std::ios::binary | std::ios::trunc) << bytes;
@@ -39,7 +30,7 @@ CFileSpec Spec(std::string const& sPath)
 
 void IniTrial(std::string const& bytes)
 {
-    std::string const sPath = TrialFolder() + "trial.INI";
+    std::string const sPath = FuzzTrialFolder() + "trial.INI";
     PutFile(sPath, bytes);
     CIniFile const ini(Spec(sPath));
     int i = 0;
@@ -57,27 +48,12 @@ void IniTrial(std::string const& bytes)
     std::filesystem::remove(sPath);
 }
 
-class CQuietLogUI : public CLogUIInterface
-{
-public:
-    explicit CQuietLogUI(CFileSpec log) : m_Log(std::move(log)) {}
-    CFileSpec GetLogFile() override { return m_Log; }
-    unsigned int GetMaxLogSize() override { return 2048; }
-    void AddLine(CStr const&) override {}
-    int ShowLogWindow(bool) override { return 0; }
-    int Show(CStr const&, int, CWnd*, bool) override { return 0; }
-    bool ReplacePostedText(CStr const&, CStr const&) override { return false; }
-
-private:
-    CFileSpec m_Log;
-};
-
 void AppLogTrial(std::string const& bytes)
 {
-    std::string const sPath = TrialFolder() + "4175.LOG";
+    std::string const sPath = FuzzTrialFolder() + "4175.LOG";
     PutFile(sPath, bytes);
     auto pOld = CLogger::SetInstance(std::make_shared<CLogger>());
-    SetProgramFileSpec(Spec(TrialFolder() + "4175"));
+    SetProgramFileSpec(Spec(FuzzTrialFolder() + "4175"));
     CLogger::Instance().SetLogUIFactory([](CFileSpec const& log, CFileSpec const&)
                                         { return std::make_unique<CQuietLogUI>(log); });
     if (CLogger::Instance().Open())

@@ -7,6 +7,7 @@
 #include "inifile.h"
 #include "logger.h"
 #include "programpath.h"
+#include "quietlogui.h"
 
 #include "../../document/tests/tempdir.h"
 
@@ -25,21 +26,6 @@ std::string FolderOf(CTempDir const& dir)
 {
     return std::filesystem::canonical(dir.Path()).string() + "/";
 }
-
-class CQuietLogUI : public CLogUIInterface
-{
-public:
-    explicit CQuietLogUI(CFileSpec log) : m_Log(std::move(log)) {}
-    CFileSpec GetLogFile() override { return m_Log; }
-    unsigned int GetMaxLogSize() override { return 4096; }
-    void AddLine(CStr const&) override {}
-    int ShowLogWindow(bool) override { return 0; }
-    int Show(CStr const&, int, CWnd*, bool) override { return 0; }
-    bool ReplacePostedText(CStr const&, CStr const&) override { return false; }
-
-private:
-    CFileSpec m_Log;
-};
 
 std::string Utf16(std::string const& s)
 {

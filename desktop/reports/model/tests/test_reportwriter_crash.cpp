@@ -1,4 +1,6 @@
-// Crash safety of the report files: a child saves generation after generation and is killed
+// Crash safety of the report files (the report file, the workbook a report is saved as, the
+// style file; the PDF and the other savers share the report file's way of replacing a
+// file): a child saves generation after generation and is killed
 // as it enters its Nth write or rename, for N = 1, 2, 3, ... until a run completes
 // (crashtest.h). The file under the final name is then always the last generation reported
 // saved or the next one, whole; never a cut one.
@@ -6,11 +8,14 @@
 #include "reportfilemodels.h"
 #include "reportfilewrite.h"
 #include "tempdir.h"
+#include "xlssheetwriter.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 namespace
 {
@@ -27,27 +32,12 @@ int LastSaved(NCrashTest::SRun const& run)
 
 int const s_nGenerations = 4;
 
-TEST(ReportWriterCrash, ReportFileIsTheLastSavedOrTheNextWhole)
+// Saves generations 1 to s_nGenerations over generation 0; the file must be the bytes of the
+// last one reported saved or of the next.
+void CheckSavedGenerations(std::filesystem::path const& folder, std::filesystem::path const& path,
+                           std::function<bool(int)> const& save,
+                           std::function<std::string(int)> const& bytesOf)
 {
-    if (!NCrashTest::Supported())
-        GTEST_SKIP() << "no ptrace here";
-    CTempDir dir;
-    std::filesystem::path const folder = std::filesystem::canonical(dir.Path());
-    std::filesystem::path const path = folder / "run.REP";
-    // Generations alternate between two models, so that a mix of them shows.
-    std::string const asBytes[2] = {WrittenBytes(*TextModel()), WrittenBytes(*TableModel())};
-    auto save = [&](int iGeneration)
-    {
-        auto const pModel = iGeneration % 2 ? TableModel() : TextModel();
-        return WriteReplacingFile(CStr(path.wstring()),
-                                  [&](std::filesystem::path const& temp)
-                                  {
-                                      std::ofstream os(temp, std::ios::binary | std::ios::trunc);
-                                      pModel->WriteReportFile(os);
-                                      os.close();
-                                      return !os.fail();
-                                  });
-    };
     long const lSteps = NCrashTest::RunEveryStep(
         folder.string() + "/", [&] { ASSERT_TRUE(save(0)); },
         [&](NCrashTest::CReporter const& r)
@@ -62,14 +52,71 @@ TEST(ReportWriterCrash, ReportFileIsTheLastSavedOrTheNextWhole)
             EXPECT_TRUE(run.m_fCompleted || run.m_lSteps == lRun);
             int const iSaved = LastSaved(run);
             std::string const sFile = ReadAll(path);
-            EXPECT_TRUE(sFile == asBytes[iSaved % 2] || sFile == asBytes[(iSaved + 1) % 2])
+            EXPECT_TRUE(sFile == bytesOf(iSaved) || sFile == bytesOf(iSaved + 1))
                 << "a cut or mixed file of " << sFile.size() << " bytes";
-            CReportModel model;
-            std::istringstream is(sFile);
-            model.ReadReportFile(is);
             EXPECT_TRUE(!run.m_fCompleted || iSaved == s_nGenerations);
         });
     EXPECT_GT(lSteps, s_nGenerations);
+}
+
+TEST(ReportWriterCrash, ReportFileIsTheLastSavedOrTheNextWhole)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    CTempDir dir;
+    std::filesystem::path const folder = std::filesystem::canonical(dir.Path());
+    std::filesystem::path const path = folder / "run.REP";
+    // Generations alternate between two models, so that a mix of them shows.
+    auto model = [](int iGeneration) { return iGeneration % 2 ? TableModel() : TextModel(); };
+    CheckSavedGenerations(
+        folder, path,
+        [&](int iGeneration)
+        {
+            auto const pModel = model(iGeneration);
+            return WriteReplacingFile(CStr(path.wstring()),
+                                      [&](std::filesystem::path const& temp)
+                                      {
+                                          std::ofstream os(temp,
+                                                           std::ios::binary | std::ios::trunc);
+                                          pModel->WriteReportFile(os);
+                                          os.close();
+                                          return !os.fail();
+                                      });
+        },
+        [&](int iGeneration) { return WrittenBytes(*model(iGeneration)); });
+}
+
+// The workbook a report is saved as, with the generation in its first cell.
+void FillSheet(CXlsSheetWriter& sheet, int iGeneration)
+{
+    sheet.PutNumber(0, 0, iGeneration);
+    for (int i = 0; i < 200 + 50 * iGeneration; ++i)
+        sheet.PutText(1 + i, i % 5, CStr(L"cell " + std::to_wstring(i)));
+}
+
+TEST(ReportWriterCrash, WorkbookIsTheLastSavedOrTheNextWhole)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    CTempDir dir;
+    std::filesystem::path const folder = std::filesystem::canonical(dir.Path());
+    std::filesystem::path const path = folder / "run.xls";
+    CheckSavedGenerations(
+        folder, path,
+        [&](int iGeneration)
+        {
+            CXlsSheetWriter sheet(CStr(path.wstring()));
+            FillSheet(sheet, iGeneration);
+            return sheet.Save();
+        },
+        [&](int iGeneration)
+        {
+            CXlsSheetWriter sheet(CStr(L"/unused.xls"));
+            FillSheet(sheet, iGeneration);
+            std::ostringstream os;
+            sheet.GetWorkbook().Write(os);
+            return os.str();
+        });
 }
 
 TEST(ReportWriterCrash, StyleFileHoldsTheLastSavedStylesOrTheNext)
