@@ -75,7 +75,13 @@ TEST(ControllerWriterCrash, DataFileHoldsTheLastSavedRunOrTheNext)
             std::string const sID = read.m_Parameters.m_tSampleID.GetValue();
             int const iFound = std::stoi(sID.substr(sID.find(' ') + 1));
             EXPECT_TRUE(iFound == iSaved || iFound == iSaved + 1) << iFound << " vs " << iSaved;
-            EXPECT_EQ(read.FormatDataFile(0), RunData(iFound).FormatDataFile(0)) << "mixed";
+            // The run's times are the clock's when it was made.
+            CCollectedData want = RunData(iFound);
+            want.m_tStartDate = read.m_tStartDate;
+            want.m_tStartTime = read.m_tStartTime;
+            want.m_tEndDate = read.m_tEndDate;
+            want.m_tEndTime = read.m_tEndTime;
+            EXPECT_EQ(read.FormatDataFile(0), want.FormatDataFile(0)) << "mixed";
             EXPECT_TRUE(!run.m_fCompleted || iSaved == s_nGenerations);
         });
     EXPECT_GT(lSteps, s_nGenerations);
