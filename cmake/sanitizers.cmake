@@ -11,3 +11,42 @@ option(VTR_FUZZ "Build the libFuzzer targets (clang)" OFF)
 if(VTR_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# A libFuzzer target (only with VTR_FUZZ): its entry beside the trial sources, which the
+# ordinary tests also link to replay the corpus.
+function(vtr_fuzz_target name)
+  if(NOT VTR_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR}/shared/tests)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  vtr_warnings(${name})
+endfunction()
+
+# The inputs a test target replays for the fuzz target of that name: the seeds of
+# tests/fixtures/fuzz_seeds.py (made at build time), the inputs that once found a fault
+# (fuzz/found-<name> beside the test) and the corpus the fuzz run keeps (tools/test), when
+# there is one. The test reads the folders from VTR_FUZZ_CORPORA_<name> (fuzzcorpus.h).
+function(vtr_fuzz_corpus test_target name)
+  if(NOT VTR_TESTS)
+    return()
+  endif()
+  set(seeds ${CMAKE_BINARY_DIR}/fuzz-seeds/${name})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/fuzz-seeds-${name}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${VTR_PYTHON} ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz_seeds.py ${name} ${seeds}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz_seeds.py
+    COMMENT "Fuzz seeds: ${name}")
+  add_custom_target(${test_target}_seeds_${name} DEPENDS ${stamp})
+  add_dependencies(${test_target} ${test_target}_seeds_${name})
+  set(found ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/found-${name})
+  set(kept ${PROJECT_SOURCE_DIR}/build/fuzz/corpus-${name})
+  target_compile_definitions(${test_target} PRIVATE VTR_FUZZ_CORPORA_${name}="${seeds}|${found}|${kept}")
+endfunction()

@@ -743,7 +743,11 @@ bool CCollectedData::ReadDataFile(std::istream& in, std::size_t uiSize)
     }
     Read(in, m_dEndTemperature);
     SkipSectionHeading(in);
-    if (in >> m_nCycles)
+    // A count that does not read (one beyond the int's range reads as its largest value)
+    // is no count: nothing is made for it.
+    if (!(in >> m_nCycles))
+        m_nCycles = 0;
+    else
     {
         auto const uiCycles = static_cast<std::uint32_t>(std::max(m_nCycles, 0));
         // Every cycle needs some bytes of the file.

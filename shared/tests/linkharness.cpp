@@ -134,7 +134,8 @@ bool CScriptedPhysical::Inject(TBytes const& packet)
     char* p = GetRecieveBuff();
     if (!p)
         return false;
-    std::memcpy(p, packet.data(), std::min<std::size_t>(packet.size(), eBufferSize));
+    if (!packet.empty())
+        std::memcpy(p, packet.data(), std::min<std::size_t>(packet.size(), eBufferSize));
     NotifyDataAvailable(static_cast<int>(std::min<std::size_t>(packet.size(), eBufferSize)));
     return true;
 }

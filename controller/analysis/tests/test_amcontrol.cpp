@@ -2,6 +2,7 @@
 // of the status block, its calibration arithmetic and limits, its waits, and the module's
 // calibration file.
 #include "amcontroltestsupport.h"
+#include "crashtest.h"
 #include "reportlines.h"
 
 #include <gtest/gtest.h>
@@ -598,4 +599,54 @@ TEST_F(AMControlTest, ASharedSerialNumberGetsAFileOfItsOwn)
     CAMControl third(2, m_pipe.WriteEnd(), m_status, root);
     third.SetSerialNumber("0815");
     EXPECT_EQ(third.GetCalibrationFilePath(), CalibrationFolder() + "/0815");
+}
+
+// Calibrations saved one after another by a child killed as it enters its Nth write or
+// rename (crashtest.h): the file is always the last one reported saved or the next, whole.
+TEST_F(AMControlTest, AKilledCalibrationSaveLeavesTheLastSavedFileOrTheNext)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    std::filesystem::create_directories(CalibrationFolder());
+    std::string const sFolder = std::filesystem::canonical(m_folder.Path()).string() + "/";
+    std::string const sPath = CalibrationFolder() + "/0815";
+    int const nGenerations = 4;
+    auto image = [](int iGeneration)
+    {
+        SCalibrationData s;
+        s.m_afCellVolume[0] = 10.0f + static_cast<float>(iGeneration);
+        s.m_afExpansionVolume[0] = 5.0f;
+        return CAMControl::EncodeFile(1000, '0', s);
+    };
+    long const lSteps = NCrashTest::RunEveryStep(
+        sFolder, [&] { NPcTest::WriteFile(sPath, image(0)); },
+        [&](NCrashTest::CReporter const& r)
+        {
+            auto const p = Make();
+            p->ReadCalibrationFile("0815");
+            for (int i = 1; i <= nGenerations; ++i)
+            {
+                // Saves the file itself.
+                p->SetVolumeCalibration(0, 10.0f + static_cast<float>(i), 5.0f);
+                if (p->GetCalibrationFilePath() == sPath &&
+                    ReadAll(sPath) == p->EncodeFile(1000, '0', p->GetCalibrationData()))
+                    r.Report(std::to_string(i));
+            }
+        },
+        [&](NCrashTest::SRun const& run, long lRun)
+        {
+            SCOPED_TRACE("killed at step " + std::to_string(lRun));
+            EXPECT_TRUE(run.m_fCompleted || run.m_lSteps == lRun);
+            int const iSaved = run.m_Reports.empty() ? 0 : std::stoi(run.m_Reports.back());
+            std::string const sFile = ReadAll(sPath);
+            std::int32_t iChamber = 0;
+            std::uint32_t ulOptions = 0;
+            SCalibrationData s;
+            ASSERT_TRUE(CAMControl::DecodeFile(sFile, iChamber, ulOptions, s)) << "cut";
+            int const iFound = static_cast<int>(s.m_afCellVolume[0]) - 10;
+            EXPECT_TRUE(iFound == iSaved || iFound == iSaved + 1) << iFound << " vs " << iSaved;
+            EXPECT_TRUE(!run.m_fCompleted || iSaved == nGenerations);
+            m_pipe.Take();
+        });
+    EXPECT_GT(lSteps, nGenerations);
 }

@@ -8,6 +8,7 @@
 #include "instlog_ref.inc"
 
 #include "../../document/tests/tempdir.h"
+#include "crashtest.h"
 
 #include <gtest/gtest.h>
 
@@ -630,5 +631,50 @@ TEST_F(InstLog, PruningKilledAtAnyStepLeavesTheOldOrTheNewLog)
         EXPECT_EQ(sAside.size() % s_sVersion3Tail.size(), 0u);
         EXPECT_EQ(sAside.substr(0, s_sVersion3Tail.size()), s_sVersion3Tail);
     }
+}
+
+// Appends, the first of which prunes the log, killed at every write and rename in turn: the
+// log always reads to its end, holds every entry reported added, and never less than the
+// newest 10,000 entries.
+TEST_F(InstLog, AppendingAndPruningKilledAtEveryStepLoseNoEntry)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    std::string const sOld = Entries(10020, 5, g_tNow - 3600);
+    std::string const sFolder = std::filesystem::canonical(m_Dir.Path()).string() + "/";
+    NCrashTest::RunEveryStep(
+        sFolder,
+        [&]
+        {
+            WriteBytes(LogFile(), sOld);
+            std::remove(m_pFile->GetTempFile().GetNativePath().c_str());
+            m_pUnit->m_settings.clear();
+        },
+        [&](NCrashTest::CReporter const& r)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                m_pLog->AddMessageEntry(SDateTime(g_tNow), CStr(L"added " + std::to_wstring(i)),
+                                        false);
+                r.Report(std::to_string(i));
+            }
+        },
+        [&](NCrashTest::SRun const& run, long lRun)
+        {
+            SCOPED_TRACE("killed at step " + std::to_string(lRun));
+            EXPECT_TRUE(run.m_fCompleted || run.m_lSteps == lRun);
+            std::string const sLog = ReadBytes(LogFile());
+            std::vector<std::wstring> texts;
+            std::size_t const uiEnd = ReadStoredLogEntries(sLog, [&](SStoredLogEntry&& e)
+                                                           { texts.push_back(e.m_sText.Text()); });
+            EXPECT_EQ(uiEnd, sLog.size()) << "a cut entry";
+            EXPECT_GE(texts.size(), 10000u);
+            for (std::string const& sAdded : run.m_Reports)
+                EXPECT_NE(std::find(texts.begin(), texts.end(),
+                                    L"added " + std::wstring(sAdded.begin(), sAdded.end())),
+                          texts.end())
+                    << "entry " << sAdded << " lost";
+        },
+        24); // a pruning writes every entry: its steps are many and alike
 }
 } // namespace
