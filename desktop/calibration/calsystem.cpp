@@ -54,12 +54,6 @@ int CCalSystem::OnUpdateCalibrationMenu(zEvent*)
     return 0;
 }
 
-int CCalSystem::OnCalibrationReport(zEvent*)
-{
-    // The calibration report comes with the report windows.
-    return 1;
-}
-
 template <class TValue> bool CCalSystem::RunValueDialog(int iForm, TValue& value)
 {
     // The form's caption (30093 or 30100) takes the unit's title.

@@ -14,6 +14,9 @@
 #include <ostream>
 
 class CInstrument;
+class CReportDataItemBase;
+class CReportModel;
+class CReportTypeData;
 class zMenu;
 
 class CCalSystem : public CUnitCalSystem
@@ -66,6 +69,17 @@ public:
     void WriteCalibrationSummary(std::wostream& os) const;
 
     std::shared_ptr<CCalData> const& GetCalData() const { return m_pCalData; }
+
+    // The calibration report of one insert: a report type per kind of run, each with its
+    // run's tables or a note that there is none. Each builder returns the last item written.
+    std::shared_ptr<CReportModel> BuildCalibrationReport(unsigned short uwInsert) const;
+    CReportDataItemBase* BuildZeroReport(unsigned short uwInsert, CReportTypeData* pType,
+                                         CReportModel& model, CReportDataItemBase* pPrevious);
+    CReportDataItemBase* BuildScaleReport(unsigned short uwInsert, CReportTypeData* pType,
+                                          CReportModel& model, CReportDataItemBase* pPrevious);
+    CReportDataItemBase* BuildRunHeaderTable(unsigned short uwInsert, bool fZeroRun,
+                                             CCalVolumeResults const& r, CReportTypeData* pType,
+                                             CReportModel& model, CReportDataItemBase* pPrevious);
 
 private:
     // Runs the value's dialog with the unit busy and operating; true on OK.
