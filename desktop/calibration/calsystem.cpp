@@ -2,6 +2,7 @@
 
 #include "accountinfo.h"
 #include "appmainwnd.h"
+#include "calibwindows.h"
 #include "defaults.h"
 #include "instlog.h"
 #include "instrument.h"
@@ -105,7 +106,9 @@ int CCalSystem::OnResetPressureCalibration(zEvent*)
 void CCalSystem::CreateCalibrationWindows(std::weak_ptr<CInstrument> const& wpInstrument)
 {
     m_wpInstrument = wpInstrument;
-    // The three calibration windows come with the calibration wizards.
+    if (m_apWindows.empty())
+        m_apWindows.push_back(std::make_shared<CCalibPressureOffsetWindow>(
+            m_pCalData, m_pInstLog, m_pConfig, wpInstrument));
     m_pConfig->WarnIfUncalibrated(m_pInstLog.get(), m_pConfig->IsCalDataValid());
 }
 

@@ -12,7 +12,9 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
+class CCalibWindowBase;
 class CInstrument;
 class CReportDataItemBase;
 class CReportModel;
@@ -90,6 +92,8 @@ private:
     std::shared_ptr<CInstLog> m_pInstLog;
     std::weak_ptr<CInstrument> m_wpInstrument;
     zMenu* m_pMenu = nullptr; // where the handlers are bound
+    // Last: they go before the calibration they show.
+    std::vector<std::shared_ptr<CCalibWindowBase>> m_apWindows;
 };
 
 void InstallCalSystem();

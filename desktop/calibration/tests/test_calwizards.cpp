@@ -1,0 +1,371 @@
+// The calibration windows and the pressure-offset wizard on a scripted unit: a unit model on
+// real endpoints whose far end records the requests, fed operation records by the test.
+// The steps, buttons and unit flags, the requests, cancel, the part in the unit's state
+// file and a restart in every step, the window's command and its frame.
+#include "calibpressureoffsetwizard.h"
+#include "calibwindows.h"
+#include "calrig.h"
+#include "textstateview.h"
+
+#include "appmainwnd.h"
+#include "dialogfont.h"
+#include "instinitstartup.h"
+#include "instrument.h"
+#include "instrumentmanager.h"
+#include "linkharness.h"
+#include "optionkeys.h"
+#include "resources.h"
+#include "statusview.h"
+#include "subsetfile.h"
+#include "winmodel.h"
+#include "wizzardview.h"
+#include "zmenu.h"
+
+#include <string>
+#include <vector>
+
+using namespace NCalTest;
+using namespace NLinkTest;
+using SOperRecord = CInstrument::SOperRecord;
+
+namespace
+{
+SOperRecord Oper(std::uint32_t ulStatus)
+{
+    SOperRecord r;
+    r.Set(SOperRecord::culOperationStatus, ulStatus);
+    return r;
+}
+
+class CMenuHost : public CUnitMenuHost
+{
+public:
+    CMenuHost()
+    {
+        m_Menu.AppendItem(4034, L"item");
+        SetInstance(this);
+    }
+    ~CMenuHost() override { SetInstance(nullptr); }
+    zMenu* GetMenu() override { return &m_Menu; }
+    bool IsActiveChildMaximised() override { return false; }
+    void DrawMenuBar() override {}
+    void PostCommand(unsigned int) override {}
+    bool Enabled(unsigned int uId) const { return (m_Menu.GetMenuState(uId) & 1u) == 0; }
+
+    zMenu m_Menu;
+};
+
+class CalWizards : public CCalRig
+{
+protected:
+    CalWizards()
+        : m_Medium(CSimMedium::eReliable), m_Link(&m_Medium.Side(0)), m_Monitor(&m_Link),
+          m_Far(m_Medium.Side(1), {1, 2, 3}, false)
+    {
+        CWinModel::SResourceSource source;
+        source.m_pfnFindString = &FindResourceString;
+        source.m_pfnFindDialog = &FindDialogResource;
+        source.m_pfnFindMenu = &FindMenuResource;
+        m_Model.SetResourceSource(source);
+        m_Link.Init();
+        EXPECT_TRUE(RunUntil(
+            m_Medium, [&] { return m_Monitor.m_iLinkUp > 0; }, 5000));
+        CSubsetFile(nullptr, m_pConfig->GetHardwareDir(), SSubsetKey{}, 2).Commit();
+        m_pCalData = std::make_shared<CCalData>(Stamped(1000), m_pOper, m_pConfig, m_pLog);
+        m_pUnit = std::make_shared<CInstrument>(nullptr, nullptr, m_pOper, nullptr, m_pConfig,
+                                                nullptr, CInstrument::SManualRecord(), Oper(0));
+        Sent();
+    }
+    ~CalWizards() override
+    {
+        m_pWindow.reset();
+        m_pWizard.reset();
+        RunFor(m_Medium, 200);
+        m_pUnit.reset();
+        ClearOptionKey(8);
+        while (IsRunOnceLocked())
+            RunOnceUnlock();
+    }
+
+    std::shared_ptr<CCalibPressureOffsetWizard> MakePressure()
+    {
+        return std::make_shared<CCalibPressureOffsetWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+    }
+    void Status(std::uint32_t ulStatus) { m_pUnit->OnOperationState(Oper(ulStatus)); }
+
+    // The requests that reached the far end since the last call, each with the unit byte
+    // of unit 1 checked.
+    std::vector<std::string> Sent()
+    {
+        RunFor(m_Medium, 200);
+        std::vector<std::string> a;
+        auto& received = m_Far.Channel(3).m_aReceived;
+        for (auto const& m : received)
+        {
+            a.push_back(std::to_string(m.m_ubID));
+            EXPECT_FALSE(m.m_Data.empty());
+            if (!m.m_Data.empty())
+            {
+                EXPECT_EQ(m.m_Data.back(), 0) << int(m.m_ubID);
+            }
+        }
+        received.clear();
+        return a;
+    }
+
+    CWinModel m_Model;
+    CFakeClock m_Clock;
+    CSimMedium m_Medium;
+    CCommDataLink m_Link;
+    CRecordingMonitor m_Monitor;
+    SStack m_Far;
+    std::shared_ptr<CComOperFE> m_pOper = std::make_shared<CComOperFE>(&m_Link);
+    std::shared_ptr<CCalData> m_pCalData;
+    std::shared_ptr<CInstrument> m_pUnit;
+    std::shared_ptr<CCalibPressureOffsetWizard> m_pWizard;
+    std::shared_ptr<CCalibPressureOffsetWindow> m_pWindow;
+};
+} // namespace
+
+TEST_F(CalWizards, PressureOffsetZeroesAcknowledgesAndReadsTheRecord)
+{
+    int const iEntries = m_Entries.m_iCount;
+    m_pWizard = MakePressure();
+    EXPECT_EQ(m_pWizard->GetSubsetId(), 1407);
+    EXPECT_EQ(m_pWizard->GetStep(), 0);
+    EXPECT_TRUE(m_pWizard->IsButtonVisible(0));
+    EXPECT_FALSE(m_pWizard->IsButtonVisible(1));
+    EXPECT_FALSE(m_pWizard->IsButtonVisible(2));
+    EXPECT_TRUE(m_pWizard->IsButtonVisible(3));
+    m_pWizard->Start();
+    EXPECT_EQ(m_pWizard->GetStep(), 1);
+    EXPECT_TRUE(m_pConfig->IsBusy());
+    EXPECT_TRUE(m_pConfig->IsOperating());
+    EXPECT_EQ(m_pWizard->GetButtonText(0).Text(), CStr(2030u).Text());
+    EXPECT_EQ(m_pWizard->GetButtonText(3).Text(), CStr(2027u).Text());
+    EXPECT_FALSE(IsRunOnceLocked());
+    EXPECT_TRUE(Sent().empty());
+
+    m_pWizard->OnButton(0);
+    EXPECT_EQ(m_pWizard->GetStep(), 2);
+    EXPECT_FALSE(m_pWizard->IsButtonEnabled(0));
+    EXPECT_FALSE(m_pConfig->IsOperating());
+    EXPECT_TRUE(m_pConfig->IsBusy());
+    EXPECT_TRUE(IsRunOnceLocked());
+    EXPECT_EQ(Sent(), std::vector<std::string>{"7"});
+    // Running: nothing; pressing forward again: nothing.
+    Status(1);
+    m_pWizard->OnButton(0);
+    EXPECT_EQ(m_pWizard->GetStep(), 2);
+    EXPECT_TRUE(Sent().empty());
+
+    Status(2);
+    EXPECT_EQ(m_pWizard->GetStep(), 0);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "2"}));
+    EXPECT_FALSE(m_pConfig->IsBusy());
+    EXPECT_FALSE(m_pConfig->IsOperating());
+    EXPECT_FALSE(IsRunOnceLocked());
+    EXPECT_EQ(m_Entries.m_iCount, iEntries);
+}
+
+TEST_F(CalWizards, PressureOffsetCancelAndAnIdleUnitEndIt)
+{
+    struct SCase
+    {
+        bool m_fCancel;
+        std::vector<std::string> m_aSent;
+    };
+    for (SCase const& c : {SCase{true, {"13", "14"}}, SCase{false, {}}})
+    {
+        SCOPED_TRACE(c.m_fCancel);
+        m_Messages.clear();
+        int const iEntries = m_Entries.m_iCount;
+        Status(1);
+        m_pWizard.reset(); // one part of the state file at a time, as in the program
+        m_pWizard = MakePressure();
+        m_pWizard->Start();
+        m_pWizard->OnButton(0);
+        Sent();
+        if (c.m_fCancel)
+        {
+            m_pWizard->OnButton(3);
+            EXPECT_EQ(m_pWizard->GetStep(), 2); // until the instrument says so
+            Status(3);
+        }
+        else
+            Status(0);
+        EXPECT_EQ(m_pWizard->GetStep(), 0);
+        EXPECT_EQ(Sent(), c.m_aSent);
+        EXPECT_EQ(m_Entries.m_iCount, iEntries + (c.m_fCancel ? 1 : 0));
+        EXPECT_EQ(Count(eMsgPost, 30099), c.m_fCancel ? 1 : 0);
+        EXPECT_FALSE(m_pConfig->IsBusy());
+        EXPECT_FALSE(IsRunOnceLocked());
+    }
+    // Cancel on the instruction page ends it at once.
+    m_pWizard.reset();
+    m_pWizard = MakePressure();
+    m_pWizard->Start();
+    m_pWizard->OnButton(3);
+    EXPECT_EQ(m_pWizard->GetStep(), 0);
+    EXPECT_FALSE(m_pConfig->IsBusy());
+    EXPECT_FALSE(m_pConfig->IsOperating());
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(CalWizards, PressureOffsetAfterARestartFollowsTheInstrument)
+{
+    struct SCase
+    {
+        std::uint16_t m_wStored;
+        std::uint32_t m_ulStatus;
+        std::uint16_t m_wAfter;
+        std::vector<std::string> m_aSent;
+    };
+    for (SCase const& c : {SCase{2, 2, 0, {"14", "2"}}, SCase{2, 1, 2, {}}, SCase{2, 3, 0, {"14"}},
+                           SCase{2, 0, 0, {}}, SCase{1, 0, 0, {}}})
+    {
+        SCOPED_TRACE(testing::Message() << c.m_wStored << " " << c.m_ulStatus);
+        m_Messages.clear();
+        Status(1);
+        m_pWizard.reset(); // one part of the state file at a time, as in the program
+        m_pWizard = MakePressure();
+        m_pWizard->Start();
+        if (c.m_wStored == 2)
+            m_pWizard->OnButton(0);
+        ASSERT_EQ(m_pWizard->GetStep(), c.m_wStored);
+        // The program is killed: nothing more of it runs.
+        m_pWizard.reset();
+        while (IsRunOnceLocked())
+            RunOnceUnlock();
+        if (m_pConfig->IsOperating())
+            m_pConfig->SetOperating(false);
+        while (m_pConfig->IsBusy())
+            m_pConfig->ClearBusy();
+        Sent();
+
+        Status(c.m_ulStatus);
+        m_pWizard.reset(); // one part of the state file at a time, as in the program
+        m_pWizard = MakePressure();
+        EXPECT_EQ(m_pWizard->GetStep(), c.m_wAfter);
+        EXPECT_EQ(Sent(), c.m_aSent);
+        bool const fGoesOn = c.m_wAfter == 2;
+        EXPECT_EQ(m_pConfig->IsBusy(), fGoesOn);
+        EXPECT_EQ(IsRunOnceLocked(), fGoesOn);
+        EXPECT_FALSE(m_pWizard->IsButtonEnabled(0) && fGoesOn);
+        // A cancel found at start-up is acknowledged without a message.
+        EXPECT_EQ(Count(eMsgPost, 30099), 0);
+        if (fGoesOn)
+        {
+            Status(2);
+            EXPECT_EQ(m_pWizard->GetStep(), 0);
+            EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "2"}));
+            EXPECT_FALSE(IsRunOnceLocked());
+        }
+    }
+}
+
+TEST_F(CalWizards, TheWindowStartsTheWizardAndItsCommandIsGrayedWhileItMayNotOpen)
+{
+    CMenuHost host;
+    SCreateParams main;
+    main.m_uStyle = eWsPopup | eWsVisible;
+    main.m_rect = SRect{0, 0, 1000, 800};
+    CWnd* pMain = m_Model.CreateWindow(main);
+    SCreateParams client;
+    client.m_eKind = EWndKind::eMdiClient;
+    client.m_iId = 0xFF00;
+    client.m_rect = main.m_rect;
+    client.m_hParent = pMain->GetHandle();
+    CWnd* pClient = m_Model.CreateWindow(client);
+    SetAppMainWnd(pMain);
+    m_pWindow =
+        std::make_shared<CCalibPressureOffsetWindow>(m_pCalData, m_pLog, m_pConfig, m_pUnit);
+    EXPECT_FALSE(m_pWindow->GetFrame()); // nothing in progress: not opened
+    EXPECT_EQ(m_pWindow->GetCommandId(), 4034u);
+    struct SCase
+    {
+        bool m_fBusy;
+        bool m_fSignIn;
+        bool m_fEnabled;
+    };
+    for (SCase const c :
+         {SCase{false, false, true}, SCase{true, false, false}, SCase{false, true, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.m_fBusy << c.m_fSignIn);
+        if (c.m_fBusy)
+            m_pConfig->SetBusy();
+        if (c.m_fSignIn)
+            SetOptionKey(8);
+        host.m_Menu.FireEvent(nullptr, eEventCommandUpdate, 4034);
+        EXPECT_EQ(host.Enabled(4034), c.m_fEnabled);
+        if (c.m_fBusy)
+            m_pConfig->ClearBusy();
+        ClearOptionKey(8);
+    }
+
+    host.m_Menu.FireEvent(nullptr, eEventCommand, 4034);
+    CInstrumentSystemFrame* pFrame = m_pWindow->GetFrame();
+    ASSERT_TRUE(pFrame);
+    CCalibWizardBase* pWizard = m_pWindow->GetCalibWizard();
+    ASSERT_TRUE(pWizard);
+    EXPECT_EQ(pWizard->GetStep(), 1);
+    auto* pView = dynamic_cast<CWizzardView*>(pFrame->GetCurrentView());
+    ASSERT_TRUE(pView);
+    auto* pPage = dynamic_cast<CTextStateView*>(pView->GetContent());
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetText(), CStr(30096u).Text());
+    auto* pStatus = dynamic_cast<CStatusView*>(pFrame->GetStatusView());
+    ASSERT_TRUE(pStatus);
+    EXPECT_EQ(pStatus->GetLeftItems(), std::vector<int>{1});
+    EXPECT_EQ(pStatus->GetRightItems(), std::vector<int>{5});
+    STextMetrics const& tm = GetDialogTextMetrics();
+    SMinMaxInfo info{};
+    pFrame->GetTrackSizes(info);
+    EXPECT_EQ(info.m_ptMinTrackSize.m_x, 110 * tm.m_iAveCharWidth + tm.m_iOverhang);
+    EXPECT_EQ(info.m_ptMinTrackSize.m_y, 14 * (tm.m_iHeight + tm.m_iExternalLeading));
+    // In progress: grayed.
+    host.m_Menu.FireEvent(nullptr, eEventCommandUpdate, 4034);
+    EXPECT_FALSE(host.Enabled(4034));
+
+    // Forward without the unit's operation front end: the next step all the same.
+    std::weak_ptr<CComOperFE> const wpOper = m_pOper;
+    m_pUnit = std::make_shared<CInstrument>(nullptr, nullptr, nullptr, nullptr, m_pConfig, nullptr,
+                                            CInstrument::SManualRecord(), Oper(1));
+    m_pWindow.reset();
+    while (m_pConfig->IsBusy())
+        m_pConfig->ClearBusy();
+    m_pConfig->SetOperating(false);
+    m_pWindow =
+        std::make_shared<CCalibPressureOffsetWindow>(m_pCalData, m_pLog, m_pConfig, m_pUnit);
+    // The stored step 1 is not taken up.
+    EXPECT_FALSE(m_pWindow->GetFrame());
+    host.m_Menu.FireEvent(nullptr, eEventCommand, 4034);
+    ASSERT_TRUE(m_pWindow->GetFrame());
+    m_pWindow->GetCalibWizard()->OnButton(0);
+    EXPECT_EQ(m_pWindow->GetCalibWizard()->GetStep(), 2);
+    pView = dynamic_cast<CWizzardView*>(m_pWindow->GetFrame()->GetCurrentView());
+    ASSERT_TRUE(pView);
+    pPage = dynamic_cast<CTextStateView*>(pView->GetContent());
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetText(), CStr(30097u).Text());
+    EXPECT_TRUE(Sent().empty());
+
+    // Made again while zeroing: the window opens at once on page 30097, button 0 disabled.
+    m_pWindow.reset();
+    while (IsRunOnceLocked())
+        RunOnceUnlock();
+    while (m_pConfig->IsBusy())
+        m_pConfig->ClearBusy();
+    m_pWindow =
+        std::make_shared<CCalibPressureOffsetWindow>(m_pCalData, m_pLog, m_pConfig, m_pUnit);
+    ASSERT_TRUE(m_pWindow->GetFrame());
+    EXPECT_FALSE(m_pWindow->GetCalibWizard()->IsButtonEnabled(0));
+    pView = dynamic_cast<CWizzardView*>(m_pWindow->GetFrame()->GetCurrentView());
+    ASSERT_TRUE(pView);
+    pPage = dynamic_cast<CTextStateView*>(pView->GetContent());
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetText(), CStr(30097u).Text());
+    m_pWindow.reset();
+    m_Model.DestroyWindow(pClient->GetHandle());
+    SetAppMainWnd(nullptr);
+}
