@@ -2,6 +2,7 @@
 
 #include "accountinfo.h"
 #include "calibpressureoffsetwizard.h"
+#include "calibvolumeoffsetwizard.h"
 #include "dialogfont.h"
 #include "instrumentmanager.h"
 #include "statusview.h"
@@ -65,6 +66,21 @@ CCalibPressureOffsetWindow::CCalibPressureOffsetWindow(std::shared_ptr<CCalData>
 void CCalibPressureOffsetWindow::MakeFrame()
 {
     new CCalibPressureOffsetFrame(*this);
+}
+
+CCalibVolumeOffsetWindow::CCalibVolumeOffsetWindow(std::shared_ptr<CCalData> pCalData,
+                                                   std::shared_ptr<CInstLog> pInstLog,
+                                                   std::shared_ptr<CInstConfigBase> pConfig,
+                                                   std::weak_ptr<CInstrument> pInstrument)
+    : CCalibWindowBase(pCalData, pInstLog, pConfig, pInstrument, g_ZeroCellVolumeWindowKind)
+{
+    TakeWizard(std::make_shared<CCalibVolumeOffsetWizard>(
+        std::move(pCalData), std::move(pConfig), std::move(pInstLog), std::move(pInstrument)));
+}
+
+void CCalibVolumeOffsetWindow::MakeFrame()
+{
+    new CCalibVolumeOffsetFrame(*this);
 }
 
 CCalibWizardFrame::CCalibWizardFrame(CCalibWindowBase& window, std::vector<int> vecLeft,

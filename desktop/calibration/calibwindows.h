@@ -57,6 +57,17 @@ protected:
     void MakeFrame() override;
 };
 
+class CCalibVolumeOffsetWindow : public CCalibWindowBase
+{
+public:
+    CCalibVolumeOffsetWindow(std::shared_ptr<CCalData> pCalData, std::shared_ptr<CInstLog> pInstLog,
+                             std::shared_ptr<CInstConfigBase> pConfig,
+                             std::weak_ptr<CInstrument> pInstrument);
+
+protected:
+    void MakeFrame() override;
+};
+
 // The frame of a calibration window: the wizard's page above its buttons and the unit's
 // status lines; it is never smaller than the given number of dialog-font characters by
 // lines.
@@ -89,6 +100,19 @@ public:
     };
     explicit CCalibPressureOffsetFrame(CCalibWindowBase& window)
         : CCalibWizardFrame(window, {1}, {5}, eMinLines)
+    {
+    }
+};
+
+class CCalibVolumeOffsetFrame : public CCalibWizardFrame
+{
+public:
+    enum : int
+    {
+        eMinLines = 27
+    };
+    explicit CCalibVolumeOffsetFrame(CCalibWindowBase& window)
+        : CCalibWizardFrame(window, {1, 2, 3}, {5, 6, 7}, eMinLines)
     {
     }
 };

@@ -107,8 +107,12 @@ void CCalSystem::CreateCalibrationWindows(std::weak_ptr<CInstrument> const& wpIn
 {
     m_wpInstrument = wpInstrument;
     if (m_apWindows.empty())
+    {
         m_apWindows.push_back(std::make_shared<CCalibPressureOffsetWindow>(
             m_pCalData, m_pInstLog, m_pConfig, wpInstrument));
+        m_apWindows.push_back(std::make_shared<CCalibVolumeOffsetWindow>(m_pCalData, m_pInstLog,
+                                                                         m_pConfig, wpInstrument));
+    }
     m_pConfig->WarnIfUncalibrated(m_pInstLog.get(), m_pConfig->IsCalDataValid());
 }
 

@@ -3,6 +3,7 @@
 // The steps, buttons and unit flags, the requests, cancel, the part in the unit's state
 // file and a restart in every step, the window's command and its frame.
 #include "calibpressureoffsetwizard.h"
+#include "calibvolumeoffsetwizard.h"
 #include "calibwindows.h"
 #include "calrig.h"
 #include "textstateview.h"
@@ -21,12 +22,14 @@
 #include "wizzardview.h"
 #include "zmenu.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 using namespace NCalTest;
 using namespace NLinkTest;
 using SOperRecord = CInstrument::SOperRecord;
+using S = CComOperTypes::SCalibration;
 
 namespace
 {
@@ -42,7 +45,8 @@ class CMenuHost : public CUnitMenuHost
 public:
     CMenuHost()
     {
-        m_Menu.AppendItem(4034, L"item");
+        for (unsigned int uId : {4034u, 4037u, 4038u})
+            m_Menu.AppendItem(uId, L"item");
         SetInstance(this);
     }
     ~CMenuHost() override { SetInstance(nullptr); }
@@ -78,6 +82,7 @@ protected:
     }
     ~CalWizards() override
     {
+        m_pVolumeWindow.reset();
         m_pWindow.reset();
         m_pWizard.reset();
         RunFor(m_Medium, 200);
@@ -93,6 +98,47 @@ protected:
     }
     void Status(std::uint32_t ulStatus) { m_pUnit->OnOperationState(Oper(ulStatus)); }
 
+    // A main window with its MDI client, for the windows' frames.
+    void MakeMainWindow()
+    {
+        SCreateParams main;
+        main.m_uStyle = eWsPopup | eWsVisible;
+        main.m_rect = SRect{0, 0, 1200, 900};
+        CWnd* pMain = m_Model.CreateWindow(main);
+        SCreateParams client;
+        client.m_eKind = EWndKind::eMdiClient;
+        client.m_iId = 0xFF00;
+        client.m_rect = main.m_rect;
+        client.m_hParent = pMain->GetHandle();
+        m_hClient = m_Model.CreateWindow(client)->GetHandle();
+        SetAppMainWnd(pMain);
+    }
+    void DropMainWindow()
+    {
+        m_Model.DestroyWindow(m_hClient);
+        SetAppMainWnd(nullptr);
+    }
+    // The program is killed: nothing more of it runs, and its counts go with it.
+    void Kill()
+    {
+        m_pWindow.reset();
+        m_pVolumeWindow.reset();
+        m_pWizard.reset();
+        while (IsRunOnceLocked())
+            RunOnceUnlock();
+        if (m_pConfig->IsOperating())
+            m_pConfig->SetOperating(false);
+        while (m_pConfig->IsBusy())
+            m_pConfig->ClearBusy();
+        Sent();
+    }
+    template <class TView> TView* Page(CCalibWindowBase& window)
+    {
+        CInstrumentSystemFrame* pFrame = window.GetFrame();
+        auto* pView = pFrame ? dynamic_cast<CWizzardView*>(pFrame->GetCurrentView()) : nullptr;
+        return pView ? dynamic_cast<TView*>(pView->GetContent()) : nullptr;
+    }
+
     // The requests that reached the far end since the last call, each with the unit byte
     // of unit 1 checked.
     std::vector<std::string> Sent()
@@ -104,9 +150,11 @@ protected:
         {
             a.push_back(std::to_string(m.m_ubID));
             EXPECT_FALSE(m.m_Data.empty());
-            if (!m.m_Data.empty())
+            // The unit byte; an insert byte follows it in some requests.
+            bool const fInsert = m.m_ubID == 3 || m.m_ubID == 4 || m.m_ubID == 10 || m.m_ubID == 11;
+            if (m.m_Data.size() >= (fInsert ? 2u : 1u))
             {
-                EXPECT_EQ(m.m_Data.back(), 0) << int(m.m_ubID);
+                EXPECT_EQ(m.m_Data[m.m_Data.size() - (fInsert ? 2 : 1)], 0) << int(m.m_ubID);
             }
         }
         received.clear();
@@ -124,6 +172,8 @@ protected:
     std::shared_ptr<CInstrument> m_pUnit;
     std::shared_ptr<CCalibPressureOffsetWizard> m_pWizard;
     std::shared_ptr<CCalibPressureOffsetWindow> m_pWindow;
+    std::shared_ptr<CCalibVolumeOffsetWindow> m_pVolumeWindow;
+    TWndHandle m_hClient = 0;
 };
 } // namespace
 
@@ -368,4 +418,212 @@ TEST_F(CalWizards, TheWindowStartsTheWizardAndItsCommandIsGrayedWhileItMayNotOpe
     m_pWindow.reset();
     m_Model.DestroyWindow(pClient->GetHandle());
     SetAppMainWnd(nullptr);
+}
+
+namespace
+{
+CComOperFENotify::TFloats Floats(std::initializer_list<float> l)
+{
+    CComOperFENotify::TFloats v(static_cast<std::uint32_t>(l.size()));
+    std::uint32_t i = 0;
+    for (float f : l)
+        v[i++] = f;
+    return v;
+}
+} // namespace
+
+TEST_F(CalWizards, VolumeOffsetRunsShowsTheNewCellVolumeFollowsTheCupAndStoresIt)
+{
+    SetOptionKey(eOptionCupProperties);
+    CMenuHost host;
+    MakeMainWindow();
+    m_pVolumeWindow =
+        std::make_shared<CCalibVolumeOffsetWindow>(m_pCalData, m_pLog, m_pConfig, m_pUnit);
+    host.m_Menu.FireEvent(nullptr, eEventCommand, 4037);
+    auto* pWizard = dynamic_cast<CCalibVolumeOffsetWizard*>(m_pVolumeWindow->GetCalibWizard());
+    ASSERT_TRUE(pWizard);
+    EXPECT_EQ(pWizard->GetSubsetId(), 1408);
+    ASSERT_EQ(pWizard->GetStep(), 1);
+    auto* pPage = Page<CCalibVolumeOffsetView>(*m_pVolumeWindow);
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30103u).Text());
+    // Insert 0's volumes as the desktop holds them.
+    EXPECT_EQ(pPage->GetControlText(530),
+              CalibratedText(DKynCellVolume(10.0).GetTextWithUnit(0), 1000).Text());
+    auto* pStatus = dynamic_cast<CStatusView*>(m_pVolumeWindow->GetFrame()->GetStatusView());
+    ASSERT_TRUE(pStatus);
+    EXPECT_EQ(pStatus->GetLeftItems(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(pStatus->GetRightItems(), (std::vector<int>{5, 6, 7}));
+    STextMetrics const& tm = GetDialogTextMetrics();
+    SMinMaxInfo info{};
+    m_pVolumeWindow->GetFrame()->GetTrackSizes(info);
+    EXPECT_EQ(info.m_ptMinTrackSize.m_y, 27 * (tm.m_iHeight + tm.m_iExternalLeading));
+
+    pWizard->GetInsert() = 1;
+    pWizard->GetCup().SetMass(DKynSampleMass(1.35));
+    pWizard->GetCup().SetDensity(DKynDensity(2.7));
+    pWizard->OnButton(0);
+    EXPECT_EQ(pWizard->GetStep(), 2);
+    EXPECT_TRUE(IsRunOnceLocked());
+    EXPECT_FALSE(m_pConfig->IsOperating());
+    RunFor(m_Medium, 200);
+    auto& received = m_Far.Channel(3).m_aReceived;
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].m_ubID, 10);
+    std::vector<unsigned char> const start(received[0].m_Data.begin(), received[0].m_Data.end());
+    ASSERT_EQ(start.size(), 190u);
+    EXPECT_EQ(start[188], 0); // unit 1
+    EXPECT_EQ(start[189], 1); // insert 1
+    EXPECT_EQ(start[0], 1);
+    float af[3];
+    std::memcpy(af, start.data() + 4, sizeof af);
+    EXPECT_EQ(af[0], 1.0f);
+    EXPECT_EQ(af[1], 1.35f);
+    EXPECT_EQ(af[2], 2.7f);
+    for (std::size_t i = 16; i < 92; ++i)
+        EXPECT_EQ(start[i], 0) << i;
+    received.clear();
+    pPage = Page<CCalibVolumeOffsetView>(*m_pVolumeWindow);
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30104u).Text());
+
+    Status(1);
+    EXPECT_TRUE(Sent().empty());
+    Status(2);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "2"}));
+    S record = Stamped(2000);
+    record.Set(S::cfCellVolume, 12.5f, S::CupBase(1));
+    record.Set(S::cfPressureScale, 3.0e-6f);
+    pWizard->RcvCalibration(record);
+    EXPECT_EQ(std::memcmp(pWizard->GetCalibration().m_aubBytes, record.m_aubBytes, 108), 0);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"3"});
+    pWizard->RcvZeroVolumeReportData(Floats({20.0f, 20.1f}), Floats({11.0f, 11.1f}),
+                                     Floats({20.0f, 20.2f}), CComOperFENotify::TWords(2),
+                                     CComOperFENotify::TBytes(2));
+    EXPECT_EQ(pWizard->GetStep(), 3);
+    EXPECT_TRUE(m_pConfig->IsOperating());
+    pPage = Page<CCalibVolumeOffsetView>(*m_pVolumeWindow);
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30105u).Text());
+    EXPECT_EQ(pWizard->GetButtonText(0).Text(), CStr(2032u).Text());
+    EXPECT_TRUE(pWizard->IsButtonEnabled(0));
+    std::wstring const sFirst = pPage->GetControlText(531);
+    EXPECT_EQ(sFirst, CalibratedText(DKynCellVolume(12.5).FormatUnpadded(), 2000).Text());
+
+    // Another cup: the new cell volume moves by the difference of the cup volumes, and back.
+    pWizard->GetCup().SetMass(DKynSampleMass(2.7));
+    pPage->RefreshFields();
+    double const dShifted = 12.5 + (2.7 - 1.35) / 2.7;
+    EXPECT_EQ(pPage->GetControlText(531),
+              CalibratedText(DKynCellVolume(dShifted).GetTextWithUnit(0), 2000).Text());
+    EXPECT_FLOAT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1)),
+                    static_cast<float>(dShifted));
+    pWizard->GetCup().SetMass(DKynSampleMass(1.35));
+    pPage->RefreshFields();
+    EXPECT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1)), 12.5f);
+
+    pWizard->OnButton(0);
+    EXPECT_EQ(pWizard->GetStep(), 0);
+    EXPECT_FALSE(m_pConfig->IsBusy());
+    EXPECT_FALSE(m_pConfig->IsOperating());
+    EXPECT_FALSE(IsRunOnceLocked());
+    double dCell = 0;
+    int iTime = 0;
+    ASSERT_TRUE(m_pCalData->GetCellVolume(1, dCell, iTime));
+    EXPECT_DOUBLE_EQ(dCell, 12.5);
+    CCalVolumeResults stored;
+    LoadZeroResults(*m_pCalData, 1, stored);
+    EXPECT_TRUE(stored.IsValid());
+    EXPECT_EQ(stored.GetP1().Size(), 2u);
+    EXPECT_DOUBLE_EQ(stored.GetCupMass(), static_cast<double>(DKynSampleMass(1.35).GetValue()));
+    m_pVolumeWindow.reset();
+    DropMainWindow();
+    ClearOptionKey(eOptionCupProperties);
+}
+
+TEST_F(CalWizards, VolumeOffsetRefusedCancelledOrRestarted)
+{
+    S const desktop = m_pCalData->GetCalibration();
+    auto const fnToResults = [&](CCalibVolumeOffsetWizard& w)
+    {
+        w.Start();
+        w.OnButton(0);
+        Status(2);
+        w.RcvCalibration(Stamped(3000));
+        w.RcvZeroVolumeReportData(Floats({20.0f}), Floats({11.0f}), Floats({20.0f}),
+                                  CComOperFENotify::TWords(1), CComOperFENotify::TBytes(1));
+        Sent();
+    };
+    // Refused after the run: the desktop's record goes back, nothing is stored.
+    {
+        Status(1);
+        auto w = std::make_shared<CCalibVolumeOffsetWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+        fnToResults(*w);
+        ASSERT_EQ(w->GetStep(), 3);
+        w->OnButton(3);
+        EXPECT_EQ(w->GetStep(), 0);
+        RunFor(m_Medium, 200);
+        auto& received = m_Far.Channel(3).m_aReceived;
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].m_ubID, 5);
+        ASSERT_EQ(received[0].m_Data.size(), 109u);
+        EXPECT_EQ(std::memcmp(received[0].m_Data.data(), desktop.m_aubBytes, 108), 0);
+        received.clear();
+        EXPECT_EQ(std::memcmp(m_pCalData->GetCalibration().m_aubBytes, desktop.m_aubBytes, 108), 0);
+        EXPECT_FALSE(IsRunOnceLocked());
+    }
+    // Cancelled during the run.
+    {
+        m_Messages.clear();
+        int const iEntries = m_Entries.m_iCount;
+        Status(1);
+        auto w = std::make_shared<CCalibVolumeOffsetWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+        w->Start();
+        w->OnButton(0);
+        Sent();
+        w->OnButton(3);
+        EXPECT_EQ(Sent(), std::vector<std::string>{"13"});
+        Status(3);
+        EXPECT_EQ(Sent(), std::vector<std::string>{"14"});
+        EXPECT_EQ(w->GetStep(), 0);
+        EXPECT_EQ(Count(eMsgPost, 30107), 1);
+        EXPECT_EQ(m_Entries.m_iCount, iEntries + 1);
+        EXPECT_FALSE(IsRunOnceLocked());
+        EXPECT_FALSE(m_pConfig->IsBusy());
+    }
+    // Killed on the results page: it starts again at step 0 and stores nothing.
+    {
+        Status(1);
+        auto w = std::make_shared<CCalibVolumeOffsetWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+        fnToResults(*w);
+        ASSERT_EQ(w->GetStep(), 3);
+        w.reset();
+        Kill();
+        w = std::make_shared<CCalibVolumeOffsetWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+        EXPECT_EQ(w->GetStep(), 0);
+        EXPECT_FALSE(m_pConfig->IsBusy());
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(std::memcmp(m_pCalData->GetCalibration().m_aubBytes, desktop.m_aubBytes, 108), 0);
+    }
+    // Killed during the run, which finished meanwhile: acknowledged, the record asked for,
+    // and the replies go on as before.
+    {
+        Status(1);
+        auto w = std::make_shared<CCalibVolumeOffsetWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+        w->Start();
+        w->GetInsert() = 2;
+        w->OnButton(0);
+        w.reset();
+        Kill();
+        Status(2);
+        w = std::make_shared<CCalibVolumeOffsetWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+        EXPECT_EQ(w->GetStep(), 2);
+        EXPECT_EQ(w->GetInsert(), 2);
+        EXPECT_TRUE(m_pConfig->IsBusy());
+        EXPECT_TRUE(IsRunOnceLocked());
+        EXPECT_FALSE(w->IsButtonEnabled(0));
+        EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "2"}));
+        w->RcvCalibration(Stamped(4000));
+        EXPECT_EQ(Sent(), std::vector<std::string>{"3"});
+    }
 }
