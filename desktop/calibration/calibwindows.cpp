@@ -3,6 +3,7 @@
 #include "accountinfo.h"
 #include "calibpressureoffsetwizard.h"
 #include "calibvolumeoffsetwizard.h"
+#include "calibvolumescalewizard.h"
 #include "dialogfont.h"
 #include "instrumentmanager.h"
 #include "statusview.h"
@@ -81,6 +82,21 @@ CCalibVolumeOffsetWindow::CCalibVolumeOffsetWindow(std::shared_ptr<CCalData> pCa
 void CCalibVolumeOffsetWindow::MakeFrame()
 {
     new CCalibVolumeOffsetFrame(*this);
+}
+
+CCalibVolumeScaleWindow::CCalibVolumeScaleWindow(std::shared_ptr<CCalData> pCalData,
+                                                 std::shared_ptr<CInstLog> pInstLog,
+                                                 std::shared_ptr<CInstConfigBase> pConfig,
+                                                 std::weak_ptr<CInstrument> pInstrument)
+    : CCalibWindowBase(pCalData, pInstLog, pConfig, pInstrument, g_CalibrateVolumeWindowKind)
+{
+    TakeWizard(std::make_shared<CCalibVolumeScaleWizard>(
+        std::move(pCalData), std::move(pConfig), std::move(pInstLog), std::move(pInstrument)));
+}
+
+void CCalibVolumeScaleWindow::MakeFrame()
+{
+    new CCalibVolumeScaleFrame(*this);
 }
 
 CCalibWizardFrame::CCalibWizardFrame(CCalibWindowBase& window, std::vector<int> vecLeft,

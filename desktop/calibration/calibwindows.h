@@ -68,6 +68,17 @@ protected:
     void MakeFrame() override;
 };
 
+class CCalibVolumeScaleWindow : public CCalibWindowBase
+{
+public:
+    CCalibVolumeScaleWindow(std::shared_ptr<CCalData> pCalData, std::shared_ptr<CInstLog> pInstLog,
+                            std::shared_ptr<CInstConfigBase> pConfig,
+                            std::weak_ptr<CInstrument> pInstrument);
+
+protected:
+    void MakeFrame() override;
+};
+
 // The frame of a calibration window: the wizard's page above its buttons and the unit's
 // status lines; it is never smaller than the given number of dialog-font characters by
 // lines.
@@ -112,6 +123,19 @@ public:
         eMinLines = 27
     };
     explicit CCalibVolumeOffsetFrame(CCalibWindowBase& window)
+        : CCalibWizardFrame(window, {1, 2, 3}, {5, 6, 7}, eMinLines)
+    {
+    }
+};
+
+class CCalibVolumeScaleFrame : public CCalibWizardFrame
+{
+public:
+    enum : int
+    {
+        eMinLines = 32
+    };
+    explicit CCalibVolumeScaleFrame(CCalibWindowBase& window)
         : CCalibWizardFrame(window, {1, 2, 3}, {5, 6, 7}, eMinLines)
     {
     }

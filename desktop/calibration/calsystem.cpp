@@ -112,6 +112,8 @@ void CCalSystem::CreateCalibrationWindows(std::weak_ptr<CInstrument> const& wpIn
             m_pCalData, m_pInstLog, m_pConfig, wpInstrument));
         m_apWindows.push_back(std::make_shared<CCalibVolumeOffsetWindow>(m_pCalData, m_pInstLog,
                                                                          m_pConfig, wpInstrument));
+        m_apWindows.push_back(std::make_shared<CCalibVolumeScaleWindow>(m_pCalData, m_pInstLog,
+                                                                        m_pConfig, wpInstrument));
     }
     m_pConfig->WarnIfUncalibrated(m_pInstLog.get(), m_pConfig->IsCalDataValid());
 }

@@ -46,6 +46,8 @@ CCalVolumeResults Results(TFloats const& p1, TFloats const& p2, TBytes const& ex
     for (std::uint32_t i = 0; i < temperatures.Size(); ++i)
         temperatures[i] = 20.0f + 0.1f * static_cast<float>(i);
     CCalVolumeResults::TWords elapsed(p1.Size());
+    for (std::uint32_t i = 0; i < elapsed.Size(); ++i)
+        elapsed[i] = 10 * i;
     return CCalVolumeResults(p1, p2, temperatures, elapsed, excluded, SDateTime(1700000000),
                              SDateTime(1700000900), dCell, dExpansion, CCalibAnalysisCond4170(),
                              cup, dReference);

@@ -4,6 +4,7 @@
 // file and a restart in every step, the window's command and its frame.
 #include "calibpressureoffsetwizard.h"
 #include "calibvolumeoffsetwizard.h"
+#include "calibvolumescalewizard.h"
 #include "calibwindows.h"
 #include "calrig.h"
 #include "textstateview.h"
@@ -82,6 +83,7 @@ protected:
     }
     ~CalWizards() override
     {
+        m_pScaleWindow.reset();
         m_pVolumeWindow.reset();
         m_pWindow.reset();
         m_pWizard.reset();
@@ -121,6 +123,7 @@ protected:
     // The program is killed: nothing more of it runs, and its counts go with it.
     void Kill()
     {
+        m_pScaleWindow.reset();
         m_pWindow.reset();
         m_pVolumeWindow.reset();
         m_pWizard.reset();
@@ -173,6 +176,7 @@ protected:
     std::shared_ptr<CCalibPressureOffsetWizard> m_pWizard;
     std::shared_ptr<CCalibPressureOffsetWindow> m_pWindow;
     std::shared_ptr<CCalibVolumeOffsetWindow> m_pVolumeWindow;
+    std::shared_ptr<CCalibVolumeScaleWindow> m_pScaleWindow;
     TWndHandle m_hClient = 0;
 };
 } // namespace
@@ -422,6 +426,15 @@ TEST_F(CalWizards, TheWindowStartsTheWizardAndItsCommandIsGrayedWhileItMayNotOpe
 
 namespace
 {
+// Vectors of n zeros (a new vector's elements are not set).
+template <class TVector> TVector Zeros(std::uint32_t n)
+{
+    TVector v(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        v[i] = 0;
+    return v;
+}
+
 CComOperFENotify::TFloats Floats(std::initializer_list<float> l)
 {
     CComOperFENotify::TFloats v(static_cast<std::uint32_t>(l.size()));
@@ -498,8 +511,8 @@ TEST_F(CalWizards, VolumeOffsetRunsShowsTheNewCellVolumeFollowsTheCupAndStoresIt
     EXPECT_EQ(std::memcmp(pWizard->GetCalibration().m_aubBytes, record.m_aubBytes, 108), 0);
     EXPECT_EQ(Sent(), std::vector<std::string>{"3"});
     pWizard->RcvZeroVolumeReportData(Floats({20.0f, 20.1f}), Floats({11.0f, 11.1f}),
-                                     Floats({20.0f, 20.2f}), CComOperFENotify::TWords(2),
-                                     CComOperFENotify::TBytes(2));
+                                     Floats({20.0f, 20.2f}), Zeros<CComOperFENotify::TWords>(2),
+                                     Zeros<CComOperFENotify::TBytes>(2));
     EXPECT_EQ(pWizard->GetStep(), 3);
     EXPECT_TRUE(m_pConfig->IsOperating());
     pPage = Page<CCalibVolumeOffsetView>(*m_pVolumeWindow);
@@ -551,7 +564,8 @@ TEST_F(CalWizards, VolumeOffsetRefusedCancelledOrRestarted)
         Status(2);
         w.RcvCalibration(Stamped(3000));
         w.RcvZeroVolumeReportData(Floats({20.0f}), Floats({11.0f}), Floats({20.0f}),
-                                  CComOperFENotify::TWords(1), CComOperFENotify::TBytes(1));
+                                  Zeros<CComOperFENotify::TWords>(1),
+                                  Zeros<CComOperFENotify::TBytes>(1));
         Sent();
     };
     // Refused after the run: the desktop's record goes back, nothing is stored.
@@ -625,5 +639,258 @@ TEST_F(CalWizards, VolumeOffsetRefusedCancelledOrRestarted)
         EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "2"}));
         w->RcvCalibration(Stamped(4000));
         EXPECT_EQ(Sent(), std::vector<std::string>{"3"});
+    }
+}
+
+namespace
+{
+// The requests since the last look, with their bodies.
+struct SRequest
+{
+    int m_iId;
+    std::vector<unsigned char> m_Data;
+};
+} // namespace
+
+TEST_F(CalWizards, VolumeScaleShowsOrTakesTypedVolumesWithoutARun)
+{
+    S const before = m_pCalData->GetCalibration();
+    auto w = std::make_shared<CCalibVolumeScaleWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+    EXPECT_EQ(w->GetSubsetId(), 1409);
+    EXPECT_EQ(w->GetVersion(), 2);
+    // Never stored: the unit's calibration is the wizard's copy.
+    EXPECT_EQ(std::memcmp(w->GetCalibration().m_aubBytes, before.m_aubBytes, 108), 0);
+    w->Start();
+    w->GetMode() = CCalibVolumeScaleWizard::ShowCurrent;
+    w->OnButton(0);
+    EXPECT_EQ(w->GetStep(), 0);
+    EXPECT_FALSE(m_pConfig->IsBusy());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(std::memcmp(m_pCalData->GetCalibration().m_aubBytes, before.m_aubBytes, 108), 0);
+
+    w->Start();
+    w->GetMode() = CCalibVolumeScaleWizard::EnterVolumes;
+    w->GetInsert() = 2;
+    w->GetPageCellVolume().SetValue(9.75);
+    w->GetPageExpansionVolume().SetValue(7.5);
+    w->GetPageStandardVolume().SetValue(3.25);
+    w->OnButton(0);
+    EXPECT_EQ(w->GetStep(), 0);
+    S const after = m_pCalData->GetCalibration();
+    EXPECT_EQ(after.Get(S::cfCellVolume, S::CupBase(2)), 9.75f);
+    EXPECT_EQ(after.Get(S::cfExpansionVolume, S::CupBase(2)), 7.5f);
+    EXPECT_EQ(after.Get(CCalData::cfReferenceVolume, S::CupBase(2)), 3.25f);
+    EXPECT_FALSE(IsRunOnceLocked());
+}
+
+TEST_F(CalWizards, VolumeScaleCalibratesWithTheStandardAndTheEmptyRunCorrection)
+{
+    CMenuHost host;
+    MakeMainWindow();
+    m_pScaleWindow =
+        std::make_shared<CCalibVolumeScaleWindow>(m_pCalData, m_pLog, m_pConfig, m_pUnit);
+    host.m_Menu.FireEvent(nullptr, eEventCommand, 4038);
+    auto* pWizard = dynamic_cast<CCalibVolumeScaleWizard*>(m_pScaleWindow->GetCalibWizard());
+    ASSERT_TRUE(pWizard);
+    ASSERT_EQ(pWizard->GetStep(), 1);
+    STextMetrics const& tm = GetDialogTextMetrics();
+    SMinMaxInfo info{};
+    m_pScaleWindow->GetFrame()->GetTrackSizes(info);
+    EXPECT_EQ(info.m_ptMinTrackSize.m_y, 32 * (tm.m_iHeight + tm.m_iExternalLeading));
+    auto* pPage = Page<CCalibVolumeScaleView>(*m_pScaleWindow);
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30103u).Text());
+    // The page's standard volume is insert 0's in the copy.
+    EXPECT_DOUBLE_EQ(pWizard->GetPageStandardVolume().GetValue(), 1.0);
+    pWizard->GetPageStandardVolume().SetValue(4.25);
+
+    pWizard->OnButton(0);
+    EXPECT_EQ(pWizard->GetStep(), 2);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"10"});
+    EXPECT_EQ(pWizard->GetCalibration().Get(CCalData::cfReferenceVolume, S::CupBase(0)), 4.25f);
+    Status(1);
+    Status(2);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"14"});
+    EXPECT_EQ(pWizard->GetStep(), 3);
+    EXPECT_TRUE(m_pConfig->IsOperating());
+    pPage = Page<CCalibVolumeScaleView>(*m_pScaleWindow);
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30175u).Text());
+    EXPECT_EQ(pWizard->GetButtonText(0).Text(), CStr(2033u).Text());
+
+    pWizard->OnButton(0);
+    EXPECT_EQ(pWizard->GetStep(), 4);
+    RunFor(m_Medium, 200);
+    {
+        auto& received = m_Far.Channel(3).m_aReceived;
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].m_ubID, 11);
+        ASSERT_EQ(received[0].m_Data.size(), 194u);
+        float fStandard = 0;
+        std::memcpy(&fStandard, received[0].m_Data.data() + 188, 4);
+        EXPECT_EQ(fStandard, 4.25f);
+        received.clear();
+    }
+    Status(1);
+    Status(2);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "2"}));
+    // The instrument's record: new volumes, none of the standard volumes it was sent.
+    S record = Stamped(5000);
+    record.Set(S::cfCellVolume, 10.25f, S::CupBase(0));
+    record.Set(S::cfExpansionVolume, 8.5f, S::CupBase(0));
+    record.Set(CCalData::cfReferenceVolume, 0.0f, S::CupBase(0));
+    pWizard->RcvCalibration(record);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"3", "4"}));
+    EXPECT_EQ(pWizard->GetCalibration().Get(CCalData::cfReferenceVolume, S::CupBase(0)), 4.25f);
+    EXPECT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(0)), 10.25f);
+    // The empty run measured +0.01 (10 - 8 / (P1 / P2 - 1)) in its included cycles; the
+    // excluded one would say otherwise.
+    float const fP1 = static_cast<float>(10.0 * (1.0 + 8.0 / 9.99));
+    auto excluded = Zeros<CComOperFENotify::TBytes>(3);
+    excluded[2] = 1;
+    pWizard->RcvZeroVolumeReportData(Floats({fP1, fP1, 30.0f}), Floats({10.0f, 10.0f, 10.0f}),
+                                     Floats({20.0f, 20.0f, 20.0f}),
+                                     Zeros<CComOperFENotify::TWords>(3), excluded);
+    EXPECT_EQ(pWizard->GetStep(), 4);
+    pWizard->RcvScaleVolumeReportData(Floats({20.0f}), Floats({12.0f}), Floats({20.0f}),
+                                      Zeros<CComOperFENotify::TWords>(1),
+                                      Zeros<CComOperFENotify::TBytes>(1));
+    EXPECT_EQ(pWizard->GetStep(), 5);
+    EXPECT_NEAR(pWizard->GetScaleResults().GetCellVolume(), 10.0 - 0.01, 1e-5);
+    EXPECT_DOUBLE_EQ(pWizard->GetScaleResults().GetReferenceVolume(), 4.25);
+    pPage = Page<CCalibVolumeScaleView>(*m_pScaleWindow);
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30177u).Text());
+    EXPECT_EQ(pPage->GetControlText(112),
+              CalibratedText(DKynCellVolume(10.25).GetTextWithUnit(0), 5000).Text());
+
+    // Twice the standard: twice the expansion volume and the cell volume's distance from
+    // the cup (none here).
+    pWizard->GetPageStandardVolume().SetValue(8.5);
+    pWizard->OnStandardVolumeChanged(*pPage);
+    EXPECT_FLOAT_EQ(pWizard->GetCalibration().Get(S::cfExpansionVolume, S::CupBase(0)), 17.0f);
+    EXPECT_FLOAT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(0)), 20.5f);
+    pWizard->GetPageStandardVolume().SetValue(4.25);
+    pWizard->OnStandardVolumeChanged(*pPage);
+
+    pWizard->OnButton(0);
+    EXPECT_EQ(pWizard->GetStep(), 0);
+    RunFor(m_Medium, 200);
+    {
+        auto& received = m_Far.Channel(3).m_aReceived;
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received[0].m_ubID, 5);
+        ASSERT_EQ(received[0].m_Data.size(), 109u);
+        EXPECT_EQ(std::memcmp(received[0].m_Data.data(), pWizard->GetCalibration().m_aubBytes, 108),
+                  0);
+        received.clear();
+    }
+    double dCell = 0;
+    int iTime = 0;
+    ASSERT_TRUE(m_pCalData->GetCellVolume(0, dCell, iTime));
+    EXPECT_DOUBLE_EQ(dCell, 10.25);
+    CCalVolumeResults scale;
+    LoadScaleResults(*m_pCalData, 0, scale);
+    EXPECT_TRUE(scale.IsValid());
+    CCalVolumeResults zero;
+    LoadZeroResults(*m_pCalData, 0, zero);
+    EXPECT_EQ(zero.GetP1().Size(), 3u);
+    EXPECT_FALSE(m_pConfig->IsBusy());
+    EXPECT_FALSE(IsRunOnceLocked());
+    m_pScaleWindow.reset();
+    DropMainWindow();
+}
+
+TEST_F(CalWizards, VolumeScaleCancelledRefusedAndRestarted)
+{
+    S const desktop = m_pCalData->GetCalibration();
+    auto const fnMake = [&]
+    { return std::make_shared<CCalibVolumeScaleWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit); };
+    // A cancelled scale run sends the wizard's copy back.
+    {
+        m_Messages.clear();
+        Status(1);
+        auto w = fnMake();
+        w->Start();
+        w->OnButton(0);
+        Status(2);
+        w->OnButton(0);
+        Sent();
+        w->OnButton(3);
+        EXPECT_EQ(Sent(), std::vector<std::string>{"13"});
+        Status(3);
+        EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "5"}));
+        EXPECT_EQ(w->GetStep(), 0);
+        EXPECT_EQ(Count(eMsgPost, 30178), 1);
+        EXPECT_FALSE(IsRunOnceLocked());
+    }
+    // Refused with the standard to put in: the desktop's record goes back.
+    {
+        Status(1);
+        auto w = fnMake();
+        w->Start();
+        w->OnButton(0);
+        Status(2);
+        Sent();
+        ASSERT_EQ(w->GetStep(), 3);
+        w->OnButton(3);
+        RunFor(m_Medium, 200);
+        auto& received = m_Far.Channel(3).m_aReceived;
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].m_ubID, 5);
+        EXPECT_EQ(std::memcmp(received[0].m_Data.data(), desktop.m_aubBytes, 108), 0);
+        received.clear();
+        EXPECT_EQ(w->GetStep(), 0);
+        EXPECT_FALSE(IsRunOnceLocked());
+    }
+    // Killed in step 3: it keeps step 3 with the unit busy and the lock held.
+    {
+        Status(1);
+        auto w = fnMake();
+        w->Start();
+        w->GetInsert() = 1;
+        w->OnButton(0);
+        Status(2);
+        // Step 3 is saved with the next change only: the page of step 2 was the last saved.
+        w.reset();
+        Kill();
+        Status(2);
+        w = fnMake();
+        EXPECT_EQ(w->GetStep(), 3);
+        EXPECT_EQ(w->GetInsert(), 1);
+        EXPECT_TRUE(m_pConfig->IsBusy());
+        EXPECT_TRUE(IsRunOnceLocked());
+        EXPECT_EQ(Sent(), std::vector<std::string>{"14"});
+        // Again, now stored in step 3.
+        w->OnButton(0);
+        ASSERT_EQ(w->GetStep(), 4);
+        w.reset();
+        Kill();
+        Status(1);
+        w = fnMake();
+        EXPECT_EQ(w->GetStep(), 4);
+        EXPECT_FALSE(w->IsButtonEnabled(0));
+        Status(2);
+        EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "2"}));
+        w->RcvCalibration(Stamped(6000));
+        Sent();
+        w->RcvZeroVolumeReportData(Floats({20.0f}), Floats({11.0f}), Floats({20.0f}),
+                                   Zeros<CComOperFENotify::TWords>(1),
+                                   Zeros<CComOperFENotify::TBytes>(1));
+        w->RcvScaleVolumeReportData(Floats({20.0f}), Floats({12.0f}), Floats({20.0f}),
+                                    Zeros<CComOperFENotify::TWords>(1),
+                                    Zeros<CComOperFENotify::TBytes>(1));
+        ASSERT_EQ(w->GetStep(), 5);
+        // Killed on the results page: step 5 again, without the empty run's results.
+        w.reset();
+        Kill();
+        w = fnMake();
+        EXPECT_EQ(w->GetStep(), 5);
+        EXPECT_EQ(w->GetEmptyResults().GetP1().Size(), 0u);
+        EXPECT_EQ(w->GetScaleResults().GetP1().Size(), 1u);
+        EXPECT_TRUE(IsRunOnceLocked());
+        w->OnButton(3);
+        EXPECT_EQ(w->GetStep(), 0);
+        EXPECT_FALSE(IsRunOnceLocked());
     }
 }
