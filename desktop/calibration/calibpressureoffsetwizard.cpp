@@ -13,7 +13,7 @@ CCalibPressureOffsetWizard::CCalibPressureOffsetWizard(std::shared_ptr<CCalData>
     : CCalibWizardBase(std::move(pCalData), std::move(pConfig), std::move(pInstLog),
                        std::move(pInstrument))
 {
-    Connect();
+    ConnectPart();
 }
 
 void CCalibPressureOffsetWizard::Start()

@@ -49,7 +49,7 @@ CCalibVolumeOffsetWizard::CCalibVolumeOffsetWizard(std::shared_ptr<CCalData> pCa
     : CCalibWizardBase(std::move(pCalData), std::move(pConfig), std::move(pInstLog),
                        std::move(pInstrument))
 {
-    Connect();
+    ConnectPart();
 }
 
 void CCalibVolumeOffsetWizard::Clear()

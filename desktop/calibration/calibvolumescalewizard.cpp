@@ -47,7 +47,7 @@ CCalibVolumeScaleWizard::CCalibVolumeScaleWizard(std::shared_ptr<CCalData> pCalD
     // Until a copy is received or read, the unit's calibration stands for it, so that the
     // standard volume offered and a cancelled scale run's record are real ones.
     m_sCalibration = m_pCalData->GetCalibration();
-    Connect();
+    ConnectPart();
 }
 
 void CCalibVolumeScaleWizard::Clear()
@@ -457,6 +457,11 @@ bool CCalibVolumeScaleWizard::Resume()
     SetButtonText(3, CStr(eCancelText));
     EnableButton(0, true);
     EnableButton(3, true);
+    // The standard of the run is the one the copy holds; the page's rescaling starts from it
+    // rather than from a default.
+    if (m_wStep >= eStandardStep)
+        m_ResultStandard = DKynReferenceVolume(static_cast<double>(
+            m_sCalibration.Get(CCalData::cfReferenceVolume, InsertAt(m_wInsert))));
     std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock();
     if (m_wStep == eChoiceStep)
         m_wStep = 0;

@@ -5,7 +5,7 @@
 // the unit busy; from the start of an instrument run to its end one count of the resume
 // lock. The unit's calibration window owns it.
 //
-// A derived wizard calls Connect at the end of its constructor, when its own members and
+// A derived wizard calls ConnectPart at the end of its constructor, when its own members and
 // overrides are there to read the stored part and take up the step.
 #pragma once
 
@@ -66,7 +66,7 @@ public:
 
 protected:
     // Reads the part, takes up a stored step and registers with the instrument.
-    void Connect();
+    void ConnectPart();
     // Steps in which the instrument runs or a result waits: the lock and the busy flag are
     // taken again after a restart in them.
     virtual bool IsRunStep(std::uint16_t wStep) const = 0;

@@ -71,6 +71,8 @@ public:
     void WriteCalibrationSummary(std::wostream& os) const;
 
     std::shared_ptr<CCalData> const& GetCalData() const { return m_pCalData; }
+    // Pressure offset, volume offset, volume scale; none before the unit's instrument.
+    std::vector<std::shared_ptr<CCalibWindowBase>> const& GetWindows() const { return m_apWindows; }
 
     // The calibration report of one insert: a report type per kind of run, each with its
     // run's tables or a note that there is none. Each builder returns the last item written.

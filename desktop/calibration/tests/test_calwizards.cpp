@@ -184,7 +184,10 @@ protected:
 TEST_F(CalWizards, PressureOffsetZeroesAcknowledgesAndReadsTheRecord)
 {
     int const iEntries = m_Entries.m_iCount;
+    m_Messages.clear();
     m_pWizard = MakePressure();
+    // A state file without the wizard's part is no error.
+    EXPECT_TRUE(m_Messages.empty());
     EXPECT_EQ(m_pWizard->GetSubsetId(), 1407);
     EXPECT_EQ(m_pWizard->GetStep(), 0);
     EXPECT_TRUE(m_pWizard->IsButtonVisible(0));
@@ -849,6 +852,7 @@ TEST_F(CalWizards, VolumeScaleCancelledRefusedAndRestarted)
         auto w = fnMake();
         w->Start();
         w->GetInsert() = 1;
+        w->GetPageStandardVolume().SetValue(2.0);
         w->OnButton(0);
         Status(2);
         // Step 3 is saved with the next change only: the page of step 2 was the last saved.
@@ -889,8 +893,25 @@ TEST_F(CalWizards, VolumeScaleCancelledRefusedAndRestarted)
         EXPECT_EQ(w->GetEmptyResults().GetP1().Size(), 0u);
         EXPECT_EQ(w->GetScaleResults().GetP1().Size(), 1u);
         EXPECT_TRUE(IsRunOnceLocked());
-        w->OnButton(3);
-        EXPECT_EQ(w->GetStep(), 0);
+        // Its window opens at once; the page shows the record's volumes as they are,
+        // rescaled by nothing.
+        w.reset();
+        Kill();
+        CMenuHost host;
+        MakeMainWindow();
+        m_pScaleWindow =
+            std::make_shared<CCalibVolumeScaleWindow>(m_pCalData, m_pLog, m_pConfig, m_pUnit);
+        ASSERT_TRUE(m_pScaleWindow->GetFrame());
+        auto* pWizard = dynamic_cast<CCalibVolumeScaleWizard*>(m_pScaleWindow->GetCalibWizard());
+        ASSERT_TRUE(pWizard);
+        EXPECT_EQ(pWizard->GetStep(), 5);
+        EXPECT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1)), 11.0f);
+        EXPECT_EQ(pWizard->GetCalibration().Get(S::cfExpansionVolume, S::CupBase(1)), 9.0f);
+        EXPECT_EQ(pWizard->GetCalibration().Get(CCalData::cfReferenceVolume, S::CupBase(1)), 2.0f);
+        pWizard->OnButton(3);
+        EXPECT_EQ(pWizard->GetStep(), 0);
         EXPECT_FALSE(IsRunOnceLocked());
+        m_pScaleWindow.reset();
+        DropMainWindow();
     }
 }
