@@ -55,6 +55,15 @@ void CCalibWizardBase::ConnectPart()
     SaveAndFlush();
 }
 
+int CCalibWizardBase::OnRequest(SSubsetKey const& key, CBaseRequest& request)
+{
+    SSubsetKey const rootKey = GetRootKey();
+    if (IsLoaded() && !rootKey.IsEmpty() && key == rootKey &&
+        request.m_lKind == CBaseRequest::eKindConnect && request.m_lMode == eModeEdit)
+        return CBaseRequest::eAccept;
+    return CCoordSubset::OnRequest(key, request);
+}
+
 void CCalibWizardBase::Clear()
 {
     ChangeState(nullptr, 0, false);

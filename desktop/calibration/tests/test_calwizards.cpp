@@ -915,3 +915,15 @@ TEST_F(CalWizards, VolumeScaleCancelledRefusedAndRestarted)
         DropMainWindow();
     }
 }
+
+// The three wizards share the unit's state file: each opens it for edit and loads its part.
+TEST_F(CalWizards, TheThreeWizardsShareTheUnitsStateFile)
+{
+    m_pWizard = MakePressure();
+    auto pOffset =
+        std::make_shared<CCalibVolumeOffsetWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+    auto pScale = std::make_shared<CCalibVolumeScaleWizard>(m_pCalData, m_pConfig, m_pLog, m_pUnit);
+    EXPECT_NE(m_pWizard->IsLoaded(), 0);
+    EXPECT_NE(pOffset->IsLoaded(), 0);
+    EXPECT_NE(pScale->IsLoaded(), 0);
+}
