@@ -2,6 +2,7 @@
 
 #include "accountinfo.h"
 #include "appmainwnd.h"
+#include "calibwindows.h"
 #include "defaults.h"
 #include "instlog.h"
 #include "instrument.h"
@@ -52,12 +53,6 @@ int CCalSystem::OnUpdateCalibrationMenu(zEvent*)
     for (unsigned int uOffset : {eTemperatureOffset, ePressureScaleOffset, eResetPressureOffset})
         m_pMenu->EnableMenuItem(uBase + uOffset, fEnabled);
     return 0;
-}
-
-int CCalSystem::OnCalibrationReport(zEvent*)
-{
-    // The calibration report comes with the report windows.
-    return 1;
 }
 
 template <class TValue> bool CCalSystem::RunValueDialog(int iForm, TValue& value)
@@ -111,7 +106,15 @@ int CCalSystem::OnResetPressureCalibration(zEvent*)
 void CCalSystem::CreateCalibrationWindows(std::weak_ptr<CInstrument> const& wpInstrument)
 {
     m_wpInstrument = wpInstrument;
-    // The three calibration windows come with the calibration wizards.
+    if (m_apWindows.empty())
+    {
+        m_apWindows.push_back(std::make_shared<CCalibPressureOffsetWindow>(
+            m_pCalData, m_pInstLog, m_pConfig, wpInstrument));
+        m_apWindows.push_back(std::make_shared<CCalibVolumeOffsetWindow>(m_pCalData, m_pInstLog,
+                                                                         m_pConfig, wpInstrument));
+        m_apWindows.push_back(std::make_shared<CCalibVolumeScaleWindow>(m_pCalData, m_pInstLog,
+                                                                        m_pConfig, wpInstrument));
+    }
     m_pConfig->WarnIfUncalibrated(m_pInstLog.get(), m_pConfig->IsCalDataValid());
 }
 

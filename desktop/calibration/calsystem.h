@@ -12,8 +12,13 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
+class CCalibWindowBase;
 class CInstrument;
+class CReportDataItemBase;
+class CReportModel;
+class CReportTypeData;
 class zMenu;
 
 class CCalSystem : public CUnitCalSystem
@@ -66,6 +71,19 @@ public:
     void WriteCalibrationSummary(std::wostream& os) const;
 
     std::shared_ptr<CCalData> const& GetCalData() const { return m_pCalData; }
+    // Pressure offset, volume offset, volume scale; none before the unit's instrument.
+    std::vector<std::shared_ptr<CCalibWindowBase>> const& GetWindows() const { return m_apWindows; }
+
+    // The calibration report of one insert: a report type per kind of run, each with its
+    // run's tables or a note that there is none. Each builder returns the last item written.
+    std::shared_ptr<CReportModel> BuildCalibrationReport(unsigned short uwInsert) const;
+    CReportDataItemBase* BuildZeroReport(unsigned short uwInsert, CReportTypeData* pType,
+                                         CReportModel& model, CReportDataItemBase* pPrevious);
+    CReportDataItemBase* BuildScaleReport(unsigned short uwInsert, CReportTypeData* pType,
+                                          CReportModel& model, CReportDataItemBase* pPrevious);
+    CReportDataItemBase* BuildRunHeaderTable(unsigned short uwInsert, bool fZeroRun,
+                                             CCalVolumeResults const& r, CReportTypeData* pType,
+                                             CReportModel& model, CReportDataItemBase* pPrevious);
 
 private:
     // Runs the value's dialog with the unit busy and operating; true on OK.
@@ -76,6 +94,8 @@ private:
     std::shared_ptr<CInstLog> m_pInstLog;
     std::weak_ptr<CInstrument> m_wpInstrument;
     zMenu* m_pMenu = nullptr; // where the handlers are bound
+    // Last: they go before the calibration they show.
+    std::vector<std::shared_ptr<CCalibWindowBase>> m_apWindows;
 };
 
 void InstallCalSystem();

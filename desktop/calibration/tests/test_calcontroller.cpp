@@ -2,6 +2,8 @@
 // merge at connection (the instrument's record taken, both ways at once, nothing for equal
 // times), and the calibration commands with their dialogs on the window model, answered by
 // the real controller.
+#include "calibwindows.h"
+#include "calibwizard.h"
 #include "calrig.h"
 #include "calsystem.h"
 #include "controllerrun.h"
@@ -308,4 +310,51 @@ TEST_F(CalibrationOnTheController, TheNewerValueWinsOnBothSidesAndEqualTimesChan
     Data().MergeInstrumentCalibration(same);
     EXPECT_TRUE(m_Messages.empty());
     EXPECT_EQ(ReadText(calFile.GetNativePath()), sFile);
+}
+
+TEST_F(CalibrationOnTheController, ThePressureOffsetWizardZeroesTheGaugeAndTakesTheNewOffset)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Fields(1700000000, 1700000000, 4.5105f)));
+    // The transducer's zero has moved since the module was calibrated.
+    ASSERT_EQ(Simulator("set 0 zero 641500").rfind("ok", 0), 0u);
+    SCreateParams client;
+    client.m_eKind = EWndKind::eMdiClient;
+    client.m_iId = 0xFF00;
+    client.m_rect = SRect{0, 0, 800, 600};
+    client.m_hParent = m_pMain->GetHandle();
+    TWndHandle const hClient = m_model.CreateWindow(client)->GetHandle();
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    auto& system = dynamic_cast<CCalSystem&>(*GetInstrumentSystem4170(0)->GetCalSystem());
+    ASSERT_EQ(system.GetWindows().size(), 3u);
+    CCalibWindowBase& window = *system.GetWindows()[0];
+    std::shared_ptr<CInstConfig4170> const pConfig = GetInstrumentSystem4170(0)->GetConfig4170();
+    std::shared_ptr<CInstrument> const pUnit = GetInstrumentSystem4170(0)->GetInstrument().lock();
+    ASSERT_TRUE(pUnit);
+    EXPECT_EQ(Data().GetCalibration().Get(S::cfPressureOffset), 635813.0f);
+
+    m_Menu.FireEvent(nullptr, eEventCommandUpdate, 4034);
+    EXPECT_EQ(m_Menu.GetMenuState(4034) & 1, 0);
+    m_Menu.FireEvent(nullptr, eEventCommand, 4034);
+    CCalibWizardBase* pWizard = window.GetCalibWizard();
+    ASSERT_TRUE(pWizard);
+    ASSERT_TRUE(window.GetFrame());
+    ASSERT_EQ(pWizard->GetStep(), 1);
+    EXPECT_TRUE(pConfig->IsBusy());
+    pWizard->OnButton(0);
+    EXPECT_EQ(pWizard->GetStep(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return pWizard->GetStep() == 0; }, 60s)) << Logs();
+    ASSERT_TRUE(PumpUntil([&] { return Count(eMsgPost, 30098) == 1; }, 60s))
+        << Messages() << Logs();
+    // The desktop holds what the controller reports, the moved zero.
+    std::string const sReported = Simulator("get 0 calibration").substr(3);
+    float const fReported = std::stof(sReported.substr(0, sReported.find(',')));
+    EXPECT_EQ(Data().GetCalibration().Get(S::cfPressureOffset), fReported);
+    EXPECT_NEAR(fReported, 641500.0f, 3000.0f);
+    // Acknowledged: the unit is idle, neither busy nor operating; the window closed.
+    EXPECT_TRUE(
+        PumpUntil([&] { return pUnit->GetOperationStatus() == 0 && !window.GetFrame(); }, 30s));
+    EXPECT_FALSE(pConfig->IsBusy());
+    EXPECT_FALSE(pConfig->IsOperating());
+    EXPECT_FALSE(IsRunOnceLocked());
+    m_model.DestroyWindow(hClient);
 }

@@ -93,7 +93,8 @@ TEST_F(CalSystem, TheCommandsAreGrayedWhileTheUnitMayNotBeCalibrated)
     // Gone: its handlers go with it.
     pUnit1.reset();
     EXPECT_EQ(m_Host.m_Menu.FireEvent(nullptr, eEventCommand, 4036), 0);
-    EXPECT_EQ(m_Host.m_Menu.FireEvent(nullptr, eEventCommand, 4133), 1);
+    // Unit 2's stay (the reset's question unanswered: nothing happens, the command is handled).
+    EXPECT_EQ(m_Host.m_Menu.FireEvent(nullptr, eEventCommand, 4136), 1);
 }
 
 TEST_F(CalSystem, OnlyAnUncalibratedRealUnitIsWarnedOf)

@@ -85,6 +85,8 @@ public:
     int GetPreferredWidth() const;
     int GetPreferredHeight() const;
     CStr GetValue(int iItem) const;
+    std::vector<int> const& GetLeftItems() const { return m_vecLeftItems; }
+    std::vector<int> const& GetRightItems() const { return m_vecRightItems; }
 
     static int GetStatusLineHeight();
     static int GetStatusCharWidth();
