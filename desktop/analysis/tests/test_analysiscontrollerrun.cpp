@@ -4,6 +4,7 @@
 #include "calrig.h"
 #include "calsystem.h"
 #include "controllerrun.h"
+#include "rungraphcheck.h"
 
 #include "analcond4170.h"
 #include "analysisstate.h"
@@ -44,43 +45,6 @@ class CPaneFrame : public CVXViewFrame
 {
 public:
     bool SetupFrame() override { return true; }
-};
-
-// What the live graph of the run shows against what the calculation core gives for the
-// stored pressures of unit 0's sample.
-struct SGraphCheck
-{
-    int m_nChecks = 0;
-    int m_nMismatches = 0;
-    std::uint32_t m_ulMostCycles = 0;
-    std::string m_sFirstMismatch;
-
-    void Check(CAnalysisGraphView& graph, CSample4170& sample)
-    {
-        NKyn::CCollectedData4170& data = sample.GetCollected();
-        std::uint32_t const n = data.GetCycleCount();
-        if (n == 0)
-            return;
-        ++m_nChecks;
-        m_ulMostCycles = std::max(m_ulMostCycles, n);
-        CCalcDensora const calc(data.GetCellVolume().GetValue(),
-                                data.GetExpansionVolume().GetValue(),
-                                data.GetReversedFormula() != 0, 1.0, 0.0);
-        CRSGraphCurveData const& run = *graph.GetGraph().GetCurves()[0];
-        std::vector<double> const& x = run.GetSlot(0).m_pColumn->GetNumbers();
-        std::vector<double> const& y = run.GetSlot(1).m_pColumn->GetNumbers();
-        CRSGraphAxisData const& axis = *graph.GetGraph().FindAxis(1);
-        bool fOk = x.size() == n && y.size() == n && axis.m_dMin == (n > 1 ? 1.0 : 0.0) &&
-                   axis.m_dMax == (n > 1 ? static_cast<double>(n) : 2.0);
-        for (std::uint32_t i = 0; fOk && i < n; ++i)
-            fOk = x[i] == i + 1.0 &&
-                  std::fabs(y[i] - calc.Volume(data.GetAnalysisSet().m_P1[i],
-                                               data.GetAnalysisSet().m_P2[i])) < 1e-12;
-        if (!fOk && m_nMismatches++ == 0)
-            m_sFirstMismatch = "cycles " + std::to_string(n) + ", points " +
-                               std::to_string(y.size()) + ", x axis " +
-                               std::to_string(axis.m_dMin) + " to " + std::to_string(axis.m_dMax);
-    }
 };
 
 class CRunFiles : public CFileSubsystem

@@ -1,0 +1,65 @@
+// A run of a sample document on the demo unit, on the fake clock: the live graph follows the
+// run and the review shows the same.
+#include "demorunrig.h"
+#include "rungraphcheck.h"
+
+using namespace NDemoRun;
+
+TEST_F(AnalysisOnTheDemoUnit, TheLiveGraphFollowsTheRunAndTheReview)
+{
+    ASSERT_TRUE(StartDemo());
+    CInstrumentSystem4170* pSystem = GetInstrumentSystem4170(0);
+    std::shared_ptr<CInstrument> const pUnit = pSystem->GetInstrument().lock();
+    ASSERT_TRUE(pUnit);
+    std::shared_ptr<CInstConfig4170> const pConfig = pSystem->GetConfig4170();
+
+    CFileSpec const path = MakeSample();
+    m_pWizard = CAnalysisWizard::Create(pUnit, pConfig, pSystem->GetInstLog(), 0);
+    ASSERT_TRUE(m_pWizard);
+    m_pWizard->Start();
+    ASSERT_TRUE(m_pWizard->GetSamples()->SetSampleFile(0, path));
+    ASSERT_TRUE(m_pWizard->Forward());
+    ASSERT_EQ(m_pWizard->GetStateId(), 2);
+    auto* pFrame = new CPaneFrame;
+    ASSERT_TRUE(pFrame->CreateFrame(SRect{0, 0, 700, 500}));
+    auto const showPage = [&]
+    {
+        auto* pCommon = dynamic_cast<CKynStateCommon*>(m_pWizard->GetState());
+        auto* pPage = pCommon ? new CAnalysisStateView(pFrame, pCommon) : nullptr;
+        if (pPage && pPage->GetGraph())
+            pPage->GetGraph()->SetUnit(1);
+        return pPage;
+    };
+    CAnalysisStateView* pPage = showPage();
+    ASSERT_TRUE(pPage && pPage->GetGraph());
+    auto const runSample = [&]
+    { return dynamic_cast<CSample4170*>(m_pWizard->GetSamples()->GetSample(0).get()); };
+    SGraphCheck check;
+    ASSERT_TRUE(m_Rig.m_Loop.RunUntil(
+        [&]
+        {
+            if (m_pWizard->GetStateId() == 2 && runSample() && pPage->GetGraph())
+                check.Check(*pPage->GetGraph(), *runSample());
+            return m_pWizard->GetStateId() == 3;
+        },
+        600000))
+        << "status " << pUnit->GetOperationStatus();
+    // The demo gives the last cycle and the run's end in one step: the page still shows it.
+    check.Check(*pPage->GetGraph(), *runSample());
+    EXPECT_EQ(check.m_Seen, (std::set<std::uint32_t>{1, 2, 3}));
+    EXPECT_GT(check.m_nChecks, 0);
+    EXPECT_EQ(check.m_nMismatches, 0) << check.m_sFirstMismatch;
+    m_Rig.m_Loop.m_Model.DestroyWindow(pPage->GetSafeHwnd());
+    pPage = showPage();
+    ASSERT_TRUE(pPage && pPage->GetGraph() && runSample());
+    SGraphCheck review;
+    review.Check(*pPage->GetGraph(), *runSample());
+    EXPECT_EQ(review.m_nChecks, 1);
+    EXPECT_EQ(review.m_nMismatches, 0) << review.m_sFirstMismatch;
+    EXPECT_EQ(review.m_ulMostCycles, 3u);
+    m_pWizard->OnButton(3);
+    m_Rig.m_Loop.m_Model.DestroyWindow(pFrame->GetWnd()->GetHandle());
+    m_Rig.m_Loop.RunFor(100); // the busy light's request goes out
+    EXPECT_FALSE(m_pWizard->IsActive());
+    EXPECT_FALSE(pConfig->IsBusy());
+}
