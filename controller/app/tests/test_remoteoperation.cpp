@@ -6,6 +6,7 @@
 #include "calcdensora.h"
 #include "comchannels.h"
 #include "directory.h"
+#include "pseudoterminal.h"
 #include "remotefixture.h"
 #include "setupoptions.h"
 #include "sharedsetup.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace NRemoteTest;
@@ -630,11 +632,19 @@ TEST_F(FastRemoteOperation, ARecuttingAnalysisReportsBothRunsOnceTheSampleIsRecu
 
 // An analysis with "Print Report?", "Transmit Report?" and "E-mail Report?" set to Yes gives
 // one job on each queue and one call of the mailer, whose input is the header, an empty line
-// and the run's HTML file.
+// and the run's HTML file. Afterwards, from the keypad: Print and Transmit queue the report
+// again, a missing printer is reported and the job spooled all the same, and Escape while
+// the job waits cancels it.
 TEST_F(FastRemoteOperation, AnAnalysisWithEveryReportOptionPrintsTransmitsAndMailsOnce)
 {
-    m_fnPrepare = [](std::string const& sFolder)
+    // The keypad, and the serial port that transmissions go to.
+    CPseudoTerminal keypad, serial;
+    m_fnPrepare = [&](std::string const& sFolder)
     {
+        std::string sError;
+        if (!keypad.Open(sError) || !keypad.Link(sFolder + "/dev/kpd", sError) ||
+            !serial.Open(sError) || !serial.Link(sFolder + "/dev/ttyAM0", sError))
+            ADD_FAILURE() << sError;
         SSharedSetup shared;
         SSetupOptions options;
         options.SetDefaults();
@@ -694,4 +704,67 @@ TEST_F(FastRemoteOperation, AnAnalysisWithEveryReportOptionPrintsTransmitsAndMai
     EXPECT_EQ(vCalls[2].m_sInput, "From: 4175@instrument.localdomain\nContent-type: text/html\n"
                                   "Subject: 4175 SN: 1001\n\n" +
                                       sHTML + "\n\n");
+
+    // The keypad is read only while no desktop is linked.
+    m_Loop = NLinkPeer::CLinkLoop();
+    m_pPeer.reset();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            for (STaskUIShared const* p : m_pInstance->m_vpShared)
+                if (p->m_sScreenData.m_ubRemote != 0)
+                    return false;
+            return true;
+        }));
+    auto const fnKeys = [&](std::string const& sKeys)
+    {
+        return ::write(keypad.Master(), sKeys.data(), sKeys.size()) ==
+               static_cast<ssize_t>(sKeys.size());
+    };
+    auto const fnQueues = [&]
+    {
+        std::vector<std::string> vsQueues;
+        for (NPcTest::SRecordedCall const& c : fnReports())
+            if (c.m_vsArgv.size() >= 2 && c.m_vsArgv.at(0).ends_with("lpr"))
+                vsQueues.push_back(c.m_vsArgv[c.m_vsArgv.size() - 2]);
+        return vsQueues;
+    };
+    auto const fnShows = [&](std::string const& sFirst, std::string const& sSecond)
+    {
+        std::string const sScreen = Screen(0);
+        return sScreen.find(sFirst) != std::string::npos &&
+               sScreen.find(sSecond) != std::string::npos;
+    };
+
+    // Print (A 6), then Transmit (A 3).
+    ASSERT_TRUE(fnKeys("A6"));
+    ASSERT_TRUE(WaitFor([&] { return fnQueues().size() == 3; })) << Screen(0);
+    EXPECT_EQ(fnQueues().back(), "-PPrint");
+    ASSERT_TRUE(fnKeys("A3"));
+    ASSERT_TRUE(WaitFor([&] { return fnQueues().size() == 4; })) << Screen(0);
+    EXPECT_EQ(fnQueues().back(), "-PSerial_Transmission");
+
+    // No printer device: the port is reported, the job spooled all the same, and the port's
+    // error waits among the reports that did not go out.
+    std::filesystem::remove(m_pInstance->Path("dev/usb/lp0"));
+    ASSERT_TRUE(fnKeys("A6"));
+    EXPECT_TRUE(WaitFor([&] { return fnShows("Printer port", "not responding"); })) << Screen(0);
+    ASSERT_TRUE(WaitFor([&] { return fnQueues().size() == 5; })) << Screen(0);
+    EXPECT_EQ(fnQueues().back(), "-PPrint");
+    ASSERT_TRUE(fnKeys("C"));
+    EXPECT_TRUE(WaitFor([&] { return fnShows("PRT_ERR: Timeout,", "failed to respond"); }))
+        << Screen(0);
+    ASSERT_TRUE(fnKeys("X"));
+    EXPECT_TRUE(WaitFor([&] { return !fnShows("PRT_ERR:", "failed to respond"); })) << Screen(0);
+
+    // Escape while the job waits cancels it. A key other than Escape would be taken and
+    // dropped there, so the Transmit that follows is queued only after a cancel.
+    NPcTest::WriteFile(m_pInstance->Path("dev/usb/lp0"), "");
+    ASSERT_TRUE(fnKeys("A6AXA3"));
+    ASSERT_TRUE(WaitFor([&] { return fnQueues().size() >= 6; })) << Screen(0);
+    // Ten simulated seconds: a job that Escape had missed would have gone out by now.
+    std::this_thread::sleep_for(200ms);
+    std::vector<std::string> const vsQueues = fnQueues();
+    ASSERT_EQ(vsQueues.size(), 6u);
+    EXPECT_EQ(vsQueues.back(), "-PSerial_Transmission");
 }
