@@ -60,6 +60,10 @@ CStr VersionString(EValue eLanguage)
 
 void MapNamedValue(EValue& eValue, EValue eNewFirst, NCompatibilityNamedValues::EValue eOldFirst)
 {
-    eValue = EValue(std::int32_t(eNewFirst) + (std::int32_t(eValue) - std::int32_t(eOldFirst)));
+    // A damaged file can hold any number here: the shift wraps instead of overflowing, and the
+    // readers of the value check its range.
+    std::uint32_t const ulShifted =
+        std::uint32_t(eNewFirst) + std::uint32_t(eValue) - std::uint32_t(eOldFirst);
+    eValue = EValue(static_cast<std::int32_t>(ulShifted));
 }
 } // namespace NNamedValues
