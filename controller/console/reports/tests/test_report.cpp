@@ -6,6 +6,7 @@
 #include "calibrationcalculator.h"
 #include "calibrationreports.h"
 #include "collecteddata.h"
+#include "reporttesting.h"
 #include "setupscope.h"
 
 #include <gtest/gtest.h>
@@ -147,34 +148,6 @@ CCollectedData MakeRunData(SRefRun const& r)
     data.m_dEndTemperature = 22.0;
     data.m_eOperation = NOperation::eNone;
     return data;
-}
-
-std::string Printed(CReport& report, bool fHTML)
-{
-    std::ostringstream os;
-    report.Print(os, fHTML);
-    return os.str();
-}
-
-std::string Sent(CReport& report)
-{
-    std::ostringstream os;
-    report.SendSerialTransmission(os);
-    return os.str();
-}
-
-// Where a text first differs, to read a failure without a diff tool.
-std::string FirstDifference(std::string const& a, std::string const& b)
-{
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    auto const Around = [i](std::string const& s)
-    {
-        std::size_t const uiFrom = i < 40 ? 0 : i - 40;
-        return s.substr(uiFrom, 80);
-    };
-    return "at byte " + std::to_string(i) + ":\n[" + Around(a) + "]\nexpected\n[" + Around(b) + "]";
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // byte for byte against the independent layout script, the results the methods are known
 // by, and the fracture test's pressure column in every console language.
 #include "collecteddata.h"
+#include "reporttesting.h"
 #include "setupscope.h"
 #include "sharedsetup.h"
 #include "spumexopencellreports.h"
@@ -189,33 +190,6 @@ struct SFoamReport
     std::unique_ptr<CCollectedData> m_pSecond;
     std::unique_ptr<CReport> m_pReport;
 };
-
-std::string Printed(CReport& report, bool fHTML)
-{
-    std::ostringstream os;
-    report.Print(os, fHTML);
-    return os.str();
-}
-
-std::string Sent(CReport& report)
-{
-    std::ostringstream os;
-    report.SendSerialTransmission(os);
-    return os.str();
-}
-
-std::string FirstDifference(std::string const& a, std::string const& b)
-{
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    auto const Around = [i](std::string const& s)
-    {
-        std::size_t const uiFrom = i < 60 ? 0 : i - 60;
-        return s.substr(uiFrom, 120);
-    };
-    return "at byte " + std::to_string(i) + ":\n[" + Around(a) + "]\nexpected\n[" + Around(b) + "]";
-}
 
 SRefFoam const& Case(std::string const& sName)
 {
