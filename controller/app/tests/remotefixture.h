@@ -178,6 +178,14 @@ protected:
         return Request(3, CComOperTypes::eReqOperState, {}, CComOperTypes::eRcvOperState, reply) &&
                FromBytes(reply, state);
     }
+    // The link up, the instrument's configuration complete, and every module it names ready.
+    void LinkUntilReady(CComInitTypes::SInstConfig& config)
+    {
+        ASSERT_NO_FATAL_FAILURE(Link());
+        ASSERT_TRUE(
+            WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(int(config.Get(config.culModuleCount))));
+    }
     // Every control process reads its key pipe (a key for a slot that the console process
     // has not yet seen is dropped), and each module's start-up venting is over.
     void WaitUntilModulesReady(int iModules)

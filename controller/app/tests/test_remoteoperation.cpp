@@ -221,11 +221,8 @@ TEST_F(RemoteOperation, ConfigurationIsNotReadyUntilTheModulesAreKnownThenTheFul
 TEST_F(RemoteOperation, AValveOpenedFromTheLinkOpensInTheModuleAndClosesAgain)
 {
     ASSERT_NO_FATAL_FAILURE(Start(2));
-    ASSERT_NO_FATAL_FAILURE(Link());
     CComInitTypes::SInstConfig config;
-    ASSERT_TRUE(
-        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(int(config.Get(config.culModuleCount))));
+    ASSERT_NO_FATAL_FAILURE(LinkUntilReady(config));
 
     struct SCase
     {
@@ -268,11 +265,8 @@ TEST_F(RemoteOperation, AnAnalysisStartedFromTheLinkRunsAndReportsItsCycles)
 {
     ASSERT_NO_FATAL_FAILURE(Start(1));
     ASSERT_EQ(m_pInstance->Simulator("set 0 sample 4.2"), "ok");
-    ASSERT_NO_FATAL_FAILURE(Link());
     CComInitTypes::SInstConfig config;
-    ASSERT_TRUE(
-        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(int(config.Get(config.culModuleCount))));
+    ASSERT_NO_FATAL_FAILURE(LinkUntilReady(config));
 
     CComOperTypes::SOperationState state;
     ASSERT_TRUE(WaitForState(
@@ -353,11 +347,8 @@ TEST_F(RemoteOperation, ACalibrationTheModuleRefusesChangesNothing)
 {
     using C = CComOperTypes::SCalibration;
     ASSERT_NO_FATAL_FAILURE(Start(1));
-    ASSERT_NO_FATAL_FAILURE(Link());
     CComInitTypes::SInstConfig config;
-    ASSERT_TRUE(
-        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(1));
+    ASSERT_NO_FATAL_FAILURE(LinkUntilReady(config));
 
     CSysRoot const root(m_pInstance->Path("root"));
     CSetupDirectory const options("4175", "1001", root);
@@ -434,11 +425,8 @@ TEST_F(RemoteOperation, SixModulesRunAtOnceEachWithItsOwnState)
         ASSERT_EQ(m_pInstance->Simulator("set " + std::to_string(r.iModule) + " sample " +
                                          std::to_string(r.dSample)),
                   "ok");
-    ASSERT_NO_FATAL_FAILURE(Link());
     CComInitTypes::SInstConfig config;
-    ASSERT_TRUE(
-        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(int(config.Get(config.culModuleCount))));
+    ASSERT_NO_FATAL_FAILURE(LinkUntilReady(config));
     ASSERT_EQ(config.Get(config.culModuleCount), 6u);
 
     constexpr float cfMass = 5.0f;
@@ -538,11 +526,8 @@ TEST_F(FastRemoteOperation, ARecuttingAnalysisReportsBothRunsOnceTheSampleIsRecu
         NPcTest::WriteFile(sFolder + "/dev/usb/lp0", "");
     };
     ASSERT_NO_FATAL_FAILURE(Start(1));
-    ASSERT_NO_FATAL_FAILURE(Link());
     CComInitTypes::SInstConfig config;
-    ASSERT_TRUE(
-        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(1));
+    ASSERT_NO_FATAL_FAILURE(LinkUntilReady(config));
     std::string const sLog = m_pInstance->Path("calls.log");
     auto const fnJobs = [&]
     {
@@ -661,11 +646,8 @@ TEST_F(FastRemoteOperation, AnAnalysisWithEveryReportOptionPrintsTransmitsAndMai
         NPcTest::WriteFile(sFolder + "/dev/usb/lp0", "");
     };
     ASSERT_NO_FATAL_FAILURE(Start(1));
-    ASSERT_NO_FATAL_FAILURE(Link());
     CComInitTypes::SInstConfig config;
-    ASSERT_TRUE(
-        WaitFor([&] { return InstConfig(config) && config.Get(config.culStatus) == 1; }, 60s));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilModulesReady(1));
+    ASSERT_NO_FATAL_FAILURE(LinkUntilReady(config));
     std::string const sLog = m_pInstance->Path("calls.log");
     auto const fnReports = [&]
     {
