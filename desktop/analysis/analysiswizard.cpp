@@ -18,6 +18,7 @@
 #include "sample4170.h"
 #include "samplesdata4170.h"
 #include "storedform.h"
+#include "subsetfile.h"
 #include "wizardheader.h"
 
 namespace
@@ -84,7 +85,13 @@ CAnalysisWizard::CAnalysisWizard(std::weak_ptr<CInstrument> pInstrument,
     Clear();
     ChangeState(nullptr, eNoState, false);
     AddTransitions();
-    ConnectAndLoad();
+    // The unit's state file may hold only the calibration wizards' parts: a file without this
+    // part is no error, the wizard starts cleared.
+    CSubsetFile* pRoot = GetRootFile();
+    if (pRoot && pRoot->GetSegmentIds().count(GetSubsetId()) != 0)
+        ConnectAndLoad();
+    else
+        Connect();
     if (Resume() && IsActive())
     {
         RunOnceLock();
