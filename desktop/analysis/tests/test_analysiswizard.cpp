@@ -6,6 +6,7 @@
 #include "analysiswizard.h"
 #include "collecteddatabase.h"
 #include "defaults.h"
+#include "documentlog.h"
 #include "instrument.h"
 #include "instrumentquantities.h"
 #include "optionkeys.h"
@@ -331,4 +332,18 @@ TEST_F(AnalysisWizardTest, WithSignInTheUserConfirmsAndIsStampedIntoTheSample)
         pWizard->Stop();
     }
     s_fConfirm = true;
+}
+
+// The unit's state file holds the parts of other wizards (the calibrations', another mode's):
+// a wizard whose part is not there yet starts cleared, with no file error.
+TEST_F(AnalysisWizardTest, AStateFileWithoutItsPartIsNoError)
+{
+    static int s_nErrors = 0;
+    s_nErrors = 0;
+    SetFileErrorShower([](int, CStr const&) { ++s_nErrors; });
+    std::unique_ptr<CAnalysisWizard> pQuickStart = Make(1);
+    std::unique_ptr<CAnalysisWizard> pNormal = Make(0);
+    SetFileErrorShower(nullptr);
+    EXPECT_EQ(s_nErrors, 0);
+    EXPECT_FALSE(pNormal->IsActive());
 }
