@@ -16,9 +16,9 @@
 #include "reportdest.h"
 #include "reportdestdlg.h"
 #include "sample4170.h"
+#include "samplepartfile.h"
 #include "samplesdata4170.h"
 #include "storedform.h"
-#include "subsetfile.h"
 #include "wizardheader.h"
 
 namespace
@@ -85,13 +85,9 @@ CAnalysisWizard::CAnalysisWizard(std::weak_ptr<CInstrument> pInstrument,
     Clear();
     ChangeState(nullptr, eNoState, false);
     AddTransitions();
-    // The unit's state file may hold only the calibration wizards' parts: a file without this
-    // part is no error, the wizard starts cleared.
-    CSubsetFile* pRoot = GetRootFile();
-    if (pRoot && pRoot->GetSegmentIds().count(GetSubsetId()) != 0)
-        ConnectAndLoad();
-    else
-        Connect();
+    // The unit's state file may hold only the calibration wizards' parts: then this one starts
+    // cleared.
+    ConnectAndLoadIfStored(*this);
     if (Resume() && IsActive())
     {
         RunOnceLock();

@@ -5,6 +5,7 @@
 #include "instinitstartup.h"
 #include "instlog.h"
 #include "msgbox.h"
+#include "samplepartfile.h"
 #include "subsetfile.h"
 #include "viewframe.h"
 #include "wizzardview.h"
@@ -28,14 +29,8 @@ void CCalibWizardBase::ConnectPart()
 {
     m_fConnecting = true;
     // A state file without the part is no error: the wizard starts cleared.
-    CSubsetFile* pRoot = GetRootFile();
-    if (pRoot && pRoot->GetSegmentIds().count(GetSubsetId()) != 0)
-        ConnectAndLoad();
-    else
-    {
-        Connect();
+    if (!ConnectAndLoadIfStored(*this))
         Clear();
-    }
     // A state file that cannot be written is left alone for the wizard's life.
     if (IsLoaded() && CCoordSubset::Save(CFileSpec()) == 0)
         m_fLoaded = 0;
