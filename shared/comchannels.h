@@ -517,7 +517,7 @@ template <class TBase> class TRequestSide : public TBase
 public:
     using TBase::TBase;
     // Replies still waiting in the queue are this side's buffers: they go with it. (One that
-    // the link has begun to send stays with the link.)
+    // the link has begun to send stays with the link until the link is stopped.)
     ~TRequestSide() override { this->FlushSendQueue(); }
 
     char* GetMemory(unsigned char, unsigned long ulSize) override;

@@ -186,6 +186,15 @@ void CCommDataLink::Reset(bool fResetChannels)
         ResetChannels();
 }
 
+void CCommDataLink::Stop()
+{
+    Reset(false);
+    m_fStopped = true;
+    for (CCommDataLinkChannel* pChannel : m_apChannels)
+        if (pChannel)
+            pChannel->LinkStopped();
+}
+
 void CCommDataLink::ResetChannels()
 {
     for (CCommDataLinkChannel* pChannel : m_apChannels)
@@ -195,6 +204,8 @@ void CCommDataLink::ResetChannels()
 
 void CCommDataLink::Init()
 {
+    if (m_fStopped)
+        return;
     if (m_fWorking)
     {
         m_fDoInit = true;
@@ -511,7 +522,7 @@ bool CCommDataLink::DoWork()
 
 void CCommDataLink::NotifyWork()
 {
-    if (m_fWorking)
+    if (m_fWorking || m_fStopped)
         return;
     m_fWorking = true;
     if (m_pPhysical->IsFatalComError() && AskMonitor())
@@ -541,6 +552,8 @@ void CCommDataLink::DataAvailable()
 
 void CCommDataLink::DataSent()
 {
+    if (m_fStopped)
+        return;
     if (!m_fLastSpecial)
     {
         if (m_pPhysical->IsReliable())

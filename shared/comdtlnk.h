@@ -38,6 +38,8 @@ public:
     virtual void GetDataToSend(char const** pp1, int* pn1, char const** pp2, int* pn2) = 0;
     virtual void FillDebugStatus(char* psz) = 0;
     virtual void Connect() = 0;
+    // The link has stopped for good and points into nothing of the channel's any more.
+    virtual void LinkStopped() = 0;
 
     void Register();
     int GetChannel() const { return m_iChannel; }
@@ -102,6 +104,11 @@ public:
 
     void Init();
     void Reset(bool fResetChannels);
+    // Before the owner takes the link and its channels down: the link sends and takes in
+    // nothing more, and every channel gets back what it queued, also the messages the link
+    // had begun to send (a channel that goes while the link runs must leave those to it).
+    void Stop();
+    bool IsStopped() const { return m_fStopped; }
     void DataReadyToSend();
     void SetSocketCom(bool fOn);
     bool IsSocketCom() const { return m_fSocketCom; }
@@ -179,6 +186,7 @@ private:
     static void PutHeader(unsigned char* pWire, SHeader const& header);
 
     bool m_fSocketCom = false;
+    bool m_fStopped = false;
     CCommPhysical* m_pPhysical;
     bool m_fSending = false;
     int m_uiNumRcv = 0;

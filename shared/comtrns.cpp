@@ -247,7 +247,7 @@ void CCommTransport::ResetReceive()
     m_uiTermHeader = 0;
 }
 
-void CCommTransport::ResetChannel()
+void CCommTransport::GiveBackAll()
 {
     SGiveBack aList[kMaxGiveBack];
     unsigned uiCount = 0;
@@ -256,6 +256,16 @@ void CCommTransport::ResetChannel()
     m_uiCurrentItem = m_uiNextQueueItem = 0;
     GiveBack(aList, uiCount);
     ResetReceive();
+}
+
+void CCommTransport::LinkStopped()
+{
+    GiveBackAll();
+}
+
+void CCommTransport::ResetChannel()
+{
+    GiveBackAll();
 
     if (m_pTerminal && m_fTermAsked)
     {
@@ -273,7 +283,7 @@ void CCommTransport::FlushSendQueue()
     if (IsSendQueueEmpty())
         return;
     std::uint32_t uiLast = m_uiNextQueueItem;
-    while (uiLast != NextIndex(m_uiCurrentItem))
+    while (uiLast != m_uiCurrentItem)
     {
         std::uint32_t const uiPrev = (uiLast + eQueueSize - 1) % eQueueSize;
         if (m_aQueue[uiPrev].m_iSent >= 0)

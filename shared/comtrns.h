@@ -47,6 +47,7 @@ public:
     void GetDataToSend(char const** pp1, int* pn1, char const** pp2, int* pn2) override;
     void FillDebugStatus(char* psz) override;
     void Connect() override;
+    void LinkStopped() override;
 
     // Hooks of the owner.
     virtual void MessageSent(unsigned char, char const*, unsigned long) {}
@@ -89,6 +90,8 @@ private:
     void CollectItem(SQueueItem& item, SGiveBack* pList, unsigned& uiCount, int iFragLine,
                      int iMsgLine);
     void GiveBack(SGiveBack const* pList, unsigned uiCount);
+    // Every queued message, begun or not, and the message being received.
+    void GiveBackAll();
     void ResetReceive();
     // Stores or hands on the data of the message being received; returns the bytes taken.
     std::uint32_t ReceiveData(unsigned char const* pub, std::uint32_t uiLength);

@@ -10,6 +10,8 @@
 //     any request while the transport's queue is full.
 //   - A link reset drops the requests still queued and every reply on its way: it also
 //     releases every pending sink, without a call, so that later replies meet their own.
+//   - A link stopped for good (before its owner takes it down) hands back every request,
+//     also one on its way out, and releases the sinks in the same way.
 //   - A sink destroyed while pending leaves its entries empty: their replies are read and
 //     dropped, and nobody is called.
 //   - A reply of an unknown id, a wrong size or counts beyond its end is dropped without
@@ -104,6 +106,11 @@ public:
     void ResetChannel() override
     {
         TBase::ResetChannel();
+        m_Ring.Release();
+    }
+    void LinkStopped() override
+    {
+        TBase::LinkStopped();
         m_Ring.Release();
     }
 

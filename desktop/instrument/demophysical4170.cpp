@@ -26,6 +26,8 @@ CDemoPhysical4170::CDemoPhysical4170(int iModules)
 
 CDemoPhysical4170::~CDemoPhysical4170()
 {
+    // Replies still queued or on their way go back to the simulated endpoints.
+    GetFarLink().Stop();
     for (std::unique_ptr<CCommTransport>& pPlace : m_apPlaces)
         pPlace.reset();
 }

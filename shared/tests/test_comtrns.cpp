@@ -238,6 +238,46 @@ TEST(Transport, FlushGivesUpWaitingMessagesNewestFirst)
     EXPECT_EQ(t.m_Channel.m_aSent[0].m_ubID, 1);
 }
 
+// While the link starts (again) nothing goes out: the oldest message is withdrawn too.
+TEST(Transport, FlushGivesUpTheOldestMessageWhenNothingOfItHasGone)
+{
+    STransport t;
+    t.m_Link.Init();
+    t.m_Channel.Send(5, TBytes{5});
+    t.m_Channel.FlushSendQueue();
+    ASSERT_EQ(t.m_Channel.m_aReset.size(), 1u);
+    EXPECT_EQ(t.m_Channel.m_aReset[0].m_ubID, 5);
+    EXPECT_TRUE(t.m_Channel.IsSendQueueEmpty());
+}
+
+TEST(Transport, AStoppedLinkGivesBackEveryMessageAndSendsNothingMore)
+{
+    STransport t;
+    t.m_Channel.Send(1, Pattern(3000, 1)); // under way: a flush would leave it to the link
+    t.m_Channel.Send(2, TBytes{2});
+    TBytes first = Header(4, 2000);
+    TBytes const data = Pattern(1024, 3);
+    first.insert(first.end(), data.begin(), data.end());
+    t.Inject(first);
+    std::size_t const uiSent = t.m_Phys.m_aSent.size();
+    t.m_Link.Stop();
+    EXPECT_TRUE(t.m_Link.IsStopped());
+    ASSERT_EQ(t.m_Channel.m_aReset.size(), 2u);
+    EXPECT_EQ(t.m_Channel.m_aReset[0].m_ubID, 1);
+    EXPECT_EQ(t.m_Channel.m_aReset[1].m_ubID, 2);
+    EXPECT_EQ(t.m_Channel.m_aDiscarded, std::vector<unsigned char>{4});
+    EXPECT_TRUE(t.m_Channel.IsSendQueueEmpty());
+    // What is queued now stays in the queue for its owner to take back.
+    t.m_Channel.Send(3, TBytes{3});
+    t.CompleteAll();
+    t.m_Link.Init();
+    EXPECT_EQ(t.m_Phys.m_aSent.size(), uiSent);
+    t.m_Channel.FlushSendQueue();
+    ASSERT_EQ(t.m_Channel.m_aReset.size(), 3u);
+    EXPECT_EQ(t.m_Channel.m_aReset[2].m_ubID, 3);
+    EXPECT_TRUE(t.m_Channel.m_aSent.empty());
+}
+
 namespace
 {
 // A terminal connection of the desktop program, played by the test.

@@ -59,7 +59,7 @@ TEST_F(AnalysisOnTheDemoUnit, TheLiveGraphFollowsTheRunAndTheReview)
     EXPECT_EQ(review.m_ulMostCycles, 3u);
     m_pWizard->OnButton(3);
     m_Rig.m_Loop.m_Model.DestroyWindow(pFrame->GetWnd()->GetHandle());
-    m_Rig.m_Loop.RunFor(100); // the busy light's request goes out
+    // The busy light's request is still on its way out when the units shut down.
     EXPECT_FALSE(m_pWizard->IsActive());
     EXPECT_FALSE(pConfig->IsBusy());
 }

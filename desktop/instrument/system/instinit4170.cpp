@@ -348,6 +348,9 @@ void DeleteIdleUnitStartups()
 
 void CInstInit4170::StopLink()
 {
+    // The endpoints get back what they still have queued, also what was on its way out.
+    if (m_pDataLink)
+        m_pDataLink->Stop();
     m_pInit.reset();
     m_pStartup.reset();
     m_pDataLink.reset();

@@ -454,6 +454,24 @@ TEST(ChannelEndpoints, ALinkResetReleasesEveryPendingSinkWithoutACall)
     ExpectCalls(t.m_Log, {{"B", "RcvOperState", "state"}});
 }
 
+// The link stops before a unit's start-up takes it down: a request on its way out comes back
+// to its endpoint and is freed (LeakSanitizer sees one left behind), and nobody waits on.
+TEST(ChannelEndpoints, AStoppedLinkFreesTheRequestsOnTheirWayAndReleasesTheSinks)
+{
+    SRig t;
+    CManualSink manual(t.m_Log, "M");
+    ASSERT_TRUE(t.m_Manual.ReqSetBusyLED(1, 0)); // under way: the medium is not run
+    ASSERT_TRUE(t.m_Manual.ReqFullStatus(&manual));
+    t.m_Link.Stop();
+    EXPECT_TRUE(t.m_Manual.IsSendQueueEmpty());
+    EXPECT_FALSE(manual.IsPending());
+    EXPECT_EQ(t.m_Manual.GetRing().Pending(), 0u);
+    EXPECT_TRUE(t.m_Oper.Continue(0));
+    t.Settle();
+    EXPECT_EQ(t.FarCount(), 0u);
+    EXPECT_TRUE(t.m_Log.empty());
+}
+
 TEST(ChannelEndpoints, ThirtyTwoPendingSinksRefuseTheNextRequestUntilAReplyComes)
 {
     SRig t;
