@@ -57,9 +57,22 @@ CKynStateCommon::CKynStateCommon(CWizardHeader* pHeader, std::shared_ptr<CSample
 CKynStateCommon::~CKynStateCommon()
 {
     ForgetView();
-    if (m_pLowerWindow)
-        m_pLowerWindow->PostMessage(eWmClose);
-    m_pLowerWindow = nullptr;
+    if (CWnd* pLower = GetLowerWindow())
+        pLower->PostMessage(eWmClose);
+    SetLowerWindow(nullptr);
+}
+
+CWnd* CKynStateCommon::GetLowerWindow() const
+{
+    CWnd* pWnd = m_pLowerModel && m_hLower ? m_pLowerModel->FromHandle(m_hLower) : nullptr;
+    return pWnd && !pWnd->IsDestroying() ? pWnd : nullptr;
+}
+
+void CKynStateCommon::SetLowerWindow(CWnd* pWnd)
+{
+    m_pLowerModel = pWnd ? &pWnd->GetModel() : nullptr;
+    m_hLower = pWnd ? pWnd->GetHandle() : 0;
+    m_iLowerHeight = pWnd ? pWnd->GetRect().Height() : 0;
 }
 
 void CKynStateCommon::ForgetView()

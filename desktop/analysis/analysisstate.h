@@ -10,6 +10,7 @@
 #include "analysisstateinterface.h"
 #include "instrument.h"
 #include "waitprompt.h"
+#include "winbase.h"
 #include "wizzardstate.h"
 
 #include <array>
@@ -28,6 +29,7 @@ class CSample4170;
 }
 
 class CAnalysisStateView;
+class CWinModel;
 class CWnd;
 
 // What the run state and the review state share: the frame's header and the state view.
@@ -43,9 +45,11 @@ public:
     CAnalysisStateView* GetView() const { return m_pView; }
     void SetView(CAnalysisStateView* pView) { m_pView = pView; }
     std::shared_ptr<CSamplesData4170> const& GetCommonSamples() const { return m_pCommonSamples; }
-    // A window shown under the graph; nothing sets one yet.
-    CWnd* GetLowerWindow() const { return m_pLowerWindow; }
-    void SetLowerWindow(CWnd* pWnd) { m_pLowerWindow = pWnd; }
+    // A window shown under the graph, which the run's own parts never make; the page gives
+    // it the height it had when handed over. Null once it has gone; closed when the state goes.
+    CWnd* GetLowerWindow() const;
+    int GetLowerHeight() const { return m_iLowerHeight; }
+    void SetLowerWindow(CWnd* pWnd);
 
 protected:
     virtual void BindHeader() = 0;
@@ -56,7 +60,10 @@ protected:
     std::shared_ptr<CSamplesData4170> m_pCommonSamples;
     CWizardHeader* m_pHeader = nullptr;
     CAnalysisStateView* m_pView = nullptr;
-    CWnd* m_pLowerWindow = nullptr;
+    // By handle: the window may close before the state does.
+    CWinModel* m_pLowerModel = nullptr;
+    TWndHandle m_hLower = 0;
+    int m_iLowerHeight = 0;
 };
 
 class CAnalysisState : public CWizzardState,

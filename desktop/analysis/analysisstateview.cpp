@@ -320,15 +320,14 @@ CAnalysisStateView::CAnalysisStateView(CVXViewFrame* pParent, CKynStateCommon* p
 {
     CWnd* pWnd = GetSafeWnd();
     SRect const rcClient = pWnd ? pWnd->GetClientRect() : SRect{};
-    int iLower = 0;
-    m_pLowerWindow = m_pCommon ? m_pCommon->GetLowerWindow() : nullptr;
-    if (m_pLowerWindow)
+    if (CWnd* pLower = m_pCommon ? m_pCommon->GetLowerWindow() : nullptr)
     {
-        m_pLowerWindow->ShowWindow(true);
-        iLower = m_pLowerWindow->GetRect().Height();
+        pLower->ShowWindow(true);
+        m_hLower = pLower->GetHandle();
+        m_iLower = m_pCommon->GetLowerHeight();
     }
     SRect rcGraph = rcClient;
-    rcGraph.m_bottom = std::max(rcGraph.m_top + 1, rcGraph.m_bottom - iLower);
+    rcGraph.m_bottom = std::max(rcGraph.m_top + 1, rcGraph.m_bottom - m_iLower);
     if (pWnd)
     {
         SRect const rcView = pWnd->GetRect();
@@ -359,9 +358,9 @@ CAnalysisStateView::~CAnalysisStateView()
         if (CWizardHeader* pHeader = m_pCommon->GetHeader())
             pHeader->PromptSetSample(nullptr);
     }
-    if (m_pLowerWindow)
-        m_pLowerWindow->ShowWindow(false);
-    m_pLowerWindow = nullptr;
+    if (CWnd* pLower = GetLowerWindow())
+        pLower->ShowWindow(false);
+    m_hLower = 0;
     if (CAnalysisGraphView* pGraph = GetGraph())
     {
         m_pGraph = nullptr;
@@ -378,6 +377,13 @@ CAnalysisGraphView* CAnalysisStateView::GetGraph() const
     return pGraphWnd && !pGraphWnd->IsDestroying() ? m_pGraph : nullptr;
 }
 
+CWnd* CAnalysisStateView::GetLowerWindow() const
+{
+    CWnd* pWnd = GetSafeWnd() ? GetSafeWnd() : (m_pParent ? m_pParent->GetWnd() : nullptr);
+    CWnd* pLower = pWnd && m_hLower ? pWnd->GetModel().FromHandle(m_hLower) : nullptr;
+    return pLower && !pLower->IsDestroying() ? pLower : nullptr;
+}
+
 void CAnalysisStateView::OnCommonGone()
 {
     m_pCommon = nullptr;
@@ -387,19 +393,22 @@ void CAnalysisStateView::OnCommonGone()
 
 void CAnalysisStateView::OnSizeHook(unsigned int, int iWidth, int iHeight)
 {
-    int const iLower = m_pLowerWindow ? m_pLowerWindow->GetRect().Height() : 0;
     CWnd* pWnd = GetSafeWnd();
     CAnalysisGraphView* pGraph = GetGraph();
     if (!pWnd || !pGraph)
         return;
+    CWnd* pLower = GetLowerWindow();
+    int const iLower = pLower ? m_iLower : 0;
     // The graph lies on the frame: the page's place there is its origin.
     SRect const rcView = pWnd->GetRect();
     int const iGraphHeight = std::max(0, iHeight - iLower - 1);
     pGraph->GetSafeWnd()->MoveWindow(
         {rcView.m_left, rcView.m_top, rcView.m_left + iWidth, rcView.m_top + iGraphHeight});
-    if (m_pLowerWindow)
+    if (pLower)
     {
-        int const iTop = pGraph->GetSafeWnd()->GetClientRect().Height() + 36;
-        m_pLowerWindow->MoveWindow({0, iTop, iWidth, iTop + std::max(0, iLower - 1)});
+        // Right under the graph, on the frame like it.
+        int const iTop = rcView.m_top + pGraph->GetSafeWnd()->GetClientRect().Height();
+        pLower->MoveWindow(
+            {rcView.m_left, iTop, rcView.m_left + iWidth, iTop + std::max(0, iLower - 1)});
     }
 }

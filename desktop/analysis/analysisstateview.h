@@ -125,9 +125,13 @@ public:
     void OnCommonGone();
 
 private:
+    // The lower window while it lives, else null.
+    CWnd* GetLowerWindow() const;
+
     CAnalysisGraphView* m_pGraph = nullptr;
     CVXViewFrame* m_pParent;
     CKynStateCommon* m_pCommon;
-    CWnd* m_pLowerWindow = nullptr;
+    TWndHandle m_hLower = 0;
+    int m_iLower = 0;
     TWndHandle m_hGraph = 0;
 };

@@ -461,4 +461,57 @@ TEST_F(LiveGraphTest, TheStatePageBindsTheGraphToTheHeaderlessStateAndLaysItOut)
     EXPECT_EQ(pGraph->GetGraph().GetCurves()[0]->GetPointCount(), 3u);
     m_model.DestroyWindow(pView->GetSafeHwnd());
 }
+
+// A window handed to the state is shown under the graph at the height it came with, on every
+// size and on every page made for the state; it is hidden with the page and closed with the
+// state, and a page that outlives it leaves it alone.
+TEST_F(LiveGraphTest, TheLowerWindowLiesUnderTheGraphAtItsOwnHeight)
+{
+    MakeSample(0, 3);
+    SCreateParams params;
+    params.m_uStyle = eWsChild;
+    params.m_rect = SRect{0, 0, 200, 80};
+    params.m_hParent = m_pFrame->GetWnd()->GetHandle();
+    CWnd* pLower = m_model.CreateWindow(params);
+    ASSERT_TRUE(pLower);
+    TWndHandle const hLower = pLower->GetHandle();
+    m_pCommon->SetLowerWindow(pLower);
+    struct SCase
+    {
+        SRect m_rcPage;
+        SRect m_rcGraph;
+        SRect m_rcLower;
+    };
+    // The graph is the page's height less the lower window's and one; the lower window
+    // one less than its own height, right under the graph.
+    SCase const aCases[] = {
+        {{10, 20, 610, 420}, {10, 20, 610, 339}, {10, 339, 610, 418}},
+        {{0, 36, 500, 336}, {0, 36, 500, 255}, {0, 255, 500, 334}},
+        {{10, 20, 610, 420}, {10, 20, 610, 339}, {10, 339, 610, 418}},
+    };
+    for (int iPage = 0; iPage < 2; ++iPage)
+    {
+        auto* pView = new CAnalysisStateView(m_pFrame, m_pCommon.get());
+        ASSERT_TRUE(pView->GetGraph());
+        EXPECT_TRUE(pLower->GetStyle() & eWsVisible);
+        for (SCase const& c : aCases)
+        {
+            SCOPED_TRACE(testing::Message() << "page " << iPage << " at " << c.m_rcPage.m_left
+                                            << "," << c.m_rcPage.m_top);
+            pView->GetSafeWnd()->MoveWindow(c.m_rcPage);
+            EXPECT_EQ(pView->GetGraph()->GetSafeWnd()->GetRect(), c.m_rcGraph);
+            EXPECT_EQ(pLower->GetRect(), c.m_rcLower);
+        }
+        m_model.DestroyWindow(pView->GetSafeHwnd());
+        EXPECT_FALSE(pLower->GetStyle() & eWsVisible);
+    }
+    // The state goes before its page: the window is closed and the page forgets it.
+    auto* pView = new CAnalysisStateView(m_pFrame, m_pCommon.get());
+    m_pCommon.reset();
+    EXPECT_TRUE(m_model.FromHandle(hLower)); // the close is posted
+    m_model.PumpMessages();
+    EXPECT_FALSE(m_model.FromHandle(hLower));
+    pView->GetSafeWnd()->MoveWindow({0, 0, 400, 300});
+    m_model.DestroyWindow(pView->GetSafeHwnd());
+}
 } // namespace
