@@ -74,7 +74,8 @@ std::unique_ptr<CAnalysisWizard> CAnalysisWizard::Create(std::weak_ptr<CInstrume
 CAnalysisWizard::CAnalysisWizard(std::weak_ptr<CInstrument> pInstrument,
                                  std::shared_ptr<CInstConfigBase> pUnit,
                                  std::shared_ptr<CInstLog> pInstLog, int nMode)
-    : CCoordSubset(GetDocumentFileManager(), pUnit->GetHardwareDir(), eModeEdit, 1),
+    : CCoordSubset(GetDocumentFileManager(), pUnit->GetHardwareDir(), eModeEdit, 1,
+                   EEditShare::eOwnSegment),
       m_pInstrument(std::move(pInstrument)), m_pUnit(std::move(pUnit)),
       m_pInstLog(std::move(pInstLog)), m_pSamples(std::make_shared<CSamplesData4170>()),
       m_pReportDest(std::make_shared<CReportDest>()),

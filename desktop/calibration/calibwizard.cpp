@@ -14,7 +14,8 @@ CCalibWizardBase::CCalibWizardBase(std::shared_ptr<CCalData> pCalData,
                                    std::shared_ptr<CInstConfigBase> pConfig,
                                    std::shared_ptr<CInstLog> pInstLog,
                                    std::weak_ptr<CInstrument> pInstrument)
-    : CCoordSubset(GetDocumentFileManager(), pConfig->GetHardwareDir(), eModeEdit, 1),
+    : CCoordSubset(GetDocumentFileManager(), pConfig->GetHardwareDir(), eModeEdit, 1,
+                   EEditShare::eOwnSegment),
       m_pCalData(std::move(pCalData)), m_pConfig(std::move(pConfig)),
       m_pInstLog(std::move(pInstLog)), m_pInstrument(std::move(pInstrument))
 {
@@ -48,15 +49,6 @@ void CCalibWizardBase::ConnectPart()
     m_fConnecting = false;
     SetInstrument(m_pInstrument);
     SaveAndFlush();
-}
-
-int CCalibWizardBase::OnRequest(SSubsetKey const& key, CBaseRequest& request)
-{
-    SSubsetKey const rootKey = GetRootKey();
-    if (IsLoaded() && !rootKey.IsEmpty() && key == rootKey &&
-        request.m_lKind == CBaseRequest::eKindConnect && request.m_lMode == eModeEdit)
-        return CBaseRequest::eAccept;
-    return CCoordSubset::OnRequest(key, request);
 }
 
 void CCalibWizardBase::Clear()

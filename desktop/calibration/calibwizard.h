@@ -57,9 +57,6 @@ public:
 
     // CCoordSubset
     void Clear() override;
-    // The unit's state file holds the parts of all the unit's wizards: another part opening
-    // it for edit is let in (each part writes only its own segment).
-    int OnRequest(SSubsetKey const& key, CBaseRequest& request) override;
 
     void UpdateDefaultButton() { UpdateButtons(); }
     std::uint16_t GetStep() const { return m_wStep; }

@@ -57,8 +57,9 @@ CCoordSubset::CCoordSubset(CCoordSubset* pParent)
 
 CCoordSubset::CCoordSubset(CFileManager* pHub) : CFileVXI(pHub) {}
 
-CCoordSubset::CCoordSubset(CFileManager* pHub, CFileSpec const& path, int iMode, int iFlag)
-    : CFileVXI(pHub), m_Spec(path)
+CCoordSubset::CCoordSubset(CFileManager* pHub, CFileSpec const& path, int iMode, int iFlag,
+                           EEditShare eShare)
+    : CFileVXI(pHub), m_Spec(path), m_eShare(eShare)
 {
     if (!pHub)
         return;
@@ -295,7 +296,9 @@ int CCoordSubset::OnRequest(SSubsetKey const& key, CBaseRequest& request)
         if (request.m_lMode == eModeReadOnly)
             return CBaseRequest::eAccept;
         if (request.m_lMode == eModeEdit)
-            return GetOpenMode() == eModeEdit ? CBaseRequest::eRefuse : CBaseRequest::eAccept;
+            return GetOpenMode() == eModeEdit && m_eShare == EEditShare::eWholeFile
+                       ? CBaseRequest::eRefuse
+                       : CBaseRequest::eAccept;
         return CBaseRequest::eNotConcerned;
     }
     int const iMode = GetOpenMode();

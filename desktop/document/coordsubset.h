@@ -1,10 +1,10 @@
 // CCoordSubset: the base of every document and document part. A part is a persistent
 // record kept as one segment of a container file under its type code, and a client of
 // the data hub (the open-file manager), so that every window on the same segment of the
-// same file stays consistent: an editing part refuses a second editor and hands readers
-// its unsaved data. A document is a top-level part that holds the file; its sections
-// are child parts that use their root's file. A part owns its option-set copy, not its
-// children: the derived document deletes those.
+// same file stays consistent: an editing part refuses a second editor (unless it edits
+// only its own segment, EEditShare) and hands readers its unsaved data. A document is a top-level
+// part that holds the file; its sections are child parts that use their root's file. A part owns
+// its option-set copy, not its children: the derived document deletes those.
 //
 // Hub modes as parts use them: 1 read (a part's own segment key), 2 passive, 3 read-only
 // opening, 4 edit, 8 and 9 further editing modes. Editable means 4, 8 or 9; saving to the
@@ -68,9 +68,20 @@ public:
     explicit CCoordSubset(CCoordSubset* pParent);
     // A top-level part without file.
     explicit CCoordSubset(CFileManager* pHub);
+    // How an editing part holds its file: the whole of it, so that it refuses a second
+    // editor, or only its own segment of a file that several parts keep their segments in
+    // (a unit's state file), so that it lets every other part open the file for edit too,
+    // whichever of them comes first.
+    enum class EEditShare
+    {
+        eWholeFile,
+        eOwnSegment
+    };
+
     // A top-level part bound to a path: the file is opened now; ConnectAndLoad or
     // Connect follows.
-    CCoordSubset(CFileManager* pHub, CFileSpec const& path, int iMode, int iFlag);
+    CCoordSubset(CFileManager* pHub, CFileSpec const& path, int iMode, int iFlag,
+                 EEditShare eShare = EEditShare::eWholeFile);
     ~CCoordSubset() override;
 
     int OnRequest(SSubsetKey const& key, CBaseRequest& request) override;
@@ -150,6 +161,8 @@ protected:
     std::unique_ptr<CSubsetOptions> m_pOptions;
 
 private:
+    EEditShare m_eShare = EEditShare::eWholeFile;
+
     void FillAttributesFromCache(CFileSpec const& path);
     void SelectOptions();
     // The part's and its children's segment keys follow the root to another file, so

@@ -4,7 +4,12 @@
 #include "analcond4170.h"
 #include "analysisstate.h"
 #include "analysiswizard.h"
+#include "caldata.h"
+#include "calibpressureoffsetwizard.h"
+#include "calibvolumeoffsetwizard.h"
+#include "calibvolumescalewizard.h"
 #include "collecteddatabase.h"
+#include "containerreadback.h"
 #include "defaults.h"
 #include "documentlog.h"
 #include "instrument.h"
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -346,4 +352,52 @@ TEST_F(AnalysisWizardTest, AStateFileWithoutItsPartIsNoError)
     SetFileErrorShower(nullptr);
     EXPECT_EQ(s_nErrors, 0);
     EXPECT_FALSE(pNormal->IsActive());
+}
+
+// Every wizard of the unit keeps its own part of the unit's state file, whichever kind is made
+// first: the file then holds the same parts, byte for byte.
+TEST_F(AnalysisWizardTest, TheUnitsWizardsShareItsStateFileWhicheverComesFirst)
+{
+    std::string const sNative = m_pConfig->GetHardwareDir().GetNativePath();
+    auto const makeAll = [&](bool fAnalysisFirst)
+    {
+        std::filesystem::remove(sNative);
+        CSubsetFile(nullptr, m_pConfig->GetHardwareDir(), SSubsetKey{}, 2).Commit();
+        std::vector<std::unique_ptr<CAnalysisWizard>> apAnalysis;
+        std::vector<std::shared_ptr<CCalibWizardBase>> apCalibration;
+        auto const pCalData = std::make_shared<CCalData>(
+            CComOperTypes::SCalibration(), std::weak_ptr<CComOperFE>(), m_pConfig, nullptr);
+        auto const makeAnalysis = [&]
+        {
+            for (int nMode : {0, 1, 2})
+                apAnalysis.push_back(Make(nMode));
+        };
+        auto const makeCalibration = [&]
+        {
+            apCalibration.push_back(std::make_shared<CCalibPressureOffsetWizard>(
+                pCalData, m_pConfig, nullptr, m_pUnit));
+            apCalibration.push_back(
+                std::make_shared<CCalibVolumeOffsetWizard>(pCalData, m_pConfig, nullptr, m_pUnit));
+            apCalibration.push_back(
+                std::make_shared<CCalibVolumeScaleWizard>(pCalData, m_pConfig, nullptr, m_pUnit));
+        };
+        if (fAnalysisFirst)
+            makeAnalysis();
+        makeCalibration();
+        if (!fAnalysisFirst)
+            makeAnalysis();
+        for (auto const& p : apAnalysis)
+            EXPECT_NE(p->IsLoaded(), 0) << p->GetSubsetId();
+        for (auto const& p : apCalibration)
+            EXPECT_NE(p->IsLoaded(), 0) << p->GetSubsetId();
+        apAnalysis.clear();
+        apCalibration.clear();
+        SReadBack back = ReadBack(sNative);
+        EXPECT_EQ(back.m_iExit, 0);
+        return back.m_Segments;
+    };
+    std::map<int, std::string> const analysisFirst = makeAll(true);
+    for (int iType : {1407, 1408, 1409, 1410, 1411, 1412})
+        EXPECT_EQ(analysisFirst.count(iType), 1u) << iType;
+    EXPECT_EQ(makeAll(false), analysisFirst);
 }

@@ -204,6 +204,51 @@ TEST_F(CoordSubsetTest, OneEditorPerFileAndReadersGetItsUnsavedData)
     EXPECT_TRUE(second->IsLoaded());
 }
 
+// A file whose parts each edit only their own segment (a unit's state file): they share it
+// for edit in any order, each saves its own segment, and the file holds them all. An editor
+// of the whole file keeps them out.
+TEST_F(CoordSubsetTest, PartsOfTheirOwnSegmentShareAFileForEditInAnyOrder)
+{
+    using E = CCoordSubset::EEditShare;
+    std::vector<std::uint16_t> const aTypes = {1407, 1410, 1411};
+    for (bool fReversed : {false, true})
+    {
+        SCOPED_TRACE(fReversed);
+        std::wstring const sName = fReversed ? L"b.sst" : L"a.sst";
+        MakeFile(sName, {});
+        std::vector<std::unique_ptr<CTestDocument>> apParts;
+        for (std::size_t ui = 0; ui < aTypes.size(); ++ui)
+        {
+            std::uint16_t const uwType = aTypes[fReversed ? aTypes.size() - 1 - ui : ui];
+            apParts.push_back(std::make_unique<CTestDocument>(uwType, &m_Manager, Path(sName), 4,
+                                                              E::eOwnSegment));
+            apParts.back()->Connect();
+            EXPECT_TRUE(apParts.back()->IsLoaded()) << uwType;
+            EXPECT_EQ(apParts.back()->GetOpenMode(), 4);
+        }
+        for (auto const& p : apParts)
+        {
+            p->m_sData = "part " + std::to_string(p->GetSubsetId());
+            EXPECT_NE(p->Save(CFileSpec()), 0);
+            EXPECT_NE(p->CommitIfWritable(), 0);
+        }
+        apParts.clear();
+        SReadBack const back = ReadBack(Native(sName));
+        ASSERT_EQ(back.m_iExit, 0);
+        for (std::uint16_t uwType : aTypes)
+            EXPECT_EQ(back.m_Segments.at(static_cast<std::int16_t>(uwType)),
+                      Record("part " + std::to_string(uwType)));
+    }
+    MakeFile(L"c.sst", {});
+    CTestDocument whole(1401, &m_Manager, Path(L"c.sst"), 4);
+    whole.Connect();
+    ASSERT_TRUE(whole.IsLoaded());
+    CTestDocument part(1407, &m_Manager, Path(L"c.sst"), 4, E::eOwnSegment);
+    part.Connect();
+    EXPECT_FALSE(part.IsLoaded());
+    EXPECT_EQ(m_Manager.GetLastError(), CFileManager::eErrRefused);
+}
+
 TEST_F(CoordSubsetTest, SavingToTheOwnFileNeedsAnEditingMode)
 {
     MakeFile(L"s.smp", {{1401, "saved"}});

@@ -8,8 +8,9 @@
 class CTextDocument : public CCoordSubset
 {
 public:
-    CTextDocument(std::uint16_t uwType, CFileManager* pHub, CFileSpec const& path, int iMode)
-        : CCoordSubset(pHub, path, iMode, 1), m_uwType(uwType)
+    CTextDocument(std::uint16_t uwType, CFileManager* pHub, CFileSpec const& path, int iMode,
+                  EEditShare eShare = EEditShare::eWholeFile)
+        : CCoordSubset(pHub, path, iMode, 1, eShare), m_uwType(uwType)
     {
     }
     CTextDocument(std::uint16_t uwType, CCoordSubset* pParent)
