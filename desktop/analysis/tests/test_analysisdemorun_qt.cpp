@@ -4,36 +4,12 @@
 
 #include "analysiscontroller.h"
 #include "analysisframe.h"
-#include "qtwindowsystem.h"
+#include "qttesting.h"
 #include "resources.h"
 
 #include <filesystem>
 
 using namespace NDemoRun;
-
-namespace
-{
-int s_argc = 1;
-char s_szName[] = "analysis_demo_qt_tests";
-char* s_argv[] = {s_szName, nullptr};
-CQtWindowSystem* s_pSystem = nullptr;
-
-class CQtEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        s_pSystem = new CQtWindowSystem(s_argc, s_argv);
-    }
-    void TearDown() override
-    {
-        delete s_pSystem;
-        s_pSystem = nullptr;
-    }
-};
-testing::Environment* const s_pEnvironment = testing::AddGlobalTestEnvironment(new CQtEnvironment);
-} // namespace
 
 TEST_F(AnalysisOnTheDemoUnit, TheReviewedRunsWindowOnTheScreen)
 {
@@ -43,7 +19,7 @@ TEST_F(AnalysisOnTheDemoUnit, TheReviewedRunsWindowOnTheScreen)
     source.m_pfnFindDialog = &FindDialogResource;
     source.m_pfnFindMenu = &FindMenuResource;
     model.SetResourceSource(source);
-    s_pSystem->Attach(model);
+    QtSystem().Attach(model);
     ASSERT_TRUE(StartDemo());
     CInstrumentSystem4170* pSystem = GetInstrumentSystem4170(0);
     std::shared_ptr<CInstrument> const pUnit = pSystem->GetInstrument().lock();
@@ -62,20 +38,15 @@ TEST_F(AnalysisOnTheDemoUnit, TheReviewedRunsWindowOnTheScreen)
     TWndHandle const h = pController->GetFrame()->GetWnd()->GetHandle();
     std::string const sPath = std::string(VTR_SCREENSHOT_DIR) + "/demorun_review.png";
     std::filesystem::create_directories(VTR_SCREENSHOT_DIR);
-    bool fDone = false;
-    s_pSystem->WhenWaiting(
+    QtSystem().WhenWaiting(
         [&]
         {
-            EXPECT_TRUE(s_pSystem->WaitUntilExposed(h, 5000));
-            EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sPath));
-            fDone = true;
-            SInputEvent wake;
-            wake.m_eKind = SInputEvent::eCall;
-            s_pSystem->PostInputAfter(0, wake);
+            EXPECT_TRUE(QtSystem().WaitUntilExposed(h, 5000));
+            EXPECT_TRUE(QtSystem().SaveScreenshot(h, sPath));
         });
-    model.RunUntil([&] { return fDone; });
+    EXPECT_TRUE(RunUntilWaitingIsDone(model));
     EXPECT_GT(std::filesystem::file_size(sPath), 1000u);
     pWizard->OnButton(3);
     m_Rig.m_Loop.RunFor(100);
-    s_pSystem->Detach();
+    QtSystem().Detach();
 }

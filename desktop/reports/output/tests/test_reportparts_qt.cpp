@@ -7,7 +7,7 @@
 #include "loguiinterface.h"
 #include "pdfdocument.h"
 #include "programpath.h"
-#include "qtwindowsystem.h"
+#include "qttesting.h"
 #include "reportdelivery.h"
 #include "reportframe.h"
 #include "reportoptionsbase.h"
@@ -28,27 +28,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-int s_argc = 1;
-char s_szName[] = "reportparts_qt_tests";
-char* s_argv[] = {s_szName, nullptr};
-CQtWindowSystem* s_pSystem = nullptr;
-
-class CQtEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        s_pSystem = new CQtWindowSystem(s_argc, s_argv);
-    }
-    void TearDown() override
-    {
-        delete s_pSystem;
-        s_pSystem = nullptr;
-    }
-};
-testing::Environment* const s_pEnvironment = testing::AddGlobalTestEnvironment(new CQtEnvironment);
 
 // The options with their two reports and the document's log beside them.
 class CDocumentOptions : public CReportOptionsBase
@@ -177,7 +156,7 @@ TEST_F(ReportPartsQtTest, TheDocumentsReportIsShownAndSavedAsPdfAndXls)
     pLast = density.DoError(pType, *pModel, pLast);
     options.m_Log.AddLogTable(pType, pLast, *pModel);
 
-    s_pSystem->Attach(m_model);
+    QtSystem().Attach(m_model);
     ShowReportAtDestination(
         0, pModel,
         CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
@@ -188,21 +167,21 @@ TEST_F(ReportPartsQtTest, TheDocumentsReportIsShownAndSavedAsPdfAndXls)
     bool fDone = false;
     bool fPdf = false;
     bool fXls = false;
-    s_pSystem->WhenWaiting(
+    QtSystem().WhenWaiting(
         [&]
         {
-            EXPECT_TRUE(s_pSystem->WaitUntilExposed(h, 5000));
+            EXPECT_TRUE(QtSystem().WaitUntilExposed(h, 5000));
             fPdf = pFrame->GetView()->SaveToFile(Spec("doc.PDF"));
             fXls = pFrame->GetView()->SaveToFile(Spec("doc.XLS"));
             fDone = true;
             SInputEvent wake;
             wake.m_eKind = SInputEvent::eCall;
-            s_pSystem->PostInputAfter(0, wake);
+            QtSystem().PostInputAfter(0, wake);
         });
     m_model.RunUntil([&] { return fDone; });
     for (TWndHandle w : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
         m_model.DestroyWindow(w);
-    s_pSystem->Detach();
+    QtSystem().Detach();
     ASSERT_TRUE(fPdf);
     ASSERT_TRUE(fXls);
 

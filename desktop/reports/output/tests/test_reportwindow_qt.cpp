@@ -6,7 +6,7 @@
 #include "filesubsystem.h"
 #include "logger.h"
 #include "qtprinter.h"
-#include "qtwindowsystem.h"
+#include "qttesting.h"
 #include "reportdestdlg.h"
 #include "reportframe.h"
 #include "reportheader.h"
@@ -41,27 +41,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-int s_argc = 1;
-char s_szName[] = "reportoutput_qt_tests";
-char* s_argv[] = {s_szName, nullptr};
-CQtWindowSystem* s_pSystem = nullptr;
 bool s_fPrintersAsked = false;
-
-class CQtEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        s_pSystem = new CQtWindowSystem(s_argc, s_argv);
-    }
-    void TearDown() override
-    {
-        delete s_pSystem;
-        s_pSystem = nullptr;
-    }
-};
-testing::Environment* const s_pEnvironment = testing::AddGlobalTestEnvironment(new CQtEnvironment);
 
 // Runs a program (an argument vector, no shell) to its end; its output into sOut.
 int RunProgram(std::vector<std::string> const& args, std::string* psOut = nullptr,
@@ -178,12 +158,12 @@ protected:
         fDone = true;
         SInputEvent wake;
         wake.m_eKind = SInputEvent::eCall;
-        s_pSystem->PostInputAfter(0, wake);
+        QtSystem().PostInputAfter(0, wake);
     }
     // The report's window on the screen, the driver attached.
     CReportFrame* ShowOnScreen(std::shared_ptr<CReportModel> pModel)
     {
-        s_pSystem->Attach(m_model);
+        QtSystem().Attach(m_model);
         ShowReportAtDestination(
             0, std::move(pModel),
             CReportDest(CReportDest::eDestScreen, CFileSpec(), 1, 1, CReportDest::eFileXls, 1),
@@ -289,37 +269,37 @@ TEST_F(CReportQtTest, ThreeTypesScreenshot)
     std::string const sDir = VTR_SCREENSHOT_DIR;
     fs::create_directories(sDir);
     bool fDone = false;
-    s_pSystem->WhenWaiting(
+    QtSystem().WhenWaiting(
         [&]
         {
-            EXPECT_TRUE(s_pSystem->WaitUntilExposed(h, 5000));
-            EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sDir + "/reportwindow_header.png"));
+            EXPECT_TRUE(QtSystem().WaitUntilExposed(h, 5000));
+            EXPECT_TRUE(QtSystem().SaveScreenshot(h, sDir + "/reportwindow_header.png"));
             pFrame->GetView()->SelectReportTab(pFrame->TypeAt(1));
         });
-    s_pSystem->WhenWaiting(
+    QtSystem().WhenWaiting(
         [&]
         {
-            EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sDir + "/reportwindow_body.png"));
+            EXPECT_TRUE(QtSystem().SaveScreenshot(h, sDir + "/reportwindow_body.png"));
             CPreviewWnd* pPreview = pFrame->GetView()->OnFilePrintPreview();
             ASSERT_NE(pPreview, nullptr);
             pPreview->ToggleTwoPages();
-            EXPECT_TRUE(s_pSystem->WaitUntilExposed(pPreview->GetSafeHwnd(), 5000));
+            EXPECT_TRUE(QtSystem().WaitUntilExposed(pPreview->GetSafeHwnd(), 5000));
         });
-    s_pSystem->WhenWaiting(
+    QtSystem().WhenWaiting(
         [&]
         {
             CPreviewWnd* pPreview = pFrame->GetView()->GetPreview();
             ASSERT_NE(pPreview, nullptr);
             EXPECT_EQ(pPreview->GetPageCount(), 3);
             EXPECT_TRUE(
-                s_pSystem->SaveScreenshot(pPreview->GetSafeHwnd(), sDir + "/reportpreview.png"));
+                QtSystem().SaveScreenshot(pPreview->GetSafeHwnd(), sDir + "/reportpreview.png"));
             Finish(fDone);
         });
     m_model.RunUntil([&] { return fDone; });
     EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(), 3);
     for (TWndHandle w : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
         m_model.DestroyWindow(w);
-    s_pSystem->Detach();
+    QtSystem().Detach();
 }
 
 // The selection bar with one type hidden and two rows chosen, the two dialogs of fonts and
@@ -373,44 +353,44 @@ TEST_F(CReportQtTest, SelectionBarAndItsDialogsScreenshots)
                            CFileSpec(CStr((m_dir / "reports" / "Run*.XLS").wstring())), 1, 2,
                            CReportDest::eFileXls, 1);
     bool fDone = false;
-    s_pSystem->WhenWaiting(
+    QtSystem().WhenWaiting(
         [&]
         {
-            EXPECT_TRUE(s_pSystem->WaitUntilExposed(h, 5000));
-            EXPECT_TRUE(s_pSystem->SaveScreenshot(h, sDir + "/reportwindow_bar.png"));
+            EXPECT_TRUE(QtSystem().WaitUntilExposed(h, 5000));
+            EXPECT_TRUE(QtSystem().SaveScreenshot(h, sDir + "/reportwindow_bar.png"));
             SDialogTemplate tmpl;
             ASSERT_TRUE(LoadDialogTemplate(m_model, CRptFontDialog::eTemplateId, tmpl));
             hFont = m_model.CreateDialogIndirect(tmpl, 0, &fontDlg);
             ASSERT_NE(hFont, 0u);
             m_model.FromHandle(hFont)->ShowWindow(true);
-            EXPECT_TRUE(s_pSystem->WaitUntilExposed(hFont, 5000));
+            EXPECT_TRUE(QtSystem().WaitUntilExposed(hFont, 5000));
         });
-    s_pSystem->WhenWaiting(
+    QtSystem().WhenWaiting(
         [&]
         {
-            EXPECT_TRUE(s_pSystem->SaveScreenshot(hFont, sDir + "/rptfontdialog.png"));
+            EXPECT_TRUE(QtSystem().SaveScreenshot(hFont, sDir + "/rptfontdialog.png"));
             m_model.DestroyWindow(hFont);
             hStyles =
                 m_model.CreateDialogFromTemplate(CRptDefStyleDialog::eTemplateId, 0, &styleDlg);
             ASSERT_NE(hStyles, 0u);
             m_model.FromHandle(hStyles)->ShowWindow(true);
-            EXPECT_TRUE(s_pSystem->WaitUntilExposed(hStyles, 5000));
+            EXPECT_TRUE(QtSystem().WaitUntilExposed(hStyles, 5000));
         });
-    s_pSystem->WhenWaiting(
+    QtSystem().WhenWaiting(
         [&]
         {
-            EXPECT_TRUE(s_pSystem->SaveScreenshot(hStyles, sDir + "/rptdefstyledialog.png"));
+            EXPECT_TRUE(QtSystem().SaveScreenshot(hStyles, sDir + "/rptdefstyledialog.png"));
             m_model.DestroyWindow(hStyles);
             // The destinations of a report and of its export side by side (form 1253).
             auto* pDestDlg = new CReportDestDlg(nullptr, reportDest, exportDest);
             ASSERT_TRUE(pDestDlg->CreateModeless(nullptr));
             hDest = pDestDlg->GetSafeHwnd();
-            EXPECT_TRUE(s_pSystem->WaitUntilExposed(hDest, 5000));
+            EXPECT_TRUE(QtSystem().WaitUntilExposed(hDest, 5000));
         });
-    s_pSystem->WhenWaiting(
+    QtSystem().WhenWaiting(
         [&]
         {
-            EXPECT_TRUE(s_pSystem->SaveScreenshot(hDest, sDir + "/reportdestdialog.png"));
+            EXPECT_TRUE(QtSystem().SaveScreenshot(hDest, sDir + "/reportdestdialog.png"));
             m_model.DestroyWindow(hDest);
             Finish(fDone);
         });
@@ -418,7 +398,7 @@ TEST_F(CReportQtTest, SelectionBarAndItsDialogsScreenshots)
     EXPECT_EQ(pFrame->GetView()->GetTabCtrl().GetItemCount(), 2);
     for (TWndHandle w : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
         m_model.DestroyWindow(w);
-    s_pSystem->Detach();
+    QtSystem().Detach();
     SRptFont::SetStyleFilePath({});
     SetCurveDefaultsPath({});
 }
