@@ -1,0 +1,27 @@
+// The records a fuzz trial cuts its input into when it plays a sequence of events: u8 flags,
+// u16 LE length, that many bytes (the last cut at the input's end), at most 256 of them.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct SFuzzRecord
+{
+    std::uint8_t m_ubFlags;
+    std::vector<unsigned char> m_Bytes;
+};
+
+inline std::vector<SFuzzRecord> FuzzRecords(std::uint8_t const* p, std::size_t n)
+{
+    std::vector<SFuzzRecord> a;
+    while (n >= 3 && a.size() < 256)
+    {
+        std::size_t const uiLen = std::min<std::size_t>(p[1] | (p[2] << 8), n - 3);
+        a.push_back({p[0], std::vector<unsigned char>(p + 3, p + 3 + uiLen)});
+        p += 3 + uiLen;
+        n -= 3 + uiLen;
+    }
+    return a;
+}
