@@ -1,7 +1,7 @@
 // A module's replies on the chain as a trial of the controller's fuzz target (selector 8,
 // fuzz_controller.h): the input's first byte chooses the query, the rest (with a ";" put
 // behind it, so that no read waits out its time) is what the module answers, written into
-// a pseudo-terminal's far end that stands for the chain.
+// a pseudo-terminal's far end that stands for the chain, in the chain's line mode.
 #include "amchain.h"
 #include "fuzz_controller.h"
 #include "tmtimer.h"
@@ -61,9 +61,14 @@ void ChainReplyTrial(std::string const& bytes)
     static SChain s_Chain;
     if (bytes.empty())
         return;
+    // Within the terminal's line, which drops what goes beyond it. Terminators alone are
+    // silence, which a read waits out (the chain's tests have it); behind the reply a line
+    // feed ends the line also when the reply's last byte escapes the terminator.
+    std::string sReply = bytes.substr(1, 4000);
+    if (sReply.find_first_not_of(';') == std::string::npos)
+        return;
+    sReply += ";\n";
     s_Chain.Drain();
-    // Within the terminal's line, which drops what goes beyond it.
-    std::string const sReply = bytes.substr(1, 4000) + ";";
     if (::write(s_Chain.m_iMaster, sReply.data(), sReply.size()) < 0)
         return;
     // Replies come at once; the time-outs only end reads of nothing.
