@@ -31,12 +31,21 @@ function(vtr_fuzz_target name)
 endfunction()
 
 # A folder's own trials of a fuzz target made in another folder (fuzztrials.h): they join
-# the target whether it is made before this folder or after.
+# the target whether it is made before this folder or after, and the folder's test TEST
+# replays their part of the corpus CORPUS with its source REPLAY; HEADERS is the folder of
+# the target's header.
 function(vtr_fuzz_trials name)
+  cmake_parse_arguments(A "" "TEST;CORPUS;HEADERS;REPLAY" "SOURCES;DEPS" ${ARGN})
+  if(VTR_TESTS AND TARGET ${A_TEST})
+    target_sources(${A_TEST} PRIVATE ${A_REPLAY} ${A_SOURCES})
+    target_include_directories(${A_TEST} PRIVATE ${A_HEADERS} ${PROJECT_SOURCE_DIR}/shared/tests)
+    vtr_fuzz_corpus(${A_TEST} ${A_CORPUS})
+    # Their helpers share names with those of other trials.
+    set_source_files_properties(${A_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   if(NOT VTR_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   list(TRANSFORM A_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   if(TARGET ${name})
     target_sources(${name} PRIVATE ${A_SOURCES})

@@ -1,6 +1,9 @@
 // The records a fuzz trial cuts its input into when it plays a sequence of events: u8 flags,
-// u16 LE length, that many bytes (the last cut at the input's end), at most 256 of them.
+// u16 LE length, that many bytes (the last cut at the input's end), at most 256 of them;
+// and a record handed to a link endpoint as a fragment.
 #pragma once
+
+#include "comtrns.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -24,4 +27,12 @@ inline std::vector<SFuzzRecord> FuzzRecords(std::uint8_t const* p, std::size_t n
         n -= 3 + uiLen;
     }
     return a;
+}
+
+// The record's bytes as one received fragment of the endpoint: at most what a packet carries.
+inline void DeliverFragment(CCommTransport& endpoint, SFuzzRecord const& r)
+{
+    std::size_t const uiMost = CCommTransport::eFragment + CCommTransport::eLongHeader;
+    endpoint.DataRecieved(reinterpret_cast<char const*>(r.m_Bytes.data()),
+                          static_cast<int>(std::min(r.m_Bytes.size(), uiMost)));
 }

@@ -211,10 +211,7 @@ void EndpointTrial(std::string const& bytes)
                 e.m_Link.Reset(true);
                 break;
             default:
-                // At most what one packet carries.
-                apEndpoints[r.m_ubFlags % 8]->DataRecieved(
-                    reinterpret_cast<char const*>(r.m_Bytes.data()),
-                    static_cast<int>(std::min<std::size_t>(r.m_Bytes.size(), 1029)));
+                DeliverFragment(*apEndpoints[r.m_ubFlags % 8], r);
                 break;
             }
             s_Slots.Drain();
