@@ -36,3 +36,19 @@ inline void DeliverFragment(CCommTransport& endpoint, SFuzzRecord const& r)
     endpoint.DataRecieved(reinterpret_cast<char const*>(r.m_Bytes.data()),
                           static_cast<int>(std::min(r.m_Bytes.size(), uiMost)));
 }
+
+// What the endpoint trials' records share: flags % 8 of 7 resets the link (only the link
+// resets a channel: it holds the blocks it is sending), one below the number of endpoints
+// is a fragment to that endpoint. False for the others, which the trial plays itself.
+template <std::size_t N>
+bool PlayLinkRecord(CCommDataLink& link, CCommTransport* (&apEndpoints)[N], SFuzzRecord const& r)
+{
+    unsigned const uiEvent = r.m_ubFlags % 8u;
+    if (uiEvent == 7)
+        link.Reset(true);
+    else if (uiEvent < N)
+        DeliverFragment(*apEndpoints[uiEvent], r);
+    else
+        return false;
+    return true;
+}

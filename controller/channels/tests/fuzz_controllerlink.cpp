@@ -190,29 +190,21 @@ void EndpointTrial(std::string const& bytes)
         for (SFuzzRecord const& r :
              FuzzRecords(reinterpret_cast<std::uint8_t const*>(bytes.data()), bytes.size()))
         {
-            unsigned char const ubFirst = r.m_Bytes.empty() ? 0 : r.m_Bytes[0];
-            switch (r.m_ubFlags % 8)
+            if (PlayLinkRecord(e.m_Link, apEndpoints, r))
             {
-            case 5:
+            }
+            else if (r.m_ubFlags % 8 == 5)
+            {
                 e.CompleteAll();
                 CFakeClock::Advance(1500);
                 CTimeOneShot::Tick();
                 e.m_Script.CheckStatus();
-                break;
-            case 6:
+            }
+            else
             {
                 SAMStatus& s = *s_Slots.m_aStatus[0].m_p;
-                s.m_ulModuleStatus = ubFirst;
+                s.m_ulModuleStatus = r.m_Bytes.empty() ? 0 : r.m_Bytes[0];
                 s.m_ubOperationQueued = r.m_Bytes.size() > 1 ? r.m_Bytes[1] : 0;
-                break;
-            }
-            case 7:
-                // Only the link resets a channel: it holds the blocks it is sending.
-                e.m_Link.Reset(true);
-                break;
-            default:
-                DeliverFragment(*apEndpoints[r.m_ubFlags % 8], r);
-                break;
             }
             s_Slots.Drain();
         }

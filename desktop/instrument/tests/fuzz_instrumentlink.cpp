@@ -318,24 +318,15 @@ void EndpointTrial(std::string const& bytes)
     for (SFuzzRecord const& r :
          FuzzRecords(reinterpret_cast<std::uint8_t const*>(bytes.data()), bytes.size()))
     {
-        unsigned char const ubFirst = r.m_Bytes.empty() ? 0 : r.m_Bytes[0];
-        switch (r.m_ubFlags % 8)
+        if (PlayLinkRecord(e.m_Link, apEndpoints, r))
+            continue;
+        if (r.m_ubFlags % 8 == 5)
+            e.Requests(r.m_Bytes.empty() ? 0 : r.m_Bytes[0]);
+        else
         {
-        case 5:
-            e.Requests(ubFirst);
-            break;
-        case 6:
             e.CompleteAll();
             CFakeClock::Advance(1500);
             CTimeOneShot::Tick();
-            break;
-        case 7:
-            // Only the link resets a channel: it holds the blocks it is sending.
-            e.m_Link.Reset(true);
-            break;
-        default:
-            DeliverFragment(*apEndpoints[r.m_ubFlags % 8], r);
-            break;
         }
     }
     e.CompleteAll();
