@@ -19,13 +19,41 @@ function(vtr_fuzz_target name)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  get_property(trial_sources GLOBAL PROPERTY VTR_FUZZ_SOURCES_${name})
+  get_property(trial_deps GLOBAL PROPERTY VTR_FUZZ_DEPS_${name})
+  add_executable(${name} ${A_SOURCES} ${trial_sources})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${trial_deps})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
     ${PROJECT_SOURCE_DIR}/shared/tests)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   vtr_warnings(${name})
+endfunction()
+
+# A folder's own trials of a fuzz target made in another folder (fuzztrials.h): they join
+# the target whether it is made before this folder or after, and the folder's test TEST
+# replays their part of the corpus CORPUS with its source REPLAY; HEADERS is the folder of
+# the target's header.
+function(vtr_fuzz_trials name)
+  cmake_parse_arguments(A "" "TEST;CORPUS;HEADERS;REPLAY" "SOURCES;DEPS" ${ARGN})
+  if(VTR_TESTS AND TARGET ${A_TEST})
+    target_sources(${A_TEST} PRIVATE ${A_REPLAY} ${A_SOURCES})
+    target_include_directories(${A_TEST} PRIVATE ${A_HEADERS} ${PROJECT_SOURCE_DIR}/shared/tests)
+    vtr_fuzz_corpus(${A_TEST} ${A_CORPUS})
+    # Their helpers share names with those of other trials.
+    set_source_files_properties(${A_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  if(NOT VTR_FUZZ)
+    return()
+  endif()
+  list(TRANSFORM A_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  if(TARGET ${name})
+    target_sources(${name} PRIVATE ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+  else()
+    set_property(GLOBAL APPEND PROPERTY VTR_FUZZ_SOURCES_${name} ${A_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY VTR_FUZZ_DEPS_${name} ${A_DEPS})
+  endif()
 endfunction()
 
 # The inputs a test target replays for the fuzz target of that name: the seeds of
@@ -36,7 +64,8 @@ function(vtr_fuzz_corpus test_target name)
   if(NOT VTR_TESTS)
     return()
   endif()
-  set(seeds ${CMAKE_BINARY_DIR}/fuzz-seeds/${name})
+  # A folder per test target: several replay one target's corpus.
+  set(seeds ${CMAKE_CURRENT_BINARY_DIR}/fuzz-seeds-${name})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/fuzz-seeds-${name}.stamp)
   add_custom_command(
     OUTPUT ${stamp}

@@ -2,6 +2,7 @@
 
 #include "comwire.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -99,14 +100,17 @@ unsigned short CScrRecBlock::GetMaxPoints() const
 {
     if (!m_pData || m_uiSize < eHeaderSize)
         return 0;
-    return static_cast<unsigned short>((m_uiSize - eHeaderSize) / CScrRecPoint::Size(GetValues()));
+    // In full width: the 16-bit size of a point of 16,383 values or more wraps to nothing.
+    std::size_t const uiPoint = 4u * (GetValues() + 1u);
+    return static_cast<unsigned short>(
+        std::min<std::size_t>((m_uiSize - eHeaderSize) / uiPoint, 0xFFFF));
 }
 
 CScrRecPoint CScrRecBlock::GetPoint(unsigned short uiIndex) const
 {
     if (!m_pData)
         return CScrRecPoint();
-    return CScrRecPoint(m_pData + eHeaderSize + CScrRecPoint::Size(GetValues()) * uiIndex);
+    return CScrRecPoint(m_pData + eHeaderSize + 4u * (GetValues() + 1u) * uiIndex);
 }
 
 void CScrRecBlock::SetNumPoints(unsigned short uiPoints)
@@ -235,8 +239,10 @@ void CScrRecBlockSet::SetupTable(unsigned short uiTable, unsigned short uiValues
     STable& table = m_aTables[uiTable];
     if (table.m_uiBlocks == 0)
         return;
-    // A point must fit into a block, or the block could not hold even one.
-    if (CScrRecBlock::CalcSize(uiValues, 1) > CScrRecBlock::eBlockSize || uiValues == 0)
+    // A point must fit into a block, or the block could not hold even one (counted in full
+    // width: the 16-bit size of a large point wraps).
+    if (uiValues == 0 ||
+        CScrRecBlock::eHeaderSize + 4u * (uiValues + 1u) > CScrRecBlock::eBlockSize)
         return;
     Obtain();
     table.m_uiValues = uiValues;

@@ -285,6 +285,8 @@ int CLogger::OpenFile()
                 fGood = WriteAll(iCopy, units);
                 pos += n;
             }
+            // On the disk before it replaces the log, or a crash could leave a cut copy.
+            fGood = fGood && ::fsync(iCopy) == 0;
             int iError = fGood ? 0 : (errno ? errno : EIO);
             if (::close(iCopy) != 0 && fGood)
             {
@@ -319,7 +321,8 @@ int CLogger::OpenFile()
             off_t pos = size - static_cast<off_t>(ullMax);
             pos += pos & 1;
             bool fGood = WriteAll(iCopy, s_sByteOrderMark) &&
-                         CopyFrom(m_iFd, AfterLineFeed(m_iFd, pos, size), iCopy);
+                         CopyFrom(m_iFd, AfterLineFeed(m_iFd, pos, size), iCopy) &&
+                         ::fsync(iCopy) == 0;
             fGood = ::close(iCopy) == 0 && fGood;
             CloseFile();
             if (!fGood || ::rename(sCopy.c_str(), sPath.c_str()) != 0)

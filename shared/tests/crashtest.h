@@ -3,12 +3,18 @@
 // test's folder, before the call does anything. What the writer reported saved comes back
 // through a pipe. RunEveryStep runs N = 1, 2, 3, ... until a run completes and has the files
 // checked after each. Needs ptrace on x86-64 (not under qemu-arm): Supported() says.
+// The whole run also shows any file under the folder renamed while it held writes not yet
+// flushed to the disk (fsync): after a power cut the new name could hold a cut file.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,9 +47,10 @@ private:
 
 struct SRun
 {
-    bool m_fCompleted = false;          // the writer returned before its Nth step
-    long m_lSteps = 0;                  // writes and renames it got to
-    std::vector<std::string> m_Reports; // what it reported, in order
+    bool m_fCompleted = false;                  // the writer returned before its Nth step
+    long m_lSteps = 0;                          // writes and renames it got to
+    std::vector<std::string> m_Reports;         // what it reported, in order
+    std::vector<std::string> m_UnsyncedRenames; // renamed with writes not yet on the disk
 };
 
 inline bool Supported()
@@ -73,6 +80,38 @@ inline bool UnderFolder(pid_t pid, long lFd, std::string const& sFolder)
     ssize_t const n = ::readlink(sFd.c_str(), acLink, sizeof acLink - 1);
     return n > 0 && std::string(acLink, static_cast<std::size_t>(n)).rfind(sFolder, 0) == 0;
 }
+inline std::string LinkText(std::string const& sLink)
+{
+    char acLink[4096];
+    ssize_t const n = ::readlink(sLink.c_str(), acLink, sizeof acLink - 1);
+    return n > 0 ? std::string(acLink, static_cast<std::size_t>(n)) : std::string();
+}
+inline std::string FdPath(pid_t pid, long lFd)
+{
+    return LinkText("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(lFd));
+}
+// A path argument of a call, made absolute against its folder descriptor.
+inline std::string PathArgument(pid_t pid, long lDirFd, unsigned long long ullAddress)
+{
+    std::string sPath;
+    int const iMem =
+        ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (iMem < 0)
+        return sPath;
+    char ac[4096];
+    ssize_t const n = ::pread(iMem, ac, sizeof ac, static_cast<off_t>(ullAddress));
+    ::close(iMem);
+    if (n > 0)
+        sPath.assign(ac, strnlen(ac, static_cast<std::size_t>(n)));
+    if (!sPath.empty() && sPath[0] != '/')
+    {
+        std::string const sBase = lDirFd == AT_FDCWD
+                                      ? LinkText("/proc/" + std::to_string(pid) + "/cwd")
+                                      : FdPath(pid, lDirFd);
+        sPath = sBase + "/" + sPath;
+    }
+    return std::filesystem::path(sPath).lexically_normal().string();
+}
 #endif
 
 // lKillAt 0: never killed (counts the steps of a whole run).
@@ -101,6 +140,7 @@ inline SRun RunKilledAt(std::string const& sFolder, long lKillAt,
              reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
     bool fEntry = true;
     int iSignal = 0;
+    std::set<std::string> dirty; // files under the folder written since their last fsync
     std::string sOut;
     for (;;)
     {
@@ -120,6 +160,26 @@ inline SRun RunKilledAt(std::string const& sFolder, long lKillAt,
             user_regs_struct regs;
             ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
             long const lCall = static_cast<long>(regs.orig_rax);
+            if (IsWrite(lCall) && UnderFolder(pid, static_cast<long>(regs.rdi), sFolder))
+                dirty.insert(FdPath(pid, static_cast<long>(regs.rdi)));
+            else if (lCall == SYS_fsync || lCall == SYS_fdatasync)
+                dirty.erase(FdPath(pid, static_cast<long>(regs.rdi)));
+            else if (lCall == SYS_sync || lCall == SYS_syncfs)
+                dirty.clear();
+            else if (IsRename(lCall))
+            {
+                bool const fAt = lCall != SYS_rename;
+                std::string const sFrom = PathArgument(
+                    pid, fAt ? static_cast<long>(regs.rdi) : AT_FDCWD, fAt ? regs.rsi : regs.rdi);
+                std::string const sTo = PathArgument(
+                    pid, fAt ? static_cast<long>(regs.rdx) : AT_FDCWD, fAt ? regs.r10 : regs.rsi);
+                dirty.erase(sTo);
+                if (dirty.erase(sFrom) > 0)
+                {
+                    run.m_UnsyncedRenames.push_back(sFrom);
+                    dirty.insert(sTo);
+                }
+            }
             if ((IsWrite(lCall) && UnderFolder(pid, static_cast<long>(regs.rdi), sFolder)) ||
                 IsRename(lCall))
             {
@@ -165,7 +225,10 @@ inline long RunEveryStep(std::string const& sFolder, std::function<void()> const
                          std::function<void(SRun const&, long)> const& fnCheck, long lMaxRuns = 60)
 {
     fnPrepare();
-    long const lTotal = RunKilledAt(sFolder, 0, fnWrite).m_lSteps;
+    SRun const whole = RunKilledAt(sFolder, 0, fnWrite);
+    for (std::string const& sFile : whole.m_UnsyncedRenames)
+        ADD_FAILURE() << sFile << " was renamed before its writes were flushed to the disk";
+    long const lTotal = whole.m_lSteps;
     std::vector<long> points;
     if (lTotal <= lMaxRuns)
         for (long l = 1; l <= lTotal; ++l)

@@ -4,6 +4,7 @@
 #include "comcompr.h"
 #include "comcrc.h"
 #include "comstartup.h"
+#include "fuzzrecords.h"
 #include "linkharness.h"
 #include "scrprogram.h"
 
@@ -124,30 +125,11 @@ struct SLinkSide
     CFuzzOper m_Oper{&m_Link};
 };
 
-// Splits the input into records: u8 flags, u16 LE length, the bytes (cut at the end).
-struct SRecord
-{
-    std::uint8_t m_ubFlags;
-    TBytes m_Bytes;
-};
-std::vector<SRecord> Records(std::uint8_t const* p, std::size_t n)
-{
-    std::vector<SRecord> a;
-    while (n >= 3 && a.size() < 256)
-    {
-        std::size_t const uiLen = std::min<std::size_t>(p[1] | (p[2] << 8), n - 3);
-        a.push_back({p[0], TBytes(p + 3, p + 3 + uiLen)});
-        p += 3 + uiLen;
-        n -= 3 + uiLen;
-    }
-    return a;
-}
-
 void LinkTrial(std::uint8_t const* p, std::size_t n)
 {
     SLinkSide side;
     CCommCRC const crc;
-    for (SRecord& r : Records(p, n))
+    for (SFuzzRecord& r : FuzzRecords(p, n))
     {
         if (r.m_Bytes.size() >= 4 && !(r.m_ubFlags & 1))
         {
@@ -202,7 +184,7 @@ void CompressionTrial(std::uint8_t const* p, std::size_t n)
 void TransportTrial(std::uint8_t const* p, std::size_t n)
 {
     SLinkSide side;
-    for (SRecord const& r : Records(p, n))
+    for (SFuzzRecord const& r : FuzzRecords(p, n))
     {
         int const iSize = static_cast<int>(std::min<std::size_t>(r.m_Bytes.size(), 1029));
         char const* pBytes = reinterpret_cast<char const*>(r.m_Bytes.data());

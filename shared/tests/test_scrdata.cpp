@@ -82,9 +82,14 @@ TEST(RecordBlocks, SetupTableOnlyBeforeTheFirstPoint)
     Record(set, 0, 2, 1);
     set.SetupTable(0, 5);
     EXPECT_EQ(set.GetTable(0).m_uiValues, 2u);
-    set.SetupTable(7, 1);   // no such table
-    set.SetupTable(1, 300); // a point of 300 values would not fit a block
-    EXPECT_EQ(set.GetTable(1).m_uiValues, 0u);
+    set.SetupTable(7, 1); // no such table
+    // Points that would not fit a block: 300 values, and 16,383 and 65,535, whose 16-bit
+    // point sizes wrap to 0.
+    for (unsigned short const uiValues : {300, 16383, 65535})
+    {
+        set.SetupTable(1, uiValues);
+        EXPECT_EQ(set.GetTable(1).m_uiValues, 0u) << uiValues;
+    }
 }
 
 TEST(RecordBlocks, PointsWithNowhereToGoAreLostAndStillReleaseTheSemaphore)
@@ -136,6 +141,11 @@ TEST(RecordBlocks, DamagedPointCountNeverCopiesBeyondTheBlock)
     block.SetNumPoints(5000); // as a damaged header would say
     char* pCopy = nullptr;
     EXPECT_LE(block.CopyBlock(&pCopy), CScrRecBlock::eBlockSize);
+    delete[] pCopy;
+    // A values count whose point size wraps the 16-bit size holds no point.
+    block.SetData(0, 0, 16383);
+    EXPECT_EQ(block.GetMaxPoints(), 0u);
+    EXPECT_EQ(block.CopyBlock(&pCopy), CScrRecBlock::eHeaderSize);
     delete[] pCopy;
 }
 

@@ -1,5 +1,4 @@
 #include "fuzz_controller.h"
-#include "fuzzcorpus.h"
 
 #include "amcontrol.h"
 #include "chainframes.h"
@@ -127,36 +126,14 @@ void ChainFrameTrial(std::string const& bytes)
             std::abort();
     }
 }
+[[maybe_unused]] bool const s_fRegistered =
+    TControllerFuzzTrials::Register(0, DataFileTrial) &&
+    TControllerFuzzTrials::Register(1,
+                                    [](std::string const& bytes) { OptionsTrial(bytes, false); }) &&
+    TControllerFuzzTrials::Register(2,
+                                    [](std::string const& bytes) { OptionsTrial(bytes, true); }) &&
+    TControllerFuzzTrials::Register(3, CalibrationTrial) &&
+    TControllerFuzzTrials::Register(4, DatagramTrial) &&
+    TControllerFuzzTrials::Register(5, HexTrial) &&
+    TControllerFuzzTrials::Register(6, ChainFrameTrial);
 } // namespace
-
-int VtrFuzzController(std::uint8_t const* pData, std::size_t uiSize)
-{
-    if (uiSize < 1)
-        return 0;
-    std::string const bytes(reinterpret_cast<char const*>(pData) + 1, uiSize - 1);
-    switch (pData[0] % 7)
-    {
-    case 0:
-        DataFileTrial(bytes);
-        break;
-    case 1:
-        OptionsTrial(bytes, false);
-        break;
-    case 2:
-        OptionsTrial(bytes, true);
-        break;
-    case 3:
-        CalibrationTrial(bytes);
-        break;
-    case 4:
-        DatagramTrial(bytes);
-        break;
-    case 5:
-        HexTrial(bytes);
-        break;
-    default:
-        ChainFrameTrial(bytes);
-        break;
-    }
-    return 0;
-}

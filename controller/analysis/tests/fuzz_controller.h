@@ -7,10 +7,22 @@
 //   4  a discovery datagram
 //   5  Intel HEX records, one a line, as the module's boot loader checks them
 //   6  a module chain frame and a calibration's fields, as a module reads them
-// Used by the fuzz target and by the corpus replay of the ordinary tests.
+// and, by the trials of the folders they exercise (they register themselves, fuzztrials.h):
+//   7  messages to the link's endpoints: the servers of channels 1-3 over module slots,
+//      the start-up channel with a download under way, a module's script channel
+//      (controller/channels/tests/fuzz_controllerlink.cpp)
+//   8  a module's replies on the chain, as the chain process reads them
+//      (controller/chain/tests/fuzz_chainreplies.cpp)
+//   9  a slot's script system: sub-commands of its key pipe, and a program that its
+//      interpreter runs (controller/script/tests/fuzz_scriptengine.cpp)
+// Used by the fuzz target and by the corpus replays of the ordinary tests.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "fuzztrials.h"
 
-int VtrFuzzController(std::uint8_t const* pData, std::size_t uiSize);
+using TControllerFuzzTrials = TFuzzTrials<struct SControllerFuzz, 10>;
+
+inline int VtrFuzzController(std::uint8_t const* pData, std::size_t uiSize)
+{
+    return TControllerFuzzTrials::Run(pData, uiSize);
+}

@@ -142,36 +142,10 @@ void AttributesTrial(std::string const& bytes)
     legacy.ReadLegacyWideBlock(is);
     legacy.GetSize();
 }
-} // namespace
 
-int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
-{
-    if (uiSize < 1)
-        return 0;
-    std::string const bytes(reinterpret_cast<char const*>(pData) + 1, uiSize - 1);
-    switch (pData[0] % 7)
-    {
-    case 0:
-        IniTrial(bytes);
-        break;
-    case 1:
-        AppLogTrial(bytes);
-        break;
-    case 2:
-        InstLogTrial(bytes);
-        break;
-    case 3:
-        CStrTrial(bytes);
-        break;
-    case 4:
-        DateTimeTrial(bytes);
-        break;
-    case 5:
-        TableTrial(bytes);
-        break;
-    default:
-        AttributesTrial(bytes);
-        break;
-    }
-    return 0;
-}
+[[maybe_unused]] bool const s_fRegistered =
+    TDesktopFuzzTrials::Register(0, IniTrial) && TDesktopFuzzTrials::Register(1, AppLogTrial) &&
+    TDesktopFuzzTrials::Register(2, InstLogTrial) && TDesktopFuzzTrials::Register(3, CStrTrial) &&
+    TDesktopFuzzTrials::Register(4, DateTimeTrial) && TDesktopFuzzTrials::Register(5, TableTrial) &&
+    TDesktopFuzzTrials::Register(6, AttributesTrial);
+} // namespace

@@ -6,10 +6,21 @@
 //   3  the CStr stored form          4  the SDateTime stored form
 //   5  a dynamic table of plain elements
 //   6  the file attributes (the current record and the legacy wide block)
-// Used by the fuzz target and by the corpus replay of the ordinary tests.
+// and, by the trials of the folders above this one (they register themselves):
+//   7  TCP frames into the link's physical layer, from a peer on 127.0.0.1
+//   8  messages to the link's endpoints: replies of channels 1-3 with sinks waiting for
+//      them, the start-up channel with a download under way, a module's script channel
+//   9  a shell library file, loaded, a folder added and saved, loaded again
+// (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
+// fuzz_shelllibrary.cpp; fuzztrials.h). Used by the fuzz target and by the corpus replays
+// of the ordinary tests.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "fuzztrials.h"
 
-int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize);
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 10>;
+
+inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
+{
+    return TDesktopFuzzTrials::Run(pData, uiSize);
+}

@@ -3,6 +3,7 @@
 #include "filemanager.h"
 #include "filesubsystem.h"
 #include "msgbox.h"
+#include "reportfilewrite.h"
 #include "shellopen.h"
 #include "utf8.h"
 
@@ -145,7 +146,9 @@ int CShellLibrary::Commit()
             return eShellWriteFault;
         }
     }
-    if (std::rename(sTemp.c_str(), sPath.c_str()) != 0)
+    // On the disk before it replaces the old file, or a crash could leave a cut one, which
+    // would then be refused whole.
+    if (SyncFile(sTemp) != 0 || std::rename(sTemp.c_str(), sPath.c_str()) != 0)
     {
         std::remove(sTemp.c_str());
         return eShellWriteFault;

@@ -13,19 +13,15 @@ std::filesystem::path NativeReportPath(CStr const& sPath)
     return std::filesystem::path(ToUtf8(sPath.Text()));
 }
 
-namespace
-{
-// Flushes the file's content to the disk, so that a full or failing disk shows here.
 int SyncFile(std::filesystem::path const& path)
 {
-    int const fd = ::open(path.c_str(), O_RDONLY);
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     int const iError = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return iError;
 }
-} // namespace
 
 bool WriteReplacingFile(CStr const& sPath,
                         std::function<bool(std::filesystem::path const& temp)> const& write)

@@ -12,5 +12,8 @@
 // The writer gets the temporary file's path and says whether all of it was written.
 bool WriteReplacingFile(CStr const& sPath,
                         std::function<bool(std::filesystem::path const& temp)> const& write);
+// Flushes a written file's content to the disk, so that a full or failing disk shows before
+// it replaces another; 0 or the error number.
+int SyncFile(std::filesystem::path const& path);
 // The native path of a path text.
 std::filesystem::path NativeReportPath(CStr const& sPath);

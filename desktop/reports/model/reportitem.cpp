@@ -1,6 +1,7 @@
 #include "reportitem.h"
 
 #include "programpath.h"
+#include "reportfilewrite.h"
 #include "reportgraph.h"
 #include "reportheader.h"
 #include "reportimage.h"
@@ -293,7 +294,13 @@ bool SRptFont::SaveStyleTable()
             return false;
         }
     }
+    // On the disk before it replaces the old table, or a crash could leave a cut one.
     std::error_code ec;
+    if (SyncFile(temp) != 0)
+    {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
     std::filesystem::rename(temp, path, ec);
     if (ec)
     {

@@ -1,5 +1,6 @@
 #include "shelllibrary.h"
 
+#include "crashtest.h"
 #include "filesubsystem.h"
 #include "selectortestenv.h"
 #include "shellopen.h"
@@ -366,3 +367,41 @@ TEST_F(ShellLibraryTest, ManageLibraryOpensTheFileAndOnlyALibrary)
     SetShellOpenProgram(sOldProgram);
 }
 } // namespace
+
+// A save killed as it enters its Nth write or rename (crashtest.h) leaves the library last
+// reported saved or the next one, whole: never a cut file, which would be refused whole.
+TEST_F(ShellLibraryTest, AKilledSaveLeavesTheLastSavedLibraryOrTheNext)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    MakeFolder("libs");
+    std::filesystem::path const folder = std::filesystem::canonical(Path("libs"));
+    CFileSpec const file(CStr((folder / "Methods.library-ms").wstring()));
+    // Generation i holds i + 1 folders.
+    auto save = [&](int iGeneration)
+    {
+        CShellLibrary library;
+        library.SetFile(file);
+        for (int i = 0; i <= iGeneration; ++i)
+            library.AddFolder(CFileSpec(CStr(Folder() + L"g" + std::to_wstring(i) + L"/")));
+        return library.Commit() == eShellOk;
+    };
+    long const lSteps = NCrashTest::RunEveryStep(
+        folder.string() + "/", [&] { ASSERT_TRUE(save(0)); },
+        [&](NCrashTest::CReporter const& r)
+        {
+            for (int i = 1; i <= 3; ++i)
+                if (save(i))
+                    r.Report(std::to_string(i));
+        },
+        [&](NCrashTest::SRun const& run, long lRun)
+        {
+            SCOPED_TRACE("killed at step " + std::to_string(lRun));
+            int const iSaved = run.m_Reports.empty() ? 0 : std::stoi(run.m_Reports.back());
+            CShellLibrary library;
+            ASSERT_EQ(library.Load(file), eShellOk);
+            int const iFolders = static_cast<int>(library.GetFolders().size());
+            EXPECT_TRUE(iFolders == iSaved + 1 || iFolders == iSaved + 2) << iFolders;
+        });
+    EXPECT_GT(lSteps, 3);
+}

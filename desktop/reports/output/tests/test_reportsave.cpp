@@ -1,4 +1,5 @@
 #include "appmainwnd.h"
+#include "crashtest.h"
 #include "datasetcolumn.h"
 #include "defaults.h"
 #include "fileselector.h"
@@ -614,6 +615,72 @@ TEST_F(CReportPdfTest, TheLibraryWritesA4PagesWithTheReportsTexts)
         EXPECT_NE(sText.find(std::string(apszNames[p]) + " header"), std::string::npos) << sText;
         EXPECT_NE(sText.find(std::string(apszNames[p]) + "Cell"), std::string::npos) << sText;
         EXPECT_EQ(sText.find(std::string(apszNames[(p + 1) % 3]) + "Cell"), std::string::npos);
+    }
+}
+
+// A save killed as it enters its Nth write or rename (crashtest.h) leaves under the final
+// name the last PDF reported saved or the next one, whole, never a cut one; and none when
+// there was none before.
+TEST_F(CReportPdfTest, AKilledSaveLeavesTheLastSavedPdfOrTheNextWhole)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    InstallLibrary(VTR_PDF_LIBRARY);
+    fs::path const folder = fs::canonical(m_dir.Path());
+    fs::path const path = folder / "r.PDF";
+    auto save = [&](int iGeneration)
+    {
+        auto pModel = std::make_shared<CReportModel>();
+        CReportTypeData* t = pModel->AddReportType(CStr(L"Run"));
+        AddText(*t, L"Generation " + std::to_wstring(iGeneration), 0);
+        return ViewOf(pModel).SaveToFile(Spec("r.PDF"));
+    };
+    // The generation the file holds; -1 for none, -2 for a file that does not read whole.
+    auto generation = [&]
+    {
+        if (!fs::exists(path))
+            return -1;
+        if (RunToFile({"/usr/bin/qpdf", "--check", path.string()}, Path("qpdf.txt").string()) != 0)
+            return -2;
+        RunToFile({"/usr/bin/pdftotext", path.string(), Path("text.txt").string()},
+                  Path("out.txt").string());
+        std::string const sText = ReadBytes(Path("text.txt"));
+        std::size_t const uAt = sText.find("Generation ");
+        return uAt == std::string::npos ? -2 : std::stoi(sText.substr(uAt + 11));
+    };
+    for (bool const fBefore : {false, true})
+    {
+        SCOPED_TRACE(fBefore ? "over a saved PDF" : "no PDF before");
+        long const lSteps = NCrashTest::RunEveryStep(
+            folder.string() + "/",
+            [&]
+            {
+                fs::remove(path);
+                // In a child too: the library's toolkit is then never started in this
+                // process, which forks the writers.
+                if (fBefore)
+                    NCrashTest::RunKilledAt(folder.string() + "/", 0,
+                                            [&](NCrashTest::CReporter const&) { save(0); });
+                ASSERT_EQ(generation(), fBefore ? 0 : -1);
+            },
+            [&](NCrashTest::CReporter const& r)
+            {
+                for (int i = 1; i <= 2; ++i)
+                    if (save(i))
+                        r.Report(std::to_string(i));
+            },
+            [&](NCrashTest::SRun const& run, long lRun)
+            {
+                SCOPED_TRACE("killed at step " + std::to_string(lRun));
+                int const iSaved =
+                    run.m_Reports.empty() ? (fBefore ? 0 : -1) : std::stoi(run.m_Reports.back());
+                int const iFile = generation();
+                EXPECT_TRUE(iFile == iSaved || iFile == (iSaved < 0 ? 1 : iSaved + 1))
+                    << "the file holds " << iFile << " after " << iSaved;
+                EXPECT_TRUE(!run.m_fCompleted || iSaved == 2);
+            },
+            24);
+        EXPECT_GT(lSteps, 2);
     }
 }
 
