@@ -334,6 +334,7 @@ bool CSimServer::ServeClient(SClient& client)
             break;
         std::string const sLine = client.sInput.substr(0, nl);
         client.sInput.erase(0, nl + 1);
+        m_Chain.Tick(SimNowNs() / 1000);
         std::string const sReply = m_Control.Execute(sLine);
         m_Log.Note("control: " + sLine + " -> " + sReply, WallSeconds());
         WriteAll(client.iFd, sReply + "\n");
@@ -377,7 +378,9 @@ void CSimServer::Run()
     while (!m_fStop && !m_Control.QuitRequested())
     {
         std::uint64_t const ullNow = SimNowNs();
-        m_Chain.Tick(ullNow / 1000);
+        // A chain at rest is brought up to date by the next frame it hears.
+        if (m_Chain.NeedsTicks())
+            m_Chain.Tick(ullNow / 1000);
         SendDue(ullNow);
 
         // The next moment something is due, in simulated nanoseconds.
