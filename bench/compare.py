@@ -131,8 +131,8 @@ def main():
         idle = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
                          os.path.abspath(args.build), "--json"], "")
         for n in sorted(idle, key=int):
-            # The reference is a bare loop waking 250 times a second, as the console's loop
-            # and the chain's queries together do.
+            # The reference is a bare loop waking 250 times a second, about as often as the
+            # simulator does (twice per query of the chain).
             floor = idle[n]["floor"].get("250")
             for side in ("controller", "simulator"):
                 results.append(("idle, %s modules: %s, %% of a core" % (n, side),

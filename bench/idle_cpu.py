@@ -5,8 +5,10 @@ no desktop connected. Each run lays out a run folder of its own with tools/runfo
 loopback, free ports), starts the simulator, the board view (plain, no terminal) and the
 controller, waits for start-up, then reads /proc/PID/stat of every process at the start and
 the end of the measured time. Beside them run two bare loops (bench/idle_floor.cpp) that
-only wake from a select time-out 100 and 250 times a second: the floor of the console's
-10 ms loop, and of that loop and the chain's queries together, on this machine. Not part of the tests; build first (tools/bench).
+only wake from a select time-out 100 and 250 times a second: the floor of that many
+wake-ups on this machine (an idle system wakes about 140 times a second in the controller,
+the chain's queries and the console's refreshes, and twice per query in the simulator).
+Not part of the tests; build first (tools/bench).
 
     bench/idle_cpu.py [--build DIR] [--seconds N] [--settle N] [--modules N ...] [--json]
 """
@@ -127,8 +129,7 @@ def run(build, modules, seconds, settle, keep):
             stdin=subprocess.DEVNULL, stdout=log("controller.log"), stderr=subprocess.STDOUT,
             env=env)
         procs.append(controller)
-        # The reference: bare loops waking as often as the console's loop (100 a second)
-        # and as the console and the chain together (about 250 a second).
+        # The reference: bare loops waking 100 and 250 times a second.
         floors = {}
         for rate in FLOOR_RATES:
             p = subprocess.Popen([os.path.join(build, "bench", "idle_floor"), str(rate)],

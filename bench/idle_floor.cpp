@@ -1,6 +1,6 @@
 // The floor of an idle process on this machine: a loop that does nothing but wake from a
-// select time-out N times a second, as the console process's 10 ms loop and the chain's
-// queries wake. bench/idle_cpu.py runs it beside the system and reads its /proc/PID/stat.
+// select time-out N times a second, as the chain's queries and the simulator's answers
+// wake the idle system. bench/idle_cpu.py runs it beside the system and reads its /proc/PID/stat.
 //
 //     idle_floor WAKEUPS_PER_SECOND
 #include <sys/select.h>

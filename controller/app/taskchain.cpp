@@ -52,15 +52,16 @@ std::string Trimmed(char const* psz)
     return s;
 }
 
-// Polls the modules in turn and serves a command as soon as one is waiting. Between
-// polls it waits a moment for commands, so that a fast (simulated) chain is not polled
-// at full processor load.
+// Polls the modules in turn, as fast as the line answers, and serves a command as soon as
+// one is waiting. Only a chain simulated faster than the line gets a moment's wait for
+// commands between polls, so that it is not polled at full processor load.
 [[noreturn]] void Serve(std::vector<std::unique_ptr<CAMIPCInterface>>& vpServers)
 {
     if (vpServers.empty())
         IdleForEver();
     std::size_t k = 0;
-    long const lWaitUs = std::max(2000L, static_cast<long>(10000.0 / TimeScale()));
+    long const lWaitUs =
+        TimeScale() > 1.0 ? std::max(2000L, static_cast<long>(10000.0 / TimeScale())) : 0;
     for (;;)
     {
         fd_set sRead, sWrite, sExcept;

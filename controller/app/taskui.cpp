@@ -239,8 +239,24 @@ void CConsoleLoop::Turn()
             pQueue->InitFDSet(&write);
             iMax = pQueue->MaxFD(iMax);
         }
-    timeval tv{0, clSelectMicroseconds};
+    // The turns until the next refresh, when nothing needs the 10 ms beat before it.
+    std::uint32_t const ulSpan =
+        m_fIdleSleep && !m_pTcp->IsConnected() && !CTimeOneShot::Head()
+            ? (culRefreshTurns - m_ulTurns % culRefreshTurns) % culRefreshTurns + 1
+            : 1;
+    long const lWait = clSelectMicroseconds * static_cast<long>(ulSpan);
+    timeval tv{lWait / 1000000, lWait % 1000000};
     int const iReady = ::select(iMax + 1, &read, &write, &except, &tv);
+    if (ulSpan > 1)
+    {
+        // Linux leaves the time not slept in tv: the turns slept through are skipped.
+        long const lSlept = iReady == 0 ? lWait : lWait - (tv.tv_sec * 1000000 + tv.tv_usec);
+        m_ulTurns += std::min(
+            ulSpan - 1, static_cast<std::uint32_t>(std::max(0L, lSlept) / clSelectMicroseconds));
+        if (iReady != 0 && lSlept >= clSelectMicroseconds)
+            CheckForNewClients(m_psSlots, m_uiCount, m_pScreen.get(), m_pOper.get(),
+                               m_pKeyPad.get(), *m_pTcp, m_vpQueueList.data());
+    }
     if (iReady > 0)
     {
         for (CKeyPipeQueue* pQueue : m_vpQueueList)
@@ -285,6 +301,7 @@ void TaskUI(STaskUIData const* psSlots, unsigned short uiCount)
 
     {
         CConsoleLoop loop(psSlots, uiCount);
+        loop.SetIdleSleep(true);
         // On a PC a port in use is a mistake of the run, said at once; the board goes on
         // without the link, as it always has.
         if (loop.Tcp().IsListening() || CPcSettings::Instance().LoadedFrom().empty())

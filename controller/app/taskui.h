@@ -102,6 +102,10 @@ public:
 
     // One turn: registration, select (10 ms at most), input, timers, refresh and polls.
     void Turn();
+    // With it, a turn with nothing to time (no desktop, no running timer) sleeps until the
+    // next refresh is due and counts as the turns it slept through: the display keeps its
+    // pace while the process stops waking a hundred times a second for nothing.
+    void SetIdleSleep(bool fOn) { m_fIdleSleep = fOn; }
 
     CPhysicalScreen& Screen() { return *m_pScreen; }
     CPhysicalKeyPad& KeyPad() { return *m_pKeyPad; }
@@ -129,6 +133,7 @@ private:
     std::unique_ptr<std::unique_ptr<CScrCommTransportMass>[]> m_apScripts;
     std::unique_ptr<CSerialStream> m_pTerminal;
     std::uint32_t m_ulTurns = 0;
+    bool m_fIdleSleep = false;
 };
 
 // The device of the serial terminal, opened as the console process opens it: read-only,

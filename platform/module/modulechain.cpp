@@ -47,6 +47,12 @@ void CSimChain::Tick(std::uint64_t ullNow)
         p->Tick(ullNow);
 }
 
+bool CSimChain::NeedsTicks() const
+{
+    return std::any_of(m_apModules.begin(), m_apModules.end(),
+                       [](auto const& p) { return p->NeedsTicks(); });
+}
+
 std::optional<std::uint64_t> CSimChain::NextEvent() const
 {
     std::optional<std::uint64_t> next;

@@ -33,6 +33,7 @@ public:
 
     void Tick(std::uint64_t ullNow);
     std::optional<std::uint64_t> NextEvent() const;
+    bool NeedsTicks() const;
 
     // The interconnect board's reset of module 0.
     void ResetFirst(bool fBootLoader);

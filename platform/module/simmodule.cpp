@@ -357,6 +357,11 @@ int CSimModule::Valves() const
     return m_Faults.iStuckValve >= 0 ? m_iValves & ~(1 << m_Faults.iStuckValve) : m_iValves;
 }
 
+bool CSimModule::NeedsTicks() const
+{
+    return m_fOperation || !CSimPhysics::IsQuiet(Valves(), m_Faults);
+}
+
 std::optional<std::uint64_t> CSimModule::NextEvent() const
 {
     // A fill's end shows at the next query, which brings the gas up to date first.

@@ -56,6 +56,9 @@ public:
     // Moves the gas up to ullNow and ends an operation whose time has come.
     void Tick(std::uint64_t ullNow);
     std::optional<std::uint64_t> NextEvent() const;
+    // Whether anything moves before the next frame: gas flowing or an operation running.
+    // At rest the next frame brings the gas up to date in one step anyway.
+    bool NeedsTicks() const;
 
     void ResetToApplication();
     void ResetToBootLoader();

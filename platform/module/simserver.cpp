@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -61,6 +62,7 @@ CSimServer::CSimServer(int iLine, CSimChain& chain, SServerOptions const& option
         m_Options.dTimeScale = 1.0;
     if (::pipe2(m_aiWake, O_CLOEXEC | O_NONBLOCK) != 0)
         m_aiWake[0] = m_aiWake[1] = -1;
+    m_iEpoll = ::epoll_create1(EPOLL_CLOEXEC);
     SetNonBlocking(m_iLine);
 }
 
@@ -72,18 +74,19 @@ CSimServer::~CSimServer()
         ::close(m_iListen);
     if (m_fOwnSocketFile)
         ::unlink(m_Options.sControlPath.c_str());
-    for (int fd : {m_iInterconnectIn, m_iInterconnectOut, m_aiWake[0], m_aiWake[1]})
+    for (int fd : {m_iInterconnectIn, m_iInterconnectOut, m_aiWake[0], m_aiWake[1], m_iEpoll})
         if (fd >= 0)
             ::close(fd);
 }
 
 bool CSimServer::Open(std::string& sError)
 {
-    if (m_aiWake[0] < 0)
+    if (m_aiWake[0] < 0 || m_iEpoll < 0)
     {
         sError = "cannot make the wake-up pipe";
         return false;
     }
+    Watch(m_aiWake[0], EPOLLIN);
     if (!m_Options.sLogPath.empty() && !m_Log.Open(m_Options.sLogPath, sError))
         return false;
     if (!m_Options.sControlPath.empty() && !OpenControl(sError))
@@ -95,6 +98,8 @@ bool CSimServer::Open(std::string& sError)
     }
     if (!m_Options.sInterconnectIn.empty() && !OpenInterconnect(sError))
         return false;
+    Watch(m_iListen, EPOLLIN);
+    Watch(m_iInterconnectIn, EPOLLIN);
     m_Log.Note(std::to_string(m_Chain.Count()) + " modules, time scale " +
                    std::to_string(m_Options.dTimeScale),
                WallSeconds());
@@ -153,6 +158,32 @@ bool CSimServer::OpenInterconnect(std::string& sError)
         return false;
     }
     return true;
+}
+
+void CSimServer::Watch(int fd, std::uint32_t uiEvents)
+{
+    if (fd < 0)
+        return;
+    epoll_event e{};
+    e.events = uiEvents;
+    e.data.fd = fd;
+    ::epoll_ctl(m_iEpoll, EPOLL_CTL_ADD, fd, &e);
+}
+
+void CSimServer::WatchLine()
+{
+    std::uint32_t const uiEvents =
+        (m_fLineOpen ? EPOLLIN : 0u) | (m_fLineOpen && m_fLineBlocked ? EPOLLOUT : 0u);
+    if (uiEvents == m_uiLineEvents)
+        return;
+    epoll_event e{};
+    e.events = uiEvents;
+    e.data.fd = m_iLine;
+    int const iOp = m_uiLineEvents == 0 ? EPOLL_CTL_ADD
+                    : uiEvents == 0     ? EPOLL_CTL_DEL
+                                        : EPOLL_CTL_MOD;
+    if (::epoll_ctl(m_iEpoll, iOp, m_iLine, &e) == 0)
+        m_uiLineEvents = uiEvents;
 }
 
 void CSimServer::Stop()
@@ -232,8 +263,11 @@ void CSimServer::SendDue(std::uint64_t ullNowNs)
         return;
     }
     m_fLineBlocked = static_cast<std::size_t>(w) < s.size();
-    m_Log.Sent(std::string_view(s.data(), static_cast<std::size_t>(w)), WallSeconds());
-    m_LastLogByte = std::chrono::steady_clock::now();
+    if (m_Log.IsOpen())
+    {
+        m_Log.Sent(std::string_view(s.data(), static_cast<std::size_t>(w)), WallSeconds());
+        m_LastLogByte = std::chrono::steady_clock::now();
+    }
     m_Pending.erase(m_Pending.begin(), m_Pending.begin() + w);
 }
 
@@ -244,10 +278,26 @@ void CSimServer::ReadLine()
     if (n > 0)
     {
         std::string_view const bytes(ac, static_cast<std::size_t>(n));
-        m_Log.Received(bytes, WallSeconds());
-        m_LastLogByte = std::chrono::steady_clock::now();
+        if (m_Log.IsOpen())
+        {
+            m_Log.Received(bytes, WallSeconds());
+            m_LastLogByte = std::chrono::steady_clock::now();
+        }
+        // The controller's bytes cross the line at its speed too: the modules hear each
+        // piece when its last byte is through, and answer from then on. Read at once all the
+        // same, so that waiting for them costs no wake-up of its own.
         std::uint64_t const ullNow = SimNowNs();
-        Queue(m_Chain.Feed(bytes, ullNow / 1000), ullNow);
+        std::size_t nStart = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+        {
+            m_ullReceiveFreeNs = std::max(m_ullReceiveFreeNs, ullNow) + kByteTimeNs;
+            char const ch = bytes[i];
+            if (ch != ';' && ch != '\r' && ch != '\n' && i + 1 < bytes.size())
+                continue;
+            Queue(m_Chain.Feed(bytes.substr(nStart, i + 1 - nStart), m_ullReceiveFreeNs / 1000),
+                  m_ullReceiveFreeNs);
+            nStart = i + 1;
+        }
     }
     else if (n == 0 || (errno != EAGAIN && errno != EINTR))
     {
@@ -262,7 +312,10 @@ void CSimServer::AcceptClient()
 {
     int const fd = ::accept4(m_iListen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd >= 0)
+    {
         m_Clients.push_back({fd, {}});
+        Watch(fd, EPOLLIN);
+    }
 }
 
 bool CSimServer::ServeClient(SClient& client)
@@ -281,6 +334,7 @@ bool CSimServer::ServeClient(SClient& client)
             break;
         std::string const sLine = client.sInput.substr(0, nl);
         client.sInput.erase(0, nl + 1);
+        m_Chain.Tick(SimNowNs() / 1000);
         std::string const sReply = m_Control.Execute(sLine);
         m_Log.Note("control: " + sLine + " -> " + sReply, WallSeconds());
         WriteAll(client.iFd, sReply + "\n");
@@ -324,7 +378,9 @@ void CSimServer::Run()
     while (!m_fStop && !m_Control.QuitRequested())
     {
         std::uint64_t const ullNow = SimNowNs();
-        m_Chain.Tick(ullNow / 1000);
+        // A chain at rest is brought up to date by the next frame it hears.
+        if (m_Chain.NeedsTicks())
+            m_Chain.Tick(ullNow / 1000);
         SendDue(ullNow);
 
         // The next moment something is due, in simulated nanoseconds.
@@ -358,17 +414,9 @@ void CSimServer::Run()
             }
         }
 
-        std::vector<pollfd> aPoll;
-        aPoll.push_back({m_aiWake[0], POLLIN, 0});
-        short const sLineEvents =
-            static_cast<short>((m_fLineOpen ? POLLIN : 0) | (m_fLineBlocked ? POLLOUT : 0));
-        aPoll.push_back({m_fLineOpen ? m_iLine : -1, sLineEvents, 0});
-        aPoll.push_back({m_iListen, POLLIN, 0});
-        aPoll.push_back({m_iInterconnectIn, POLLIN, 0});
-        for (SClient const& c : m_Clients)
-            aPoll.push_back({c.iFd, POLLIN, 0});
-
-        int const nReady = ::ppoll(aPoll.data(), aPoll.size(), pts, nullptr);
+        WatchLine();
+        epoll_event aEvents[16];
+        int const nReady = ::epoll_pwait2(m_iEpoll, aEvents, 16, pts, nullptr);
         if (nReady < 0)
         {
             if (errno == EINTR)
@@ -382,33 +430,51 @@ void CSimServer::Run()
                 m_Log.Pause();
             continue;
         }
-        if (aPoll[0].revents)
+        std::uint32_t uiLine = 0;
+        bool fWake = false;
+        bool fListen = false;
+        bool fInterconnect = false;
+        int aiClients[16];
+        int nClients = 0;
+        for (int i = 0; i < nReady; ++i)
+        {
+            int const fd = aEvents[i].data.fd;
+            if (fd == m_aiWake[0])
+                fWake = true;
+            else if (fd == m_iLine)
+                uiLine = aEvents[i].events;
+            else if (fd == m_iListen)
+                fListen = true;
+            else if (fd == m_iInterconnectIn)
+                fInterconnect = true;
+            else
+                aiClients[nClients++] = fd;
+        }
+        if (fWake)
         {
             char ac[16];
             while (::read(m_aiWake[0], ac, sizeof ac) > 0)
             {
             }
         }
-        if (aPoll[1].revents & POLLOUT)
+        if (uiLine & EPOLLOUT)
             m_fLineBlocked = false;
-        if (aPoll[1].revents & (POLLIN | POLLHUP | POLLERR))
+        if (uiLine & (EPOLLIN | EPOLLHUP | EPOLLERR))
             ReadLine();
-        // Only the clients polled this round; one accepted now waits for the next.
-        std::size_t const nClients = aPoll.size() - 4;
-        if (aPoll[2].revents & POLLIN)
+        if (fListen)
             AcceptClient();
-        if (aPoll[3].revents & POLLIN)
+        if (fInterconnect)
             ReadInterconnect();
-        std::vector<bool> afKeep(nClients, true);
-        for (std::size_t i = 0; i < nClients; ++i)
-            if (aPoll[4 + i].revents)
-                afKeep[i] = ServeClient(m_Clients[i]);
-        for (std::size_t i = nClients; i-- > 0;)
-            if (!afKeep[i])
-            {
-                ::close(m_Clients[i].iFd);
-                m_Clients.erase(m_Clients.begin() + static_cast<std::ptrdiff_t>(i));
-            }
+        for (int i = 0; i < nClients; ++i)
+        {
+            auto const it = std::find_if(m_Clients.begin(), m_Clients.end(),
+                                         [&](SClient const& c) { return c.iFd == aiClients[i]; });
+            if (it == m_Clients.end() || ServeClient(*it))
+                continue;
+            ::epoll_ctl(m_iEpoll, EPOLL_CTL_DEL, it->iFd, nullptr);
+            ::close(it->iFd);
+            m_Clients.erase(it);
+        }
     }
     // What is already on its way still goes out, within a bound.
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);

@@ -81,6 +81,8 @@ private:
     void ReadInterconnect();
     bool OpenControl(std::string& sError);
     bool OpenInterconnect(std::string& sError);
+    void Watch(int fd, std::uint32_t uiEvents);
+    void WatchLine();
 
     int m_iLine;
     CSimChain& m_Chain;
@@ -93,9 +95,14 @@ private:
     bool m_fLineBlocked = false;
     std::deque<SLineByte> m_Pending;
     std::uint64_t m_ullLineFreeNs = 0;
+    // When the last byte from the controller is through the line (simulated ns).
+    std::uint64_t m_ullReceiveFreeNs = 0;
     std::chrono::steady_clock::time_point m_LastLogByte;
 
     int m_aiWake[2] = {-1, -1};
+    // The descriptors waited on, registered once rather than passed on every wait.
+    int m_iEpoll = -1;
+    std::uint32_t m_uiLineEvents = 0;
     std::atomic<bool> m_fStop{false};
     int m_iListen = -1;
     bool m_fOwnSocketFile = false;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -547,6 +548,42 @@ TEST_F(ConsoleLoop, AProgramOfAMegabyteReachesThePipeWholeWhileTheLoopServesTheL
     sExpected.append(sStart.m_aubBytes, sStart.m_aubBytes + sizeof(sStart.m_aubBytes));
     ASSERT_EQ(sPiped.size(), sExpected.size());
     EXPECT_TRUE(sPiped == sExpected) << "the bytes differ";
+}
+
+TEST_F(ConsoleLoop, AnIdleLoopSleepsToTheNextRefreshAndInputWakesItAtOnce)
+{
+    using namespace std::chrono;
+    m_Slots.Claim(0, "zero");
+    ASSERT_TRUE(TurnUntil([&] { return LcdShows("zero"); }));
+    m_pLoop->SetIdleSleep(true);
+    while (m_pLoop->Turns() % 10 != 1)
+        m_pLoop->Turn();
+
+    // One turn for the nine idle ones up to the refresh, which shows the new line.
+    std::uint32_t const ulBefore = m_pLoop->Turns();
+    PutLine(m_Slots.Record(0).m_aachLines[1], "asleep");
+    auto const t0 = steady_clock::now();
+    m_pLoop->Turn();
+    auto const slept = steady_clock::now() - t0;
+    EXPECT_EQ(m_pLoop->Turns(), ulBefore + 10);
+    EXPECT_GE(slept, milliseconds(90));
+    m_sLcd += ReadAll(m_iLcd);
+    EXPECT_TRUE(LcdShows(Line20("asleep")));
+
+    // A key typed meanwhile ends the sleep: it reaches the slot in the same turn.
+    ASSERT_EQ(::write(m_iTerminal, "k", 1), 1);
+    std::uint32_t const ulTyped = m_pLoop->Turns();
+    m_pLoop->Turn();
+    EXPECT_EQ(m_Slots.Piped(0), "k");
+    EXPECT_LT(m_pLoop->Turns() - ulTyped, 10u) << "the refresh is not skipped";
+
+    // A desktop brings the 10 ms beat back: its link has timers to keep.
+    Connect();
+    m_pPeer->Reset();
+    ASSERT_TRUE(TurnUntil([&] { return m_pPeer->IsUp(); }));
+    std::uint32_t const ulLinked = m_pLoop->Turns();
+    m_pLoop->Turn();
+    EXPECT_EQ(m_pLoop->Turns(), ulLinked + 1);
 }
 
 TEST_F(ConsoleLoop, StandardInputAtItsEndIsNoLongerSelected)

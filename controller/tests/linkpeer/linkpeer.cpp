@@ -167,6 +167,10 @@ void CCommPhysicalTCPClient::Recieve()
             return;
         }
         m_In.insert(m_In.end(), aub, aub + k);
+        // A short read took all there was: asking again would only hear "nothing yet",
+        // one system call per message for nothing; the next select shows anything newer.
+        if (static_cast<std::size_t>(k) < sizeof aub)
+            break;
     }
     Deliver();
 }

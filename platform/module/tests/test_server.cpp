@@ -375,6 +375,19 @@ TEST_F(ModuleSimServerTest, TheGasMovesOnTheScaledClock)
     ::close(fd);
 }
 
+TEST_F(ModuleSimServerTest, AQueryIsAnsweredAfterItsOwnBytesAndTheAnswersHaveCrossedTheLine)
+{
+    SServerOptions o = Options();
+    o.dTimeScale = 1;
+    Start(o);
+    // A set command, then a query behind it: 9 + 5 bytes down, 9 back up.
+    auto const t0 = std::chrono::steady_clock::now();
+    WriteText(aiPair[1], "2SSN4711;2GSN;");
+    EXPECT_EQ(ReadUntil(aiPair[1], ';'), "2GSN4711;");
+    auto const took = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(took, std::chrono::nanoseconds(23 * CSimServer::kByteTimeNs));
+}
+
 // Which queued bytes have reached the controller's side at a moment, and when the next do.
 TEST(ModuleSimLine, BytesArriveInGroupsEndingAtTheirLastBytesTime)
 {
