@@ -4,12 +4,14 @@
 #pragma once
 
 #include "caldata.h"
+#include "calibwindows.h"
 #include "coordsubset.h"
 #include "defaults.h"
 #include "instlog.h"
 #include "logger.h"
 #include "msgbox.h"
 #include "tempdir.h"
+#include "wizzardview.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,14 @@ protected:
     std::shared_ptr<CInstLog> m_pLog;
     SCalEntries m_Entries;
 };
+
+// The page of the window's current step, when it is a TView.
+template <class TView> TView* Page(CCalibWindowBase& window)
+{
+    CInstrumentSystemFrame* pFrame = window.GetFrame();
+    auto* pView = pFrame ? dynamic_cast<CWizzardView*>(pFrame->GetCurrentView()) : nullptr;
+    return pView ? dynamic_cast<TView*>(pView->GetContent()) : nullptr;
+}
 
 // A record with every time stamp set to lTime and values that tell the inserts apart.
 inline CComOperTypes::SCalibration Stamped(std::int32_t lTime)

@@ -135,12 +135,6 @@ protected:
             m_pConfig->ClearBusy();
         Sent();
     }
-    template <class TView> TView* Page(CCalibWindowBase& window)
-    {
-        CInstrumentSystemFrame* pFrame = window.GetFrame();
-        auto* pView = pFrame ? dynamic_cast<CWizzardView*>(pFrame->GetCurrentView()) : nullptr;
-        return pView ? dynamic_cast<TView*>(pView->GetContent()) : nullptr;
-    }
 
     // The requests that reached the far end since the last call, each with the unit byte
     // of unit 1 checked.
