@@ -33,10 +33,10 @@ public:
     };
     enum : unsigned int
     {
-        eStandardText = 30175,
-        eScaleRunText = 30176,
-        eResultText = 30177,
-        eCancelledText = 30178
+        eStandardText = 30112,
+        eScaleRunText = 30114,
+        eResultText = 30115,
+        eCancelledText = 30117
     };
 
     CCalibVolumeScaleWizard(std::shared_ptr<CCalData> pCalData,

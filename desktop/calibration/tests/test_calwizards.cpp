@@ -712,7 +712,7 @@ TEST_F(CalWizards, VolumeScaleCalibratesWithTheStandardAndTheEmptyRunCorrection)
     EXPECT_TRUE(m_pConfig->IsOperating());
     pPage = Page<CCalibVolumeScaleView>(*m_pScaleWindow);
     ASSERT_TRUE(pPage);
-    EXPECT_EQ(pPage->GetControlText(101), CStr(30175u).Text());
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30112u).Text());
     EXPECT_EQ(pWizard->GetButtonText(0).Text(), CStr(2033u).Text());
 
     pWizard->OnButton(0);
@@ -757,7 +757,7 @@ TEST_F(CalWizards, VolumeScaleCalibratesWithTheStandardAndTheEmptyRunCorrection)
     EXPECT_DOUBLE_EQ(pWizard->GetScaleResults().GetReferenceVolume(), 4.25);
     pPage = Page<CCalibVolumeScaleView>(*m_pScaleWindow);
     ASSERT_TRUE(pPage);
-    EXPECT_EQ(pPage->GetControlText(101), CStr(30177u).Text());
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30115u).Text());
     EXPECT_EQ(pPage->GetControlText(112),
               CalibratedText(DKynCellVolume(10.25).GetTextWithUnit(0), 5000).Text());
 
@@ -818,7 +818,7 @@ TEST_F(CalWizards, VolumeScaleCancelledRefusedAndRestarted)
         Status(3);
         EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "5"}));
         EXPECT_EQ(w->GetStep(), 0);
-        EXPECT_EQ(Count(eMsgPost, 30178), 1);
+        EXPECT_EQ(Count(eMsgPost, 30117), 1);
         EXPECT_FALSE(IsRunOnceLocked());
     }
     // Refused with the standard to put in: the desktop's record goes back.
