@@ -760,6 +760,10 @@ TEST_F(CalWizards, VolumeScaleCalibratesWithTheStandardAndTheEmptyRunCorrection)
     EXPECT_EQ(pPage->GetControlText(101), CStr(30115u).Text());
     EXPECT_EQ(pPage->GetControlText(112),
               CalibratedText(DKynCellVolume(10.25).GetTextWithUnit(0), 5000).Text());
+    // The new volumes are within the frame as it opened, above the buttons.
+    CWnd* pLast = pPage->GetWnd()->GetDlgItem(CCalibVolumeScaleView::eResultExpansionId);
+    ASSERT_TRUE(pLast);
+    EXPECT_LE(pLast->GetRect().m_bottom, m_pScaleWindow->GetFrame()->GetContentRect().Height());
 
     // Twice the standard: twice the expansion volume and the cell volume's distance from
     // the cup (none here).
