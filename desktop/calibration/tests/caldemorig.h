@@ -6,7 +6,6 @@
 #include "calrig.h"
 #include "systemrig.h"
 
-#include "analcond4170.h"
 #include "appmainwnd.h"
 #include "calibpressureoffsetwizard.h"
 #include "calibvolumeoffsetwizard.h"
@@ -54,21 +53,7 @@ protected:
     }
 
     // "Units" 1, a demo unit of one module, until it is up.
-    bool StartDemo()
-    {
-        m_Rig.SetUnits(1);
-        m_Rig.SetUnit(1, L"Serial", CStr(L"DEM1"));
-        m_Rig.SetUnit(1, L"DemoModules", CStr(L"1"));
-        GetInstrumentManager(0)->SetStartup(&StartInstrumentUnits, 1020);
-        StartInstrumentManager(0);
-        return m_Rig.m_Loop.RunUntil(
-            []
-            {
-                CInstrumentSystem4170* p = GetInstrumentSystem4170(0);
-                return !IsRunOnceLocked() && p && !p->GetInstrument().expired();
-            },
-            60000);
-    }
+    bool StartDemo() { return m_Rig.StartDemoUnit(); }
 
     CCalSystem& System() const
     {
@@ -85,12 +70,7 @@ protected:
         if (!pWizard || !window.GetFrame() || pWizard->GetStep() != 1)
             return nullptr;
         if constexpr (!std::is_same_v<TWizard, CCalibPressureOffsetWizard>)
-        {
-            NKyn::CAnalysisCond4170 conditions(nullptr);
-            conditions.GetData().m_NumPurges = UKynNumPurges(1);
-            conditions.GetData().m_NumCycles = UKynNumCycles(3);
-            pWizard->GetConditions().ImportFromAnalysisConditions(conditions);
-        }
+            NCalTest::SetShortRuns(pWizard->GetConditions());
         return pWizard;
     }
 
@@ -98,6 +78,20 @@ protected:
     bool RunToStep(CCalibWizardBase const& wizard, std::uint16_t wStep)
     {
         return m_Rig.m_Loop.RunUntil([&] { return wizard.GetStep() == wStep; }, 600000);
+    }
+
+    // A volume-scale calibration with a standard of 5 cm3, run to its results page.
+    CCalibVolumeScaleWizard* ScaleToResults()
+    {
+        auto* pScale = Open<CCalibVolumeScaleWizard>(2, 4038);
+        if (!pScale)
+            return nullptr;
+        pScale->GetPageStandardVolume().SetValue(5.0);
+        pScale->OnButton(0);
+        if (!RunToStep(*pScale, 3))
+            return nullptr;
+        pScale->OnButton(0);
+        return RunToStep(*pScale, 5) ? pScale : nullptr;
     }
 
     NSystemTest::SSystemRig m_Rig;

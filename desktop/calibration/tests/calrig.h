@@ -3,14 +3,18 @@
 // and answers questions from a list, and the unit's configuration and log.
 #pragma once
 
+#include "analcond4170.h"
 #include "caldata.h"
+#include "calibanalysiscond4170.h"
 #include "calibwindows.h"
 #include "coordsubset.h"
 #include "defaults.h"
 #include "instlog.h"
 #include "logger.h"
 #include "msgbox.h"
+#include "resources.h"
 #include "tempdir.h"
+#include "winmodel.h"
 #include "wizzardview.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +131,25 @@ protected:
     std::shared_ptr<CInstLog> m_pLog;
     SCalEntries m_Entries;
 };
+
+// Short runs: one purge, three cycles.
+inline void SetShortRuns(CCalibAnalysisCond4170& conditions)
+{
+    NKyn::CAnalysisCond4170 part(nullptr);
+    part.GetData().m_NumPurges = UKynNumPurges(1);
+    part.GetData().m_NumCycles = UKynNumCycles(3);
+    conditions.ImportFromAnalysisConditions(part);
+}
+
+// The program's own texts, templates and menus for the model's windows.
+inline void UseProgramResources(CWinModel& model)
+{
+    CWinModel::SResourceSource source;
+    source.m_pfnFindString = &FindResourceString;
+    source.m_pfnFindDialog = &FindDialogResource;
+    source.m_pfnFindMenu = &FindMenuResource;
+    model.SetResourceSource(source);
+}
 
 // The page of the window's current step, when it is a TView.
 template <class TView> TView* Page(CCalibWindowBase& window)

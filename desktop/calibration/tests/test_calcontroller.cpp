@@ -11,7 +11,6 @@
 #include "calsystem.h"
 #include "controllerrun.h"
 
-#include "analcond4170.h"
 #include "appmainwnd.h"
 #include "inifile.h"
 #include "instinit4170.h"
@@ -55,6 +54,8 @@ class CalibrationOnTheController : public CControllerRun
 protected:
     CalibrationOnTheController() : m_pOldLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
     {
+        // The runs' simulated minutes in real seconds.
+        m_iTimeScale = 150;
         CLogger::Instance().SetLogUIFactory(
             [this](CFileSpec const& log, CFileSpec const&)
             { return std::make_unique<NCalTest::CRecordingUI>(m_Messages, m_Answers, log); });
@@ -167,12 +168,7 @@ protected:
             return nullptr;
         EXPECT_EQ(pWizard->GetStep(), 1);
         if constexpr (!std::is_same_v<TWizard, CCalibPressureOffsetWizard>)
-        {
-            NKyn::CAnalysisCond4170 conditions(nullptr);
-            conditions.GetData().m_NumPurges = UKynNumPurges(1);
-            conditions.GetData().m_NumCycles = UKynNumCycles(3);
-            pWizard->GetConditions().ImportFromAnalysisConditions(conditions);
-        }
+            NCalTest::SetShortRuns(pWizard->GetConditions());
         return pWizard;
     }
 

@@ -29,13 +29,8 @@ TEST_F(CalibrationOnTheDemoUnit, TheThreeWizardsComplete)
     LoadZeroResults(data, 0, zero);
     EXPECT_GT(zero.GetP1().Size(), 0u);
 
-    auto* pScale = Open<CCalibVolumeScaleWizard>(2, 4038);
+    CCalibVolumeScaleWizard* pScale = ScaleToResults();
     ASSERT_TRUE(pScale);
-    pScale->GetPageStandardVolume().SetValue(5.0);
-    pScale->OnButton(0);
-    ASSERT_TRUE(RunToStep(*pScale, 3));
-    pScale->OnButton(0);
-    ASSERT_TRUE(RunToStep(*pScale, 5));
     S const copy = pScale->GetCalibration();
     pScale->OnButton(0);
     EXPECT_EQ(pScale->GetStep(), 0);

@@ -3,8 +3,6 @@
 #include "caldemorig.h"
 #include "qttesting.h"
 
-#include "resources.h"
-
 #include <filesystem>
 
 using namespace NCalDemo;
@@ -12,20 +10,11 @@ using namespace NCalDemo;
 TEST_F(CalibrationOnTheDemoUnit, TheVolumeScaleResultsPageOnTheScreen)
 {
     CWinModel& model = m_Rig.m_Loop.m_Model;
-    CWinModel::SResourceSource source;
-    source.m_pfnFindString = &FindResourceString;
-    source.m_pfnFindDialog = &FindDialogResource;
-    source.m_pfnFindMenu = &FindMenuResource;
-    model.SetResourceSource(source);
+    NCalTest::UseProgramResources(model);
     CQtAttachment attached(model);
     ASSERT_TRUE(StartDemo());
-    auto* pScale = Open<CCalibVolumeScaleWizard>(2, 4038);
+    CCalibVolumeScaleWizard* pScale = ScaleToResults();
     ASSERT_TRUE(pScale);
-    pScale->GetPageStandardVolume().SetValue(5.0);
-    pScale->OnButton(0);
-    ASSERT_TRUE(RunToStep(*pScale, 3));
-    pScale->OnButton(0);
-    ASSERT_TRUE(RunToStep(*pScale, 5));
     auto* pPage = NCalTest::Page<CCalibVolumeScaleView>(*System().GetWindows()[2]);
     ASSERT_TRUE(pPage);
     EXPECT_EQ(pPage->GetControlText(CCalibVolumeScaleView::eStepTextId),

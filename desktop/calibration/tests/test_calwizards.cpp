@@ -67,11 +67,7 @@ protected:
         : m_Medium(CSimMedium::eReliable), m_Link(&m_Medium.Side(0)), m_Monitor(&m_Link),
           m_Far(m_Medium.Side(1), {1, 2, 3}, false)
     {
-        CWinModel::SResourceSource source;
-        source.m_pfnFindString = &FindResourceString;
-        source.m_pfnFindDialog = &FindDialogResource;
-        source.m_pfnFindMenu = &FindMenuResource;
-        m_Model.SetResourceSource(source);
+        UseProgramResources(m_Model);
         m_Link.Init();
         EXPECT_TRUE(RunUntil(
             m_Medium, [&] { return m_Monitor.m_iLinkUp > 0; }, 5000));
