@@ -12,9 +12,7 @@
 #include "instlog.h"
 #include "logger.h"
 #include "msgbox.h"
-#include "resources.h"
 #include "tempdir.h"
-#include "winmodel.h"
 #include "wizzardview.h"
 
 #include <gtest/gtest.h>
@@ -139,16 +137,6 @@ inline void SetShortRuns(CCalibAnalysisCond4170& conditions)
     part.GetData().m_NumPurges = UKynNumPurges(1);
     part.GetData().m_NumCycles = UKynNumCycles(3);
     conditions.ImportFromAnalysisConditions(part);
-}
-
-// The program's own texts, templates and menus for the model's windows.
-inline void UseProgramResources(CWinModel& model)
-{
-    CWinModel::SResourceSource source;
-    source.m_pfnFindString = &FindResourceString;
-    source.m_pfnFindDialog = &FindDialogResource;
-    source.m_pfnFindMenu = &FindMenuResource;
-    model.SetResourceSource(source);
 }
 
 // The page of the window's current step, when it is a TView.

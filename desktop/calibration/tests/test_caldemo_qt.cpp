@@ -10,7 +10,6 @@ using namespace NCalDemo;
 TEST_F(CalibrationOnTheDemoUnit, TheVolumeScaleResultsPageOnTheScreen)
 {
     CWinModel& model = m_Rig.m_Loop.m_Model;
-    NCalTest::UseProgramResources(model);
     CQtAttachment attached(model);
     ASSERT_TRUE(StartDemo());
     CCalibVolumeScaleWizard* pScale = ScaleToResults();

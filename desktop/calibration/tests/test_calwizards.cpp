@@ -16,7 +16,6 @@
 #include "instrumentmanager.h"
 #include "linkharness.h"
 #include "optionkeys.h"
-#include "resources.h"
 #include "statusview.h"
 #include "subsetfile.h"
 #include "winmodel.h"
@@ -67,7 +66,6 @@ protected:
         : m_Medium(CSimMedium::eReliable), m_Link(&m_Medium.Side(0)), m_Monitor(&m_Link),
           m_Far(m_Medium.Side(1), {1, 2, 3}, false)
     {
-        UseProgramResources(m_Model);
         m_Link.Init();
         EXPECT_TRUE(RunUntil(
             m_Medium, [&] { return m_Monitor.m_iLinkUp > 0; }, 5000));
