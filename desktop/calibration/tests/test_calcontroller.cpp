@@ -54,8 +54,6 @@ class CalibrationOnTheController : public CControllerRun
 protected:
     CalibrationOnTheController() : m_pOldLogger(CLogger::SetInstance(std::make_shared<CLogger>()))
     {
-        // The runs' simulated minutes in real seconds.
-        m_iTimeScale = 150;
         CLogger::Instance().SetLogUIFactory(
             [this](CFileSpec const& log, CFileSpec const&)
             { return std::make_unique<NCalTest::CRecordingUI>(m_Messages, m_Answers, log); });
