@@ -71,36 +71,16 @@ void CCalibPressureOffsetWizard::OnOperationStatus(std::uint32_t ulStatus, std::
 
 bool CCalibPressureOffsetWizard::Resume()
 {
-    CWizzardHandler::Start();
-    SetButtonText(0, CStr(eForwardText));
-    SetButtonText(3, CStr(eCancelText));
-    EnableButton(3, true);
+    ShowFirstButtons();
     if (m_wStep == eInstructionStep)
     {
         m_wStep = 0;
         return true;
     }
-    std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock();
-    if (m_wStep == eZeroingStep && pUnit)
+    if (m_wStep == eZeroingStep && FindRun() == ERunFound::eFinished)
     {
-        switch (pUnit->GetOperationStatus())
-        {
-        case eStatusRunning:
-            break;
-        case eStatusFinished:
-            SendDoneToIdle();
-            m_pCalData->RequestCalibration();
-            m_wStep = 0;
-            break;
-        case eStatusCancelled:
-            // Cancelled while the program was away: acknowledged, not announced again.
-            SendDoneToIdle();
-            m_wStep = 0;
-            break;
-        default:
-            m_wStep = 0;
-            break;
-        }
+        m_pCalData->RequestCalibration();
+        m_wStep = 0;
     }
     EnableButton(0, false);
     if (m_wStep == 0)

@@ -28,26 +28,12 @@ bool WithinLimits(TFormatter<double> const& fmt, double dValue, bool fDisplayed)
 }
 } // namespace
 
-CStr CalibratedText(CStr const& sVolume, std::int32_t lTime)
-{
-    return CStr(FormatFromStringId(CCalibVolumeOffsetWizard::eCalibratedFormat) % sVolume.Text() %
-                SDateTime(lTime).GetDateTimeText().Text());
-}
-
-void HideUnusedInsertButtons(CVXBaseView& view, int iFirstId, int iCount)
-{
-    CWnd* pWnd = view.GetWnd();
-    for (int i = iCount; pWnd && i < 3; ++i)
-        if (CWnd* pButton = pWnd->GetDlgItem(iFirstId + i))
-            pButton->ShowWindow(false);
-}
-
 CCalibVolumeOffsetWizard::CCalibVolumeOffsetWizard(std::shared_ptr<CCalData> pCalData,
                                                    std::shared_ptr<CInstConfigBase> pConfig,
                                                    std::shared_ptr<CInstLog> pInstLog,
                                                    std::weak_ptr<CInstrument> pInstrument)
-    : CCalibWizardBase(std::move(pCalData), std::move(pConfig), std::move(pInstLog),
-                       std::move(pInstrument))
+    : CCalibVolumeWizardBase(std::move(pCalData), std::move(pConfig), std::move(pInstLog),
+                             std::move(pInstrument))
 {
     ConnectPart();
 }
@@ -91,20 +77,6 @@ std::int16_t CCalibVolumeOffsetWizard::WriteBody(std::ostream& os)
     return os ? 1 : 0;
 }
 
-std::int16_t CCalibVolumeOffsetWizard::Reload(CSubsetFile* pFile)
-{
-    std::int16_t const iOwn = CCalibWizardBase::Reload(pFile);
-    std::int16_t const iCup = m_Cup.Reload(pFile);
-    return iOwn != 0 && iCup != 0 ? 1 : 0;
-}
-
-std::int16_t CCalibVolumeOffsetWizard::WriteSegment(CSubsetFile* pFile)
-{
-    std::int16_t const iOwn = CCalibWizardBase::WriteSegment(pFile);
-    std::int16_t const iCup = m_Cup.WriteSegment(pFile);
-    return iOwn != 0 && iCup != 0 ? 1 : 0;
-}
-
 void CCalibVolumeOffsetWizard::OnButton0()
 {
     if (m_wStep == eChoiceStep)
@@ -121,10 +93,8 @@ void CCalibVolumeOffsetWizard::OnButton0()
 
 void CCalibVolumeOffsetWizard::OnButton3()
 {
-    // The instrument took the new volume at the end of its run: it gets the desktop's back.
-    if (m_wStep == eResultStep && m_pCalData->IsValid())
-        if (std::shared_ptr<CComOperFE> const pOperFE = OperFE())
-            pOperFE->SendCalibration(m_pCalData->GetCalibration(), UnitIndex());
+    if (m_wStep == eResultStep)
+        SendDesktopCalibration();
     CCalibWizardBase::OnButton3();
 }
 
@@ -137,14 +107,7 @@ void CCalibVolumeOffsetWizard::StartRun()
     GoToStep(eRunStep, false);
     m_Start = SDateTime();
     CComOperTypes::SStartAnalysis start;
-    std::memset(start.m_aubBytes, 0, sizeof start.m_aubBytes);
-    m_Conditions.FillStartConditions(start);
-    start.Set(CComOperTypes::SStartAnalysis::culSampleCup, std::uint32_t{m_wInsert});
-    start.Set(CComOperTypes::SStartAnalysis::cfSampleMass, 1.0f);
-    start.Set(CComOperTypes::SStartAnalysis::cfCupMass,
-              static_cast<float>(m_Cup.GetMass().GetValue()));
-    start.Set(CComOperTypes::SStartAnalysis::cfCupDensity,
-              static_cast<float>(m_Cup.GetDensity().GetValue()));
+    FillEmptyRunStart(start);
     if (std::shared_ptr<CComOperFE> const pOperFE = OperFE())
         pOperFE->CalibrateVolumeOffset(start, UnitIndex(), static_cast<unsigned char>(m_wInsert));
     SaveAndFlush();
@@ -169,13 +132,6 @@ void CCalibVolumeOffsetWizard::OnOperationStatus(std::uint32_t ulStatus, std::ui
     }
 }
 
-void CCalibVolumeOffsetWizard::AskForRecord()
-{
-    m_fRecordAsked = true;
-    if (std::shared_ptr<CComOperFE> const pOperFE = OperFE())
-        pOperFE->ReqCalibration(UnitIndex(), this);
-}
-
 void CCalibVolumeOffsetWizard::RcvCalibration(SCalibration const& calibration)
 {
     if (m_wStep != eRunStep)
@@ -192,14 +148,7 @@ void CCalibVolumeOffsetWizard::RcvZeroVolumeReportData(TFloats const& p1, TFloat
 {
     if (m_wStep != eRunStep)
         return;
-    // An insert never calibrated carries 0: the results show it as it is.
-    double dCell = 0.0;
-    double dExpansion = 0.0;
-    int iTime = 0;
-    m_pCalData->GetCellVolume(m_wInsert, dCell, iTime);
-    m_pCalData->GetExpansionVolume(m_wInsert, dExpansion, iTime);
-    m_Results = CCalVolumeResults(p1, p2, t, elapsed, excluded, m_Start, m_End, dCell, dExpansion,
-                                  m_Conditions, m_Cup, 0.0);
+    m_Results = MakeResults(p1, p2, t, elapsed, excluded, m_Start, m_End, 0.0, 0.0);
     m_wStep = eResultStep;
     m_pConfig->SetOperating(true);
     SaveAndFlush();
@@ -265,11 +214,7 @@ void CCalibVolumeOffsetWizard::RefreshResults(CVXBaseView& view)
 
 bool CCalibVolumeOffsetWizard::Resume()
 {
-    CWizzardHandler::Start();
-    SetButtonText(0, CStr(eForwardText));
-    SetButtonText(3, CStr(eCancelText));
-    EnableButton(0, true);
-    EnableButton(3, true);
+    ShowFirstButtons();
     if (m_wStep == eChoiceStep || m_wStep == eResultStep)
     {
         // A results page is dropped without storing anything.
@@ -277,26 +222,8 @@ bool CCalibVolumeOffsetWizard::Resume()
         ChangeState(nullptr, 0, false);
         return true;
     }
-    std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock();
-    if (m_wStep == eRunStep && pUnit)
-    {
-        switch (pUnit->GetOperationStatus())
-        {
-        case eStatusRunning:
-            break;
-        case eStatusFinished:
-            SendDoneToIdle();
-            AskForRecord();
-            break;
-        case eStatusCancelled:
-            SendDoneToIdle();
-            m_wStep = 0;
-            break;
-        default:
-            m_wStep = 0;
-            break;
-        }
-    }
+    if (m_wStep == eRunStep && FindRun() == ERunFound::eFinished)
+        AskForRecord();
     EnableButton(0, false);
     if (m_wStep == 0)
         ChangeState(nullptr, 0, false);
@@ -305,16 +232,11 @@ bool CCalibVolumeOffsetWizard::Resume()
 
 CCalibVolumeOffsetView::CCalibVolumeOffsetView(CVXViewFrame* pFrame,
                                                CCalibVolumeOffsetWizard& wizard)
-    : CVXFormView(pFrame, eForm), m_Wizard(wizard)
+    : CCalibVolumePage(pFrame, eForm, wizard), m_Wizard(wizard)
 {
-    auto const* pConfig = dynamic_cast<CInstConfig4170 const*>(wizard.GetConfig().get());
-    CVXRadioField* pInserts =
-        pConfig ? pConfig->CreateCupSelector(wizard.GetInsert(), *this, eInsertFirstId) : nullptr;
+    CVXRadioField* pInserts = AddInsertSelector(eInsertFirstId);
     if (pInserts)
-    {
         pInserts->AddHandler(this, &CCalibVolumeOffsetView::OnInsertClicked, eEventClick, 0);
-        HideUnusedInsertButtons(*this, eInsertFirstId, pConfig->GetCupCount());
-    }
     auto* pCup = new CCupSelector(this, &wizard.GetCup());
     AddSubEditor(pCup);
     auto* pConditions = new CVXButtonField(eConditionsId);
@@ -341,20 +263,6 @@ CCalibVolumeOffsetView::CCalibVolumeOffsetView(CVXViewFrame* pFrame,
     }
     BindFields();
     ShowCurrentVolumes();
-}
-
-void CCalibVolumeOffsetView::SetControlText(int iId, CStr const& sText)
-{
-    if (CWnd* pWnd = GetWnd())
-        if (CWnd* pControl = pWnd->GetDlgItem(iId))
-            pControl->SetWindowText(sText.Text());
-}
-
-std::wstring CCalibVolumeOffsetView::GetControlText(int iId)
-{
-    CWnd* pWnd = GetWnd();
-    CWnd* pControl = pWnd ? pWnd->GetDlgItem(iId) : nullptr;
-    return pControl ? pControl->GetText() : std::wstring();
 }
 
 void CCalibVolumeOffsetView::ShowCurrentVolumes()
@@ -389,17 +297,5 @@ int CCalibVolumeOffsetView::OnConditions(zEvent*)
 void CCalibVolumeOffsetView::RefreshFields()
 {
     m_Wizard.RefreshResults(*this);
-    CVXFormView::RefreshFields();
-}
-
-void CCalibVolumeOffsetView::OnFieldInvalid(CVXField* pField)
-{
-    m_Wizard.EnableButton(0, !HasFieldErrors());
-    CVXFormView::OnFieldInvalid(pField);
-}
-
-void CCalibVolumeOffsetView::OnFieldValid(CVXField* pField)
-{
-    m_Wizard.EnableButton(0, !HasFieldErrors());
-    CVXFormView::OnFieldValid(pField);
+    CCalibVolumePage::RefreshFields();
 }

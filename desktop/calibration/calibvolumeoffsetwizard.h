@@ -9,18 +9,12 @@
 // CCalibVolumeOffsetView: the wizard's page (form 30006).
 #pragma once
 
-#include "caldata.h"
-#include "calibanalysiscond4170.h"
-#include "calibwizard.h"
-#include "cupproperties.h"
-#include "datetime.h"
-#include "formview.h"
+#include "calibvolumewizard.h"
 #include "instrumentquantities.h"
 
-class CCalibVolumeOffsetWizard : public CCalibWizardBase
+class CCalibVolumeOffsetWizard : public CCalibVolumeWizardBase
 {
 public:
-    using SCalibration = CComOperTypes::SCalibration;
     enum : std::uint16_t
     {
         eSubsetId = 1408,
@@ -30,12 +24,10 @@ public:
     };
     enum : unsigned int
     {
-        eChoiceText = 30103,
-        eRunText = 30104,
+        eRunText = eEmptyRunText,
         eResultText = 30105,
         eCancelledText = 30107,
-        eOutsideText = 30133,
-        eCalibratedFormat = 30006
+        eOutsideText = 30133
     };
 
     CCalibVolumeOffsetWizard(std::shared_ptr<CCalData> pCalData,
@@ -57,8 +49,6 @@ public:
 
     // CCoordSubset
     std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(eSubsetId); }
-    std::int16_t Reload(CSubsetFile* pFile) override;
-    std::int16_t WriteSegment(CSubsetFile* pFile) override;
     void Clear() override;
     std::uint32_t GetSize() override;
     std::int16_t ReadBody(std::istream& is) override;
@@ -69,11 +59,7 @@ public:
     // the cup volumes, and the record taken on acceptance with it.
     void RefreshResults(CVXBaseView& view);
 
-    std::uint16_t& GetInsert() { return m_wInsert; }
-    SCalibration const& GetCalibration() const { return m_sCalibration; }
     CCalVolumeResults const& GetResults() const { return m_Results; }
-    CCalibAnalysisCond4170& GetConditions() { return m_Conditions; }
-    CCupProperties& GetCup() { return m_Cup; }
     double GetShownCellVolume() const { return m_NewCellVolume.GetValue(); }
 
 protected:
@@ -83,24 +69,17 @@ protected:
 
 private:
     void StartRun();
-    void AskForRecord();
     // Shows the cell volume on the results page, with button 0 only when it may be taken.
     void ShowResult(CVXBaseView& view, double dValue, bool fDisplayed);
 
-    std::uint16_t m_wInsert = 0;
-    SCalibration m_sCalibration;
     CCalVolumeResults m_Results;
     DKynCellVolume m_NewCellVolume;
     DKynExpansionVolume m_NewExpansionVolume;
-    double m_dResultCupVolume = 0.0;
     SDateTime m_Start;
     SDateTime m_End;
-    CCalibAnalysisCond4170 m_Conditions;
-    CCupProperties m_Cup{this};
-    bool m_fRecordAsked = false; // request 2 on its way
 };
 
-class CCalibVolumeOffsetView : public CVXFormView
+class CCalibVolumeOffsetView : public CCalibVolumePage
 {
 public:
     enum : int
@@ -117,11 +96,6 @@ public:
     CCalibVolumeOffsetView(CVXViewFrame* pFrame, CCalibVolumeOffsetWizard& wizard);
 
     void RefreshFields() override;
-    void OnFieldInvalid(CVXField* pField) override;
-    void OnFieldValid(CVXField* pField) override;
-
-    void SetControlText(int iId, CStr const& sText);
-    std::wstring GetControlText(int iId);
 
 private:
     int OnInsertClicked(zEvent* pEvent);
@@ -131,9 +105,3 @@ private:
     CCalibVolumeOffsetWizard& m_Wizard;
     std::uint32_t m_bEditable = 1;
 };
-
-// Format 30006 with a volume and the date of its time stamp, or the text of a volume never
-// calibrated; shared by the volume wizards' pages.
-CStr CalibratedText(CStr const& sVolume, std::int32_t lTime);
-// The insert's buttons beyond the unit's inserts are not shown.
-void HideUnusedInsertButtons(CVXBaseView& view, int iFirstId, int iCount);

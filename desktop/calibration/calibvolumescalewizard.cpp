@@ -2,7 +2,6 @@
 
 #include "buttonfield.h"
 #include "calculatecalibrationzero.h"
-#include "calibvolumeoffsetwizard.h"
 #include "comfe.h"
 #include "cupeditor.h"
 #include "instconfig4170.h"
@@ -40,8 +39,8 @@ CCalibVolumeScaleWizard::CCalibVolumeScaleWizard(std::shared_ptr<CCalData> pCalD
                                                  std::shared_ptr<CInstConfigBase> pConfig,
                                                  std::shared_ptr<CInstLog> pInstLog,
                                                  std::weak_ptr<CInstrument> pInstrument)
-    : CCalibWizardBase(std::move(pCalData), std::move(pConfig), std::move(pInstLog),
-                       std::move(pInstrument))
+    : CCalibVolumeWizardBase(std::move(pCalData), std::move(pConfig), std::move(pInstLog),
+                             std::move(pInstrument))
 {
     std::memset(m_sStandardStart.m_aubBytes, 0, sizeof m_sStandardStart.m_aubBytes);
     // Until a copy is received or read, the unit's calibration stands for it, so that the
@@ -106,20 +105,6 @@ std::int16_t CCalibVolumeScaleWizard::WriteBody(std::ostream& os)
     return os ? 1 : 0;
 }
 
-std::int16_t CCalibVolumeScaleWizard::Reload(CSubsetFile* pFile)
-{
-    std::int16_t const iOwn = CCalibWizardBase::Reload(pFile);
-    std::int16_t const iCup = m_Cup.Reload(pFile);
-    return iOwn != 0 && iCup != 0 ? 1 : 0;
-}
-
-std::int16_t CCalibVolumeScaleWizard::WriteSegment(CSubsetFile* pFile)
-{
-    std::int16_t const iOwn = CCalibWizardBase::WriteSegment(pFile);
-    std::int16_t const iCup = m_Cup.WriteSegment(pFile);
-    return iOwn != 0 && iCup != 0 ? 1 : 0;
-}
-
 void CCalibVolumeScaleWizard::OnButton0()
 {
     switch (m_wStep)
@@ -148,10 +133,8 @@ void CCalibVolumeScaleWizard::OnButton0()
 
 void CCalibVolumeScaleWizard::OnButton3()
 {
-    // After a run the instrument holds the volumes it measured: it gets the desktop's back.
-    if ((m_wStep == eStandardStep || m_wStep == eResultStep) && m_pCalData->IsValid())
-        if (std::shared_ptr<CComOperFE> const pOperFE = OperFE())
-            pOperFE->SendCalibration(m_pCalData->GetCalibration(), UnitIndex());
+    if (m_wStep == eStandardStep || m_wStep == eResultStep)
+        SendDesktopCalibration();
     CCalibWizardBase::OnButton3();
 }
 
@@ -165,12 +148,7 @@ void CCalibVolumeScaleWizard::StartEmptyRun()
     TakeResumeLock();
     GoToStep(eEmptyRunStep, false);
     m_EmptyStart = SDateTime();
-    std::memset(m_sStandardStart.m_aubBytes, 0, sizeof m_sStandardStart.m_aubBytes);
-    m_Conditions.FillStartConditions(m_sStandardStart);
-    m_sStandardStart.Set(SStart::culSampleCup, std::uint32_t{m_wInsert});
-    m_sStandardStart.Set(SStart::cfSampleMass, 1.0f);
-    m_sStandardStart.Set(SStart::cfCupMass, static_cast<float>(m_Cup.GetMass().GetValue()));
-    m_sStandardStart.Set(SStart::cfCupDensity, static_cast<float>(m_Cup.GetDensity().GetValue()));
+    FillEmptyRunStart(m_sStandardStart);
     if (std::shared_ptr<CComOperFE> const pOperFE = OperFE())
         pOperFE->CalibrateVolumeOffset(m_sStandardStart, UnitIndex(),
                                        static_cast<unsigned char>(m_wInsert));
@@ -200,13 +178,6 @@ void CCalibVolumeScaleWizard::Confirm()
     m_pCalData->StoreScaleResults(m_wInsert, m_ScaleResults);
     m_pCalData->StoreZeroResults(m_wInsert, m_EmptyResults);
     Stop();
-}
-
-void CCalibVolumeScaleWizard::AskForRecord()
-{
-    m_fRecordAsked = true;
-    if (std::shared_ptr<CComOperFE> const pOperFE = OperFE())
-        pOperFE->ReqCalibration(UnitIndex(), this);
 }
 
 void CCalibVolumeScaleWizard::OnOperationStatus(std::uint32_t ulStatus, std::uint32_t,
@@ -266,13 +237,7 @@ void CCalibVolumeScaleWizard::RcvZeroVolumeReportData(TFloats const& p1, TFloats
 {
     if (m_wStep != eScaleRunStep)
         return;
-    double dCell = 0.0;
-    double dExpansion = 0.0;
-    int iTime = 0;
-    m_pCalData->GetCellVolume(m_wInsert, dCell, iTime);
-    m_pCalData->GetExpansionVolume(m_wInsert, dExpansion, iTime);
-    m_EmptyResults = CCalVolumeResults(p1, p2, t, elapsed, excluded, m_EmptyStart, m_EmptyEnd,
-                                       dCell, dExpansion, m_Conditions, m_Cup, 0.0);
+    m_EmptyResults = MakeResults(p1, p2, t, elapsed, excluded, m_EmptyStart, m_EmptyEnd, 0.0, 0.0);
 }
 
 void CCalibVolumeScaleWizard::RcvScaleVolumeReportData(TFloats const& p1, TFloats const& p2,
@@ -281,11 +246,6 @@ void CCalibVolumeScaleWizard::RcvScaleVolumeReportData(TFloats const& p1, TFloat
 {
     if (m_wStep != eScaleRunStep)
         return;
-    double dCell = 0.0;
-    double dExpansion = 0.0;
-    int iTime = 0;
-    m_pCalData->GetCellVolume(m_wInsert, dCell, iTime);
-    m_pCalData->GetExpansionVolume(m_wInsert, dExpansion, iTime);
     // The empty run's included cycles correct the cell volume by their mean offset.
     CCalculateCalibrationZero const calc(
         m_EmptyResults.GetCellVolume(), m_EmptyResults.GetExpansionVolume(),
@@ -295,9 +255,8 @@ void CCalibVolumeScaleWizard::RcvScaleVolumeReportData(TFloats const& p1, TFloat
                                                  CNumVector<double>(m_EmptyResults.GetP2())),
                                      m_EmptyResults.GetExcluded())
             .Ave();
-    m_ScaleResults =
-        CCalVolumeResults(p1, p2, t, elapsed, excluded, m_ScaleStart, m_ScaleEnd, dCell + dOffset,
-                          dExpansion, m_Conditions, m_Cup, m_PageStandard.GetValue());
+    m_ScaleResults = MakeResults(p1, p2, t, elapsed, excluded, m_ScaleStart, m_ScaleEnd, dOffset,
+                                 m_PageStandard.GetValue());
     m_wStep = eResultStep;
     m_pConfig->SetOperating(true);
     SaveAndFlush();
@@ -333,8 +292,9 @@ CVXFrameInterface* CCalibVolumeScaleWizard::CreateStepView(CVXViewFrame* pFrame)
         break;
     case eEmptyRunStep:
     case eScaleRunStep:
-        pView->SetControlText(CCalibVolumeScaleView::eStepTextId,
-                              CStr(m_wStep == eEmptyRunStep ? eEmptyRunText : eScaleRunText));
+        pView->SetControlText(
+            CCalibVolumeScaleView::eStepTextId,
+            CStr(m_wStep == eEmptyRunStep ? unsigned{eEmptyRunText} : unsigned{eScaleRunText}));
         EnableButton(0, false);
         break;
     case eStandardStep:
@@ -452,41 +412,28 @@ void CCalibVolumeScaleWizard::ShowResultVolumes(CVXBaseView& view, double dCell,
 
 bool CCalibVolumeScaleWizard::Resume()
 {
-    CWizzardHandler::Start();
-    SetButtonText(0, CStr(eForwardText));
-    SetButtonText(3, CStr(eCancelText));
-    EnableButton(0, true);
-    EnableButton(3, true);
+    ShowFirstButtons();
     // The standard of the run is the one the copy holds; the page's rescaling starts from it
     // rather than from a default.
     if (m_wStep >= eStandardStep)
         m_ResultStandard = DKynReferenceVolume(static_cast<double>(
             m_sCalibration.Get(CCalData::cfReferenceVolume, InsertAt(m_wInsert))));
-    std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock();
     if (m_wStep == eChoiceStep)
         m_wStep = 0;
-    else if ((m_wStep == eEmptyRunStep || m_wStep == eScaleRunStep) && pUnit)
+    else if (m_wStep == eEmptyRunStep || m_wStep == eScaleRunStep)
     {
-        std::uint32_t const ulStatus = pUnit->GetOperationStatus();
         bool const fEmpty = m_wStep == eEmptyRunStep;
-        if (ulStatus == eStatusCancelled)
+        // An empty run acknowledged already shows as idle.
+        if (FindRun(fEmpty) == ERunFound::eFinished)
         {
-            SendDoneToIdle();
-            m_wStep = 0;
+            if (fEmpty)
+            {
+                m_wStep = eStandardStep;
+                m_pConfig->SetOperating(true);
+            }
+            else
+                AskForRecord();
         }
-        else if (fEmpty && (ulStatus == eStatusIdle || ulStatus == eStatusFinished))
-        {
-            SendDoneToIdle();
-            m_wStep = eStandardStep;
-            m_pConfig->SetOperating(true);
-        }
-        else if (!fEmpty && ulStatus == eStatusFinished)
-        {
-            SendDoneToIdle();
-            AskForRecord();
-        }
-        else if (ulStatus != eStatusRunning)
-            m_wStep = 0;
     }
     if (m_wStep == eEmptyRunStep || m_wStep == eScaleRunStep)
         EnableButton(0, false);
@@ -496,16 +443,11 @@ bool CCalibVolumeScaleWizard::Resume()
 }
 
 CCalibVolumeScaleView::CCalibVolumeScaleView(CVXViewFrame* pFrame, CCalibVolumeScaleWizard& wizard)
-    : CVXFormView(pFrame, eForm), m_Wizard(wizard)
+    : CCalibVolumePage(pFrame, eForm, wizard), m_Wizard(wizard)
 {
-    auto const* pConfig = dynamic_cast<CInstConfig4170 const*>(wizard.GetConfig().get());
-    CVXRadioField* pInserts =
-        pConfig ? pConfig->CreateCupSelector(wizard.GetInsert(), *this, eInsertFirstId) : nullptr;
+    CVXRadioField* pInserts = AddInsertSelector(eInsertFirstId);
     if (pInserts)
-    {
         pInserts->AddHandler(this, &CCalibVolumeScaleView::OnInsertClicked, eEventClick, 0);
-        HideUnusedInsertButtons(*this, eInsertFirstId, pConfig->GetCupCount());
-    }
     auto* pModes = new CVXRadioField(eShowCurrentId, eCalibrateId, &wizard.GetMode());
     AddField(pModes);
     pModes->AddHandler(this, &CCalibVolumeScaleView::OnModeClicked, eEventClick, 0);
@@ -556,20 +498,6 @@ CCalibVolumeScaleView::CCalibVolumeScaleView(CVXViewFrame* pFrame, CCalibVolumeS
     wizard.OnStandardVolumeChanged(*this);
 }
 
-void CCalibVolumeScaleView::SetControlText(int iId, CStr const& sText)
-{
-    if (CWnd* pWnd = GetWnd())
-        if (CWnd* pControl = pWnd->GetDlgItem(iId))
-            pControl->SetWindowText(sText.Text());
-}
-
-std::wstring CCalibVolumeScaleView::GetControlText(int iId)
-{
-    CWnd* pWnd = GetWnd();
-    CWnd* pControl = pWnd ? pWnd->GetDlgItem(iId) : nullptr;
-    return pControl ? pControl->GetText() : std::wstring();
-}
-
 int CCalibVolumeScaleView::OnInsertClicked(zEvent*)
 {
     m_Wizard.ShowCurrentVolumes(*this);
@@ -600,16 +528,4 @@ void CCalibVolumeScaleView::RefreshFields()
 {
     m_Wizard.RefreshResults(*this);
     CVXFormView::RefreshFields();
-}
-
-void CCalibVolumeScaleView::OnFieldInvalid(CVXField* pField)
-{
-    m_Wizard.EnableButton(0, !HasFieldErrors());
-    CVXFormView::OnFieldInvalid(pField);
-}
-
-void CCalibVolumeScaleView::OnFieldValid(CVXField* pField)
-{
-    m_Wizard.EnableButton(0, !HasFieldErrors());
-    CVXFormView::OnFieldValid(pField);
 }

@@ -10,18 +10,12 @@
 // CCalibVolumeScaleView: the wizard's page (form 30007).
 #pragma once
 
-#include "caldata.h"
-#include "calibanalysiscond4170.h"
-#include "calibwizard.h"
-#include "cupproperties.h"
-#include "datetime.h"
-#include "formview.h"
+#include "calibvolumewizard.h"
 #include "instrumentquantities.h"
 
-class CCalibVolumeScaleWizard : public CCalibWizardBase
+class CCalibVolumeScaleWizard : public CCalibVolumeWizardBase
 {
 public:
-    using SCalibration = CComOperTypes::SCalibration;
     enum EVolumeScaleMode : std::uint16_t
     {
         ShowCurrent = 0,
@@ -39,12 +33,10 @@ public:
     };
     enum : unsigned int
     {
-        eChoiceText = 30103,
-        eEmptyRunText = 30104,
-        eStandardText = 30175,
-        eScaleRunText = 30176,
-        eResultText = 30177,
-        eCancelledText = 30178
+        eStandardText = 30112,
+        eScaleRunText = 30114,
+        eResultText = 30115,
+        eCancelledText = 30117
     };
 
     CCalibVolumeScaleWizard(std::shared_ptr<CCalData> pCalData,
@@ -68,8 +60,6 @@ public:
 
     // CCoordSubset
     std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(eSubsetId); }
-    std::int16_t Reload(CSubsetFile* pFile) override;
-    std::int16_t WriteSegment(CSubsetFile* pFile) override;
     void Clear() override;
     std::uint32_t GetSize() override;
     std::int16_t ReadBody(std::istream& is) override;
@@ -82,16 +72,12 @@ public:
     void OnStandardVolumeChanged(CVXBaseView& view);
     void RefreshResults(CVXBaseView& view);
 
-    std::uint16_t& GetInsert() { return m_wInsert; }
     std::uint16_t& GetMode() { return m_wMode; }
     DKynCellVolume& GetPageCellVolume() { return m_PageCell; }
     DKynExpansionVolume& GetPageExpansionVolume() { return m_PageExpansion; }
     DKynReferenceVolume& GetPageStandardVolume() { return m_PageStandard; }
-    SCalibration const& GetCalibration() const { return m_sCalibration; }
     CCalVolumeResults const& GetScaleResults() const { return m_ScaleResults; }
     CCalVolumeResults const& GetEmptyResults() const { return m_EmptyResults; }
-    CCalibAnalysisCond4170& GetConditions() { return m_Conditions; }
-    CCupProperties& GetCup() { return m_Cup; }
 
 protected:
     bool IsRunStep(std::uint16_t wStep) const override
@@ -108,11 +94,8 @@ private:
     void StartEmptyRun();
     void StartScaleRun();
     void Confirm();
-    void AskForRecord();
     void ShowResultVolumes(CVXBaseView& view, double dCell, double dExpansion);
 
-    std::uint16_t m_wInsert = 0;
-    SCalibration m_sCalibration;
     CCalVolumeResults m_ScaleResults;
     CCalVolumeResults m_EmptyResults;
     std::uint16_t m_wMode = CalibrateWithStandard;
@@ -122,18 +105,14 @@ private:
     DKynCellVolume m_ResultCell;
     DKynExpansionVolume m_ResultExpansion;
     DKynReferenceVolume m_ResultStandard;
-    double m_dResultCupVolume = 0.0;
     SDateTime m_EmptyStart;
     SDateTime m_EmptyEnd;
     SDateTime m_ScaleStart;
     SDateTime m_ScaleEnd;
     CComOperTypes::SStartAnalysis m_sStandardStart;
-    CCalibAnalysisCond4170 m_Conditions;
-    CCupProperties m_Cup{this};
-    bool m_fRecordAsked = false; // request 2 on its way
 };
 
-class CCalibVolumeScaleView : public CVXFormView
+class CCalibVolumeScaleView : public CCalibVolumePage
 {
 public:
     enum : int
@@ -161,11 +140,6 @@ public:
     CCalibVolumeScaleView(CVXViewFrame* pFrame, CCalibVolumeScaleWizard& wizard);
 
     void RefreshFields() override;
-    void OnFieldInvalid(CVXField* pField) override;
-    void OnFieldValid(CVXField* pField) override;
-
-    void SetControlText(int iId, CStr const& sText);
-    std::wstring GetControlText(int iId);
 
 private:
     int OnInsertClicked(zEvent* pEvent);

@@ -5,10 +5,14 @@
 #include "calibvolumeoffsetwizard.h"
 #include "calibvolumescalewizard.h"
 #include "dialogfont.h"
+#include "formview.h"
 #include "instrumentmanager.h"
+#include "mainframebase.h"
 #include "statusview.h"
 #include "wizzardview.h"
 #include "zmenu.h"
+
+#include <algorithm>
 
 CCalibWindowBase::CCalibWindowBase(std::shared_ptr<CCalData> pCalData,
                                    std::shared_ptr<CInstLog> pInstLog,
@@ -121,6 +125,19 @@ int CCalibWizardFrame::GetMinHeight()
 {
     STextMetrics const& tm = GetDialogTextMetrics();
     return m_nLines * (tm.m_iHeight + tm.m_iExternalLeading);
+}
+
+int CCalibWizardFrame::GetPreferredClientHeight()
+{
+    int const iMin = GetMinHeight();
+    auto* pView = dynamic_cast<CWizzardView*>(GetCurrentView());
+    auto* pForm = pView ? dynamic_cast<CVXFormView*>(pView->GetContent()) : nullptr;
+    CWnd* pStatus = GetStatusView() ? GetStatusView()->GetWnd() : nullptr;
+    if (!pForm || !pStatus)
+        return iMin;
+    int const iBar = CMainFrameBase::eStatusBarHeight;
+    return std::max(iMin, pForm->GetTemplateSize().m_y + LineHeight() + iBar +
+                              pStatus->GetRect().Height());
 }
 
 int CCalibWizardFrame::GetMinWidth()

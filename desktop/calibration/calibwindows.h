@@ -95,7 +95,8 @@ public:
 
     virtual int GetMinHeight();
     virtual int GetMinWidth();
-    int GetPreferredClientHeight() override { return GetMinHeight(); }
+    // Tall enough for the page's whole form above the buttons and the status lines.
+    int GetPreferredClientHeight() override;
     int GetPreferredClientWidth() override { return GetMinWidth(); }
 
 private:

@@ -57,13 +57,36 @@ void CCalibWizardBase::Clear()
     m_wStep = 0;
 }
 
-void CCalibWizardBase::Start()
+void CCalibWizardBase::ShowFirstButtons()
 {
     CWizzardHandler::Start();
     SetButtonText(0, CStr(eForwardText));
     SetButtonText(3, CStr(eCancelText));
     EnableButton(0, true);
     EnableButton(3, true);
+}
+
+CCalibWizardBase::ERunFound CCalibWizardBase::FindRun(bool fIdleIsFinished)
+{
+    std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock();
+    if (!pUnit)
+        return ERunFound::eRunning;
+    std::uint32_t const ulStatus = pUnit->GetOperationStatus();
+    if (ulStatus == eStatusRunning)
+        return ERunFound::eRunning;
+    if (ulStatus == eStatusFinished || ulStatus == eStatusCancelled ||
+        (fIdleIsFinished && ulStatus == eStatusIdle))
+        SendDoneToIdle();
+    if (ulStatus == eStatusFinished || (fIdleIsFinished && ulStatus == eStatusIdle))
+        return ERunFound::eFinished;
+    // Cancelled while the program was away: acknowledged, not announced again.
+    m_wStep = 0;
+    return ERunFound::eGone;
+}
+
+void CCalibWizardBase::Start()
+{
+    ShowFirstButtons();
     m_wStep = 1;
     m_pConfig->SetOperating(true);
     ChangeState(nullptr, 1, true);

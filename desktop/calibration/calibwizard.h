@@ -74,6 +74,17 @@ protected:
     virtual bool IsInstrumentRunning() const = 0;
     virtual unsigned int GetCancelText() const = 0;
 
+    // The buttons as a new wizard has them, for a wizard read back in a step.
+    void ShowFirstButtons();
+    // What a run step read back after a restart finds on the instrument.
+    enum class ERunFound
+    {
+        eRunning,  // or no unit to ask
+        eFinished, // acknowledged: the wizard takes its results
+        eGone      // cancelled (acknowledged) or never known: the wizard goes to step 0
+    };
+    // fIdleIsFinished: an idle unit counts as finished (a run whose end was acknowledged).
+    ERunFound FindRun(bool fIdleIsFinished = false);
     // The page of the new step; the part saved and flushed when fSave.
     void GoToStep(std::uint16_t wStep, bool fSave = true);
     void SaveAndFlush();

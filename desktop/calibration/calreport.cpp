@@ -39,7 +39,7 @@ enum : unsigned int
     eDeviationHeadingText = 23720,
     eExpansionHeadingText = 23721,
     eCellHeadingText = 23722,
-    eZeroTitleText = 30241,
+    eZeroTitleText = 30121,
     eScaleTitleText = 30122,
     eOffsetRowText = 30123,
     eCellRowText = 30124,
@@ -47,10 +47,10 @@ enum : unsigned int
     eExpansionRowText = 30126,
     eNoResultsText = 30127,
     eDeviationRowText = 30132,
-    eCaptionText = 30240,
-    eFileNameText = 30242,
-    eNominalLabelText = 30243,
-    eNominalValueText = 30244
+    eCaptionText = 30120,
+    eFileNameText = 30139,
+    eNominalLabelText = 30140,
+    eNominalValueText = 30141
 };
 enum : int
 {

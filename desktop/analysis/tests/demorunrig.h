@@ -93,21 +93,7 @@ protected:
     }
 
     // "Units" 1, a demo unit of one module, until it is up.
-    bool StartDemo()
-    {
-        m_Rig.SetUnits(1);
-        m_Rig.SetUnit(1, L"Serial", CStr(L"DEM1"));
-        m_Rig.SetUnit(1, L"DemoModules", CStr(L"1"));
-        GetInstrumentManager(0)->SetStartup(&StartInstrumentUnits, 1020);
-        StartInstrumentManager(0);
-        return m_Rig.m_Loop.RunUntil(
-            []
-            {
-                CInstrumentSystem4170* p = GetInstrumentSystem4170(0);
-                return !IsRunOnceLocked() && p && !p->GetInstrument().expired();
-            },
-            60000);
-    }
+    bool StartDemo() { return m_Rig.StartDemoUnit(); }
 
     NSystemTest::SSystemRig m_Rig;
     CRunFiles m_Files;

@@ -3,13 +3,17 @@
 // and answers questions from a list, and the unit's configuration and log.
 #pragma once
 
+#include "analcond4170.h"
 #include "caldata.h"
+#include "calibanalysiscond4170.h"
+#include "calibwindows.h"
 #include "coordsubset.h"
 #include "defaults.h"
 #include "instlog.h"
 #include "logger.h"
 #include "msgbox.h"
 #include "tempdir.h"
+#include "wizzardview.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,23 @@ protected:
     std::shared_ptr<CInstLog> m_pLog;
     SCalEntries m_Entries;
 };
+
+// Short runs: one purge, three cycles.
+inline void SetShortRuns(CCalibAnalysisCond4170& conditions)
+{
+    NKyn::CAnalysisCond4170 part(nullptr);
+    part.GetData().m_NumPurges = UKynNumPurges(1);
+    part.GetData().m_NumCycles = UKynNumCycles(3);
+    conditions.ImportFromAnalysisConditions(part);
+}
+
+// The page of the window's current step, when it is a TView.
+template <class TView> TView* Page(CCalibWindowBase& window)
+{
+    CInstrumentSystemFrame* pFrame = window.GetFrame();
+    auto* pView = pFrame ? dynamic_cast<CWizzardView*>(pFrame->GetCurrentView()) : nullptr;
+    return pView ? dynamic_cast<TView*>(pView->GetContent()) : nullptr;
+}
 
 // A record with every time stamp set to lTime and values that tell the inserts apart.
 inline CComOperTypes::SCalibration Stamped(std::int32_t lTime)

@@ -2,6 +2,9 @@
 // merge at connection (the instrument's record taken, both ways at once, nothing for equal
 // times), and the calibration commands with their dialogs on the window model, answered by
 // the real controller.
+#include "calibpressureoffsetwizard.h"
+#include "calibvolumeoffsetwizard.h"
+#include "calibvolumescalewizard.h"
 #include "calibwindows.h"
 #include "calibwizard.h"
 #include "calrig.h"
@@ -14,9 +17,14 @@
 #include "instinitstartup.h"
 #include "instrument.h"
 #include "instrumentsystem4170.h"
+#include "optionkeys.h"
 #include "subsetfile.h"
 #include "units.h"
 #include "zmenu.h"
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
 
 using namespace NControllerRun;
 using S = CComOperTypes::SCalibration;
@@ -30,11 +38,12 @@ std::wstring Wide(std::string const& s)
 
 // The simulator's 18 fields: offset, time, scale, time, temperature offset, time, then per
 // insert cell, expansion, cell time, expansion time.
-std::string Fields(std::int32_t lPressureTime, std::int32_t lCell1Time, float fCell1)
+std::string Fields(std::int32_t lPressureTime, std::int32_t lCell1Time, float fCell1,
+                   float fCell0 = 11.8427f)
 {
     std::ostringstream s;
     s << "635813," << lPressureTime << ",2.56e-06,1700000000,1427188,1700000000";
-    float const afCell[] = {11.8427f, fCell1, 1.3519f};
+    float const afCell[] = {fCell0, fCell1, 1.3519f};
     for (int i = 0; i < 3; ++i)
         s << "," << afCell[i] << ",8.5913," << (i == 1 ? lCell1Time : 1700000000) << ",1700000000";
     return s.str();
@@ -71,6 +80,8 @@ protected:
     void StartInstrument(std::string const& sCalibration, char const* pszPressure = nullptr)
     {
         StartSimulator(1);
+        // The true volumes of the 10 cm3 chamber: cell 11.8427 with insert 0, expansion 8.5913.
+        ASSERT_EQ(Simulator("set 0 chamber 10"), "ok");
         ASSERT_EQ(Simulator("set 0 calibration " + sCalibration).rfind("ok", 0), 0u);
         if (pszPressure)
             Simulator(std::string("set 0 pressure ") + pszPressure);
@@ -90,6 +101,13 @@ protected:
             m_Menu.AppendPopup(psz);
         m_model.SetMenu(m_pMain->GetHandle(), &m_Menu);
         m_model.SetInputSource(&m_Input);
+        // The MDI client the calibration windows' frames open in.
+        SCreateParams client;
+        client.m_eKind = EWndKind::eMdiClient;
+        client.m_iId = 0xFF00;
+        client.m_rect = main.m_rect;
+        client.m_hParent = m_pMain->GetHandle();
+        m_model.CreateWindow(client);
         m_sSerial = Simulator("get 0 serial").substr(3);
     }
 
@@ -103,7 +121,9 @@ protected:
         return p;
     }
 
-    void Connect()
+    // Until the unit is up; a calibration taken up in a run step keeps its count of the
+    // resume lock, so then until the unit's windows are there.
+    void Connect(bool fResumed = false)
     {
         GetInstrumentManager(0)->SetStartup(&StartInstrumentUnits, 1020);
         StartInstrumentManager(0);
@@ -111,7 +131,12 @@ protected:
             [&]
             {
                 CInstrumentSystem4170* p = GetInstrumentSystem4170(0);
-                return !IsRunOnceLocked() && p && !p->GetInstrument().expired();
+                if (!p || p->GetInstrument().expired())
+                    return false;
+                if (!fResumed)
+                    return !IsRunOnceLocked();
+                auto const* pCal = dynamic_cast<CCalSystem const*>(p->GetCalSystem());
+                return pCal && pCal->GetWindows().size() == 3;
             },
             120s))
             << Logs();
@@ -120,6 +145,85 @@ protected:
     CCalData& Data() const
     {
         return *dynamic_cast<CCalSystem&>(*GetInstrumentSystem4170(0)->GetCalSystem()).GetCalData();
+    }
+
+    CCalSystem& System() const
+    {
+        return dynamic_cast<CCalSystem&>(*GetInstrumentSystem4170(0)->GetCalSystem());
+    }
+
+    // The unit's calibration window of the command, opened from the unit menu on its
+    // first step with short runs: one purge, three cycles.
+    template <class TWizard> TWizard* Open(std::size_t uiWindow, unsigned int uiCommand)
+    {
+        CCalibWindowBase& window = *System().GetWindows()[uiWindow];
+        m_Menu.FireEvent(nullptr, eEventCommandUpdate, uiCommand);
+        EXPECT_EQ(m_Menu.GetMenuState(uiCommand) & 1, 0);
+        m_Menu.FireEvent(nullptr, eEventCommand, uiCommand);
+        auto* pWizard = dynamic_cast<TWizard*>(window.GetCalibWizard());
+        EXPECT_TRUE(pWizard && window.GetFrame());
+        if (!pWizard)
+            return nullptr;
+        EXPECT_EQ(pWizard->GetStep(), 1);
+        if constexpr (!std::is_same_v<TWizard, CCalibPressureOffsetWizard>)
+            NCalTest::SetShortRuns(pWizard->GetConditions());
+        return pWizard;
+    }
+
+    // Field i of the module's record (the simulator's 18 fields).
+    float Field(std::size_t uiField) const
+    {
+        std::istringstream s(Simulator("get 0 calibration").substr(3));
+        std::string sField;
+        for (std::size_t ui = 0; ui <= uiField; ++ui)
+            if (!std::getline(s, sField, ','))
+                return 0.0f;
+        return std::stof(sField);
+    }
+
+    // The window's wizard ended: the unit idle, neither busy nor operating, the lock free.
+    void ExpectEnded(CCalibWindowBase const& window)
+    {
+        std::shared_ptr<CInstrument> const pUnit =
+            GetInstrumentSystem4170(0)->GetInstrument().lock();
+        ASSERT_TRUE(pUnit);
+        EXPECT_TRUE(
+            PumpUntil([&] { return pUnit->GetOperationStatus() == 0 && !window.GetFrame(); }, 30s));
+        EXPECT_EQ(window.GetCalibWizard() ? window.GetCalibWizard()->GetStep() : 0, 0);
+        std::shared_ptr<CInstConfig4170> const pConfig =
+            GetInstrumentSystem4170(0)->GetConfig4170();
+        EXPECT_FALSE(pConfig->IsBusy());
+        EXPECT_FALSE(pConfig->IsOperating());
+        EXPECT_FALSE(IsRunOnceLocked());
+    }
+
+    // The unit log's calibration entries while it lives.
+    struct SCalLog : NCalTest::SCalEntries
+    {
+        explicit SCalLog(std::shared_ptr<CInstLog> p) : m_pLog(std::move(p))
+        {
+            m_pLog->AddObserver(this);
+        }
+        ~SCalLog() { m_pLog->RemoveObserver(this); }
+        std::shared_ptr<CInstLog> m_pLog;
+    };
+
+    // Starts the wizard's run with button 0 (none when the instrument runs one already) and
+    // cancels it while it runs: the cancel text posted and logged once.
+    void CancelRun(CCalibWizardBase& wizard, unsigned int uiText, SCalLog const& entries,
+                   bool fStart = true)
+    {
+        std::shared_ptr<CInstrument> const pUnit =
+            GetInstrumentSystem4170(0)->GetInstrument().lock();
+        ASSERT_TRUE(pUnit);
+        int const iEntries = entries.m_iCount;
+        if (fStart)
+            wizard.OnButton(0);
+        ASSERT_TRUE(PumpUntil([&] { return pUnit->GetOperationStatus() == 1; }, 30s)) << Logs();
+        wizard.OnButton(3);
+        ASSERT_TRUE(PumpUntil([&] { return Count(eMsgPost, uiText) == 1; }, 60s))
+            << Messages() << Logs();
+        EXPECT_EQ(entries.m_iCount, iEntries + 1);
     }
 
     std::string Messages() const
@@ -317,12 +421,6 @@ TEST_F(CalibrationOnTheController, ThePressureOffsetWizardZeroesTheGaugeAndTakes
     ASSERT_NO_FATAL_FAILURE(StartInstrument(Fields(1700000000, 1700000000, 4.5105f)));
     // The transducer's zero has moved since the module was calibrated.
     ASSERT_EQ(Simulator("set 0 zero 641500").rfind("ok", 0), 0u);
-    SCreateParams client;
-    client.m_eKind = EWndKind::eMdiClient;
-    client.m_iId = 0xFF00;
-    client.m_rect = SRect{0, 0, 800, 600};
-    client.m_hParent = m_pMain->GetHandle();
-    TWndHandle const hClient = m_model.CreateWindow(client)->GetHandle();
     ASSERT_NO_FATAL_FAILURE(Connect());
     auto& system = dynamic_cast<CCalSystem&>(*GetInstrumentSystem4170(0)->GetCalSystem());
     ASSERT_EQ(system.GetWindows().size(), 3u);
@@ -356,5 +454,215 @@ TEST_F(CalibrationOnTheController, ThePressureOffsetWizardZeroesTheGaugeAndTakes
     EXPECT_FALSE(pConfig->IsBusy());
     EXPECT_FALSE(pConfig->IsOperating());
     EXPECT_FALSE(IsRunOnceLocked());
-    m_model.DestroyWindow(hClient);
+}
+
+TEST_F(CalibrationOnTheController,
+       TheVolumeOffsetWizardShowsTheNewCellVolumeFollowsTheCupAndStoresIt)
+{
+    // Insert 1's cell volume was calibrated too small; its true one is the simulator's cell.
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Fields(1700000000, 1700000000, 4.4f)));
+    ASSERT_EQ(Simulator("set 0 cell 4.5105"), "ok");
+    SetOptionKey(eOptionCupProperties);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    CCalibWindowBase& window = *System().GetWindows()[1];
+    auto* pWizard = Open<CCalibVolumeOffsetWizard>(1, 4037);
+    ASSERT_TRUE(pWizard);
+    pWizard->GetInsert() = 1;
+    pWizard->OnButton(0);
+    EXPECT_EQ(pWizard->GetStep(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return pWizard->GetStep() == 3; }, 120s)) << Messages() << Logs();
+
+    // Reply 102's new cell volume, as the module holds it.
+    auto* pPage = NCalTest::Page<CCalibVolumeOffsetView>(window);
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetControlText(CCalibVolumeOffsetView::eStepTextId), CStr(30105u).Text());
+    float const fNew = pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1));
+    EXPECT_NEAR(fNew, Field(10), 1e-4f);
+    EXPECT_NEAR(fNew, 4.5105f, 4.5105f * 1e-3f);
+    std::int32_t const lTime = pWizard->GetCalibration().Get(S::clCellVolumeTime, S::CupBase(1));
+    EXPECT_GT(lTime, 1700000000);
+    EXPECT_EQ(pPage->GetControlText(CCalibVolumeOffsetView::eNewCellId),
+              CalibratedText(DKynCellVolume(fNew).FormatUnpadded(), lTime).Text());
+
+    // A cup of 0.5 cm3 moves it by the cup's volume; none again puts it back.
+    pWizard->GetCup().SetMass(DKynSampleMass(1.35));
+    pWizard->GetCup().SetDensity(DKynDensity(2.7));
+    pPage->RefreshFields();
+    EXPECT_FLOAT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1)), fNew + 0.5f);
+    EXPECT_EQ(pPage->GetControlText(CCalibVolumeOffsetView::eNewCellId),
+              CalibratedText(DKynCellVolume(fNew + 0.5).GetTextWithUnit(0), lTime).Text());
+    pWizard->GetCup().SetMass(DKynSampleMass(0.0));
+    pPage->RefreshFields();
+    EXPECT_FLOAT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1)), fNew);
+
+    // Accepted: the record and the results part of insert 1 in the unit's calibration file.
+    pWizard->OnButton(0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnded(window));
+    double dCell = 0;
+    int iTime = 0;
+    ASSERT_TRUE(Data().GetCellVolume(1, dCell, iTime));
+    EXPECT_FLOAT_EQ(static_cast<float>(dCell), fNew);
+    CFileSpec const calFile = GetInstrumentSystem4170(0)->GetConfig4170()->GetCalFile();
+    {
+        CSubsetFile file(nullptr, calFile, SSubsetKey{0, calFile.GetPath()}, 3);
+        EXPECT_EQ(file.GetSegmentIds().count(1414 + 2 * 1), 1u);
+    }
+    CCalVolumeResults stored;
+    LoadZeroResults(Data(), 1, stored);
+    EXPECT_TRUE(stored.IsValid());
+    EXPECT_EQ(stored.GetP1().Size(), 3u);
+    ClearOptionKey(eOptionCupProperties);
+}
+
+TEST_F(CalibrationOnTheController, TheVolumeScaleWizardFindsTheTrueVolumesFromNominalOnes)
+{
+    // The dated factory calibration, taken by the desktop at connection.
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Fields(1700000000, 1700000000, 4.5105f)));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    CCalibWindowBase& window = *System().GetWindows()[2];
+
+    // Nominal volumes typed in: the instrument takes them.
+    auto* pWizard = Open<CCalibVolumeScaleWizard>(2, 4038);
+    ASSERT_TRUE(pWizard);
+    pWizard->GetMode() = CCalibVolumeScaleWizard::EnterVolumes;
+    pWizard->GetPageCellVolume().SetValue(12.0);
+    pWizard->GetPageExpansionVolume().SetValue(8.0);
+    pWizard->GetPageStandardVolume().SetValue(5.0);
+    pWizard->OnButton(0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnded(window));
+    EXPECT_TRUE(WaitFor([&] { return Field(6) == 12.0f && Field(7) == 8.0f; }, 30s))
+        << Simulator("get 0 calibration");
+
+    pWizard = Open<CCalibVolumeScaleWizard>(2, 4038);
+    ASSERT_TRUE(pWizard);
+    pWizard->GetMode() = CCalibVolumeScaleWizard::CalibrateWithStandard;
+    pWizard->GetPageStandardVolume().SetValue(5.0);
+    pWizard->OnButton(0);
+    EXPECT_EQ(pWizard->GetStep(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return pWizard->GetStep() == 3; }, 120s)) << Messages() << Logs();
+    auto* pPage = NCalTest::Page<CCalibVolumeScaleView>(window);
+    ASSERT_TRUE(pPage);
+    EXPECT_EQ(pPage->GetControlText(CCalibVolumeScaleView::eStepTextId),
+              CStr(unsigned{CCalibVolumeScaleWizard::eStandardText}).Text());
+    // The standard of 5 cm3 goes in.
+    ASSERT_EQ(Simulator("set 0 sample 5"), "ok");
+    pWizard->OnButton(0);
+    EXPECT_EQ(pWizard->GetStep(), 4);
+    ASSERT_TRUE(PumpUntil([&] { return pWizard->GetStep() == 5; }, 120s)) << Messages() << Logs();
+
+    float const fCell = pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(0));
+    float const fExpansion = pWizard->GetCalibration().Get(S::cfExpansionVolume, S::CupBase(0));
+    EXPECT_NEAR(fCell, 11.8427f, 11.8427f * 1e-3f);
+    EXPECT_NEAR(fExpansion, 8.5913f, 8.5913f * 1e-3f);
+    pPage = NCalTest::Page<CCalibVolumeScaleView>(window);
+    ASSERT_TRUE(pPage);
+    std::int32_t const lTime = pWizard->GetCalibration().Get(S::clCellVolumeTime, S::CupBase(0));
+    EXPECT_EQ(pPage->GetControlText(CCalibVolumeScaleView::eResultCellId),
+              CalibratedText(DKynCellVolume(fCell).GetTextWithUnit(0), lTime).Text());
+
+    // Accepted: sent to the instrument and stored.
+    pWizard->OnButton(0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnded(window));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return std::abs(Field(6) - fCell) < 1e-4f * fCell &&
+                   std::abs(Field(7) - fExpansion) < 1e-4f * fExpansion;
+        },
+        30s))
+        << Simulator("get 0 calibration");
+    S const stored = Data().GetCalibration();
+    EXPECT_EQ(stored.Get(S::cfCellVolume, S::CupBase(0)), fCell);
+    EXPECT_EQ(stored.Get(S::cfExpansionVolume, S::CupBase(0)), fExpansion);
+    CCalVolumeResults scale;
+    LoadScaleResults(Data(), 0, scale);
+    EXPECT_EQ(scale.GetP1().Size(), 3u);
+
+    // Showing the current volumes changes nothing, here or on the instrument.
+    std::string const sModule = Simulator("get 0 calibration");
+    pWizard = Open<CCalibVolumeScaleWizard>(2, 4038);
+    ASSERT_TRUE(pWizard);
+    pWizard->GetMode() = CCalibVolumeScaleWizard::ShowCurrent;
+    pWizard->OnButton(0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnded(window));
+    EXPECT_EQ(std::memcmp(Data().GetCalibration().m_aubBytes, stored.m_aubBytes, 108), 0);
+    PumpUntil([] { return false; }, 500ms);
+    EXPECT_EQ(Simulator("get 0 calibration"), sModule);
+}
+
+// The zeroing and the volume-offset run cancelled while the instrument runs them (the scale
+// run below, after a restart).
+TEST_F(CalibrationOnTheController, ACancelledRunEndsItsWizardLoggedAndPosted)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Fields(1700000000, 1700000000, 4.5105f)));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    std::shared_ptr<CInstrument> const pUnit = GetInstrumentSystem4170(0)->GetInstrument().lock();
+    ASSERT_TRUE(pUnit);
+    SCalLog entries(GetInstrumentSystem4170(0)->GetInstLog());
+    // A noisy gauge never settles: the zeroing runs until it is cancelled.
+    ASSERT_EQ(Simulator("set 0 noise 1"), "ok");
+    CCalibWizardBase* pWizard = Open<CCalibPressureOffsetWizard>(0, 4034);
+    ASSERT_TRUE(pWizard);
+    ASSERT_NO_FATAL_FAILURE(CancelRun(*pWizard, 30099, entries));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnded(*System().GetWindows()[0]));
+    ASSERT_EQ(Simulator("set 0 noise 8e-5"), "ok");
+    pWizard = Open<CCalibVolumeOffsetWizard>(1, 4037);
+    ASSERT_TRUE(pWizard);
+    ASSERT_NO_FATAL_FAILURE(CancelRun(*pWizard, 30107, entries));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnded(*System().GetWindows()[1]));
+}
+
+// A desktop killed while the instrument runs the empty-cell run of a volume-scale
+// calibration takes the calibration up in the standard's step when started again; its scale
+// run cancelled.
+TEST_F(CalibrationOnTheController, ADesktopKilledInTheEmptyRunComesBackAtTheStandardsStep)
+{
+    // Insert 0's cell volume calibrated too large: the empty run takes it down.
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Fields(1700000000, 1700000000, 4.5105f, 12.1f)));
+    fs::path const marker = Run("running");
+    std::fflush(nullptr);
+    pid_t const pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0)
+    {
+        // The first desktop: starts the run, says when it runs, then waits to go.
+        Connect();
+        auto* pWizard = Open<CCalibVolumeScaleWizard>(2, 4038);
+        if (pWizard)
+            pWizard->OnButton(0);
+        std::shared_ptr<CInstrument> const pUnit =
+            GetInstrumentSystem4170(0)->GetInstrument().lock();
+        PumpUntil([&] { return pUnit && pUnit->GetOperationStatus() == 1; }, 60s);
+        WriteText(marker, "1");
+        PumpUntil([] { return false; }, 600s);
+        _exit(1);
+    }
+    bool const fRunning = WaitFor([&] { return fs::exists(marker); }, 120s);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(fRunning) << Logs();
+
+    ASSERT_NO_FATAL_FAILURE(Connect(true));
+    CCalibWindowBase& window = *System().GetWindows()[2];
+    auto* pWizard = dynamic_cast<CCalibVolumeScaleWizard*>(window.GetCalibWizard());
+    ASSERT_TRUE(pWizard);
+    ASSERT_TRUE(PumpUntil([&] { return pWizard->GetStep() == 3; }, 120s)) << Messages() << Logs();
+    EXPECT_TRUE(window.GetFrame());
+    EXPECT_TRUE(IsRunOnceLocked());
+    std::shared_ptr<CInstConfig4170> const pConfig = GetInstrumentSystem4170(0)->GetConfig4170();
+    EXPECT_TRUE(pConfig->IsBusy());
+    EXPECT_TRUE(pConfig->IsOperating());
+    std::shared_ptr<CInstrument> const pUnit = GetInstrumentSystem4170(0)->GetInstrument().lock();
+    ASSERT_TRUE(pUnit);
+    EXPECT_TRUE(PumpUntil([&] { return pUnit->GetOperationStatus() == 0; }, 30s));
+    // The restart's merge took the empty run's newer cell volume from the instrument.
+    EXPECT_NEAR(Data().GetCalibration().Get(S::cfCellVolume, S::CupBase(0)), 11.8427f, 0.02f);
+
+    // The scale run, cancelled: the wizard's copy, the record from before its runs, goes back.
+    ASSERT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(0)), 12.1f);
+    SCalLog entries(GetInstrumentSystem4170(0)->GetInstLog());
+    ASSERT_EQ(Simulator("set 0 sample 5"), "ok");
+    ASSERT_NO_FATAL_FAILURE(CancelRun(*pWizard, CCalibVolumeScaleWizard::eCancelledText, entries));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnded(window));
+    EXPECT_TRUE(WaitFor([&] { return Field(6) == 12.1f; }, 30s)) << Simulator("get 0 calibration");
 }

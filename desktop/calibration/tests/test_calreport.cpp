@@ -156,10 +156,10 @@ TEST_F(CalReport, InsertOnesRunsGiveNumpysCyclesMeansAndDeviations)
     std::shared_ptr<CReportModel> const pModel = m_pSystem->BuildCalibrationReport(1);
     ASSERT_TRUE(pModel);
     EXPECT_EQ(pModel->GetTitle().Text(),
-              CStr(FormatFromStringId(30240) % m_pConfig->GetTitle().Text()).Text());
+              CStr(FormatFromStringId(30120) % m_pConfig->GetTitle().Text()).Text());
     std::vector<SType> const types = Types(*pModel);
     ASSERT_EQ(types.size(), 2u);
-    EXPECT_EQ(types[0].m_pType->GetName().Text(), CStr(30241u).Text());
+    EXPECT_EQ(types[0].m_pType->GetName().Text(), CStr(30121u).Text());
     EXPECT_EQ(types[1].m_pType->GetName().Text(), CStr(30122u).Text());
     for (SType const& t : types)
     {
@@ -371,11 +371,11 @@ TEST_F(CalReport, TheCommandAsksInsertAndDestinationAndDeliversOrCancels)
         .Click(eIdOk);
     EXPECT_EQ(m_pSystem->OnCalibrationReport(nullptr), 1);
     SetAppMainWnd(nullptr);
-    EXPECT_EQ(sCaption, CStr(FormatFromStringId(30240) % m_pConfig->GetTitle().Text()).Text());
+    EXPECT_EQ(sCaption, CStr(FormatFromStringId(30120) % m_pConfig->GetTitle().Text()).Text());
     ASSERT_EQ(kept.m_Deliveries.size(), 1u);
     CKeptReportDelivery::SDelivery const& d = kept.m_Deliveries[0];
     EXPECT_EQ(d.m_Destination.m_eDestKind, CReportDest::eDestScreen);
-    EXPECT_EQ(d.m_NameSpec.GetFileName().Text(), CStr(30242u).Text());
+    EXPECT_EQ(d.m_NameSpec.GetFileName().Text(), CStr(30139u).Text());
     ASSERT_TRUE(d.m_pModel);
     std::vector<SType> const types = Types(*d.m_pModel);
     ASSERT_EQ(types.size(), 2u);

@@ -171,8 +171,8 @@ TEST_F(CalSystem, TheUnitInformationShowsTheCalibrationAndKeepsNamesOnlyOnOk)
             });
         input.Click(c.m_fOk ? eIdOk : eIdCancel);
         pConfig->ShowConfiguration();
-        EXPECT_EQ(shown[510], CStr(30140u).Text());
-        EXPECT_NE(shown[508], CStr(30140u).Text());
+        EXPECT_EQ(shown[510], CStr(30119u).Text());
+        EXPECT_NE(shown[508], CStr(30119u).Text());
         EXPECT_EQ(shown[524], L"11.0000"); // the cell volume of insert 1
         EXPECT_EQ(shown[523], L"");        // insert 0's never calibrated
         EXPECT_EQ(visible[522], c.m_iVolume != 1);

@@ -16,7 +16,6 @@
 #include "instrumentmanager.h"
 #include "linkharness.h"
 #include "optionkeys.h"
-#include "resources.h"
 #include "statusview.h"
 #include "subsetfile.h"
 #include "winmodel.h"
@@ -67,11 +66,6 @@ protected:
         : m_Medium(CSimMedium::eReliable), m_Link(&m_Medium.Side(0)), m_Monitor(&m_Link),
           m_Far(m_Medium.Side(1), {1, 2, 3}, false)
     {
-        CWinModel::SResourceSource source;
-        source.m_pfnFindString = &FindResourceString;
-        source.m_pfnFindDialog = &FindDialogResource;
-        source.m_pfnFindMenu = &FindMenuResource;
-        m_Model.SetResourceSource(source);
         m_Link.Init();
         EXPECT_TRUE(RunUntil(
             m_Medium, [&] { return m_Monitor.m_iLinkUp > 0; }, 5000));
@@ -134,12 +128,6 @@ protected:
         while (m_pConfig->IsBusy())
             m_pConfig->ClearBusy();
         Sent();
-    }
-    template <class TView> TView* Page(CCalibWindowBase& window)
-    {
-        CInstrumentSystemFrame* pFrame = window.GetFrame();
-        auto* pView = pFrame ? dynamic_cast<CWizzardView*>(pFrame->GetCurrentView()) : nullptr;
-        return pView ? dynamic_cast<TView*>(pView->GetContent()) : nullptr;
     }
 
     // The requests that reached the far end since the last call, each with the unit byte
@@ -718,7 +706,7 @@ TEST_F(CalWizards, VolumeScaleCalibratesWithTheStandardAndTheEmptyRunCorrection)
     EXPECT_TRUE(m_pConfig->IsOperating());
     pPage = Page<CCalibVolumeScaleView>(*m_pScaleWindow);
     ASSERT_TRUE(pPage);
-    EXPECT_EQ(pPage->GetControlText(101), CStr(30175u).Text());
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30112u).Text());
     EXPECT_EQ(pWizard->GetButtonText(0).Text(), CStr(2033u).Text());
 
     pWizard->OnButton(0);
@@ -763,9 +751,13 @@ TEST_F(CalWizards, VolumeScaleCalibratesWithTheStandardAndTheEmptyRunCorrection)
     EXPECT_DOUBLE_EQ(pWizard->GetScaleResults().GetReferenceVolume(), 4.25);
     pPage = Page<CCalibVolumeScaleView>(*m_pScaleWindow);
     ASSERT_TRUE(pPage);
-    EXPECT_EQ(pPage->GetControlText(101), CStr(30177u).Text());
+    EXPECT_EQ(pPage->GetControlText(101), CStr(30115u).Text());
     EXPECT_EQ(pPage->GetControlText(112),
               CalibratedText(DKynCellVolume(10.25).GetTextWithUnit(0), 5000).Text());
+    // The new volumes are within the frame as it opened, above the buttons.
+    CWnd* pLast = pPage->GetWnd()->GetDlgItem(CCalibVolumeScaleView::eResultExpansionId);
+    ASSERT_TRUE(pLast);
+    EXPECT_LE(pLast->GetRect().m_bottom, m_pScaleWindow->GetFrame()->GetContentRect().Height());
 
     // Twice the standard: twice the expansion volume and the cell volume's distance from
     // the cup (none here).
@@ -824,7 +816,7 @@ TEST_F(CalWizards, VolumeScaleCancelledRefusedAndRestarted)
         Status(3);
         EXPECT_EQ(Sent(), (std::vector<std::string>{"14", "5"}));
         EXPECT_EQ(w->GetStep(), 0);
-        EXPECT_EQ(Count(eMsgPost, 30178), 1);
+        EXPECT_EQ(Count(eMsgPost, 30117), 1);
         EXPECT_FALSE(IsRunOnceLocked());
     }
     // Refused with the standard to put in: the desktop's record goes back.

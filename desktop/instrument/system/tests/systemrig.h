@@ -5,8 +5,10 @@
 
 #include "defaults.h"
 #include "inifile.h"
+#include "instinit4170.h"
 #include "instinitstartup.h"
 #include "instrumentmanager.h"
+#include "instrumentsystem4170.h"
 #include "localrig.h"
 #include "startupowner.h"
 #include "zmenu.h"
@@ -100,6 +102,22 @@ struct SSystemRig
         int i = -1;
         Ini().ReadInt(CStr(MakeFormat(L"Unit %d") % nUnit), CStr(pszKey), i, -1);
         return i;
+    }
+    // "Units" 1, a demo unit of one module, started until it is up.
+    bool StartDemoUnit()
+    {
+        SetUnits(1);
+        SetUnit(1, L"Serial", CStr(L"DEM1"));
+        SetUnit(1, L"DemoModules", CStr(L"1"));
+        GetInstrumentManager(0)->SetStartup(&StartInstrumentUnits, 1020);
+        StartInstrumentManager(0);
+        return m_Loop.RunUntil(
+            []
+            {
+                CInstrumentSystem4170* p = GetInstrumentSystem4170(0);
+                return !IsRunOnceLocked() && p && !p->GetInstrument().expired();
+            },
+            60000);
     }
     // Messages posted and logged so far that contain the text.
     int Logged(std::string const& s) const
