@@ -792,7 +792,8 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
 // the export dialog the file type moves one down its list (Alt+F reaches the file
 // destination, Tab twice its type) before OK. The settings start the destination at a file
 // in the export folder, of the first type; OK keeps the type chosen for the next export.
-// Every file is written under the sample's name without a report window.
+// Every file is written under the sample's name without a report window. (Cell data is no
+// type of the dialog: only code sets it.)
 TEST_F(CProgramTest, ExportsASampleToAFileDestinationOfEachType)
 {
     std::filesystem::path const exports = m_dir / "exports";
@@ -822,6 +823,32 @@ TEST_F(CProgramTest, ExportsASampleToAFileDestinationOfEachType)
     std::vector<std::string> sorted = names;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(written, sorted) << sOut;
+
+    // Each reads back with its tool and holds the sample's identifier under its label.
+    EXPECT_EQ(ReadFile(exports / "first.REP").compare(0, 4, "\x0F\x07\x06\x03"), 0);
+    std::string sCells;
+    EXPECT_EQ(CheckReadersAgree(exports / "first.XLS", sCells), 0);
+    for (auto const& [sCell, sText] :
+         {std::pair{"0\t0\tS\t", u"Sample Information"}, std::pair{"4\t0\tS\t", u"Sample"},
+          std::pair{"4\t1\tS\t", u"000-001"}})
+        EXPECT_NE(sCells.find(std::string(sCell) + XlsHexUtf8(sText) + "\n"), std::string::npos)
+            << sCells;
+    std::string const sXml = ReadFile(exports / "first.XML");
+    EXPECT_EQ(sXml.compare(0, 8, "\xEF\xBB\xBF<?xml"), 0);
+    EXPECT_NE(sXml.find("<parameter name=\"Sample\">000-001</parameter>"), std::string::npos)
+        << sXml;
+    EXPECT_EQ(Run({"/usr/bin/xmllint", "--noout", (exports / "first.XML").string()}, {}), 0);
+    std::string const sText = ReadFile(exports / "first.TXT");
+    EXPECT_EQ(sText.compare(0, 2, "\xFF\xFE"), 0);
+    EXPECT_NE(sText.find(Utf16Le("Sample\t000-001\r\n")), std::string::npos);
+    SPdfReading const pdf = ReadPdf(exports / "first.PDF");
+    EXPECT_GE(pdf.m_iPages, 1) << pdf.m_sInfo;
+    EXPECT_TRUE(pdf.m_fA4) << pdf.m_sInfo;
+    EXPECT_TRUE(pdf.m_fChecked);
+    for (char const* psz : {"Sample Information", "000-001"})
+        EXPECT_NE(pdf.m_pages.empty() ? std::string::npos : pdf.m_pages[0].find(psz),
+                  std::string::npos)
+            << psz;
 }
 } // namespace
 
