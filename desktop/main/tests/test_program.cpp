@@ -745,8 +745,9 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
     // type's as well.
     std::vector<std::string> const names = {"out.rep", "out.xls", "out.xml",
                                             "out.txt", "out.pdf", "out.ecd"};
-    // Enter first acknowledges the notice of the missing library files.
-    std::string sKeys = "return,";
+    // The notice of the missing library files that a fresh installation shows is
+    // acknowledged first, by its OK once it is up.
+    std::string sKeys = "click=1,";
     for (std::string const& sName : names)
         sKeys += "click=1025," + TypedIntoTheSelector(sName) + ",";
     std::filesystem::path const out = m_dir / "out.txt";
@@ -804,7 +805,8 @@ TEST_F(CProgramTest, ExportsASampleToAFileDestinationOfEachType)
     std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
     std::vector<std::string> const names = {"first.REP", "first.XLS", "first.XML", "first.PDF",
                                             "first.TXT"};
-    std::string sKeys = "return,alt+f,n,alt+f,s," + TypedIntoTheSelector("first.smp") + ",alt+f,c";
+    // OK of the notice of the missing library files first, as above.
+    std::string sKeys = "click=1,alt+f,n,alt+f,s," + TypedIntoTheSelector("first.smp") + ",alt+f,c";
     for (std::size_t i = 0; i < names.size(); ++i)
         sKeys += ",alt+f,p," + TypedIntoTheSelector("first.smp") +
                  (i == 0 ? std::string() : std::string(",alt+f,tab,tab,down")) + ",return";

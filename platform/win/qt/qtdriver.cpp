@@ -1162,11 +1162,8 @@ void CQtDriver::PressKeysAfter(
         [this, iDelayMs, keys = std::move(keys), fnPressed]() mutable
         {
             --m_iLaterInputs;
-            if (keys.front().m_iClickId != 0)
-            {
-                ClickAsAPerson(iDelayMs, std::move(keys), fnPressed);
-                return;
-            }
+            SKeyPress const key = keys.front();
+            std::string sReceiver = "nothing";
             // What a person's keys reach now: an open menu, a message box, or the focus.
             QWidget* pTarget = QApplication::activePopupWidget();
             if (!pTarget)
@@ -1176,9 +1173,15 @@ void CQtDriver::PressKeysAfter(
             if (!pTarget && m_pModel)
                 pTarget = Widget(m_pModel->GetFocus() ? m_pModel->GetFocus()
                                                       : m_pModel->GetActiveWindow());
-            SKeyPress const key = keys.front();
-            std::string sReceiver = "nothing";
-            if (pTarget)
+            if (key.m_iClickId != 0)
+            {
+                if (!ClickAsAPerson(keys.front(), sReceiver))
+                {
+                    PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
+                    return;
+                }
+            }
+            else if (pTarget)
             {
                 if (qobject_cast<QMenu*>(pTarget))
                     sReceiver = "menu";
@@ -1219,40 +1222,27 @@ CWnd* CQtDriver::ClickableControl(int iId) const
     return pActive && pActive->IsEnabled() ? find(*pActive) : nullptr;
 }
 
-void CQtDriver::ClickAsAPerson(
-    int iDelayMs, std::vector<SKeyPress> keys,
-    std::function<void(std::string const&, std::string const&)> fnPressed)
+bool CQtDriver::ClickAsAPerson(SKeyPress& click, std::string& sReceiver)
 {
     // A window still on its way (or under a modal dialog) is waited for, at most a minute.
-    SKeyPress& click = keys.front();
     auto const now = std::chrono::steady_clock::now();
     if (click.m_giveUpAt == std::chrono::steady_clock::time_point{})
         click.m_giveUpAt = now + std::chrono::minutes(1);
     CWnd* pControl = ClickableControl(click.m_iClickId);
     QPointer<CQtWndWidget> const pWidget(pControl ? Widget(pControl->GetHandle()) : nullptr);
-    if (!pWidget && now < click.m_giveUpAt)
-    {
-        PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
-        return;
-    }
-    std::string sReceiver = "nothing";
+    if (!pWidget)
+        return now >= click.m_giveUpAt;
+    sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
+    QPointF const pt = QRectF(pWidget->rect()).center();
+    QPointF const ptGlobal = pWidget->mapToGlobal(pt);
+    QMouseEvent press(QEvent::MouseButtonPress, pt, ptGlobal, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget.data(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pt, ptGlobal, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     if (pWidget)
-    {
-        sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
-        QPointF const pt = QRectF(pWidget->rect()).center();
-        QPointF const ptGlobal = pWidget->mapToGlobal(pt);
-        QMouseEvent press(QEvent::MouseButtonPress, pt, ptGlobal, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(pWidget.data(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, pt, ptGlobal, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        if (pWidget)
-            QCoreApplication::sendEvent(pWidget.data(), &release);
-    }
-    if (fnPressed)
-        fnPressed(click.m_sName, sReceiver);
-    keys.erase(keys.begin());
-    PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
+        QCoreApplication::sendEvent(pWidget.data(), &release);
+    return true;
 }
 
 void CQtDriver::QueuePlaced(TWndHandle hWnd)

@@ -122,8 +122,9 @@ public:
     // The visible, enabled control with the id in the active window (its first in z-order
     // at each level), or null.
     CWnd* ClickableControl(int iId) const;
-    void ClickAsAPerson(int iDelayMs, std::vector<SKeyPress> keys,
-                        std::function<void(std::string const&, std::string const&)> fnPressed);
+    // Clicks the key's control once it can take the click; false while it is still waited
+    // for. sReceiver says what was clicked.
+    bool ClickAsAPerson(SKeyPress& click, std::string& sReceiver);
 
     // The widget of a window (its frame), or null; its client widget holds the children.
     CQtWndWidget* Widget(TWndHandle hWnd) const;

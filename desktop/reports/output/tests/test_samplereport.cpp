@@ -140,6 +140,8 @@ TEST_F(SampleReportTest, TheExportDialogEditsItsDestination)
             CWnd* pFocus = m_model.FromHandle(m_model.GetFocus());
             CWnd* pForm = pFocus ? pFocus->GetParent() : nullptr;
             ASSERT_NE(pForm, nullptr);
+            for (int iId : {1360, 1361, 1362, 1443, 1446})
+                ASSERT_NE(pForm->GetDlgItem(iId), nullptr) << iId;
             for (int iId : {1360, 1361, 1362})
                 shown.push_back(pForm->GetDlgItem(iId)->SendMessage(eBmGetCheck));
             CWnd* pType = pForm->GetDlgItem(1446);
