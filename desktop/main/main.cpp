@@ -44,7 +44,8 @@
 //   --keys-after MS KEYS  presses the comma-separated keys (such as "alt+f,x" or "return")
 //                       as a person would, the first after MS milliseconds and each next
 //                       one MS later, into an open menu, a message box or the focus; prints
-//                       "key KEY: RECEIVER" for each
+//                       "key KEY: RECEIVER" for each. "click=ID" clicks the control ID of the
+//                       active window with the mouse, once it is there and enabled
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y

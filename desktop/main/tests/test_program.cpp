@@ -2,7 +2,9 @@
 // virtual X display when Xvfb is installed. It must show its window (a screenshot of it
 // is written) and end cleanly when the window is closed. Waits are bounded; a program that
 // does not end is killed and the test fails.
+#include "pdfcheck.h"
 #include "splash_ref.inc"
+#include "xlscheck.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,16 @@ protected:
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         return -1;
+    }
+
+    // The keys that type a file's name into a file selector that has just opened (Tab three
+    // times reaches its name field) and choose it with Enter.
+    static std::string TypedIntoTheSelector(std::string const& sName)
+    {
+        std::string s = "tab,tab,tab";
+        for (char c : sName)
+            s += c == '.' ? std::string(",period") : std::string(",") + c;
+        return s + ",return";
     }
 
     std::filesystem::path m_dir;
@@ -630,13 +642,7 @@ TEST_F(CProgramTest, TheFileMenuSavesOpensAndSavesAsAMethod)
     std::filesystem::path const shot = m_dir / "4175.png";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
-    auto const typed = [](std::string const& sName)
-    {
-        std::string s = "tab,tab,tab";
-        for (char c : sName)
-            s += c == '.' ? std::string(",period") : std::string(",") + c;
-        return s + ",return";
-    };
+    auto const typed = TypedIntoTheSelector;
     std::string const sKeys = "return,alt+f,n,alt+f,s," + typed("first.smp") + ",alt+f,c,alt+f,o," +
                               typed("first.smp") + ",alt+f,a," + typed("meth.mth") + ",alt+f,x";
     EXPECT_EQ(Run({program.string(), "--screenshot", shot.string(), "--keys-after", "200", sKeys,
@@ -708,6 +714,143 @@ TEST_F(CProgramTest, OpensAReportFileInAReportWindow)
     EXPECT_NE(ReadFile(out).find("report opened: no, report windows: 0"), std::string::npos)
         << ReadFile(out);
     EXPECT_NE(ReadFile(m_dir / "messages.txt").find(bad.string()), std::string::npos);
+}
+
+// The UTF-16LE bytes of an ASCII text.
+std::string Utf16Le(std::string const& s)
+{
+    std::string r;
+    for (char c : s)
+        r += std::string{c, '\0'};
+    return r;
+}
+
+// Save As of a shown report as a person reaches it: the selection bar's Save As button
+// clicked (it answers no key), the name typed into the dialog, Enter. One program saves
+// into each type in turn, closes the window by the bar's Close and ends from its menu; each
+// file reads back with a tool made for it.
+TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
+            {}),
+        0);
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::copy_file(corpus / "TableModel.rep", data / "shown.rep");
+    // Cell data is no type of the dialog: a name typed with its extension gets the chosen
+    // type's as well.
+    std::vector<std::string> const names = {"out.rep", "out.xls", "out.xml",
+                                            "out.txt", "out.pdf", "out.ecd"};
+    // The notice of the missing library files that a fresh installation shows is
+    // acknowledged first, by its OK once it is up.
+    std::string sKeys = "click=1,";
+    for (std::string const& sName : names)
+        sKeys += "click=1025," + TypedIntoTheSelector(sName) + ",";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", (data / "shown.rep").string(), "--keys-after",
+                   "20", sKeys + "click=1028,alt+f,x", "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_NE(sOut.find("key click=1025: window: "), std::string::npos) << sOut;
+
+    // The report file is the one shown, byte for byte.
+    EXPECT_EQ(ReadFile(data / "out.rep"), ReadFile(data / "shown.rep"));
+    TXlsCells const cells = {{{0, 0}, u"Results"}, {{2, 0}, u"Pressure"}, {{2, 1}, u"Label"},
+                             {{3, 0}, 1.5},        {{3, 1}, u"a"},        {{4, 0}, 0.0005},
+                             {{4, 1}, u"b"},       {{5, 0}, 12345.0}};
+    for (char const* pszReader : {"xlrd", "soffice"})
+        EXPECT_EQ(CheckWorkbook(pszReader, data / "out.xls", cells), 0) << pszReader;
+    std::string const sXml = ReadFile(data / "out.xml");
+    EXPECT_EQ(sXml.compare(0, 8, "\xEF\xBB\xBF<?xml"), 0);
+    for (char const* psz : {"<reportmodel", "Results", "Pressure", "Label"})
+        EXPECT_NE(sXml.find(psz), std::string::npos) << psz << "\n" << sXml;
+    EXPECT_EQ(Run({"/usr/bin/xmllint", "--noout", (data / "out.xml").string()}, {}), 0);
+    std::string const sText = ReadFile(data / "out.txt");
+    EXPECT_EQ(sText.compare(0, 2, "\xFF\xFE"), 0);
+    EXPECT_NE(sText.find(Utf16Le("Results")), std::string::npos);
+    EXPECT_EQ(sText.substr(sText.size() - 4), Utf16Le("\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(data / "out.ecd"));
+    EXPECT_TRUE(std::filesystem::exists(data / "out.ecd.XLS"));
+    SPdfReading const pdf = ReadPdf(data / "out.pdf");
+    EXPECT_EQ(pdf.m_iPages, 1) << pdf.m_sInfo;
+    EXPECT_TRUE(pdf.m_fA4) << pdf.m_sInfo;
+    EXPECT_TRUE(pdf.m_fChecked);
+    for (char const* psz : {"Results", "Pressure", "Label"})
+        EXPECT_NE(pdf.m_pages.empty() ? std::string::npos : pdf.m_pages[0].find(psz),
+                  std::string::npos)
+            << psz;
+}
+
+// A sample exported to a file destination of each type the export dialog offers, as a person
+// does it: File > New and Save make the sample; each File > Export Samples chooses it, and in
+// the export dialog the file type moves one down its list (Alt+F reaches the file
+// destination, Tab twice its type) before OK. The settings start the destination at a file
+// in the export folder, of the first type; OK keeps the type chosen for the next export.
+// Every file is written under the sample's name without a report window. (Cell data is no
+// type of the dialog: only code sets it.)
+TEST_F(CProgramTest, ExportsASampleToAFileDestinationOfEachType)
+{
+    std::filesystem::path const exports = m_dir / "exports";
+    std::filesystem::create_directories(exports);
+    std::filesystem::path const program = PrepareApplication(
+        "ExportDest=2\nExportType=0\nExportDirectory=" + exports.string() + "\n");
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::vector<std::string> const names = {"first.REP", "first.XLS", "first.XML", "first.PDF",
+                                            "first.TXT"};
+    // OK of the notice of the missing library files first, as above.
+    std::string sKeys = "click=1,alt+f,n,alt+f,s," + TypedIntoTheSelector("first.smp") + ",alt+f,c";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        sKeys += ",alt+f,p," + TypedIntoTheSelector("first.smp") +
+                 (i == 0 ? std::string() : std::string(",alt+f,tab,tab,down")) + ",return";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--keys-after", "20", sKeys + ",alt+f,x", "--answer-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+    std::vector<std::string> written;
+    for (auto const& entry : std::filesystem::directory_iterator(exports))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(written, sorted) << sOut;
+
+    // Each reads back with its tool and holds the sample's identifier under its label.
+    EXPECT_EQ(ReadFile(exports / "first.REP").compare(0, 4, "\x0F\x07\x06\x03"), 0);
+    std::string sCells;
+    EXPECT_EQ(CheckReadersAgree(exports / "first.XLS", sCells), 0);
+    for (auto const& [sCell, sText] :
+         {std::pair{"0\t0\tS\t", u"Sample Information"}, std::pair{"4\t0\tS\t", u"Sample"},
+          std::pair{"4\t1\tS\t", u"000-001"}})
+        EXPECT_NE(sCells.find(std::string(sCell) + XlsHexUtf8(sText) + "\n"), std::string::npos)
+            << sCells;
+    std::string const sXml = ReadFile(exports / "first.XML");
+    EXPECT_EQ(sXml.compare(0, 8, "\xEF\xBB\xBF<?xml"), 0);
+    EXPECT_NE(sXml.find("<parameter name=\"Sample\">000-001</parameter>"), std::string::npos)
+        << sXml;
+    EXPECT_EQ(Run({"/usr/bin/xmllint", "--noout", (exports / "first.XML").string()}, {}), 0);
+    std::string const sText = ReadFile(exports / "first.TXT");
+    EXPECT_EQ(sText.compare(0, 2, "\xFF\xFE"), 0);
+    EXPECT_NE(sText.find(Utf16Le("Sample\t000-001\r\n")), std::string::npos);
+    SPdfReading const pdf = ReadPdf(exports / "first.PDF");
+    EXPECT_GE(pdf.m_iPages, 1) << pdf.m_sInfo;
+    EXPECT_TRUE(pdf.m_fA4) << pdf.m_sInfo;
+    EXPECT_TRUE(pdf.m_fChecked);
+    for (char const* psz : {"Sample Information", "000-001"})
+        EXPECT_NE(pdf.m_pages.empty() ? std::string::npos : pdf.m_pages[0].find(psz),
+                  std::string::npos)
+            << psz;
 }
 } // namespace
 

@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -1107,12 +1109,19 @@ bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
             return false;
         sRest.erase(0, iPlus + 1);
     }
+    if (sRest.rfind("click=", 0) == 0 && key.m_modifiers == Qt::NoModifier)
+    {
+        int const iId = std::atoi(sRest.c_str() + 6);
+        if (iId <= 0 || sRest != "click=" + std::to_string(iId))
+            return false;
+        key.m_iClickId = iId;
+        return true;
+    }
     static std::map<std::string, std::pair<int, char const*>> const s_named = {
-        {"return", {Qt::Key_Return, "\r"}},
-        {"escape", {Qt::Key_Escape, "\x1b"}},
-        {"tab", {Qt::Key_Tab, "\t"}},
-        {"space", {Qt::Key_Space, " "}},
-        {"period", {Qt::Key_Period, "."}}};
+        {"return", {Qt::Key_Return, "\r"}}, {"escape", {Qt::Key_Escape, "\x1b"}},
+        {"tab", {Qt::Key_Tab, "\t"}},       {"space", {Qt::Key_Space, " "}},
+        {"period", {Qt::Key_Period, "."}},  {"up", {Qt::Key_Up, ""}},
+        {"down", {Qt::Key_Down, ""}}};
     if (auto const it = s_named.find(sRest); it != s_named.end())
     {
         key.m_iKey = it->second.first;
@@ -1153,6 +1162,8 @@ void CQtDriver::PressKeysAfter(
         [this, iDelayMs, keys = std::move(keys), fnPressed]() mutable
         {
             --m_iLaterInputs;
+            SKeyPress const key = keys.front();
+            std::string sReceiver = "nothing";
             // What a person's keys reach now: an open menu, a message box, or the focus.
             QWidget* pTarget = QApplication::activePopupWidget();
             if (!pTarget)
@@ -1162,9 +1173,15 @@ void CQtDriver::PressKeysAfter(
             if (!pTarget && m_pModel)
                 pTarget = Widget(m_pModel->GetFocus() ? m_pModel->GetFocus()
                                                       : m_pModel->GetActiveWindow());
-            SKeyPress const key = keys.front();
-            std::string sReceiver = "nothing";
-            if (pTarget)
+            if (key.m_iClickId != 0)
+            {
+                if (!ClickAsAPerson(keys.front(), sReceiver))
+                {
+                    PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
+                    return;
+                }
+            }
+            else if (pTarget)
             {
                 if (qobject_cast<QMenu*>(pTarget))
                     sReceiver = "menu";
@@ -1185,6 +1202,47 @@ void CQtDriver::PressKeysAfter(
             keys.erase(keys.begin());
             PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
         });
+}
+
+CWnd* CQtDriver::ClickableControl(int iId) const
+{
+    CWnd* pActive = m_pModel ? m_pModel->FromHandle(m_pModel->GetActiveWindow()) : nullptr;
+    std::function<CWnd*(CWnd const&)> const find = [&](CWnd const& parent) -> CWnd*
+    {
+        for (TWndHandle h : parent.GetChildren())
+            if (CWnd* p = m_pModel->FromHandle(h); p && p->IsWindowVisible() && p->IsEnabled())
+            {
+                if (p->GetDlgCtrlId() == iId)
+                    return p;
+                if (CWnd* pFound = find(*p))
+                    return pFound;
+            }
+        return nullptr;
+    };
+    return pActive && pActive->IsEnabled() ? find(*pActive) : nullptr;
+}
+
+bool CQtDriver::ClickAsAPerson(SKeyPress& click, std::string& sReceiver)
+{
+    // A window still on its way (or under a modal dialog) is waited for, at most a minute.
+    auto const now = std::chrono::steady_clock::now();
+    if (click.m_giveUpAt == std::chrono::steady_clock::time_point{})
+        click.m_giveUpAt = now + std::chrono::minutes(1);
+    CWnd* pControl = ClickableControl(click.m_iClickId);
+    QPointer<CQtWndWidget> const pWidget(pControl ? Widget(pControl->GetHandle()) : nullptr);
+    if (!pWidget)
+        return now >= click.m_giveUpAt;
+    sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
+    QPointF const pt = QRectF(pWidget->rect()).center();
+    QPointF const ptGlobal = pWidget->mapToGlobal(pt);
+    QMouseEvent press(QEvent::MouseButtonPress, pt, ptGlobal, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget.data(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pt, ptGlobal, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    if (pWidget)
+        QCoreApplication::sendEvent(pWidget.data(), &release);
+    return true;
 }
 
 void CQtDriver::QueuePlaced(TWndHandle hWnd)
@@ -1248,6 +1306,14 @@ bool CQtDriver::NextInput(SInputEvent& input)
             std::function<void()> const fn = std::move(m_actions.front());
             m_actions.pop_front();
             fn();
+            // What it posted (a window it showed, a command) is the model's to handle first:
+            // no input may ever come to let the loop come round.
+            if (m_pModel && m_pModel->GetQueueLength() > 0)
+            {
+                input = SInputEvent{};
+                input.m_eKind = SInputEvent::eCall;
+                return true;
+            }
             continue;
         }
         std::uint32_t uMs = 0;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -103,17 +104,27 @@ public:
     void QueuePlaced(TWndHandle hWnd);
     void WhenWaiting(std::function<void()> fnAction);
     void PostInputAfter(int iDelayMs, SInputEvent const& input);
-    // Qt's key events, each iDelayMs after the one before, to what takes keys then.
+    // Qt's key events, each iDelayMs after the one before, to what takes keys then. A click
+    // (m_iClickId) presses and releases the mouse on that control of the active window
+    // instead; it waits, asking again each iDelayMs, until the control can take it.
     struct SKeyPress
     {
         std::string m_sName;
         int m_iKey = 0;
         Qt::KeyboardModifiers m_modifiers;
         QString m_sText;
+        int m_iClickId = 0;
+        std::chrono::steady_clock::time_point m_giveUpAt{};
     };
     static bool ParseKeyName(std::string const& sName, SKeyPress& key);
     void PressKeysAfter(int iDelayMs, std::vector<SKeyPress> keys,
                         std::function<void(std::string const&, std::string const&)> fnPressed);
+    // The visible, enabled control with the id in the active window (its first in z-order
+    // at each level), or null.
+    CWnd* ClickableControl(int iId) const;
+    // Clicks the key's control once it can take the click; false while it is still waited
+    // for. sReceiver says what was clicked.
+    bool ClickAsAPerson(SKeyPress& click, std::string& sReceiver);
 
     // The widget of a window (its frame), or null; its client widget holds the children.
     CQtWndWidget* Widget(TWndHandle hWnd) const;

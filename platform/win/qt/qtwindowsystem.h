@@ -37,7 +37,9 @@ public:
     void PostInputAfter(int iDelayMs, SInputEvent const& input);
     // Keys pressed as a person types them, the first after the delay and each next one the
     // same delay later, into what takes keys then (an open menu, a message box, the focus):
-    // "alt+f", "ctrl+l", "x", "return", "escape", "tab", "space", "period", "f1" to "f12".
+    // "alt+f", "ctrl+l", "x", "return", "escape", "tab", "space", "period", "up", "down", "f1"
+    // to "f12". "click=ID" clicks that control of the active window with the mouse instead,
+    // once it is shown and enabled there (asked again each delay, at most a minute).
     // fnPressed hears each key with a description of what received it ("menu", "message box: TEXT",
     // "window: TITLE"); false when a key has no such name (nothing is pressed then).
     bool PressKeysAfter(

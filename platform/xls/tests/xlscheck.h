@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -85,4 +86,17 @@ inline int CheckWorkbook(char const* pszReader, std::filesystem::path const& wor
                          TXlsCells const& cells)
 {
     return CheckWorkbooks(pszReader, {{workbook, cells}});
+}
+
+// For a workbook whose cells are not known beforehand: the checker's exit code, 0 when both
+// readers find the same cells; sCells gets those cells in the checker's form (after a line
+// with the workbook's path).
+inline int CheckReadersAgree(std::filesystem::path const& workbook, std::string& sCells)
+{
+    std::string const sOut = workbook.string() + ".cells";
+    int const iExit =
+        RunToFile({VTR_PYTHON_EXE, VTR_XLS_CHECK_PY, "agree", workbook.string()}, sOut);
+    std::ifstream is(sOut, std::ios::binary);
+    sCells.assign(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>());
+    return iExit;
 }

@@ -7,6 +7,7 @@
 #include "logger.h"
 #include "loguiinterface.h"
 #include "msgbox.h"
+#include "pdfcheck.h"
 #include "pdfdocument.h"
 #include "programpath.h"
 #include "reportframe.h"
@@ -592,26 +593,14 @@ TEST_F(CReportPdfTest, TheLibraryWritesA4PagesWithTheReportsTexts)
 {
     InstallLibrary(VTR_PDF_LIBRARY);
     ASSERT_TRUE(ViewOf(ThreePageReport()).SaveToFile(Spec("r.PDF")));
-    std::string const sInfo = [&]
-    {
-        RunToFile({"/usr/bin/pdfinfo", Path("r.PDF").string()}, Path("info.txt").string());
-        return ReadBytes(Path("info.txt"));
-    }();
-    std::size_t const uPages = sInfo.find("Pages:");
-    ASSERT_NE(uPages, std::string::npos) << sInfo;
-    EXPECT_EQ(std::stoi(sInfo.substr(uPages + 6)), 3) << sInfo;
-    EXPECT_NE(sInfo.find("(A4)"), std::string::npos) << sInfo;
-    EXPECT_EQ(
-        RunToFile({"/usr/bin/qpdf", "--check", Path("r.PDF").string()}, Path("qpdf.txt").string()),
-        0);
+    SPdfReading const pdf = ReadPdf(Path("r.PDF"));
+    EXPECT_EQ(pdf.m_iPages, 3) << pdf.m_sInfo;
+    EXPECT_TRUE(pdf.m_fA4) << pdf.m_sInfo;
+    EXPECT_TRUE(pdf.m_fChecked);
     char const* const apszNames[] = {"Alpha", "Beta", "Gamma"};
-    for (int p = 0; p < 3; ++p)
+    for (std::size_t p = 0; p < pdf.m_pages.size(); ++p)
     {
-        std::string const sPage = std::to_string(p + 1);
-        RunToFile({"/usr/bin/pdftotext", "-f", sPage, "-l", sPage, Path("r.PDF").string(),
-                   Path("page.txt").string()},
-                  Path("out.txt").string());
-        std::string const sText = ReadBytes(Path("page.txt"));
+        std::string const& sText = pdf.m_pages[p];
         EXPECT_NE(sText.find(std::string(apszNames[p]) + " header"), std::string::npos) << sText;
         EXPECT_NE(sText.find(std::string(apszNames[p]) + "Cell"), std::string::npos) << sText;
         EXPECT_EQ(sText.find(std::string(apszNames[(p + 1) % 3]) + "Cell"), std::string::npos);

@@ -1,11 +1,17 @@
 // A sample document's report, through the report model's delivery installed as start-up
 // installs it, reaches a report window on the screen and the printer queue.
+#include "exportoptions4170.h"
 #include "filesubsystem.h"
 #include "logger.h"
+#include "reportdestdlg.h"
+#include "reportdesthooks.h"
 #include "reportwindowtesting.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
 #include "tempdir.h"
+#include "utf8.h"
+#include "wininput.h"
+#include "winlistbase.h"
 #include "winprinter.h"
 
 #include <gtest/gtest.h>
@@ -112,5 +118,47 @@ TEST_F(SampleReportTest, ReachesAFileOfEachType)
         std::string const s(std::istreambuf_iterator<char>(is), {});
         EXPECT_EQ(s.substr(0, c.m_sStart.size()), c.m_sStart);
     }
+}
+
+// The export of samples chooses the destination in its own dialog: the kind, the folder and
+// the file type of the report destination stand below the export's switches.
+TEST_F(SampleReportTest, TheExportDialogEditsItsDestination)
+{
+    SReportDestHooks const saved = GetReportDestHooks();
+    InstallReportDestHooks();
+    CScriptedInput input;
+    m_model.SetInputSource(&input);
+    CReportDest destination(CReportDest::eDestFile, CFileSpec(CStr(m_Dir.Folder() + L"*.XLS")), 1,
+                            1, CReportDest::eFileXls, 1);
+    NKyn::CExportOptions4170 options;
+    std::unique_ptr<NKyn::CExportOptionsEditor> const pDlg =
+        NKyn::CExportOptionsEditor::Create(true, true, &destination, options);
+    std::vector<std::int64_t> shown;
+    input.Call(
+        [&]
+        {
+            CWnd* pFocus = m_model.FromHandle(m_model.GetFocus());
+            CWnd* pForm = pFocus ? pFocus->GetParent() : nullptr;
+            ASSERT_NE(pForm, nullptr);
+            for (int iId : {1360, 1361, 1362, 1443, 1446})
+                ASSERT_NE(pForm->GetDlgItem(iId), nullptr) << iId;
+            for (int iId : {1360, 1361, 1362})
+                shown.push_back(pForm->GetDlgItem(iId)->SendMessage(eBmGetCheck));
+            CWnd* pType = pForm->GetDlgItem(1446);
+            shown.push_back(pType->SendMessage(eCbGetCount));
+            shown.push_back(pType->SendMessage(eCbGetCurSel));
+            std::wstring const sFolder = pForm->GetDlgItem(1443)->GetText();
+            EXPECT_FALSE(sFolder.empty());
+            EXPECT_EQ(std::wstring(m_Dir.Folder()).find(sFolder), 0u) << ToUtf8(sFolder);
+            m_model.SetFocus(pType->GetHandle());
+        });
+    input.Key(eVkDown);
+    input.Click(1);
+    EXPECT_TRUE(pDlg->RunModal());
+    // Report file, workbook, XML and text: the PDF library is not beside the tests.
+    EXPECT_EQ(shown, (std::vector<std::int64_t>{0, 0, 1, 4, 1}));
+    EXPECT_EQ(destination.m_eFileType, CReportDest::eFileXml);
+    EXPECT_TRUE(destination.GetFileSpec().GetPath().Text().ends_with(L".XML"));
+    SetReportDestHooks(saved);
 }
 } // namespace

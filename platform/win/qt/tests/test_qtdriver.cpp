@@ -247,6 +247,30 @@ TEST_F(CQtDriverTest, NoInputIsAwaitedWhenNothingIsShown)
     EXPECT_FALSE(m_model.RunUntil([] { return false; }));
 }
 
+// A step done while the model waits may post (a window shown, a command chosen): that is
+// handled before the wait goes on, without input from the person.
+TEST_F(CQtDriverTest, WhatAStepPostsWhileTheModelWaitsIsHandledAtOnce)
+{
+    CWnd* pTop = Create(EWndKind::eGeneric, 0, 0, L"", SRect{0, 0, 50, 50}, eWsPopup | eWsVisible);
+    bool fHandled = false;
+    m_model.AddMessageHook(
+        [&](SMessageRecord const& r)
+        {
+            if (r.m_msg.m_uMsg == eWmApp + 7)
+                fHandled = true;
+        });
+    QtSystem().WhenWaiting([&] { pTop->PostMessage(eWmApp + 7); });
+    // Without it the run would wait for the person: input that comes later ends it then.
+    bool fLate = false;
+    SInputEvent later;
+    later.m_eKind = SInputEvent::eCall;
+    later.m_fnCall = [&] { fLate = true; };
+    QtSystem().PostInputAfter(5000, later);
+    EXPECT_TRUE(m_model.RunUntil([&] { return fHandled || fLate; }));
+    EXPECT_TRUE(fHandled);
+    EXPECT_FALSE(fLate);
+}
+
 TEST_F(CQtDriverTest, InputPostedForLaterArrivesThroughTheLoop)
 {
     CWnd* pTop = Create(EWndKind::eGeneric, 0, 0, L"", SRect{0, 0, 50, 50}, eWsPopup | eWsVisible);
