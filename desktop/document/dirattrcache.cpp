@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cwchar>
@@ -148,17 +149,18 @@ bool IsPlainName(std::string_view s)
     return true;
 }
 
-// The folder's entries read once, by name, with the type the folder gives; false when the
-// folder cannot be read.
-bool ReadFolderEntries(std::string const& sFolder,
-                       std::unordered_map<std::string, unsigned char>& out)
+// The folder's entries read once, by name, with the type the folder gives, in the order
+// of their bytes; false when the folder cannot be read.
+using TFolderEntries = std::vector<std::pair<std::string, unsigned char>>;
+bool ReadFolderEntries(std::string const& sFolder, TFolderEntries& out)
 {
     DIR* pDir = ::opendir(sFolder.c_str());
     if (!pDir)
         return false;
     while (dirent const* p = ::readdir(pDir))
-        out.emplace(p->d_name, p->d_type);
+        out.emplace_back(p->d_name, p->d_type);
     ::closedir(pDir);
+    std::sort(out.begin(), out.end());
     return true;
 }
 } // namespace
@@ -432,7 +434,7 @@ int CDirAttrCache::LoadAll()
     m_Entries.clear();
     // The folder's entries read once answer whether a plain name exists, instead of a look
     // per file; any other name is looked at through the path layer.
-    std::unordered_map<std::string, unsigned char> folderEntries;
+    TFolderEntries folderEntries;
     bool const fHaveEntries = ReadFolderEntries(m_DatabasePath.GetNativeFolder(), folderEntries) &&
                               !FileIn(CStr(L"A.B")).GetFolder().IsEmpty() &&
                               FileIn(CStr(L"A.B")).IsComplete();
@@ -440,8 +442,10 @@ int CDirAttrCache::LoadAll()
     {
         if (!fHaveEntries || !IsPlainName(sStored))
             return FileIn(sName).FileExists();
-        auto const found = folderEntries.find(std::string(sStored));
-        if (found == folderEntries.end())
+        auto const found = std::lower_bound(folderEntries.begin(), folderEntries.end(), sStored,
+                                            [](auto const& entry, std::string_view s)
+                                            { return std::string_view(entry.first) < s; });
+        if (found == folderEntries.end() || found->first != sStored)
             return false;
         if (found->second == DT_LNK || found->second == DT_UNKNOWN)
             return FileIn(sName).FileExists();
@@ -459,20 +463,15 @@ int CDirAttrCache::LoadAll()
             Check(SQLITE_ERROR, true);
             return eFailed;
         }
-        SEntry entry;
-        bool fHaveEntry = false;
+        // An existing file's entry is made in the map itself (replacing any entry of that
+        // name), so that its attributes are never copied; one that is gone is kept aside.
+        SEntry goneEntry;
+        SEntry* pEntry = nullptr;
         std::string sStoredName; // the current entry's name as the rows give it
         auto finish = [&]
         {
-            if (!fHaveEntry)
-                return;
-            if (entry.m_lExists)
-            {
-                CStr const sKey = entry.m_sFileName;
-                m_Entries.insert_or_assign(m_Entries.end(), sKey, std::move(entry));
-            }
-            else
-                gone.push_back(std::move(entry));
+            if (pEntry == &goneEntry)
+                gone.push_back(goneEntry);
         };
         int iResult = Step(query.Get());
         while (iResult == SQLITE_ROW)
@@ -486,32 +485,38 @@ int CDirAttrCache::LoadAll()
                 std::string_view const sRowName(pszName ? pszName : "",
                                                 pszName ? static_cast<std::size_t>(nName) : 0);
                 // The same bytes are the same name; only a new one is converted and compared.
-                bool fNew = !fHaveEntry;
+                bool fNew = !pEntry;
                 CStr sName;
                 if (!fNew && sRowName != sStoredName)
                 {
                     sName = FromStoredName(ColumnText(query.Get(), 0));
-                    fNew = !(sName == entry.m_sFileName);
+                    fNew = !(sName == pEntry->m_sFileName);
                 }
                 else if (fNew)
                     sName = FromStoredName(ColumnText(query.Get(), 0));
                 if (fNew)
                 {
                     finish();
-                    entry = SEntry();
-                    entry.m_sFileName = sName;
                     sStoredName.assign(sRowName);
-                    fHaveEntry = true;
                     if (exists(sRowName, sName))
                     {
-                        entry.m_lExists = 1;
-                        entry.m_tWriteTime = sqlite3_column_int64(query.Get(), 3);
+                        std::size_t const uiBefore = m_Entries.size();
+                        pEntry = &m_Entries.try_emplace(m_Entries.end(), sName)->second;
+                        if (m_Entries.size() == uiBefore)
+                            *pEntry = SEntry();
+                        pEntry->m_lExists = 1;
+                        pEntry->m_tWriteTime = sqlite3_column_int64(query.Get(), 3);
                     }
                     else
+                    {
+                        goneEntry = SEntry();
+                        pEntry = &goneEntry;
                         m_iStale = 3;
+                    }
+                    pEntry->m_sFileName = sName;
                 }
-                entry.m_Attributes.SetAttribute(static_cast<std::int16_t>(iId),
-                                                CStr(ColumnText(query.Get(), 2)));
+                pEntry->m_Attributes.SetAttribute(SFileAttribute(static_cast<std::int16_t>(iId),
+                                                                 CStr(ColumnText(query.Get(), 2))));
             }
             iResult = sqlite3_step(query.Get());
         }
@@ -544,6 +549,20 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         bool fReadFailed = false;
         std::unordered_set<SEntry const*> seen;
         seen.reserve(m_Entries.size());
+        // The entries by their exact text: a name of the folder found there is the map's
+        // entry of that name; only one not found there asks the map itself.
+        std::unordered_map<std::wstring_view, SEntry*> byText;
+        byText.reserve(m_Entries.size());
+        for (auto& [sKey, entry] : m_Entries)
+            byText.emplace(sKey.Text(), &entry);
+        auto find = [&](CStr const& sName) -> SEntry*
+        {
+            auto const it = byText.find(sName.Text());
+            if (it != byText.end())
+                return it->second;
+            auto const found = m_Entries.find(sName);
+            return found == m_Entries.end() ? nullptr : &found->second;
+        };
         auto see = [&seen](SEntry const& entry) { seen.insert(&entry); };
         while (pDir)
         {
@@ -567,14 +586,14 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
             TTime64 const tNow = static_cast<TTime64>(st.st_mtim.tv_sec);
             std::string_view const sNative(pEntry->d_name);
             CStr const sName(FromUtf8(std::string(sNative)));
-            auto const found = m_Entries.find(sName);
-            if (found != m_Entries.end())
-                see(found->second);
+            SEntry const* const pFound = find(sName);
+            if (pFound)
+                see(*pFound);
             if (!IsStorableName(sName))
             {
                 // Not a path the container file opens: its attributes are read straight
                 // from the bytes and kept in memory only, so that filters see them.
-                if (found != m_Entries.end() && found->second.m_tWriteTime == tNow)
+                if (pFound && pFound->m_tWriteTime == tNow)
                     continue;
                 SEntry entry;
                 entry.m_sFileName = sName;
@@ -587,7 +606,7 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
                 see(m_Entries[sName] = std::move(entry));
                 continue;
             }
-            if (found != m_Entries.end() && found->second.m_tWriteTime == tNow)
+            if (pFound && pFound->m_tWriteTime == tNow)
                 continue;
             CFileSpec const path = FileIn(sName);
             // What an existing file needs besides the look above: a name and an extension.
