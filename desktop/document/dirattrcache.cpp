@@ -22,7 +22,6 @@
 #include <set>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 
 namespace
 {
@@ -70,13 +69,22 @@ bool BindText(sqlite3_stmt* p, int iIndex, CStr const& s)
                              SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+// The wide text of UTF-8 bytes; plain ASCII, the usual case, without the decoder.
+std::wstring TextOfUtf8(char const* p, std::size_t n)
+{
+    for (std::size_t ui = 0; ui < n; ++ui)
+        if (static_cast<unsigned char>(p[ui]) >= 0x80)
+            return FromUtf8(std::string(p, n));
+    return std::wstring(p, p + n);
+}
+
 std::wstring ColumnText(sqlite3_stmt* p, int iColumn)
 {
     unsigned char const* psz = sqlite3_column_text(p, iColumn);
     int const n = sqlite3_column_bytes(p, iColumn);
     if (!psz || n <= 0)
         return {};
-    return FromUtf8(std::string(reinterpret_cast<char const*>(psz), static_cast<std::size_t>(n)));
+    return TextOfUtf8(reinterpret_cast<char const*>(psz), static_cast<std::size_t>(n));
 }
 
 // Finalizes on every way out.
@@ -549,17 +557,8 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         bool fReadFailed = false;
         std::unordered_set<SEntry const*> seen;
         seen.reserve(m_Entries.size());
-        // The entries by their exact text: a name of the folder found there is the map's
-        // entry of that name; only one not found there asks the map itself.
-        std::unordered_map<std::wstring_view, SEntry*> byText;
-        byText.reserve(m_Entries.size());
-        for (auto& [sKey, entry] : m_Entries)
-            byText.emplace(sKey.Text(), &entry);
         auto find = [&](CStr const& sName) -> SEntry*
         {
-            auto const it = byText.find(sName.Text());
-            if (it != byText.end())
-                return it->second;
             auto const found = m_Entries.find(sName);
             return found == m_Entries.end() ? nullptr : &found->second;
         };
@@ -585,7 +584,7 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
                 continue;
             TTime64 const tNow = static_cast<TTime64>(st.st_mtim.tv_sec);
             std::string_view const sNative(pEntry->d_name);
-            CStr const sName(FromUtf8(std::string(sNative)));
+            CStr const sName(TextOfUtf8(sNative.data(), sNative.size()));
             SEntry const* const pFound = find(sName);
             if (pFound)
                 see(*pFound);
