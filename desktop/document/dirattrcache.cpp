@@ -598,7 +598,8 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
                 entry.m_sFileName = sName;
                 entry.m_tWriteTime = tNow;
                 entry.m_lExists = 1;
-                std::ifstream is(sFolder + std::string(sNative), std::ios::binary);
+                std::ifstream is(std::filesystem::path(sFolder) / std::string(sNative),
+                                 std::ios::binary);
                 SContainerStreamInfo const info = ReadContainerStream(is);
                 if (info.m_fValid)
                     entry.m_Attributes = info.m_Attributes;
@@ -800,8 +801,7 @@ bool CDirAttrCache::StoreAttributes(SEntry const& entry, TTime64 const* ptWriteT
         }
     }
     if (fOk)
-        fOk = StoreTimeStamp(sStored, FileIn(entry.m_sFileName), ptWriteTime) &&
-              Exec("COMMIT TRANSACTION");
+        fOk = StoreTimeStamp(sStored, entry.m_sFileName, ptWriteTime) && Exec("COMMIT TRANSACTION");
     if (!fOk)
     {
         // What memory holds may now differ from the database: the next load reads it.
@@ -813,7 +813,7 @@ bool CDirAttrCache::StoreAttributes(SEntry const& entry, TTime64 const* ptWriteT
     return true;
 }
 
-bool CDirAttrCache::StoreTimeStamp(CStr const& sStoredName, CFileSpec const& path,
+bool CDirAttrCache::StoreTimeStamp(CStr const& sStoredName, CStr const& sFileName,
                                    TTime64 const* ptWriteTime)
 {
     if (!ExecNamed("DELETE FROM LastModified WHERE FileName = ?", sStoredName))
@@ -825,7 +825,8 @@ bool CDirAttrCache::StoreTimeStamp(CStr const& sStoredName, CFileSpec const& pat
         return false;
     bool const fOk =
         BindText(pInsert, 1, sStoredName) &&
-        sqlite3_bind_int64(pInsert, 2, ptWriteTime ? *ptWriteTime : path.GetWriteTime()) ==
+        sqlite3_bind_int64(pInsert, 2,
+                           ptWriteTime ? *ptWriteTime : FileIn(sFileName).GetWriteTime()) ==
             SQLITE_OK &&
         Check(Step(pInsert), true);
     sqlite3_reset(pInsert);

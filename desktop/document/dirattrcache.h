@@ -107,7 +107,7 @@ private:
     bool CreateTables();
     // A rescan passes the write time it has just read, which is the file's current one.
     bool StoreAttributes(SEntry const& entry, TTime64 const* ptWriteTime = nullptr);
-    bool StoreTimeStamp(CStr const& sStoredName, CFileSpec const& path, TTime64 const* ptWriteTime);
+    bool StoreTimeStamp(CStr const& sStoredName, CStr const& sFileName, TTime64 const* ptWriteTime);
     void DeleteFileRows(SEntry const& entry);
     // Forgets the entries of files a complete walk of the folder did not find.
     void DropUnseen(std::unordered_set<SEntry const*> const& seen);
