@@ -7,15 +7,20 @@
 #include "subsetfile.h"
 #include "utf8.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -64,13 +69,22 @@ bool BindText(sqlite3_stmt* p, int iIndex, CStr const& s)
                              SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+// The wide text of UTF-8 bytes; plain ASCII, the usual case, without the decoder.
+std::wstring TextOfUtf8(char const* p, std::size_t n)
+{
+    for (std::size_t ui = 0; ui < n; ++ui)
+        if (static_cast<unsigned char>(p[ui]) >= 0x80)
+            return FromUtf8(std::string(p, n));
+    return std::wstring(p, p + n);
+}
+
 std::wstring ColumnText(sqlite3_stmt* p, int iColumn)
 {
     unsigned char const* psz = sqlite3_column_text(p, iColumn);
     int const n = sqlite3_column_bytes(p, iColumn);
     if (!psz || n <= 0)
         return {};
-    return FromUtf8(std::string(reinterpret_cast<char const*>(psz), static_cast<std::size_t>(n)));
+    return TextOfUtf8(reinterpret_cast<char const*>(psz), static_cast<std::size_t>(n));
 }
 
 // Finalizes on every way out.
@@ -126,6 +140,36 @@ CStr DatabaseErrorText(CFileSpec const& path, char const* pszError)
 TTime64 FolderWriteTime(CFileSpec const& databasePath)
 {
     return databasePath.GetFolderWriteTime();
+}
+
+// A name the path layer takes apart as it stands: a stem and an extension of plain
+// letters, digits, "_" and "-". Any other name is looked at through the path layer.
+bool IsPlainName(std::string_view s)
+{
+    std::size_t const uiDot = s.find('.');
+    if (uiDot == 0 || uiDot == std::string_view::npos || uiDot + 1 == s.size() ||
+        s.find('.', uiDot + 1) != std::string_view::npos)
+        return false;
+    for (char c : s)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == '.'))
+            return false;
+    return true;
+}
+
+// The folder's entries read once, by name, with the type the folder gives, in the order
+// of their bytes; false when the folder cannot be read.
+using TFolderEntries = std::vector<std::pair<std::string, unsigned char>>;
+bool ReadFolderEntries(std::string const& sFolder, TFolderEntries& out)
+{
+    DIR* pDir = ::opendir(sFolder.c_str());
+    if (!pDir)
+        return false;
+    while (dirent const* p = ::readdir(pDir))
+        out.emplace_back(p->d_name, p->d_type);
+    ::closedir(pDir);
+    std::sort(out.begin(), out.end());
+    return true;
 }
 } // namespace
 
@@ -204,9 +248,47 @@ bool CDirAttrCache::IsCacheOf(CFileSpec const& path) const
 
 void CDirAttrCache::CloseDatabase()
 {
+    FinalizePrepared();
     if (m_pConnection)
         sqlite3_close_v2(m_pConnection);
     m_pConnection = nullptr;
+}
+
+void CDirAttrCache::FinalizePrepared()
+{
+    for (auto const& [pszSql, pStatement] : m_Prepared)
+        sqlite3_finalize(pStatement);
+    m_Prepared.clear();
+}
+
+sqlite3_stmt* CDirAttrCache::Prepared(char const* pszSql, int& iResult)
+{
+    iResult = SQLITE_OK;
+    for (auto const& [psz, pStatement] : m_Prepared)
+        if (psz == pszSql)
+            return pStatement;
+    if (!m_pConnection)
+    {
+        iResult = SQLITE_ERROR;
+        return nullptr;
+    }
+    // Retried while busy, as CStatement does.
+    sqlite3_stmt* p = nullptr;
+    iResult = sqlite3_prepare_v2(m_pConnection, pszSql, -1, &p, nullptr);
+    for (int i = 0; iResult == SQLITE_BUSY && i < eBusyTries; ++i)
+    {
+        sqlite3_finalize(p);
+        p = nullptr;
+        WaitWhileBusy(eBusyWaitMs);
+        iResult = sqlite3_prepare_v2(m_pConnection, pszSql, -1, &p, nullptr);
+    }
+    if (iResult != SQLITE_OK)
+    {
+        sqlite3_finalize(p);
+        return nullptr;
+    }
+    m_Prepared.emplace_back(pszSql, p);
+    return p;
 }
 
 bool CDirAttrCache::Check(int iResult, bool fReport)
@@ -237,20 +319,26 @@ int CDirAttrCache::Step(sqlite3_stmt* pStatement)
 
 bool CDirAttrCache::Exec(char const* pszSql)
 {
-    CStatement statement(m_pConnection, pszSql);
-    if (!statement.Get())
-        return Check(statement.Result(), true);
-    return Check(Step(statement.Get()), true);
+    int iResult = SQLITE_OK;
+    sqlite3_stmt* const p = Prepared(pszSql, iResult);
+    if (!p)
+        return Check(iResult, true);
+    bool const fOk = Check(Step(p), true);
+    sqlite3_reset(p);
+    return fOk;
 }
 
 bool CDirAttrCache::ExecNamed(char const* pszSql, CStr const& sStoredName)
 {
-    CStatement statement(m_pConnection, pszSql);
-    if (!statement.Get())
-        return Check(statement.Result(), true);
-    if (!BindText(statement.Get(), 1, sStoredName))
+    int iResult = SQLITE_OK;
+    sqlite3_stmt* const p = Prepared(pszSql, iResult);
+    if (!p)
+        return Check(iResult, true);
+    if (!BindText(p, 1, sStoredName))
         return Check(SQLITE_ERROR, true);
-    return Check(Step(statement.Get()), true);
+    bool const fOk = Check(Step(p), true);
+    sqlite3_reset(p);
+    return fOk;
 }
 
 bool CDirAttrCache::OpenDatabase()
@@ -308,14 +396,69 @@ bool CDirAttrCache::OpenForOperation()
     return CreateTables() && OpenDatabase();
 }
 
+CDirAttrCache::SLoadStamp CDirAttrCache::ReadLoadStamp() const
+{
+    SLoadStamp stamp;
+    struct stat st = {};
+    if (!m_pConnection || ::stat(m_DatabasePath.GetNativeFolder().c_str(), &st) != 0)
+        return stamp;
+    stamp.m_iFolderSeconds = st.st_mtim.tv_sec;
+    stamp.m_iFolderNanoseconds = st.st_mtim.tv_nsec;
+    // Through the connection's own file: a descriptor of our own, once closed, would drop
+    // the connection's locks.
+    sqlite3_file* pFile = nullptr;
+    sqlite3_int64 iSize = 0;
+    unsigned char aub[4] = {};
+    if (sqlite3_file_control(m_pConnection, "main", SQLITE_FCNTL_FILE_POINTER, &pFile) !=
+            SQLITE_OK ||
+        !pFile || !pFile->pMethods || pFile->pMethods->xFileSize(pFile, &iSize) != SQLITE_OK ||
+        iSize < 28 || pFile->pMethods->xRead(pFile, aub, 4, 24) != SQLITE_OK ||
+        ::stat(m_DatabasePath.GetNativePath().c_str(), &st) != 0)
+        return stamp;
+    stamp.m_uDatabaseFile = static_cast<std::uint64_t>(st.st_ino);
+    stamp.m_iDatabaseSize = iSize;
+    stamp.m_ulChangeCounter = (std::uint32_t{aub[0]} << 24) | (std::uint32_t{aub[1]} << 16) |
+                              (std::uint32_t{aub[2]} << 8) | aub[3];
+    stamp.m_fValid = true;
+    return stamp;
+}
+
 int CDirAttrCache::LoadAll()
 {
     if (FolderWriteTime(m_DatabasePath) == m_tFolderTime)
         return eOk;
-    m_Entries.clear();
     COperation operation(*this);
     if (!OpenForOperation())
+    {
+        m_Entries.clear();
+        m_LoadStamp = SLoadStamp();
         return eFailed;
+    }
+    // Read before the rows: whatever changes after it makes the next load read them again.
+    SLoadStamp const stamp = ReadLoadStamp();
+    if (stamp.m_fValid && m_LoadStamp.m_fValid && stamp == m_LoadStamp)
+        return eOk;
+    m_LoadStamp = SLoadStamp();
+    m_Entries.clear();
+    // The folder's entries read once answer whether a plain name exists, instead of a look
+    // per file; any other name is looked at through the path layer.
+    TFolderEntries folderEntries;
+    bool const fHaveEntries = ReadFolderEntries(m_DatabasePath.GetNativeFolder(), folderEntries) &&
+                              !FileIn(CStr(L"A.B")).GetFolder().IsEmpty() &&
+                              FileIn(CStr(L"A.B")).IsComplete();
+    auto exists = [&](std::string_view sStored, CStr const& sName)
+    {
+        if (!fHaveEntries || !IsPlainName(sStored))
+            return FileIn(sName).FileExists();
+        auto const found = std::lower_bound(folderEntries.begin(), folderEntries.end(), sStored,
+                                            [](auto const& entry, std::string_view s)
+                                            { return std::string_view(entry.first) < s; });
+        if (found == folderEntries.end() || found->first != sStored)
+            return false;
+        if (found->second == DT_LNK || found->second == DT_UNKNOWN)
+            return FileIn(sName).FileExists();
+        return true;
+    };
     std::vector<SEntry> gone;
     {
         CStatement query(m_pConnection,
@@ -328,40 +471,60 @@ int CDirAttrCache::LoadAll()
             Check(SQLITE_ERROR, true);
             return eFailed;
         }
-        SEntry entry;
-        bool fHaveEntry = false;
+        // An existing file's entry is made in the map itself (replacing any entry of that
+        // name), so that its attributes are never copied; one that is gone is kept aside.
+        SEntry goneEntry;
+        SEntry* pEntry = nullptr;
+        std::string sStoredName; // the current entry's name as the rows give it
         auto finish = [&]
         {
-            if (!fHaveEntry)
-                return;
-            if (entry.m_lExists)
-                m_Entries[entry.m_sFileName] = entry;
-            else
-                gone.push_back(entry);
+            if (pEntry == &goneEntry)
+                gone.push_back(goneEntry);
         };
         int iResult = Step(query.Get());
         while (iResult == SQLITE_ROW)
         {
-            CStr const sName = FromStoredName(ColumnText(query.Get(), 0));
             std::int64_t const iId = sqlite3_column_int64(query.Get(), 1);
             if (iId != 5 && iId >= INT16_MIN && iId <= INT16_MAX)
             {
-                if (!fHaveEntry || !(sName == entry.m_sFileName))
+                auto const* pszName =
+                    reinterpret_cast<char const*>(sqlite3_column_text(query.Get(), 0));
+                int const nName = sqlite3_column_bytes(query.Get(), 0);
+                std::string_view const sRowName(pszName ? pszName : "",
+                                                pszName ? static_cast<std::size_t>(nName) : 0);
+                // The same bytes are the same name; only a new one is converted and compared.
+                bool fNew = !pEntry;
+                CStr sName;
+                if (!fNew && sRowName != sStoredName)
+                {
+                    sName = FromStoredName(ColumnText(query.Get(), 0));
+                    fNew = !(sName == pEntry->m_sFileName);
+                }
+                else if (fNew)
+                    sName = FromStoredName(ColumnText(query.Get(), 0));
+                if (fNew)
                 {
                     finish();
-                    entry = SEntry();
-                    entry.m_sFileName = sName;
-                    fHaveEntry = true;
-                    if (FileIn(sName).FileExists())
+                    sStoredName.assign(sRowName);
+                    if (exists(sRowName, sName))
                     {
-                        entry.m_lExists = 1;
-                        entry.m_tWriteTime = sqlite3_column_int64(query.Get(), 3);
+                        std::size_t const uiBefore = m_Entries.size();
+                        pEntry = &m_Entries.try_emplace(m_Entries.end(), sName)->second;
+                        if (m_Entries.size() == uiBefore)
+                            *pEntry = SEntry();
+                        pEntry->m_lExists = 1;
+                        pEntry->m_tWriteTime = sqlite3_column_int64(query.Get(), 3);
                     }
                     else
+                    {
+                        goneEntry = SEntry();
+                        pEntry = &goneEntry;
                         m_iStale = 3;
+                    }
+                    pEntry->m_sFileName = sName;
                 }
-                entry.m_Attributes.SetAttribute(static_cast<std::int16_t>(iId),
-                                                CStr(ColumnText(query.Get(), 2)));
+                pEntry->m_Attributes.SetAttribute(SFileAttribute(static_cast<std::int16_t>(iId),
+                                                                 CStr(ColumnText(query.Get(), 2))));
             }
             iResult = sqlite3_step(query.Get());
         }
@@ -371,6 +534,8 @@ int CDirAttrCache::LoadAll()
     }
     for (SEntry const& entry : gone)
         DeleteFileRows(entry);
+    if (gone.empty())
+        m_LoadStamp = stamp;
     return eOk;
 }
 
@@ -385,41 +550,63 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         COperation operation(*this);
         if (!OpenForOperation())
             return eFailed;
-        std::error_code ec;
-        std::filesystem::directory_iterator it(m_DatabasePath.GetNativeFolder(), ec);
+        std::string const sFolder = m_DatabasePath.GetNativeFolder();
+        DIR* const pDir = ::opendir(sFolder.c_str());
         bool fAsked = false;
-        bool fWalked = !ec;
-        std::set<CStr> seen;
-        for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        bool fWalked = pDir != nullptr;
+        bool fReadFailed = false;
+        std::unordered_set<SEntry const*> seen;
+        seen.reserve(m_Entries.size());
+        auto find = [&](CStr const& sName) -> SEntry*
         {
-            // One look at each entry. Only regular files: a pipe or a device of the
-            // folder is never opened, as reading it could block the listing.
+            auto const found = m_Entries.find(sName);
+            return found == m_Entries.end() ? nullptr : &found->second;
+        };
+        auto see = [&seen](SEntry const& entry) { seen.insert(&entry); };
+        while (pDir)
+        {
+            errno = 0;
+            dirent const* pEntry = ::readdir(pDir);
+            if (!pEntry)
+            {
+                fReadFailed = errno != 0;
+                break;
+            }
+            // Neither a folder nor a pipe or a device: only regular files are looked at, and
+            // a pipe or a device of the folder is never opened, as reading it could block
+            // the listing.
+            unsigned char const ubType = pEntry->d_type;
+            if (ubType != DT_REG && ubType != DT_LNK && ubType != DT_UNKNOWN)
+                continue;
+            // One look at each entry, relative to the folder already open.
             struct stat st = {};
-            if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            if (::fstatat(::dirfd(pDir), pEntry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
             TTime64 const tNow = static_cast<TTime64>(st.st_mtim.tv_sec);
-            CStr const sName(FromUtf8(it->path().filename().string()));
-            seen.insert(sName);
+            std::string_view const sNative(pEntry->d_name);
+            CStr const sName(TextOfUtf8(sNative.data(), sNative.size()));
+            SEntry const* const pFound = find(sName);
+            if (pFound)
+                see(*pFound);
             if (!IsStorableName(sName))
             {
                 // Not a path the container file opens: its attributes are read straight
                 // from the bytes and kept in memory only, so that filters see them.
-                auto const found = m_Entries.find(sName);
-                if (found != m_Entries.end() && found->second.m_tWriteTime == tNow)
+                if (pFound && pFound->m_tWriteTime == tNow)
                     continue;
                 SEntry entry;
                 entry.m_sFileName = sName;
                 entry.m_tWriteTime = tNow;
                 entry.m_lExists = 1;
-                std::ifstream is(it->path(), std::ios::binary);
+                std::ifstream is(std::filesystem::path(sFolder) / std::string(sNative),
+                                 std::ios::binary);
                 SContainerStreamInfo const info = ReadContainerStream(is);
                 if (info.m_fValid)
                     entry.m_Attributes = info.m_Attributes;
-                m_Entries[sName] = entry;
+                see(m_Entries[sName] = std::move(entry));
                 continue;
             }
-            auto const found = m_Entries.find(sName);
-            if (found != m_Entries.end() && found->second.m_tWriteTime == tNow)
+            if (pFound && pFound->m_tWriteTime == tNow)
                 continue;
             CFileSpec const path = FileIn(sName);
             // What an existing file needs besides the look above: a name and an extension.
@@ -461,12 +648,15 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
             entry.m_lExists = 1;
             if (m_pOwner)
                 m_pOwner->CloseFileFor(nullptr, pFile);
-            m_Entries[sName] = entry;
-            StoreAttributes(entry);
+            SEntry const& stored = m_Entries[sName] = entry;
+            see(stored);
+            StoreAttributes(entry, &tNow);
         }
+        if (pDir)
+            ::closedir(pDir);
         // The folder's time has whole seconds: a file deleted in the second of the last
         // rescan leaves it unchanged, so the walk itself drops what it no longer finds.
-        if (fWalked && !ec)
+        if (fWalked && !fReadFailed)
             DropUnseen(seen);
     }
     m_tFolderTime = FolderWriteTime(m_DatabasePath);
@@ -511,6 +701,7 @@ void CDirAttrCache::BuildList(std::vector<SFileListRow>& list,
     // With no inclusion item at all every file is listed, as callers of an unfiltered list
     // expect.
     bool const fAll = !considered(inclusion) && !considered(m_Filter);
+    list.reserve(m_Entries.size());
     for (auto const& [sName, entry] : m_Entries)
     {
         CFAttrGroup const& group = entry.m_Attributes;
@@ -527,7 +718,7 @@ void CDirAttrCache::BuildList(std::vector<SFileListRow>& list,
         row.m_tWriteTime = entry.m_tWriteTime;
         row.m_uwNumber =
             static_cast<std::uint16_t>(std::wcstol(group.GetText(3).Text().c_str(), nullptr, 10));
-        list.push_back(row);
+        list.push_back(std::move(row));
     }
 }
 
@@ -584,7 +775,7 @@ void CDirAttrCache::StoreFileAttributes(CFileSpec const& path, CFAttrGroup const
         StoreAttributes(entry);
 }
 
-bool CDirAttrCache::StoreAttributes(SEntry const& entry)
+bool CDirAttrCache::StoreAttributes(SEntry const& entry, TTime64 const* ptWriteTime)
 {
     if (!IsStorableName(entry.m_sFileName))
         return false;
@@ -594,23 +785,27 @@ bool CDirAttrCache::StoreAttributes(SEntry const& entry)
     bool fOk = ExecNamed("DELETE FROM Attributes WHERE FileName = ?", sStored);
     if (fOk)
     {
-        CStatement insert(
-            m_pConnection,
-            "INSERT INTO Attributes (FileName, AttributeID , Value) VALUES (?, ?, ?)");
-        fOk = insert.Get() != nullptr;
+        int iResult = SQLITE_OK;
+        sqlite3_stmt* const pInsert = Prepared(
+            "INSERT INTO Attributes (FileName, AttributeID , Value) VALUES (?, ?, ?)", iResult);
+        fOk = pInsert != nullptr;
+        if (!fOk)
+            Check(iResult, true);
         CFAttrGroup const& group = entry.m_Attributes;
         for (std::uint16_t i = 0; fOk && i < group.GetCount(); ++i)
         {
-            fOk = BindText(insert.Get(), 1, sStored) &&
-                  sqlite3_bind_int(insert.Get(), 2, group.GetIdAt(i)) == SQLITE_OK &&
-                  BindText(insert.Get(), 3, group.GetTextAt(i)) && Check(Step(insert.Get()), true);
-            sqlite3_reset(insert.Get());
+            fOk = BindText(pInsert, 1, sStored) &&
+                  sqlite3_bind_int(pInsert, 2, group.GetIdAt(i)) == SQLITE_OK &&
+                  BindText(pInsert, 3, group.GetTextAt(i)) && Check(Step(pInsert), true);
+            sqlite3_reset(pInsert);
         }
     }
     if (fOk)
-        fOk = StoreTimeStamp(sStored, FileIn(entry.m_sFileName)) && Exec("COMMIT TRANSACTION");
+        fOk = StoreTimeStamp(sStored, entry.m_sFileName, ptWriteTime) && Exec("COMMIT TRANSACTION");
     if (!fOk)
     {
+        // What memory holds may now differ from the database: the next load reads it.
+        m_LoadStamp = SLoadStamp();
         Exec("ROLLBACK TRANSACTION");
         return false;
     }
@@ -618,23 +813,32 @@ bool CDirAttrCache::StoreAttributes(SEntry const& entry)
     return true;
 }
 
-bool CDirAttrCache::StoreTimeStamp(CStr const& sStoredName, CFileSpec const& path)
+bool CDirAttrCache::StoreTimeStamp(CStr const& sStoredName, CStr const& sFileName,
+                                   TTime64 const* ptWriteTime)
 {
     if (!ExecNamed("DELETE FROM LastModified WHERE FileName = ?", sStoredName))
         return false;
-    CStatement insert(m_pConnection,
-                      "INSERT INTO LastModified (FileName, TimeStamp) VALUES (?, ?)");
-    return insert.Get() && BindText(insert.Get(), 1, sStoredName) &&
-           sqlite3_bind_int64(insert.Get(), 2, path.GetWriteTime()) == SQLITE_OK &&
-           Check(Step(insert.Get()), true);
+    int iResult = SQLITE_OK;
+    sqlite3_stmt* const pInsert =
+        Prepared("INSERT INTO LastModified (FileName, TimeStamp) VALUES (?, ?)", iResult);
+    if (!pInsert)
+        return false;
+    bool const fOk =
+        BindText(pInsert, 1, sStoredName) &&
+        sqlite3_bind_int64(pInsert, 2,
+                           ptWriteTime ? *ptWriteTime : FileIn(sFileName).GetWriteTime()) ==
+            SQLITE_OK &&
+        Check(Step(pInsert), true);
+    sqlite3_reset(pInsert);
+    return fOk;
 }
 
-void CDirAttrCache::DropUnseen(std::set<CStr> const& seen)
+void CDirAttrCache::DropUnseen(std::unordered_set<SEntry const*> const& seen)
 {
     std::vector<SEntry> gone;
     for (auto it = m_Entries.begin(); it != m_Entries.end();)
     {
-        if (seen.count(it->first))
+        if (seen.count(&it->second))
         {
             ++it;
             continue;
@@ -658,5 +862,6 @@ void CDirAttrCache::DeleteFileRows(SEntry const& entry)
     if (ExecNamed("DELETE FROM Attributes WHERE FileName = ?", ToStoredName(entry.m_sFileName)) &&
         Exec("COMMIT TRANSACTION"))
         return;
+    m_LoadStamp = SLoadStamp();
     Exec("ROLLBACK TRANSACTION");
 }

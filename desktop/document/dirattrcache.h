@@ -21,6 +21,8 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CFileManager;
@@ -103,11 +105,16 @@ private:
     bool OpenDatabase();
     bool HasTable(char const* pszName);
     bool CreateTables();
-    bool StoreAttributes(SEntry const& entry);
-    bool StoreTimeStamp(CStr const& sStoredName, CFileSpec const& path);
+    // A rescan passes the write time it has just read, which is the file's current one.
+    bool StoreAttributes(SEntry const& entry, TTime64 const* ptWriteTime = nullptr);
+    bool StoreTimeStamp(CStr const& sStoredName, CStr const& sFileName, TTime64 const* ptWriteTime);
     void DeleteFileRows(SEntry const& entry);
     // Forgets the entries of files a complete walk of the folder did not find.
-    void DropUnseen(std::set<CStr> const& seen);
+    void DropUnseen(std::unordered_set<SEntry const*> const& seen);
+    // The statement of this text prepared once per connection, reset; null on failure, with
+    // SQLite's result.
+    sqlite3_stmt* Prepared(char const* pszSql, int& iResult);
+    void FinalizePrepared();
     int Step(sqlite3_stmt* pStatement);
     bool Check(int iResult, bool fReport);
     bool Exec(char const* pszSql);
@@ -115,6 +122,21 @@ private:
     void BuildList(std::vector<SFileListRow>& list, std::vector<SFileAttribute> const& inclusion,
                    std::vector<SFileAttribute> const& exclusion) const;
     CFileSpec FileIn(CStr const& sFileName) const;
+
+    // What a load found: the folder's write time to the nanosecond, and the database's
+    // file and its change counter (SQLite counts every committed change in its header).
+    // While both are the same a second load would find the same.
+    struct SLoadStamp
+    {
+        bool m_fValid = false;
+        std::int64_t m_iFolderSeconds = 0;
+        std::int64_t m_iFolderNanoseconds = 0;
+        std::uint64_t m_uDatabaseFile = 0;
+        std::int64_t m_iDatabaseSize = 0;
+        std::uint32_t m_ulChangeCounter = 0;
+        bool operator==(SLoadStamp const&) const = default;
+    };
+    SLoadStamp ReadLoadStamp() const;
 
     CFileManager* m_pOwner; // opens files for a rescan
     CFileSpec m_DatabasePath;
@@ -126,4 +148,6 @@ private:
     std::vector<SFileAttribute> m_Filter;
     std::uint32_t m_ulFilesRead = 0;
     int m_iLastFailure = 0; // the SQLite result of the latest failed statement
+    SLoadStamp m_LoadStamp;
+    std::vector<std::pair<char const*, sqlite3_stmt*>> m_Prepared; // of the open connection
 };

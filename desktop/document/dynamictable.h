@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // The fewest bytes one stored element can take; a count that needs more bytes than the
@@ -97,6 +98,13 @@ public:
         if (m_Elements.size() >= eMaxCount)
             return false;
         m_Elements.push_back(element);
+        return true;
+    }
+    bool Append(T&& element)
+    {
+        if (m_Elements.size() >= eMaxCount)
+            return false;
+        m_Elements.push_back(std::move(element));
         return true;
     }
     T& GetDefault() { return m_Default; }

@@ -251,6 +251,19 @@ void CFAttrGroup::SetAttribute(SFileAttribute const& attribute)
     desc.m_sText = attribute.m_sText;
 }
 
+void CFAttrGroup::SetAttribute(SFileAttribute&& attribute)
+{
+    std::uint16_t const uw = FindIndex(attribute.m_iId);
+    if (uw == eNotFound)
+    {
+        m_Table.Append(CFAttrDesc(attribute.m_iId, std::move(attribute.m_sText)));
+        return;
+    }
+    CFAttrDesc& desc = m_Table.GetAt(uw);
+    desc.m_iId = attribute.m_iId;
+    desc.m_sText = std::move(attribute.m_sText);
+}
+
 void CFAttrGroup::SetAttribute(std::int16_t iId, CStr const& sText)
 {
     SetAttribute(SFileAttribute(iId, sText, 0));

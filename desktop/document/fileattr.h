@@ -63,6 +63,9 @@ public:
     CFAttrDesc(std::int16_t iId, CStr sText) : m_iId(iId), m_sText(std::move(sText)) {}
     CFAttrDesc(CFAttrDesc const&) = default;
     CFAttrDesc& operator=(CFAttrDesc const&) = default;
+    // Moved when a table grows, not copied.
+    CFAttrDesc(CFAttrDesc&&) noexcept = default;
+    CFAttrDesc& operator=(CFAttrDesc&&) noexcept = default;
 
     void Clear() override;
     std::uint32_t GetSize() override;
@@ -113,6 +116,7 @@ public:
     CStr const& GetText(std::int16_t iId) const;
     // Replaces the descriptor of the id, or appends one at the end.
     void SetAttribute(SFileAttribute const& attribute);
+    void SetAttribute(SFileAttribute&& attribute);
     void SetAttribute(std::int16_t iId, CStr const& sText);
     void SetAttributes(std::vector<SFileAttribute> const& attributes);
     // Appends one record per descriptor; the vector is not emptied first.

@@ -10,9 +10,16 @@
 // operation gives 0. A logarithm of a value that is not above 0, an unknown operation and
 // any result that is not finite (NaN or infinity) set it; a division by a divisor of
 // magnitude at most 2e-52 gives 0 and leaves it alone.
+//
+// A handle evaluates a tree of operations through a flat program made on its first
+// evaluation and kept by the tree's top node: the same steps in the same order as the walk
+// of the nodes, without a call per node of the kinds made here. A node's own Evaluate
+// still walks its operands.
 #pragma once
 
 #include "cstr.h"
+
+struct SSymProgram;
 
 // What the variable nodes of a caller's own context read their values from; passed
 // unchanged to every node of an evaluation. The nodes made here never look at it.
@@ -31,7 +38,7 @@ public:
 
     // Declared before the destructor: evaluation is the first slot of the table.
     virtual double Evaluate(CSymEvalContext const* pContext, bool* pfError) const = 0;
-    virtual ~CSymExpressionImp() = default;
+    virtual ~CSymExpressionImp();
 
     void AddRef() { ++m_iRefCount; }
     void Release()
@@ -42,7 +49,12 @@ public:
     int GetRefCount() const { return m_iRefCount; }
 
 private:
+    friend class CSymExpression;
+
     int m_iRefCount = 1; // the creator's reference
+    // Made on the first evaluation through a handle; a tree's nodes never change.
+    mutable bool m_fProgramTried = false;
+    mutable SSymProgram const* m_pProgram = nullptr; // owned
 };
 
 class CSymExpression
@@ -67,6 +79,12 @@ public:
     CSymExpressionImp const* GetImp() const { return m_pImp; }
 
 private:
+    friend class CSymExpressionImpUnary;
+    friend class CSymExpressionImpBinary;
+
+    // An operand of a node's own walk: no program is made for it.
+    double EvaluateOperand(CSymEvalContext const* pContext, bool* pfError) const;
+
     CSymExpressionImp* m_pImp; // never null
 };
 

@@ -66,10 +66,7 @@ protected:
     }
 
     // Rows of one table straight from the database: "name|id|value" or "name|time".
-    std::multiset<std::string> Rows(char const* pszSql)
-    {
-        return DatabaseRows(Db(), pszSql);
-    }
+    std::multiset<std::string> Rows(char const* pszSql) { return DatabaseRows(Db(), pszSql); }
     void ExecSql(char const* pszSql)
     {
         sqlite3* pDb = nullptr;
@@ -168,6 +165,61 @@ TEST_F(AttrCacheTest, DeletedFileLosesItsAttributeRowsAtTheNextLoad)
     // Its time stamp row stays, as the load leaves LastModified alone.
     EXPECT_EQ(Rows("SELECT FileName FROM LastModified"),
               (std::multiset<std::string>{"a.smp", "gone.smp"}));
+}
+
+// A new cache loads the database, and its first listing loads it again only when the
+// folder or the database changed in between: what another program wrote is read.
+TEST_F(AttrCacheTest, AListingAfterTheLoadReadsWhatAnotherProgramWroteMeanwhile)
+{
+    MakeDocument(L"a.smp", L"Alpha", 1700000000);
+    MakeDocument(L"b.smp", L"Beta", 1700000000);
+    {
+        CDirAttrCache cache(&m_Owner, Path(L"x.smp"), {});
+        List(cache);
+    }
+    // The folder's time alone would not tell: it stays the same throughout.
+    SetFolderTime(1700000100);
+    CDirAttrCache cache(&m_Owner, Path(L"x.smp"), {});
+    ExecSql("UPDATE Attributes SET Value = 'Other' WHERE FileName = 'b.smp' AND AttributeID = 4");
+    SetFolderTime(1700000100);
+    std::vector<SFileListRow> rows = List(cache);
+    EXPECT_EQ(cache.GetFilesRead(), 0u);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].m_sDisplayName, CStr(L"Other"));
+
+    // A file gone between the load and the listing is dropped by either.
+    SetFolderTime(1700000100);
+    CDirAttrCache again(&m_Owner, Path(L"x.smp"), {});
+    fs::remove(m_Dir.Path() / "a.smp");
+    SetFolderTime(1700000100);
+    EXPECT_EQ(Names(List(again)), (std::vector<std::wstring>{L"b.smp"}));
+    EXPECT_EQ(again.GetStale(), 3);
+    EXPECT_EQ(Rows("SELECT DISTINCT FileName FROM Attributes"),
+              (std::multiset<std::string>{"b.smp"}));
+}
+
+// The load asks the folder once which files exist; a link whose target is gone, like any
+// name the path layer must take apart, is still looked at one by one.
+TEST_F(AttrCacheTest, ALoadTellsExistingFilesFromLinksToNothing)
+{
+    MakeDocument(L"a.smp", L"Alpha", 1700000000);
+    MakeDocument(L"link.smp", L"Link", 1700000000);
+    MakeDocument(L"with space.smp", L"Spaced", 1700000000);
+    MakeDocument(L"nodot", L"No extension", 1700000000);
+    {
+        CDirAttrCache cache(&m_Owner, Path(L"x.smp"), {});
+        EXPECT_EQ(Names(List(cache)),
+                  (std::vector<std::wstring>{L"a.smp", L"link.smp", L"with space.smp"}));
+    }
+    ExecSql("INSERT INTO Attributes VALUES ('nodot', 4, 'x'), ('ghost.smp', 4, 'Ghost')");
+    ExecSql("INSERT INTO LastModified VALUES ('nodot', 1700000000), ('ghost.smp', 1700000000)");
+    fs::remove(m_Dir.Path() / "link.smp");
+    fs::create_symlink(m_Dir.Path() / "missing.smp", m_Dir.Path() / "link.smp");
+    CDirAttrCache cache(&m_Owner, Path(L"x.smp"), {});
+    EXPECT_EQ(cache.GetStale(), 3);
+    EXPECT_EQ(Rows("SELECT DISTINCT FileName FROM Attributes"),
+              (std::multiset<std::string>{"a.smp", "with space.smp"}));
+    EXPECT_EQ(Names(List(cache)), (std::vector<std::wstring>{L"a.smp", L"with space.smp"}));
 }
 
 TEST_F(AttrCacheTest, NamesWithQuotesApostrophesAndStarsAreListed)

@@ -1,8 +1,13 @@
+#include "formulaparser.h"
 #include "symexpression.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -140,4 +145,245 @@ TEST(SymExpression, TheBaseContext)
     EXPECT_DOUBLE_EQ(Eval(context.MakeFunction(L"log", two), fError), std::log(2.0));
     EXPECT_DOUBLE_EQ(Eval(context.MakeFunction(L"sqrt", two), fError), 0.0);
     EXPECT_FALSE(fError);
+}
+
+namespace
+{
+// What the nodes below read and write: their values and, in order, each recorded node's
+// id with the state of the error flag when it was evaluated.
+struct SRecord : CSymEvalContext
+{
+    double m_adValues[3] = {1.5, -2.25, 3e-300};
+    std::string m_sLog;
+};
+
+class CSlot : public CSymExpressionImp
+{
+public:
+    explicit CSlot(int i) : m_i(i) {}
+    double Evaluate(CSymEvalContext const* pContext, bool*) const override
+    {
+        return static_cast<SRecord const*>(pContext)->m_adValues[m_i];
+    }
+
+private:
+    int m_i;
+};
+
+// Notes its evaluation; "n" gives NaN, "f" sets the flag and gives 1, others give 2.
+class CNoted : public CSymExpressionImp
+{
+public:
+    explicit CNoted(char c) : m_c(c) {}
+    double Evaluate(CSymEvalContext const* pContext, bool* pfError) const override
+    {
+        auto& log = const_cast<SRecord*>(static_cast<SRecord const*>(pContext))->m_sLog;
+        log += m_c;
+        log += *pfError ? '!' : '.';
+        if (m_c == 'n')
+            return std::nan("");
+        if (m_c == 'f')
+        {
+            *pfError = true;
+            return 1.0;
+        }
+        return 2.0;
+    }
+
+private:
+    char m_c;
+};
+
+// Derived from a kind the handle knows: its own Evaluate still decides.
+class COwnSum : public CSymExpressionImpBinary
+{
+public:
+    using CSymExpressionImpBinary::CSymExpressionImpBinary;
+    double Evaluate(CSymEvalContext const*, bool*) const override { return 42.0; }
+};
+
+class CRecordContext : public CSymExpressionContext
+{
+public:
+    bool IsConstant(CStr const& sName) const override
+    {
+        return Slot(sName) >= 0 || sName.GetLength() == 1 ||
+               CSymExpressionContext::IsConstant(sName);
+    }
+    CSymExpression GetConstant(CStr const& sName) const override
+    {
+        if (Slot(sName) >= 0)
+            return CSymExpression(new CSlot(Slot(sName)));
+        if (sName.GetLength() == 1)
+            return CSymExpression(new CNoted(static_cast<char>(sName.GetAt(0))));
+        return CSymExpressionContext::GetConstant(sName);
+    }
+
+private:
+    static int Slot(CStr const& sName)
+    {
+        return sName.Text() == L"x" ? 0 : sName.Text() == L"y" ? 1 : sName.Text() == L"z" ? 2 : -1;
+    }
+};
+
+struct SOutcome
+{
+    std::uint64_t m_uBits;
+    bool m_fError;
+    std::string m_sLog;
+};
+
+// The walk of the nodes themselves, as a handle gave it before it had a program.
+SOutcome Walk(CSymExpression const& e, bool fPreset)
+{
+    SRecord record;
+    bool fError = fPreset;
+    double d = e.GetImp()->Evaluate(&record, &fError);
+    if (!std::isfinite(d))
+    {
+        fError = true;
+        d = 0.0;
+    }
+    return {std::bit_cast<std::uint64_t>(d), fError, record.m_sLog};
+}
+
+SOutcome Handle(CSymExpression const& e, bool fPreset)
+{
+    SRecord record;
+    bool fError = fPreset;
+    double const d = e.Evaluate(&record, &fError);
+    return {std::bit_cast<std::uint64_t>(d), fError, record.m_sLog};
+}
+
+// A chain of n operations, each with a leaf on the left and the rest of the chain on the
+// right: every level waits on the next, so the program needs n + 1 values at once.
+CSymExpression RightChain(int n, int iOperation)
+{
+    CSymExpression e(new CSlot(0));
+    for (int i = 0; i < n; ++i)
+        e = CSymExpression(
+            new CSymExpressionImpBinary(CSymExpression(new CSlot(i % 3)), iOperation, e));
+    return e;
+}
+} // namespace
+
+// A handle evaluates through a program made on its first evaluation; the nodes' own walk
+// stays as it was. Both must give the same bits, the same flag and the same calls in the
+// same order, over every kind of step: leaves of each kind on either side, each operation,
+// errors raised by a leaf, a NaN, a derived node, and a flag already set.
+TEST(SymExpression, TheHandlesProgramGivesWhatTheWalkGives)
+{
+    std::vector<std::string> formulas = {
+        "x*y + z/x - exp(y)",
+        "exp(800*x)",
+        "y^0.5",
+        "2^x^y",
+        "x/0",
+        "x/(z*z)",
+        "z/1e-300",
+        "x - (y - (z - (x - y)))",
+        "((x))",
+        "pi*x",
+        "1e308*10 + x",
+        "a*f - b",
+        "f + a",
+        "n + a",
+        "a + n",
+        "exp(n)",
+        "-n",
+        "log(f)",
+        "a/f",
+        "f*f*f",
+        "x + f*a + b",
+        "(a + b)*(f - a)/(b + x)",
+        "-(-(-(a)))",
+        "a^(b^(f^a))",
+        "x - y*z + x/y - z^x + exp(y) - log(x) + -x",
+        "2",
+        "x",
+    };
+    // Every operation with each form of its operands: leaves of each kind, an operation on
+    // the left, on the right, on both sides.
+    for (char const* pszOperation : {"+", "-", "*", "/", "^"})
+        for (char const* pszShape : {"x # y", "2 # x", "x # 3", "2 # 3", "(x*y) # z", "(x*y) # 2",
+                                     "(x*y) # n", "(x*y) # f", "x # (y*z)", "(x+y) # (y*z)",
+                                     "a # b", "f # a", "a # f", "(a*b) # f", "(f*a) # b"})
+        {
+            std::string s = pszShape;
+            s.replace(s.find('#'), 1, pszOperation);
+            formulas.push_back(s);
+        }
+    for (char const* pszFunction : {"-", "log", "exp"})
+        for (char const* pszOperand : {"(x)", "(y)", "(2)", "(0)", "(x*y)", "(n)", "(f)", "(a)"})
+            formulas.push_back(std::string(pszFunction) + pszOperand);
+    CRecordContext const context;
+    for (std::string const& sFormula : formulas)
+    {
+        SCOPED_TRACE(sFormula);
+        bool fParseError = false;
+        CStr sError;
+        CSymExpression const e = ParseFormula(sFormula.c_str(), context, fParseError, sError);
+        ASSERT_FALSE(fParseError);
+        for (bool fPreset : {false, true})
+        {
+            SCOPED_TRACE(fPreset ? "flag set before" : "flag clear before");
+            SOutcome const walk = Walk(e, fPreset);
+            for (int iTime = 0; iTime < 2; ++iTime) // the first makes the program
+            {
+                SOutcome const handle = Handle(e, fPreset);
+                EXPECT_EQ(handle.m_uBits, walk.m_uBits);
+                EXPECT_EQ(handle.m_fError, walk.m_fError);
+                EXPECT_EQ(handle.m_sLog, walk.m_sLog);
+            }
+        }
+    }
+}
+
+TEST(SymExpression, TreesBeyondTheProgramAndNodesOfTheirOwn)
+{
+    using B = CSymExpressionImpBinary;
+    struct SCase
+    {
+        char const* m_pszName;
+        CSymExpression m_expr;
+    };
+    CSymExpression longSum(new CSlot(0));
+    for (int i = 0; i < 5000; ++i)
+        longSum = CSymExpression(new B(longSum, B::eAdd, CSymExpression(new CSlot(i % 3))));
+    CSymExpression sum400(new CSlot(0));
+    for (int i = 0; i < 399; ++i)
+        sum400 = CSymExpression(new B(sum400, B::eAdd, CSymExpression(new CSlot(i % 3))));
+    CSymExpression const shared = RightChain(5, B::eSubtract);
+    SCase const cases[] = {
+        {"31 levels", RightChain(31, B::eSubtract)},
+        {"32 levels", RightChain(32, B::eSubtract)},
+        {"40 levels", RightChain(40, B::eMultiply)},
+        {"a sum of 5001 leaves", longSum},
+        {"a sum of 400 leaves", sum400},
+        {"a derived node at the top", CSymExpression(new COwnSum(shared, B::eAdd, shared))},
+        {"a derived node inside",
+         CSymExpression(
+             new B(CSymExpression(new COwnSum(shared, B::eAdd, shared)), B::eDivide, shared))},
+        {"a derived constant", CSymExpression(new B(CSymExpression(new CCounted(HUGE_VAL)), B::eAdd,
+                                                    CSymExpression(1.0)))},
+        {"a shared subtree", CSymExpression(new B(shared, B::eMultiply, shared))},
+        {"unknown operations",
+         CSymExpression(new B(CSymExpression(new CSymExpressionImpUnary(7, shared)), 9, shared))},
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        for (bool fPreset : {false, true})
+        {
+            SOutcome const walk = Walk(c.m_expr, fPreset);
+            SOutcome const handle = Handle(c.m_expr, fPreset);
+            EXPECT_EQ(handle.m_uBits, walk.m_uBits);
+            EXPECT_EQ(handle.m_fError, walk.m_fError);
+        }
+    }
+    // The subtree's own handle has a program of its own, beside the trees that hold it.
+    bool fError = false;
+    SRecord record;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.Evaluate(&record, &fError)),
+              Walk(shared, false).m_uBits);
 }
