@@ -17,16 +17,19 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace
 {
+// Writes a view of the caller's bytes, as SQLite binds them without a copy; reads into
+// its own string.
 class CBlob : public CFileVXI
 {
 public:
-    CBlob(std::int16_t iId, std::string s) : m_iId(iId), m_sData(std::move(s)) {}
+    CBlob(std::int16_t iId, std::string_view s) : m_iId(iId), m_Out(s) {}
     std::int16_t GetSubsetId() override { return m_iId; }
     void Clear() override { m_sData.clear(); }
-    std::uint32_t GetSize() override { return 5 + static_cast<std::uint32_t>(m_sData.size()); }
+    std::uint32_t GetSize() override { return 5 + static_cast<std::uint32_t>(m_Out.size()); }
     std::int16_t ReadBody(std::istream& is) override
     {
         std::uint32_t ul = 0;
@@ -37,11 +40,12 @@ public:
     }
     std::int16_t WriteBody(std::ostream& os) override
     {
-        NStored::WriteU32(os, static_cast<std::uint32_t>(m_sData.size()));
-        os.write(m_sData.data(), static_cast<std::streamsize>(m_sData.size()));
+        NStored::WriteU32(os, static_cast<std::uint32_t>(m_Out.size()));
+        os.write(m_Out.data(), static_cast<std::streamsize>(m_Out.size()));
         return 1;
     }
     std::int16_t m_iId;
+    std::string_view m_Out;
     std::string m_sData;
 };
 

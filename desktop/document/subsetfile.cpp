@@ -333,7 +333,7 @@ CSubsetFile::ECommit CSubsetFile::CommitTxn(STxn& t, SDirPlace place, std::uint3
         releases.push_back(dir);
     std::uint64_t ulLimit = std::max(m_ulFileSize, t.m_ulEnd);
     for (SWrite const& w : t.m_Writes)
-        ulLimit = std::max<std::uint64_t>(ulLimit, w.m_ulOffset + w.m_sBytes.size());
+        ulLimit = std::max<std::uint64_t>(ulLimit, w.m_ulOffset + w.m_Bytes.size());
     std::vector<SFreeBlock> const live0 = LiveAreas(t.m_Data, ulLimit);
     t.m_Data.m_FreeList.DropBlocksFrom(t.m_ulDropFrom);
 
@@ -390,17 +390,22 @@ CSubsetFile::ECommit CSubsetFile::CommitTxn(STxn& t, SDirPlace place, std::uint3
     t.m_Data.m_FreeList = free;
     t.m_Data.m_fOldLayout = 0;
 
-    std::ostringstream os;
-    NStored::WriteU8(os, 2);
-    if (!NSubsetFile::WriteDirectoryBody(os, t.m_Data) || os.str().size() != ulEst)
+    // The directory's segment is built in one block, header first, like any record's.
+    std::string sDir(eSegmentHeaderBytes + std::size_t(ulEst), '\0');
     {
-        OnError(eErrSize);
-        return ECommit::eFailed;
+        CBoundedWriteBuf buf(sDir.data() + eSegmentHeaderBytes, ulEst);
+        std::ostream os(&buf);
+        NStored::WriteU8(os, 2);
+        if (!NSubsetFile::WriteDirectoryBody(os, t.m_Data) || buf.GetProduced() != ulEst)
+        {
+            OnError(eErrSize);
+            return ECommit::eFailed;
+        }
     }
     SSegmentHeader seg;
     seg.m_iId = eDirectoryId;
     seg.m_lLength = static_cast<std::int32_t>(ulEst);
-    std::string const sDir = SegmentHeaderBytes(seg) + os.str();
+    seg.ToBytes(reinterpret_cast<unsigned char*>(sDir.data()));
 
     SFileHeader header = m_Header;
     header.SetCurrentLayout();
@@ -414,8 +419,8 @@ CSubsetFile::ECommit CSubsetFile::CommitTxn(STxn& t, SDirPlace place, std::uint3
     std::uint64_t ulWritten = m_ulFileSize;
     for (SWrite const& w : t.m_Writes)
     {
-        fOk = fOk && m_pStream->WriteAt(w.m_ulOffset, w.m_sBytes.data(), w.m_sBytes.size());
-        ulWritten = std::max(ulWritten, w.m_ulOffset + w.m_sBytes.size());
+        fOk = fOk && m_pStream->WriteAt(w.m_ulOffset, w.m_Bytes.data(), w.m_Bytes.size());
+        ulWritten = std::max(ulWritten, w.m_ulOffset + w.m_Bytes.size());
     }
     // The new copies reach the disk before the header points at them, and the header
     // before anything it no longer points at may be reused.
@@ -674,7 +679,7 @@ std::int16_t CSubsetFile::ReadSegmentById(std::int16_t iId, SDirEntry const& ent
         ulLength = entry.m_ulLength;
     }
     std::uint64_t const ulBody = fRecord ? ulLength : (ulLength >= 18 ? ulLength - 18 : 0);
-    std::string body;
+    std::unique_ptr<char[]> pBody;
     if (lCode == 0)
     {
         if (std::int32_t const lHeader = CheckSegmentHeader(iId, ulOffset, ulLength, fRecord))
@@ -683,14 +688,14 @@ std::int16_t CSubsetFile::ReadSegmentById(std::int16_t iId, SDirEntry const& ent
             lCode = eErrNoSegment;
         else
         {
-            body.resize(static_cast<std::size_t>(ulBody));
-            if (!m_pStream->ReadAt(ulOffset + eSegmentHeaderBytes, body.data(), body.size()))
+            pBody = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(ulBody));
+            if (!m_pStream->ReadAt(ulOffset + eSegmentHeaderBytes, pBody.get(), ulBody))
                 lCode = m_pStream->GetError() ? m_pStream->GetError() : EIO;
         }
     }
     if (lCode == 0)
     {
-        CSpanReadBuf buf(body.data(), body.size());
+        CSpanReadBuf buf(pBody.get(), static_cast<std::size_t>(ulBody));
         std::istream is(&buf);
         if (pRecord->Read(is) != 0)
             return 1;
@@ -765,8 +770,10 @@ std::int16_t CSubsetFile::WriteSubset(CFileVXI* pPart)
         return 0;
     }
     // The segment is built in one block of its announced size, header first.
-    std::string sSegment(eSegmentHeaderBytes + std::size_t(ulSize), '\0');
-    CBoundedWriteBuf buf(sSegment.data() + eSegmentHeaderBytes, ulSize);
+    // Not cleared first: a record that does not fill it is refused below.
+    std::size_t const uiSegBytes = eSegmentHeaderBytes + std::size_t(ulSize);
+    std::unique_ptr<char[]> const pSegment = std::make_unique_for_overwrite<char[]>(uiSegBytes);
+    CBoundedWriteBuf buf(pSegment.get() + eSegmentHeaderBytes, ulSize);
     std::int16_t iWritten = 0;
     {
         std::ostream os(&buf);
@@ -800,8 +807,8 @@ std::int16_t CSubsetFile::WriteSubset(CFileVXI* pPart)
     SSegmentHeader seg;
     seg.m_iId = iId;
     seg.m_lLength = static_cast<std::int32_t>(ulSize);
-    seg.ToBytes(reinterpret_cast<unsigned char*>(sSegment.data()));
-    std::uint32_t const ulSegBytes = static_cast<std::uint32_t>(sSegment.size());
+    seg.ToBytes(reinterpret_cast<unsigned char*>(pSegment.get()));
+    std::uint32_t const ulSegBytes = static_cast<std::uint32_t>(uiSegBytes);
     for (int iTry = 0; iTry < 4; ++iTry)
     {
         STxn t = BeginTxn();
@@ -821,11 +828,9 @@ std::int16_t CSubsetFile::WriteSubset(CFileVXI* pPart)
         if (SDirEntry const old = m_pDirectory->FindEntry(iId); IsSound(old))
             t.m_Releases.push_back(m_pDirectory->AreaOf(old));
         SetIn(t.m_Data, iId, static_cast<std::uint32_t>(ulPlace), ulSize);
-        t.m_Writes.push_back(SWrite{ulPlace, {}});
-        t.m_Writes.back().m_sBytes.swap(sSegment);
+        t.m_Writes.push_back(SWrite{ulPlace, std::string_view(pSegment.get(), uiSegBytes)});
         std::uint32_t ulNeeded = 0;
         ECommit const e = CommitTxn(t, EndPlace(t), ulNeeded);
-        sSegment.swap(t.m_Writes.back().m_sBytes);
         switch (e)
         {
         case ECommit::eOk:
@@ -1160,7 +1165,7 @@ SResultCode CSubsetFile::Append(CSeqFileSegment& segment, void const* p, std::ui
             break;
         STxn t = BeginTxn();
         SetIn(t.m_Data, entry.m_iId, entry.m_ulOffset, entry.m_ulLength + ulCount);
-        t.m_Writes.push_back(SWrite{ulEnd, std::string(static_cast<char const*>(p), ulCount)});
+        t.m_Writes.push_back(SWrite{ulEnd, std::string_view(static_cast<char const*>(p), ulCount)});
         t.m_ulEnd = std::max(t.m_ulEnd, ulEnd + ulCount);
         t.m_ulDropFrom = ulEnd;
         std::uint32_t ulNeeded = 0;
