@@ -95,31 +95,121 @@ private:
     std::uint64_t m_ulBeyond = 0;
 };
 
-// Reads a block in place; seeks within it, so that records can ask how much is left.
-class CSpanReadBuf : public std::streambuf
+// Reads a segment's body straight from the file: small reads through a buffer, large
+// ones into the reader's own memory. Seeks within the body, so that records can ask how
+// much is left.
+class CSegmentReadBuf : public std::streambuf
 {
 public:
-    CSpanReadBuf(char* p, std::size_t n) { setg(p, p, p + n); }
+    enum : std::size_t
+    {
+        eBuffer = 65536
+    };
+
+    CSegmentReadBuf(CContainerStream& stream, std::uint64_t ulStart, std::uint64_t ulLength)
+        : m_Stream(stream), m_ulStart(ulStart), m_ulLength(ulLength),
+          m_uiBuffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(ulLength, 1, eBuffer))),
+          m_pBuffer(std::make_unique_for_overwrite<char[]>(m_uiBuffer))
+    {
+        setg(m_pBuffer.get(), m_pBuffer.get(), m_pBuffer.get());
+    }
+    // A read of the file failed (not merely the end of the body).
+    bool HasFailed() const { return m_fFailed; }
 
 protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        std::uint64_t const ulPos = Position();
+        if (ulPos >= m_ulLength)
+            return traits_type::eof();
+        std::size_t const n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_uiBuffer, m_ulLength - ulPos));
+        if (!Fetch(ulPos, m_pBuffer.get(), n))
+            return traits_type::eof();
+        setg(m_pBuffer.get(), m_pBuffer.get(), m_pBuffer.get() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+    std::streamsize xsgetn(char* p, std::streamsize n) override
+    {
+        std::streamsize nDone = 0;
+        while (nDone < n)
+        {
+            if (std::streamsize const nHave =
+                    std::min<std::streamsize>(egptr() - gptr(), n - nDone))
+            {
+                std::memcpy(p + nDone, gptr(), static_cast<std::size_t>(nHave));
+                gbump(static_cast<int>(nHave));
+                nDone += nHave;
+                continue;
+            }
+            std::uint64_t const ulPos = Position();
+            std::uint64_t const ulWant =
+                std::min<std::uint64_t>(std::uint64_t(n - nDone), m_ulLength - ulPos);
+            if (ulWant == 0)
+                break;
+            if (ulWant < m_uiBuffer)
+            {
+                if (traits_type::eq_int_type(underflow(), traits_type::eof()))
+                    break;
+                continue;
+            }
+            if (!Fetch(ulPos, p + nDone, static_cast<std::size_t>(ulWant)))
+                break;
+            m_ulBufferAt = ulPos + ulWant;
+            setg(m_pBuffer.get(), m_pBuffer.get(), m_pBuffer.get());
+            nDone += static_cast<std::streamsize>(ulWant);
+        }
+        return nDone;
+    }
     pos_type seekoff(off_type off, std::ios_base::seekdir dir,
                      std::ios_base::openmode which) override
     {
         if (!(which & std::ios_base::in))
             return pos_type(off_type(-1));
         off_type const base = dir == std::ios_base::beg   ? 0
-                              : dir == std::ios_base::cur ? gptr() - eback()
-                                                          : egptr() - eback();
+                              : dir == std::ios_base::cur ? static_cast<off_type>(Position())
+                                                          : static_cast<off_type>(m_ulLength);
         off_type const to = base + off;
-        if (to < 0 || to > egptr() - eback())
+        if (to < 0 || static_cast<std::uint64_t>(to) > m_ulLength)
             return pos_type(off_type(-1));
-        setg(eback(), eback() + to, egptr());
+        std::uint64_t const ulTo = static_cast<std::uint64_t>(to);
+        if (ulTo >= m_ulBufferAt && ulTo <= m_ulBufferAt + std::uint64_t(egptr() - eback()))
+            setg(eback(), eback() + (ulTo - m_ulBufferAt), egptr());
+        else
+        {
+            m_ulBufferAt = ulTo;
+            setg(m_pBuffer.get(), m_pBuffer.get(), m_pBuffer.get());
+        }
         return pos_type(to);
     }
     pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
     {
         return seekoff(off_type(pos), std::ios_base::beg, which);
     }
+
+private:
+    std::uint64_t Position() const { return m_ulBufferAt + std::uint64_t(gptr() - eback()); }
+    // Exactly n bytes of the body from ulPos, else the read has failed.
+    bool Fetch(std::uint64_t ulPos, char* p, std::size_t n)
+    {
+        if (!m_Stream.ReadAt(m_ulStart + ulPos, p, n))
+        {
+            m_fFailed = true;
+            return false;
+        }
+        m_ulBufferAt = ulPos;
+        return true;
+    }
+
+    CContainerStream& m_Stream;
+    std::uint64_t m_ulStart;
+    std::uint64_t m_ulLength;
+    std::size_t m_uiBuffer;
+    std::unique_ptr<char[]> m_pBuffer;
+    std::uint64_t m_ulBufferAt = 0; // body position of the buffer's first byte
+    bool m_fFailed = false;
 };
 
 std::string SegmentHeaderBytes(SSegmentHeader const& h)
@@ -679,28 +769,24 @@ std::int16_t CSubsetFile::ReadSegmentById(std::int16_t iId, SDirEntry const& ent
         ulLength = entry.m_ulLength;
     }
     std::uint64_t const ulBody = fRecord ? ulLength : (ulLength >= 18 ? ulLength - 18 : 0);
-    std::unique_ptr<char[]> pBody;
     if (lCode == 0)
     {
         if (std::int32_t const lHeader = CheckSegmentHeader(iId, ulOffset, ulLength, fRecord))
             lCode = lHeader;
         else if (!pRecord)
             lCode = eErrNoSegment;
-        else
-        {
-            pBody = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(ulBody));
-            if (!m_pStream->ReadAt(ulOffset + eSegmentHeaderBytes, pBody.get(), ulBody))
-                lCode = m_pStream->GetError() ? m_pStream->GetError() : EIO;
-        }
     }
     if (lCode == 0)
     {
-        CSpanReadBuf buf(pBody.get(), static_cast<std::size_t>(ulBody));
+        CSegmentReadBuf buf(*m_pStream, ulOffset + eSegmentHeaderBytes, ulBody);
         std::istream is(&buf);
         if (pRecord->Read(is) != 0)
             return 1;
-        // The bytes were all there; a record that does not read from them is damaged.
-        lCode = eErrHeader;
+        // With the bytes all there, a record that does not read from them is damaged.
+        if (buf.HasFailed())
+            lCode = m_pStream->GetError() ? m_pStream->GetError() : EIO;
+        else
+            lCode = eErrHeader;
     }
     lError = lCode;
     if (pSink)
