@@ -1,9 +1,11 @@
 // Writing and reading back many small and a few large records: 10,000 records of 1 KB
-// appended to one sequential segment of a container file through its stream buffer, and
-// 100 records of 1 MB as record segments of their own; beside SQLite, one table of blobs
-// written in one transaction. Both flush to the disk (SQLite's default synchronous mode;
-// the container commits each record and each buffer of appends). Files go to a temporary
-// folder of the run.
+// appended to one sequential segment of a container file through its stream buffer of
+// 64 KB, and 100 records of 1 MB as record segments of their own; beside SQLite, one table
+// of blobs. Both flush to the disk: SQLite in its defaults (rollback journal, synchronous
+// FULL), the container at each of its commits, which are each record and each buffer of
+// appends. SQLite writes all records in one transaction, and again committing where the
+// container commits (every 64 records of 1 KB, every record of 1 MB), which is the same
+// promise to a crash. Files go to a temporary folder of the run.
 #include "filemanager.h"
 #include "seqsegment.h"
 #include "storedform.h"
@@ -12,21 +14,27 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace
 {
+// Writes a view of the caller's bytes, as SQLite binds them without a copy; reads into
+// its own string.
 class CBlob : public CFileVXI
 {
 public:
-    CBlob(std::int16_t iId, std::string s) : m_iId(iId), m_sData(std::move(s)) {}
+    CBlob(std::int16_t iId, std::string_view s) : m_iId(iId), m_Out(s) {}
     std::int16_t GetSubsetId() override { return m_iId; }
     void Clear() override { m_sData.clear(); }
-    std::uint32_t GetSize() override { return 5 + static_cast<std::uint32_t>(m_sData.size()); }
+    std::uint32_t GetSize() override { return 5 + static_cast<std::uint32_t>(m_Out.size()); }
     std::int16_t ReadBody(std::istream& is) override
     {
         std::uint32_t ul = 0;
@@ -37,11 +45,12 @@ public:
     }
     std::int16_t WriteBody(std::ostream& os) override
     {
-        NStored::WriteU32(os, static_cast<std::uint32_t>(m_sData.size()));
-        os.write(m_sData.data(), static_cast<std::streamsize>(m_sData.size()));
+        NStored::WriteU32(os, static_cast<std::uint32_t>(m_Out.size()));
+        os.write(m_Out.data(), static_cast<std::streamsize>(m_Out.size()));
         return 1;
     }
     std::int16_t m_iId;
+    std::string_view m_Out;
     std::string m_sData;
 };
 
@@ -110,7 +119,59 @@ void ContainerRun(benchmark::State& state, int iCount, std::size_t uiBytes)
     std::filesystem::remove_all(sFolder);
 }
 
-void SqliteRun(benchmark::State& state, int iCount, std::size_t uiBytes)
+// The system calls that the container's commits cannot do without, and nothing else:
+// per commit the new bytes at the end and a directory image of 14,526 bytes in one of two
+// places, a flush, the 32-byte header, a flush, and the mark on the freed place; then
+// the bytes read back in pieces. The bound below which its format cannot go on this disk.
+void CommitFloorRun(benchmark::State& state, std::size_t uiTotal, std::size_t uiPiece,
+                    int iExtraCommits)
+{
+    std::string const sFolder = TempFolder();
+    std::string const sPiece(uiPiece, 'r');
+    std::string const sDir(14526, 'd');
+    std::string const sHeader(32, 'h');
+    std::string const sMark(18, 'f');
+    std::string back(uiPiece, '\0');
+    std::size_t const uiCommits = (uiTotal + uiPiece - 1) / uiPiece;
+    for (auto _ : state)
+    {
+        std::string const sPath = sFolder + "bench.bin";
+        std::filesystem::remove(sPath);
+        int const iFd = ::open(sPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        std::uint64_t ulEnd = 32 + 2 * sDir.size();
+        bool fOk = iFd >= 0 && ::pwrite(iFd, sHeader.data(), sHeader.size(), 0) > 0 &&
+                   ::pwrite(iFd, sDir.data(), sDir.size(), 32) > 0 && ::fsync(iFd) == 0;
+        for (std::size_t ui = 0; fOk && ui < uiCommits + std::size_t(iExtraCommits); ++ui)
+        {
+            std::size_t const n = ui < uiCommits ? std::min(uiPiece, uiTotal - ui * uiPiece) : 18;
+            off_t const dir = static_cast<off_t>(32 + (ui % 2) * sDir.size());
+            off_t const freed = static_cast<off_t>(32 + ((ui + 1) % 2) * sDir.size());
+            fOk = ::pwrite(iFd, sPiece.data(), n, static_cast<off_t>(ulEnd)) > 0 &&
+                  ::pwrite(iFd, sDir.data(), sDir.size(), dir) > 0 && ::fdatasync(iFd) == 0 &&
+                  ::pwrite(iFd, sHeader.data(), sHeader.size(), 0) > 0 && ::fdatasync(iFd) == 0 &&
+                  ::pwrite(iFd, sMark.data(), sMark.size(), freed) > 0;
+            ulEnd += n;
+        }
+        std::size_t uiRead = 0;
+        for (std::size_t ui = 0; fOk && ui < uiCommits; ++ui)
+        {
+            ssize_t const i = ::pread(iFd, back.data(), back.size(),
+                                      static_cast<off_t>(32 + 2 * sDir.size() + ui * uiPiece));
+            uiRead += i > 0 ? static_cast<std::size_t>(i) : 0;
+        }
+        if (iFd >= 0)
+            ::close(iFd);
+        if (!fOk)
+            state.SkipWithError("write failed");
+        benchmark::DoNotOptimize(uiRead);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(uiTotal) * 2);
+    std::filesystem::remove_all(sFolder);
+}
+
+// A transaction of iPerCommit records at a time (all, when 0).
+void SqliteRun(benchmark::State& state, int iCount, std::size_t uiBytes, int iPerCommit = 0)
 {
     std::string const sFolder = TempFolder();
     std::string const sRecord(uiBytes, 'r');
@@ -133,6 +194,8 @@ void SqliteRun(benchmark::State& state, int iCount, std::size_t uiBytes)
                               SQLITE_STATIC);
             sqlite3_step(pInsert);
             sqlite3_reset(pInsert);
+            if (iPerCommit > 0 && (i + 1) % iPerCommit == 0 && i + 1 < iCount)
+                sqlite3_exec(pDb, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
         }
         sqlite3_finalize(pInsert);
         sqlite3_exec(pDb, "COMMIT", nullptr, nullptr, nullptr);
@@ -166,9 +229,30 @@ void BM_Sqlite_100x1MB(benchmark::State& state)
 {
     SqliteRun(state, 100, 1 << 20);
 }
+void BM_Sqlite_10000x1KB_CommitPer64KB(benchmark::State& state)
+{
+    SqliteRun(state, 10000, 1024, 64);
+}
+void BM_Sqlite_100x1MB_CommitEach(benchmark::State& state)
+{
+    SqliteRun(state, 100, 1 << 20, 1);
+}
+// With the commit that makes the sequential segment.
+void BM_CommitFloor_10000x1KB(benchmark::State& state)
+{
+    CommitFloorRun(state, 10000 * 1024, 65536, 1);
+}
+void BM_CommitFloor_100x1MB(benchmark::State& state)
+{
+    CommitFloorRun(state, 100 * (1 << 20), 1 << 20, 0);
+}
 } // namespace
 
 BENCHMARK(BM_Container_10000x1KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_10000x1KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Container_100x1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_100x1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_10000x1KB_CommitPer64KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_100x1MB_CommitEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitFloor_10000x1KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitFloor_100x1MB)->Unit(benchmark::kMillisecond);

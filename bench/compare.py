@@ -32,10 +32,21 @@ ROWS = [
     ("  the same, values beyond the limits", "bench_formatters",
      "BM_FormattedNumericSetValueOutside/iterations:1000000", "BM_Snprintf/iterations:1000000",
      "time", 2.5, "<="),
+    # Beside each container row: the bare writes and flushes of the container's commits
+    # (the bound its format sets on this disk), and SQLite committing where the container
+    # commits (the same promise to a crash as the container's).
     ("container 10,000 x 1 KB / SQLite", "bench_container",
      "BM_Container_10000x1KB", "BM_Sqlite_10000x1KB", "time", 1.0, "<="),
+    ("  its commits' bare syscalls / SQLite", "bench_container",
+     "BM_CommitFloor_10000x1KB", "BM_Sqlite_10000x1KB", "time", 1.0, "<="),
+    ("  / SQLite committing every 64 KB as it", "bench_container",
+     "BM_Container_10000x1KB", "BM_Sqlite_10000x1KB_CommitPer64KB", "time", 1.0, "<="),
     ("container 100 x 1 MB / SQLite", "bench_container",
      "BM_Container_100x1MB", "BM_Sqlite_100x1MB", "time", 1.0, "<="),
+    ("  its commits' bare syscalls / SQLite", "bench_container",
+     "BM_CommitFloor_100x1MB", "BM_Sqlite_100x1MB", "time", 1.0, "<="),
+    ("  / SQLite committing each record as it", "bench_container",
+     "BM_Container_100x1MB", "BM_Sqlite_100x1MB_CommitEach", "time", 1.0, "<="),
     ("channel round trip 16 B / TCP echo", "bench_linkserver",
      "BM_LinkRoundTrip/16", "BM_TcpEchoRoundTrip/16", "time", 1.3, "<="),
     ("channel round trip 1 KB / TCP echo", "bench_linkserver",

@@ -43,14 +43,20 @@ std::int16_t ReadDirectoryBody(std::istream& is, std::uint8_t ubVersion, CDirect
 
 std::int16_t WriteDirectoryBody(std::ostream& os, CDirectoryData& data)
 {
-    NStored::WriteU16(os, data.m_uwCount);
-    for (std::uint32_t ui = 0; ui < NContainer::eEntries; ++ui)
+    // One write of the whole table: it goes out at every commit.
+    std::vector<unsigned char> bytes(2 + NContainer::eEntries * 10);
+    NStored::PutU16(bytes.data(), data.m_uwCount);
+    std::uint32_t const ulUsed = std::min<std::uint32_t>(data.m_uwCount, NContainer::eEntries);
+    for (std::uint32_t ui = 0; ui < ulUsed; ++ui)
     {
-        SDirEntry const e = ui < data.m_uwCount ? data.m_aEntries[ui] : SDirEntry{};
-        NStored::WriteU16(os, static_cast<std::uint16_t>(e.m_iId));
-        NStored::WriteU32(os, e.m_ulOffset);
-        NStored::WriteU32(os, e.m_ulLength);
+        SDirEntry const& e = data.m_aEntries[ui];
+        unsigned char* const p = bytes.data() + 2 + ui * 10;
+        NStored::PutU16(p, static_cast<std::uint16_t>(e.m_iId));
+        NStored::PutU32(p + 2, e.m_ulOffset);
+        NStored::PutU32(p + 6, e.m_ulLength);
     }
+    os.write(reinterpret_cast<char const*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
     std::int16_t const iFree = data.m_FreeList.Write(os);
     return os.good() && iFree ? 1 : 0;
 }

@@ -48,22 +48,23 @@ std::int16_t CFreeList::WriteBody(std::ostream& os)
 {
     if (m_Blocks.size() + 2 > m_uwCapacity)
         return 0;
-    NStored::WriteU16(os, m_uwCapacity);
-    NStored::WriteU16(os, static_cast<std::uint16_t>(m_Blocks.size() + 2));
-    NStored::WriteU32(os, eFirstSentinel);
-    NStored::WriteU32(os, 0);
+    // The image in one piece, unused slots zero.
+    std::vector<unsigned char> bytes(4 + 8 * std::size_t(m_uwCapacity));
+    unsigned char* p = bytes.data();
+    NStored::PutU16(p, m_uwCapacity);
+    NStored::PutU16(p + 2, static_cast<std::uint16_t>(m_Blocks.size() + 2));
+    p += 4;
+    NStored::PutU32(p, eFirstSentinel);
+    p += 8;
     for (SFreeBlock const& b : m_Blocks)
     {
-        NStored::WriteU32(os, b.m_ulOffset);
-        NStored::WriteU32(os, b.m_ulLength);
+        NStored::PutU32(p, b.m_ulOffset);
+        NStored::PutU32(p + 4, b.m_ulLength);
+        p += 8;
     }
-    NStored::WriteU32(os, eEndSentinel);
-    NStored::WriteU32(os, 0);
-    for (std::size_t ui = m_Blocks.size() + 2; ui < m_uwCapacity; ++ui)
-    {
-        NStored::WriteU32(os, 0);
-        NStored::WriteU32(os, 0);
-    }
+    NStored::PutU32(p, eEndSentinel);
+    os.write(reinterpret_cast<char const*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
     return os.good() ? 1 : 0;
 }
 

@@ -54,6 +54,18 @@ inline void WriteU32(std::ostream& os, std::uint32_t ul)
     os.write(ac, 4);
 }
 
+inline void PutU16(unsigned char* p, std::uint16_t uw)
+{
+    p[0] = static_cast<unsigned char>(uw);
+    p[1] = static_cast<unsigned char>(uw >> 8);
+}
+
+inline void PutU32(unsigned char* p, std::uint32_t ul)
+{
+    PutU16(p, static_cast<std::uint16_t>(ul));
+    PutU16(p + 2, static_cast<std::uint16_t>(ul >> 16));
+}
+
 inline std::uint16_t GetU16(unsigned char const* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));

@@ -95,31 +95,121 @@ private:
     std::uint64_t m_ulBeyond = 0;
 };
 
-// Reads a block in place; seeks within it, so that records can ask how much is left.
-class CSpanReadBuf : public std::streambuf
+// Reads a segment's body straight from the file: small reads through a buffer, large
+// ones into the reader's own memory. Seeks within the body, so that records can ask how
+// much is left.
+class CSegmentReadBuf : public std::streambuf
 {
 public:
-    CSpanReadBuf(char* p, std::size_t n) { setg(p, p, p + n); }
+    enum : std::size_t
+    {
+        eBuffer = 65536
+    };
+
+    CSegmentReadBuf(CContainerStream& stream, std::uint64_t ulStart, std::uint64_t ulLength)
+        : m_Stream(stream), m_ulStart(ulStart), m_ulLength(ulLength),
+          m_uiBuffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(ulLength, 1, eBuffer))),
+          m_pBuffer(std::make_unique_for_overwrite<char[]>(m_uiBuffer))
+    {
+        setg(m_pBuffer.get(), m_pBuffer.get(), m_pBuffer.get());
+    }
+    // A read of the file failed (not merely the end of the body).
+    bool HasFailed() const { return m_fFailed; }
 
 protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        std::uint64_t const ulPos = Position();
+        if (ulPos >= m_ulLength)
+            return traits_type::eof();
+        std::size_t const n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_uiBuffer, m_ulLength - ulPos));
+        if (!Fetch(ulPos, m_pBuffer.get(), n))
+            return traits_type::eof();
+        setg(m_pBuffer.get(), m_pBuffer.get(), m_pBuffer.get() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+    std::streamsize xsgetn(char* p, std::streamsize n) override
+    {
+        std::streamsize nDone = 0;
+        while (nDone < n)
+        {
+            if (std::streamsize const nHave =
+                    std::min<std::streamsize>(egptr() - gptr(), n - nDone))
+            {
+                std::memcpy(p + nDone, gptr(), static_cast<std::size_t>(nHave));
+                gbump(static_cast<int>(nHave));
+                nDone += nHave;
+                continue;
+            }
+            std::uint64_t const ulPos = Position();
+            std::uint64_t const ulWant =
+                std::min<std::uint64_t>(std::uint64_t(n - nDone), m_ulLength - ulPos);
+            if (ulWant == 0)
+                break;
+            if (ulWant < m_uiBuffer)
+            {
+                if (traits_type::eq_int_type(underflow(), traits_type::eof()))
+                    break;
+                continue;
+            }
+            if (!Fetch(ulPos, p + nDone, static_cast<std::size_t>(ulWant)))
+                break;
+            m_ulBufferAt = ulPos + ulWant;
+            setg(m_pBuffer.get(), m_pBuffer.get(), m_pBuffer.get());
+            nDone += static_cast<std::streamsize>(ulWant);
+        }
+        return nDone;
+    }
     pos_type seekoff(off_type off, std::ios_base::seekdir dir,
                      std::ios_base::openmode which) override
     {
         if (!(which & std::ios_base::in))
             return pos_type(off_type(-1));
         off_type const base = dir == std::ios_base::beg   ? 0
-                              : dir == std::ios_base::cur ? gptr() - eback()
-                                                          : egptr() - eback();
+                              : dir == std::ios_base::cur ? static_cast<off_type>(Position())
+                                                          : static_cast<off_type>(m_ulLength);
         off_type const to = base + off;
-        if (to < 0 || to > egptr() - eback())
+        if (to < 0 || static_cast<std::uint64_t>(to) > m_ulLength)
             return pos_type(off_type(-1));
-        setg(eback(), eback() + to, egptr());
+        std::uint64_t const ulTo = static_cast<std::uint64_t>(to);
+        if (ulTo >= m_ulBufferAt && ulTo <= m_ulBufferAt + std::uint64_t(egptr() - eback()))
+            setg(eback(), eback() + (ulTo - m_ulBufferAt), egptr());
+        else
+        {
+            m_ulBufferAt = ulTo;
+            setg(m_pBuffer.get(), m_pBuffer.get(), m_pBuffer.get());
+        }
         return pos_type(to);
     }
     pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
     {
         return seekoff(off_type(pos), std::ios_base::beg, which);
     }
+
+private:
+    std::uint64_t Position() const { return m_ulBufferAt + std::uint64_t(gptr() - eback()); }
+    // Exactly n bytes of the body from ulPos, else the read has failed.
+    bool Fetch(std::uint64_t ulPos, char* p, std::size_t n)
+    {
+        if (!m_Stream.ReadAt(m_ulStart + ulPos, p, n))
+        {
+            m_fFailed = true;
+            return false;
+        }
+        m_ulBufferAt = ulPos;
+        return true;
+    }
+
+    CContainerStream& m_Stream;
+    std::uint64_t m_ulStart;
+    std::uint64_t m_ulLength;
+    std::size_t m_uiBuffer;
+    std::unique_ptr<char[]> m_pBuffer;
+    std::uint64_t m_ulBufferAt = 0; // body position of the buffer's first byte
+    bool m_fFailed = false;
 };
 
 std::string SegmentHeaderBytes(SSegmentHeader const& h)
@@ -333,7 +423,7 @@ CSubsetFile::ECommit CSubsetFile::CommitTxn(STxn& t, SDirPlace place, std::uint3
         releases.push_back(dir);
     std::uint64_t ulLimit = std::max(m_ulFileSize, t.m_ulEnd);
     for (SWrite const& w : t.m_Writes)
-        ulLimit = std::max<std::uint64_t>(ulLimit, w.m_ulOffset + w.m_sBytes.size());
+        ulLimit = std::max<std::uint64_t>(ulLimit, w.m_ulOffset + w.m_Bytes.size());
     std::vector<SFreeBlock> const live0 = LiveAreas(t.m_Data, ulLimit);
     t.m_Data.m_FreeList.DropBlocksFrom(t.m_ulDropFrom);
 
@@ -390,17 +480,22 @@ CSubsetFile::ECommit CSubsetFile::CommitTxn(STxn& t, SDirPlace place, std::uint3
     t.m_Data.m_FreeList = free;
     t.m_Data.m_fOldLayout = 0;
 
-    std::ostringstream os;
-    NStored::WriteU8(os, 2);
-    if (!NSubsetFile::WriteDirectoryBody(os, t.m_Data) || os.str().size() != ulEst)
+    // The directory's segment is built in one block, header first, like any record's.
+    std::string sDir(eSegmentHeaderBytes + std::size_t(ulEst), '\0');
     {
-        OnError(eErrSize);
-        return ECommit::eFailed;
+        CBoundedWriteBuf buf(sDir.data() + eSegmentHeaderBytes, ulEst);
+        std::ostream os(&buf);
+        NStored::WriteU8(os, 2);
+        if (!NSubsetFile::WriteDirectoryBody(os, t.m_Data) || buf.GetProduced() != ulEst)
+        {
+            OnError(eErrSize);
+            return ECommit::eFailed;
+        }
     }
     SSegmentHeader seg;
     seg.m_iId = eDirectoryId;
     seg.m_lLength = static_cast<std::int32_t>(ulEst);
-    std::string const sDir = SegmentHeaderBytes(seg) + os.str();
+    seg.ToBytes(reinterpret_cast<unsigned char*>(sDir.data()));
 
     SFileHeader header = m_Header;
     header.SetCurrentLayout();
@@ -414,8 +509,8 @@ CSubsetFile::ECommit CSubsetFile::CommitTxn(STxn& t, SDirPlace place, std::uint3
     std::uint64_t ulWritten = m_ulFileSize;
     for (SWrite const& w : t.m_Writes)
     {
-        fOk = fOk && m_pStream->WriteAt(w.m_ulOffset, w.m_sBytes.data(), w.m_sBytes.size());
-        ulWritten = std::max(ulWritten, w.m_ulOffset + w.m_sBytes.size());
+        fOk = fOk && m_pStream->WriteAt(w.m_ulOffset, w.m_Bytes.data(), w.m_Bytes.size());
+        ulWritten = std::max(ulWritten, w.m_ulOffset + w.m_Bytes.size());
     }
     // The new copies reach the disk before the header points at them, and the header
     // before anything it no longer points at may be reused.
@@ -674,28 +769,24 @@ std::int16_t CSubsetFile::ReadSegmentById(std::int16_t iId, SDirEntry const& ent
         ulLength = entry.m_ulLength;
     }
     std::uint64_t const ulBody = fRecord ? ulLength : (ulLength >= 18 ? ulLength - 18 : 0);
-    std::string body;
     if (lCode == 0)
     {
         if (std::int32_t const lHeader = CheckSegmentHeader(iId, ulOffset, ulLength, fRecord))
             lCode = lHeader;
         else if (!pRecord)
             lCode = eErrNoSegment;
-        else
-        {
-            body.resize(static_cast<std::size_t>(ulBody));
-            if (!m_pStream->ReadAt(ulOffset + eSegmentHeaderBytes, body.data(), body.size()))
-                lCode = m_pStream->GetError() ? m_pStream->GetError() : EIO;
-        }
     }
     if (lCode == 0)
     {
-        CSpanReadBuf buf(body.data(), body.size());
+        CSegmentReadBuf buf(*m_pStream, ulOffset + eSegmentHeaderBytes, ulBody);
         std::istream is(&buf);
         if (pRecord->Read(is) != 0)
             return 1;
-        // The bytes were all there; a record that does not read from them is damaged.
-        lCode = eErrHeader;
+        // With the bytes all there, a record that does not read from them is damaged.
+        if (buf.HasFailed())
+            lCode = m_pStream->GetError() ? m_pStream->GetError() : EIO;
+        else
+            lCode = eErrHeader;
     }
     lError = lCode;
     if (pSink)
@@ -765,8 +856,10 @@ std::int16_t CSubsetFile::WriteSubset(CFileVXI* pPart)
         return 0;
     }
     // The segment is built in one block of its announced size, header first.
-    std::string sSegment(eSegmentHeaderBytes + std::size_t(ulSize), '\0');
-    CBoundedWriteBuf buf(sSegment.data() + eSegmentHeaderBytes, ulSize);
+    // Not cleared first: a record that does not fill it is refused below.
+    std::size_t const uiSegBytes = eSegmentHeaderBytes + std::size_t(ulSize);
+    std::unique_ptr<char[]> const pSegment = std::make_unique_for_overwrite<char[]>(uiSegBytes);
+    CBoundedWriteBuf buf(pSegment.get() + eSegmentHeaderBytes, ulSize);
     std::int16_t iWritten = 0;
     {
         std::ostream os(&buf);
@@ -800,8 +893,8 @@ std::int16_t CSubsetFile::WriteSubset(CFileVXI* pPart)
     SSegmentHeader seg;
     seg.m_iId = iId;
     seg.m_lLength = static_cast<std::int32_t>(ulSize);
-    seg.ToBytes(reinterpret_cast<unsigned char*>(sSegment.data()));
-    std::uint32_t const ulSegBytes = static_cast<std::uint32_t>(sSegment.size());
+    seg.ToBytes(reinterpret_cast<unsigned char*>(pSegment.get()));
+    std::uint32_t const ulSegBytes = static_cast<std::uint32_t>(uiSegBytes);
     for (int iTry = 0; iTry < 4; ++iTry)
     {
         STxn t = BeginTxn();
@@ -821,11 +914,9 @@ std::int16_t CSubsetFile::WriteSubset(CFileVXI* pPart)
         if (SDirEntry const old = m_pDirectory->FindEntry(iId); IsSound(old))
             t.m_Releases.push_back(m_pDirectory->AreaOf(old));
         SetIn(t.m_Data, iId, static_cast<std::uint32_t>(ulPlace), ulSize);
-        t.m_Writes.push_back(SWrite{ulPlace, {}});
-        t.m_Writes.back().m_sBytes.swap(sSegment);
+        t.m_Writes.push_back(SWrite{ulPlace, std::string_view(pSegment.get(), uiSegBytes)});
         std::uint32_t ulNeeded = 0;
         ECommit const e = CommitTxn(t, EndPlace(t), ulNeeded);
-        sSegment.swap(t.m_Writes.back().m_sBytes);
         switch (e)
         {
         case ECommit::eOk:
@@ -1160,7 +1251,7 @@ SResultCode CSubsetFile::Append(CSeqFileSegment& segment, void const* p, std::ui
             break;
         STxn t = BeginTxn();
         SetIn(t.m_Data, entry.m_iId, entry.m_ulOffset, entry.m_ulLength + ulCount);
-        t.m_Writes.push_back(SWrite{ulEnd, std::string(static_cast<char const*>(p), ulCount)});
+        t.m_Writes.push_back(SWrite{ulEnd, std::string_view(static_cast<char const*>(p), ulCount)});
         t.m_ulEnd = std::max(t.m_ulEnd, ulEnd + ulCount);
         t.m_ulDropFrom = ulEnd;
         std::uint32_t ulNeeded = 0;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CFileManager;
@@ -139,10 +140,11 @@ public:
 private:
     friend class CSeqFileSegment;
 
+    // The bytes stay the caller's until the commit returns.
     struct SWrite
     {
         std::uint64_t m_ulOffset = 0;
-        std::string m_sBytes;
+        std::string_view m_Bytes;
     };
     // One commit in the making: the directory as it will be, the areas it frees, the
     // bytes to write before it, and the end of the used area so far.

@@ -412,6 +412,84 @@ TEST_F(ContainerTest, RewriteNeverOverwritesLiveBytesAndLeavesAFreeArea)
     EXPECT_LT(file->GetDirectory()->GetOffset(1403), ulThird);
 }
 
+namespace
+{
+// Body: u32 n, n bytes, u32 n again; read a byte at a time, then in one piece, with a
+// step back and the bytes left asked on the way, as records do.
+class CPiecesPart : public CFileVXI
+{
+public:
+    explicit CPiecesPart(std::int16_t iId, std::string sData = {})
+        : m_iId(iId), m_sData(std::move(sData))
+    {
+    }
+    std::int16_t GetSubsetId() override { return m_iId; }
+    void Clear() override { m_sData.clear(); }
+    std::uint32_t GetSize() override { return 9 + static_cast<std::uint32_t>(m_sData.size()); }
+    std::int16_t WriteBody(std::ostream& os) override
+    {
+        NStored::WriteU32(os, static_cast<std::uint32_t>(m_sData.size()));
+        os.write(m_sData.data(), static_cast<std::streamsize>(m_sData.size()));
+        NStored::WriteU32(os, static_cast<std::uint32_t>(m_sData.size()));
+        return 1;
+    }
+    std::int16_t ReadBody(std::istream& is) override
+    {
+        std::uint32_t ul = 0;
+        if (!NStored::ReadU32(is, ul) || NStored::BytesLeft(is) != std::int64_t(ul) + 4)
+            return 0;
+        std::string s(ul, '\0');
+        std::uint32_t const ulHead = std::min<std::uint32_t>(ul, 3);
+        for (std::uint32_t ui = 0; ui < ulHead; ++ui)
+            s[ui] = static_cast<char>(is.get());
+        if (ul > ulHead)
+        {
+            std::streamsize const nBack = std::min<std::streamsize>(ulHead, 2);
+            is.seekg(-nBack, std::ios::cur);
+            std::uint32_t const ulFrom = ulHead - static_cast<std::uint32_t>(nBack);
+            if (!is.read(s.data() + ulFrom, static_cast<std::streamsize>(ul - ulFrom)))
+                return 0;
+        }
+        std::uint32_t ulAgain = 0;
+        if (!NStored::ReadU32(is, ulAgain) || ulAgain != ul || NStored::BytesLeft(is) != 0 ||
+            is.get() != std::istream::traits_type::eof())
+            return 0;
+        m_sData = std::move(s);
+        return 1;
+    }
+
+    std::int16_t m_iId;
+    std::string m_sData;
+};
+} // namespace
+
+TEST_F(ContainerTest, RecordsOfEverySizeAroundTheReadBufferReadBack)
+{
+    auto file = Open(L"p.smp", 2);
+    // Bodies of 64 KB give and take a byte: u8 version, u32, the bytes, u32.
+    std::uint32_t const aulSizes[] = {0, 1, 3, 4, 65526, 65527, 65528, 65536, 131085, 300000};
+    std::int16_t iId = 1401;
+    for (std::uint32_t const ul : aulSizes)
+    {
+        std::string s(ul, '\0');
+        for (std::uint32_t ui = 0; ui < ul; ++ui)
+            s[ui] = static_cast<char>((ui * 131 + ul) % 251);
+        CPiecesPart part(iId, s);
+        ASSERT_EQ(file->WriteSubset(&part), 1) << ul;
+        CPiecesPart back(iId);
+        EXPECT_EQ(file->ReadSubset(&back, false), 1) << ul;
+        EXPECT_EQ(back.m_sData, s) << ul;
+        ++iId;
+    }
+    EXPECT_EQ(file->GetLastError(), 0);
+    // Without its last field the record does not read: damaged, not a read error.
+    CBlobPart blob(iId, std::string(200000, 'b'));
+    ASSERT_EQ(file->WriteSubset(&blob), 1);
+    CPiecesPart back(iId);
+    EXPECT_EQ(file->ReadSubset(&back, false), 0);
+    EXPECT_EQ(file->GetLastError(), CSubsetFile::eErrHeader);
+}
+
 TEST_F(ContainerTest, FileErrorsOfTheTable)
 {
     // 2: no such file, and no folder to make it in.
