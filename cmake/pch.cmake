@@ -45,7 +45,7 @@ function(vtr_use_pch target kind)
   endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   # Qt's targets build position-independent code, which a header compiled without it
-  # cannot serve.
+  # cannot serve (their tests take vtr_use_qt_test_pch).
   if(rel MATCHES "^(platform/win/qt|desktop/main)(/|$)")
     return()
   endif()
@@ -58,4 +58,24 @@ function(vtr_use_pch target kind)
     endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${set})
+endfunction()
+
+# The Qt tests build position-independent code, as Qt asks, which the sets above cannot
+# serve: theirs is compiled so, with Qt's widget headers beside the test set (QtTest stays
+# out: its headers test macros that differ between test folders). The first Qt test folder
+# makes it, once Qt is found there.
+set(vtr_pch_qt <QApplication> <QImage>)
+function(vtr_use_qt_test_pch target)
+  if(NOT VTR_PCH)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Gui PrintSupport)
+  if(NOT TARGET vtr_pch_qt_tests)
+    vtr_pch_set(vtr_pch_qt_tests ${vtr_pch_std} ${vtr_pch_boost} ${vtr_pch_test} ${vtr_pch_qt})
+    target_link_libraries(vtr_pch_qt_tests PRIVATE GTest::gmock Qt6::Widgets Qt6::Gui
+                                                   Qt6::PrintSupport)
+    vtr_test_flags(vtr_pch_qt_tests)
+  endif()
+  set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS OFF
+                                             PRECOMPILE_HEADERS_REUSE_FROM vtr_pch_qt_tests)
 endfunction()

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <random>
 
 namespace NLinkPeer
 {
@@ -374,17 +376,48 @@ bool CSocket::IsClosedByPeer() const
     return k == 0 || (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
-std::uint16_t FreePort(bool fUdp)
+namespace
+{
+// The port of 127.0.0.1 bound and let go again, 0 when it cannot be bound; port 0 asks
+// the system for one.
+std::uint16_t BindablePort(bool fUdp, std::uint16_t uiPort)
 {
     int const fd = ::socket(AF_INET, (fUdp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
-    sockaddr_in addr = MakeAddress("127.0.0.1", 0);
+    sockaddr_in addr = MakeAddress("127.0.0.1", uiPort);
     socklen_t uiLen = sizeof addr;
-    std::uint16_t uiPort = 0;
+    std::uint16_t uiBound = 0;
     if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &uiLen) == 0)
-        uiPort = ntohs(addr.sin_port);
+        uiBound = ntohs(addr.sin_port);
     if (fd >= 0)
         ::close(fd);
-    return uiPort;
+    return uiBound;
+}
+
+// The lowest port that the system hands out by itself (to connections and binds to port 0).
+unsigned FirstEphemeralPort()
+{
+    std::ifstream in("/proc/sys/net/ipv4/ip_local_port_range");
+    unsigned uiFirst = 0;
+    return in >> uiFirst ? uiFirst : 0;
+}
+} // namespace
+
+std::uint16_t FreePort(bool fUdp)
+{
+    // Below the system's own range: a port it handed out could go to any other process's
+    // connection before the caller binds it, which ends a controller's start-up.
+    unsigned const uiEnd = FirstEphemeralPort();
+    unsigned const uiBegin = 10000;
+    if (uiEnd > uiBegin + 1000)
+    {
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<unsigned> port(uiBegin, uiEnd - 1);
+        for (int i = 0; i < 100; ++i)
+            if (std::uint16_t const ui =
+                    BindablePort(fUdp, static_cast<std::uint16_t>(port(random))))
+                return ui;
+    }
+    return BindablePort(fUdp, 0);
 }
 } // namespace NLinkPeer

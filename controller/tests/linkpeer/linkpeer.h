@@ -140,6 +140,7 @@ private:
     int m_fd = -1;
 };
 
-// A free TCP and UDP port of 127.0.0.1 at the time of asking.
+// A free TCP or UDP port of 127.0.0.1 at the time of asking, outside the range the system
+// hands out by itself where it can.
 std::uint16_t FreePort(bool fUdp);
 } // namespace NLinkPeer
