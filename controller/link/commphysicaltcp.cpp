@@ -456,7 +456,8 @@ bool CCommPhysicalTCP::CutStream(unsigned char const* p, std::size_t n)
 {
     m_uiStagePosition = 0;
     m_uiStageLength = static_cast<std::uint32_t>(std::min<std::size_t>(n, eStage));
-    std::memcpy(m_aubStage, p, m_uiStageLength);
+    if (m_uiStageLength > 0)
+        std::memcpy(m_aubStage, p, m_uiStageLength);
     // As the select loop does, cutting goes on while bytes are staged and a slot is free.
     for (;;)
     {
