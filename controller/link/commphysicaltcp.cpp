@@ -370,8 +370,41 @@ void CCommPhysicalTCP::OnRecieveData()
     // free; each recv asks only for bytes of the current frame. A bound on the frames of
     // one call keeps a busy peer from starving the rest of the loop.
     bool fDrained = false;
-    for (unsigned uiFrames = 0;
-         uiFrames < s_uiFramesPerCall && m_iClientSocket >= 0 && CanRecieve();)
+    unsigned uiFrames = 0;
+    for (;;)
+    {
+        ECut const eCut = CutFrames(uiFrames);
+        if (eCut == ECut::eLost)
+        {
+            DropClient();
+            return;
+        }
+        if (eCut == ECut::eStopped || m_iClientSocket < 0)
+            return;
+        // One recv takes as much of the stream as there is room for; frames are then cut
+        // from it. A short read means the socket is drained for now.
+        if (fDrained)
+            return;
+        ssize_t const n = ::recv(m_iClientSocket, m_aubStage, eStage, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && WouldBlock(errno))
+            return;
+        if (n <= 0)
+        {
+            DropClient();
+            return;
+        }
+        m_ullLastHeard = Now();
+        m_uiStagePosition = 0;
+        m_uiStageLength = static_cast<std::uint32_t>(n);
+        fDrained = static_cast<std::size_t>(n) < eStage;
+    }
+}
+
+CCommPhysicalTCP::ECut CCommPhysicalTCP::CutFrames(unsigned& uiFrames)
+{
+    while (uiFrames < s_uiFramesPerCall && CanRecieve())
     {
         bool const fHeader = m_uiRecievedCount < eFrameHeader;
         unsigned char* pDest = fHeader ? m_aubRecieveLength + m_uiRecievedCount
@@ -383,26 +416,7 @@ void CCommPhysicalTCP::OnRecieveData()
         if (uiWant > 0)
         {
             if (!HasStagedBytes())
-            {
-                // One recv takes as much of the stream as there is room for; frames are then
-                // cut from it. A short read means the socket is drained for now.
-                if (fDrained)
-                    return;
-                ssize_t const n = ::recv(m_iClientSocket, m_aubStage, eStage, MSG_DONTWAIT);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0 && WouldBlock(errno))
-                    return;
-                if (n <= 0)
-                {
-                    DropClient();
-                    return;
-                }
-                m_ullLastHeard = Now();
-                m_uiStagePosition = 0;
-                m_uiStageLength = static_cast<std::uint32_t>(n);
-                fDrained = static_cast<std::size_t>(n) < eStage;
-            }
+                return ECut::eNeedBytes;
             std::size_t const n =
                 std::min<std::size_t>(uiWant, m_uiStageLength - m_uiStagePosition);
             std::memcpy(pDest, m_aubStage + m_uiStagePosition, n);
@@ -417,18 +431,13 @@ void CCommPhysicalTCP::OnRecieveData()
                 continue;
             m_uiRecievedFrameLength =
                 static_cast<std::uint16_t>(m_aubRecieveLength[0] | (m_aubRecieveLength[1] << 8));
+            // Beyond the limits the stream has lost its framing.
             if (m_uiRecievedFrameLength < eFrameHeader ||
                 m_uiRecievedFrameLength > eFrameHeader + eMaxRecievePacket)
-            {
-                DropClient(); // the stream has lost its framing
-                return;
-            }
+                return ECut::eLost;
             m_pRecieveDest = GetRecieveBuff();
             if (!m_pRecieveDest)
-            {
-                DropClient();
-                return;
-            }
+                return ECut::eLost;
         }
         if (m_uiRecievedCount == m_uiRecievedFrameLength)
         {
@@ -439,5 +448,27 @@ void CCommPhysicalTCP::OnRecieveData()
             ++uiFrames;
             NotifyDataAvailable(iPacket);
         }
+    }
+    return ECut::eStopped;
+}
+
+bool CCommPhysicalTCP::CutStream(unsigned char const* p, std::size_t n)
+{
+    m_uiStagePosition = 0;
+    m_uiStageLength = static_cast<std::uint32_t>(std::min<std::size_t>(n, eStage));
+    if (m_uiStageLength > 0)
+        std::memcpy(m_aubStage, p, m_uiStageLength);
+    // As the select loop does, cutting goes on while bytes are staged and a slot is free.
+    for (;;)
+    {
+        unsigned uiFrames = 0;
+        ECut const eCut = CutFrames(uiFrames);
+        if (eCut == ECut::eLost)
+        {
+            ClearRecieveState();
+            return false;
+        }
+        if (eCut == ECut::eNeedBytes || !HasStagedBytes() || !CanRecieve())
+            return true;
     }
 }

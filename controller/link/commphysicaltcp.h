@@ -23,6 +23,7 @@
 #include "comphys.h"
 #include "pcsettings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/select.h>
@@ -66,6 +67,13 @@ public:
     // The last failure of an address change that a datagram asked for.
     std::string const& LastNetworkError() const { return m_sLastNetworkError; }
 
+    // The frame reader on bytes as one recv of the stream would bring them (at most a
+    // stage's worth), without a client: frames are cut into receive slots for as long as
+    // bytes are left and a slot is free; bytes an earlier call left staged are replaced.
+    // False when the stream has lost its framing, where a client would be dropped; the
+    // partial frame is then given up. For the fuzz trial of the reader.
+    bool CutStream(unsigned char const* p, std::size_t n);
+
 private:
     enum : std::uint32_t
     {
@@ -77,6 +85,14 @@ private:
         // Bytes of the stream read at once, for the frames in them to be cut out.
         eStage = 32 * (eFrameHeader + eMaxRecievePacket)
     };
+    enum class ECut
+    {
+        eNeedBytes, // the stage is used up within or before a frame
+        eStopped,   // one call's frames are cut, or no slot is free for the next
+        eLost       // a frame length beyond the limits, or no slot for it
+    };
+    // Cuts frames out of the staged bytes; uiFrames counts them against one call's bound.
+    ECut CutFrames(unsigned& uiFrames);
     bool HasStagedBytes() const { return m_uiStagePosition < m_uiStageLength; }
 
     void CloseSocket(int& iSocket);

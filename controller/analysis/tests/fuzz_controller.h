@@ -15,12 +15,14 @@
 //      (controller/chain/tests/fuzz_chainreplies.cpp)
 //   9  a slot's script system: sub-commands of its key pipe, and a program that its
 //      interpreter runs (controller/script/tests/fuzz_scriptengine.cpp)
+//  10  the desktop link's TCP frame reader, on a stream in pieces
+//      (controller/link/tests/fuzz_tcpframes.cpp)
 // Used by the fuzz target and by the corpus replays of the ordinary tests.
 #pragma once
 
 #include "fuzztrials.h"
 
-using TControllerFuzzTrials = TFuzzTrials<struct SControllerFuzz, 10>;
+using TControllerFuzzTrials = TFuzzTrials<struct SControllerFuzz, 11>;
 
 inline int VtrFuzzController(std::uint8_t const* pData, std::size_t uiSize)
 {
