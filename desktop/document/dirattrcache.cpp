@@ -18,10 +18,13 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -171,6 +174,43 @@ bool ReadFolderEntries(std::string const& sFolder, TFolderEntries& out)
     std::sort(out.begin(), out.end());
     return true;
 }
+// A document usually carries a few attributes: its group is made once with room for them.
+constexpr std::uint16_t kTypicalAttributes = 4;
+
+// The entries of a map by the exact text of their keys, in one open-addressed table.
+class CExactIndex
+{
+public:
+    using TEntries = std::map<CStr, CDirAttrCache::SEntry>;
+    explicit CExactIndex(TEntries& entries)
+    {
+        std::size_t uiSize = 16;
+        while (uiSize < 2 * entries.size())
+            uiSize *= 2;
+        m_Slots.assign(uiSize, nullptr);
+        for (TEntries::value_type& item : entries)
+        {
+            std::size_t ui = Slot(item.first.Text());
+            while (m_Slots[ui])
+                ui = (ui + 1) & (uiSize - 1);
+            m_Slots[ui] = &item;
+        }
+    }
+    CDirAttrCache::SEntry* Find(std::wstring const& sName) const
+    {
+        for (std::size_t ui = Slot(sName); m_Slots[ui]; ui = (ui + 1) & (m_Slots.size() - 1))
+            if (m_Slots[ui]->first.Text() == sName)
+                return &m_Slots[ui]->second;
+        return nullptr;
+    }
+
+private:
+    std::size_t Slot(std::wstring const& s) const
+    {
+        return std::hash<std::wstring>()(s) & (m_Slots.size() - 1);
+    }
+    std::vector<TEntries::value_type*> m_Slots;
+};
 } // namespace
 
 // Closes the connection when one operation ends, whichever way it ends.
@@ -463,9 +503,9 @@ int CDirAttrCache::LoadAll()
     {
         CStatement query(m_pConnection,
                          "SELECT Attributes.FileName, Attributes.AttributeID, Attributes.Value, "
-                         "LastModified.TimeStamp FROM Attributes, LastModified WHERE "
+                         "LastModified.TimeStamp FROM LastModified CROSS JOIN Attributes WHERE "
                          "Attributes.FileName = LastModified.FileName ORDER BY "
-                         "Attributes.FileName;");
+                         "LastModified.FileName;");
         if (!query.Get())
         {
             Check(SQLITE_ERROR, true);
@@ -514,6 +554,7 @@ int CDirAttrCache::LoadAll()
                             *pEntry = SEntry();
                         pEntry->m_lExists = 1;
                         pEntry->m_tWriteTime = sqlite3_column_int64(query.Get(), 3);
+                        pEntry->m_Attributes.Reserve(kTypicalAttributes);
                     }
                     else
                     {
@@ -521,7 +562,7 @@ int CDirAttrCache::LoadAll()
                         pEntry = &goneEntry;
                         m_iStale = 3;
                     }
-                    pEntry->m_sFileName = sName;
+                    pEntry->m_sFileName = std::move(sName);
                 }
                 pEntry->m_Attributes.SetAttribute(SFileAttribute(static_cast<std::int16_t>(iId),
                                                                  CStr(ColumnText(query.Get(), 2))));
@@ -557,8 +598,14 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         bool fReadFailed = false;
         std::unordered_set<SEntry const*> seen;
         seen.reserve(m_Entries.size());
+        // The walk's names come in the folder's order, where each step of the map would
+        // compare by the locale: a name is first looked up by its exact text, without an
+        // allocation per entry; only one not found so asks the map.
+        CExactIndex const byText(m_Entries);
         auto find = [&](CStr const& sName) -> SEntry*
         {
+            if (SEntry* const pExact = byText.Find(sName.Text()))
+                return pExact;
             auto const found = m_Entries.find(sName);
             return found == m_Entries.end() ? nullptr : &found->second;
         };

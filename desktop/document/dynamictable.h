@@ -107,6 +107,7 @@ public:
         m_Elements.push_back(std::move(element));
         return true;
     }
+    void Reserve(std::uint16_t uwCount) { m_Elements.reserve(uwCount); }
     T& GetDefault() { return m_Default; }
     T const& GetDefault() const { return m_Default; }
 

@@ -110,6 +110,8 @@ public:
     bool ReadLegacyWideBlock(std::istream& is);
 
     std::uint16_t GetCount() const { return m_Table.GetCount(); }
+    // Room for that many descriptors, so that a group filled one by one grows once.
+    void Reserve(std::uint16_t uwCount) { m_Table.Reserve(uwCount); }
     std::int16_t GetIdAt(std::uint16_t uwIndex) const { return m_Table.GetAt(uwIndex).m_iId; }
     CStr const& GetTextAt(std::uint16_t uwIndex) const { return m_Table.GetAt(uwIndex).m_sText; }
     std::uint16_t FindIndex(std::int16_t iId) const;

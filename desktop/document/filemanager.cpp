@@ -376,9 +376,10 @@ int CFileManager::ListFileAttributes(CFileSpec const& folder, std::vector<SFileL
             }
             std::vector<SFileListRow> rows;
             iResult = pCache->RefreshIfFolderExists(rows, required, excluded);
+            CStr const sFolder = one.GetFolder();
             for (SFileListRow& row : rows)
             {
-                row.m_sFolder = one.GetFolder();
+                row.m_sFolder = sFolder;
                 out.push_back(std::move(row));
             }
         }
@@ -388,8 +389,9 @@ int CFileManager::ListFileAttributes(CFileSpec const& folder, std::vector<SFileL
     if (!pCache)
         return eListNoCache;
     int const iResult = pCache->RefreshIfFolderExists(out, required, excluded);
+    CStr const sFolder = folder.GetFolder();
     for (SFileListRow& row : out)
-        row.m_sFolder = folder.GetFolder();
+        row.m_sFolder = sFolder;
     return iResult;
 }
 

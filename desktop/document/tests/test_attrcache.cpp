@@ -222,6 +222,36 @@ TEST_F(AttrCacheTest, ALoadTellsExistingFilesFromLinksToNothing)
     EXPECT_EQ(Names(List(cache)), (std::vector<std::wstring>{L"a.smp", L"with space.smp"}));
 }
 
+TEST_F(AttrCacheTest, ALoadJoinsEveryAttributeRowOfAFileWithItsEarliestTimeStamp)
+{
+    MakeDocument(L"a.smp", L"Alpha", 1700000000);
+    MakeDocument(L"b.smp", L"Beta", 1700000100);
+    {
+        CDirAttrCache cache(&m_Owner, Path(L"x.smp"), {});
+        List(cache);
+    }
+    // What another program may leave: a second time stamp of one file, a row added later
+    // and a time stamp of a file with no attributes.
+    ExecSql("INSERT INTO LastModified VALUES ('a.smp', 1699999000), ('c.smp', 1700000000)");
+    ExecSql("INSERT INTO Attributes VALUES ('a.smp', 1, 'Added')");
+    MakeDocument(L"c.smp", L"Gamma", 1700000000);
+    CDirAttrCache cache(&m_Owner, Path(L"x.smp"), {});
+    EXPECT_EQ(cache.GetCachedTime(Path(L"a.smp")), 1699999000);
+    EXPECT_EQ(cache.GetCachedTime(Path(L"b.smp")), 1700000100);
+    EXPECT_EQ(cache.GetCachedTime(Path(L"c.smp")), 0);
+    CFAttrGroup group;
+    ASSERT_TRUE(cache.GetAttributes(Path(L"a.smp"), group));
+    std::vector<std::pair<std::int16_t, std::wstring>> attributes;
+    for (std::uint16_t uw = 0; uw < group.GetCount(); ++uw)
+        attributes.emplace_back(group.GetIdAt(uw), group.GetTextAt(uw).Text());
+    EXPECT_EQ(attributes, (std::vector<std::pair<std::int16_t, std::wstring>>{
+                              {0, L"4175"}, {1, L"Added"}, {3, L"256"}, {4, L"Alpha"}}));
+    std::vector<SFileListRow> const rows = List(cache);
+    ASSERT_EQ(Names(rows), (std::vector<std::wstring>{L"a.smp", L"b.smp", L"c.smp"}));
+    EXPECT_EQ(rows[2].m_sDisplayName, CStr(L"Gamma"));
+    EXPECT_EQ(cache.GetFilesRead(), 2u);
+}
+
 TEST_F(AttrCacheTest, NamesWithQuotesApostrophesAndStarsAreListed)
 {
     struct SCase
