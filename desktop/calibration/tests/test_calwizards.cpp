@@ -312,17 +312,7 @@ TEST_F(CalWizards, PressureOffsetAfterARestartFollowsTheInstrument)
 TEST_F(CalWizards, TheWindowStartsTheWizardAndItsCommandIsGrayedWhileItMayNotOpen)
 {
     CMenuHost host;
-    SCreateParams main;
-    main.m_uStyle = eWsPopup | eWsVisible;
-    main.m_rect = SRect{0, 0, 1000, 800};
-    CWnd* pMain = m_Model.CreateWindow(main);
-    SCreateParams client;
-    client.m_eKind = EWndKind::eMdiClient;
-    client.m_iId = 0xFF00;
-    client.m_rect = main.m_rect;
-    client.m_hParent = pMain->GetHandle();
-    CWnd* pClient = m_Model.CreateWindow(client);
-    SetAppMainWnd(pMain);
+    MakeMainWindow();
     m_pWindow =
         std::make_shared<CCalibPressureOffsetWindow>(m_pCalData, m_pLog, m_pConfig, m_pUnit);
     EXPECT_FALSE(m_pWindow->GetFrame()); // nothing in progress: not opened
@@ -411,8 +401,7 @@ TEST_F(CalWizards, TheWindowStartsTheWizardAndItsCommandIsGrayedWhileItMayNotOpe
     ASSERT_TRUE(pPage);
     EXPECT_EQ(pPage->GetText(), CStr(30097u).Text());
     m_pWindow.reset();
-    m_Model.DestroyWindow(pClient->GetHandle());
-    SetAppMainWnd(nullptr);
+    DropMainWindow();
 }
 
 namespace
