@@ -2,6 +2,7 @@
 // program's document registrations, a main frame and the sample of the run.
 #pragma once
 
+#include "paneframe.h"
 #include "systemrig.h"
 
 #include "analcond4170.h"
@@ -29,12 +30,6 @@ using NKyn::CSample4170;
 
 namespace NDemoRun
 {
-class CPaneFrame : public CVXViewFrame
-{
-public:
-    bool SetupFrame() override { return true; }
-};
-
 class CRunFiles : public CFileSubsystem
 {
 public:

@@ -16,6 +16,7 @@
 #include "livegraph_ref.inc"
 #include "mainframebase.h"
 #include "optionkeys.h"
+#include "paneframe.h"
 #include "sample4170.h"
 #include "samplefiles4170test.h"
 #include "sampleinfo4170.h"
@@ -33,12 +34,6 @@
 using NKyn::CSample4170;
 namespace R = NLiveGraphRef;
 constexpr std::size_t s_uCycles = std::size(R::s_afP1);
-
-class CPaneFrame : public CVXViewFrame
-{
-public:
-    bool SetupFrame() override { return true; }
-};
 
 class CCommon : public CKynStateCommon
 {

@@ -3,10 +3,13 @@
 // from 1 to the cycle count (0 to 2 while one cycle is held).
 #pragma once
 
+#include "analysisstate.h"
 #include "analysisstateview.h"
+#include "analysiswizard.h"
 #include "calcdensora.h"
 #include "collecteddata4170.h"
 #include "sample4170.h"
+#include "samplesdata4170.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,3 +53,20 @@ struct SGraphCheck
                                std::to_string(axis.m_dMin) + " to " + std::to_string(axis.m_dMax);
     }
 };
+
+// The state page as the wizard's view makes it, with the graph bound to unit 1 as the run
+// header binds it; null without a state page.
+inline CAnalysisStateView* ShowStatePage(CAnalysisWizard& wizard, CVXViewFrame* pFrame)
+{
+    auto* pCommon = dynamic_cast<CKynStateCommon*>(wizard.GetState());
+    auto* pPage = pCommon ? new CAnalysisStateView(pFrame, pCommon) : nullptr;
+    if (pPage && pPage->GetGraph())
+        pPage->GetGraph()->SetUnit(1);
+    return pPage;
+}
+
+// The sample of the run's first slot.
+inline NKyn::CSample4170* RunSample(CAnalysisWizard& wizard)
+{
+    return dynamic_cast<NKyn::CSample4170*>(wizard.GetSamples()->GetSample(0).get());
+}

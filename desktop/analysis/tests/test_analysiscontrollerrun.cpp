@@ -4,6 +4,7 @@
 #include "calrig.h"
 #include "calsystem.h"
 #include "controllerrun.h"
+#include "paneframe.h"
 #include "rungraphcheck.h"
 
 #include "analcond4170.h"
@@ -40,12 +41,6 @@ std::wstring Wide(std::string const& s)
 {
     return std::wstring(s.begin(), s.end());
 }
-
-class CPaneFrame : public CVXViewFrame
-{
-public:
-    bool SetupFrame() override { return true; }
-};
 
 class CRunFiles : public CFileSubsystem
 {
@@ -183,28 +178,16 @@ TEST_F(AnalysisOnTheController, ASampleIsAnalysedFollowedAndReviewed)
     ASSERT_TRUE(m_pWizard->GetSamples()->SetSampleFile(0, path));
     ASSERT_TRUE(m_pWizard->Forward());
     ASSERT_EQ(m_pWizard->GetStateId(), 2);
-    // The state page as the wizard's view makes it, with the graph bound to unit 1 as the
-    // run header binds it.
     auto* pFrame = new CPaneFrame;
     ASSERT_TRUE(pFrame->CreateFrame(SRect{0, 0, 700, 500}));
-    auto const showPage = [&]
-    {
-        auto* pCommon = dynamic_cast<CKynStateCommon*>(m_pWizard->GetState());
-        auto* pPage = pCommon ? new CAnalysisStateView(pFrame, pCommon) : nullptr;
-        if (pPage && pPage->GetGraph())
-            pPage->GetGraph()->SetUnit(1);
-        return pPage;
-    };
-    CAnalysisStateView* pPage = showPage();
+    CAnalysisStateView* pPage = ShowStatePage(*m_pWizard, pFrame);
     ASSERT_TRUE(pPage && pPage->GetGraph());
-    auto const runSample = [&]
-    { return dynamic_cast<CSample4170*>(m_pWizard->GetSamples()->GetSample(0).get()); };
     SGraphCheck check;
     ASSERT_TRUE(PumpUntil(
         [&]
         {
-            if (m_pWizard->GetStateId() == 2 && runSample() && pPage->GetGraph())
-                check.Check(*pPage->GetGraph(), *runSample());
+            if (m_pWizard->GetStateId() == 2 && RunSample(*m_pWizard) && pPage->GetGraph())
+                check.Check(*pPage->GetGraph(), *RunSample(*m_pWizard));
             return m_pWizard->GetStateId() == 3;
         },
         600s))
@@ -214,10 +197,10 @@ TEST_F(AnalysisOnTheController, ASampleIsAnalysedFollowedAndReviewed)
     EXPECT_EQ(check.m_ulMostCycles, 3u);
     // The review shows the same in a page of its own.
     m_model.DestroyWindow(pPage->GetSafeHwnd());
-    pPage = showPage();
-    ASSERT_TRUE(pPage && pPage->GetGraph() && runSample());
+    pPage = ShowStatePage(*m_pWizard, pFrame);
+    ASSERT_TRUE(pPage && pPage->GetGraph() && RunSample(*m_pWizard));
     SGraphCheck review;
-    review.Check(*pPage->GetGraph(), *runSample());
+    review.Check(*pPage->GetGraph(), *RunSample(*m_pWizard));
     EXPECT_EQ(review.m_nChecks, 1);
     EXPECT_EQ(review.m_nMismatches, 0) << review.m_sFirstMismatch;
     EXPECT_EQ(review.m_ulMostCycles, 3u);

@@ -22,38 +22,28 @@ TEST_F(AnalysisOnTheDemoUnit, TheLiveGraphFollowsTheRunAndTheReview)
     ASSERT_EQ(m_pWizard->GetStateId(), 2);
     auto* pFrame = new CPaneFrame;
     ASSERT_TRUE(pFrame->CreateFrame(SRect{0, 0, 700, 500}));
-    auto const showPage = [&]
-    {
-        auto* pCommon = dynamic_cast<CKynStateCommon*>(m_pWizard->GetState());
-        auto* pPage = pCommon ? new CAnalysisStateView(pFrame, pCommon) : nullptr;
-        if (pPage && pPage->GetGraph())
-            pPage->GetGraph()->SetUnit(1);
-        return pPage;
-    };
-    CAnalysisStateView* pPage = showPage();
+    CAnalysisStateView* pPage = ShowStatePage(*m_pWizard, pFrame);
     ASSERT_TRUE(pPage && pPage->GetGraph());
-    auto const runSample = [&]
-    { return dynamic_cast<CSample4170*>(m_pWizard->GetSamples()->GetSample(0).get()); };
     SGraphCheck check;
     ASSERT_TRUE(m_Rig.m_Loop.RunUntil(
         [&]
         {
-            if (m_pWizard->GetStateId() == 2 && runSample() && pPage->GetGraph())
-                check.Check(*pPage->GetGraph(), *runSample());
+            if (m_pWizard->GetStateId() == 2 && RunSample(*m_pWizard) && pPage->GetGraph())
+                check.Check(*pPage->GetGraph(), *RunSample(*m_pWizard));
             return m_pWizard->GetStateId() == 3;
         },
         600000))
         << "status " << pUnit->GetOperationStatus();
     // The demo gives the last cycle and the run's end in one step: the page still shows it.
-    check.Check(*pPage->GetGraph(), *runSample());
+    check.Check(*pPage->GetGraph(), *RunSample(*m_pWizard));
     EXPECT_EQ(check.m_Seen, (std::set<std::uint32_t>{1, 2, 3}));
     EXPECT_GT(check.m_nChecks, 0);
     EXPECT_EQ(check.m_nMismatches, 0) << check.m_sFirstMismatch;
     m_Rig.m_Loop.m_Model.DestroyWindow(pPage->GetSafeHwnd());
-    pPage = showPage();
-    ASSERT_TRUE(pPage && pPage->GetGraph() && runSample());
+    pPage = ShowStatePage(*m_pWizard, pFrame);
+    ASSERT_TRUE(pPage && pPage->GetGraph() && RunSample(*m_pWizard));
     SGraphCheck review;
-    review.Check(*pPage->GetGraph(), *runSample());
+    review.Check(*pPage->GetGraph(), *RunSample(*m_pWizard));
     EXPECT_EQ(review.m_nChecks, 1);
     EXPECT_EQ(review.m_nMismatches, 0) << review.m_sFirstMismatch;
     EXPECT_EQ(review.m_ulMostCycles, 3u);

@@ -5,6 +5,7 @@
 #include "dialogfont.h"
 #include "mainframe.h"
 #include "manualcontrolview.h"
+#include "paneframe.h"
 #include "viewframe.h"
 #include "windc.h"
 #include "wininput.h"
@@ -14,11 +15,6 @@
 
 namespace
 {
-class CPaneFrame : public CVXViewFrame
-{
-public:
-    bool SetupFrame() override { return true; }
-};
 
 class CRecordingObserver : public CManualControlObserver
 {

@@ -6,6 +6,7 @@
 #include "instrument.h"
 #include "instrumentquantities.h"
 #include "mainframe.h"
+#include "paneframe.h"
 #include "statusview.h"
 #include "units.h"
 #include "viewframe.h"
@@ -16,11 +17,6 @@
 
 namespace
 {
-class CPaneFrame : public CVXViewFrame
-{
-public:
-    bool SetupFrame() override { return true; }
-};
 
 class StatusViewTest : public ::testing::Test
 {
