@@ -26,10 +26,11 @@ endfunction()
 # Flags of the tests' own sources only (the libraries they test keep the build's flags).
 set(VTR_TEST_CXX_FLAGS "" CACHE STRING "Compiler flags of test sources, after the build's")
 function(vtr_test_flags target)
-  # The sanitizer's dynamic type checks in the tests' own code cost a tenth of their build
-  # time and check only the tests; the code under test keeps them.
+  # The undefined-behaviour checks in the tests' own code cost a third of their build time
+  # (at -O0 each check is code of its own) and check only the tests; the code under test
+  # keeps them. AddressSanitizer stays: a test's own overrun is still caught.
   if(VTR_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
   if(VTR_TEST_CXX_FLAGS)
     separate_arguments(flags UNIX_COMMAND "${VTR_TEST_CXX_FLAGS}")
