@@ -672,8 +672,12 @@ bool CDirAttrCache::OpenDatabase()
 {
     CloseDatabase();
     std::string const sPath = m_DatabasePath.GetNativePath();
+    // A connection serves one operation on one thread: it needs no mutex of SQLite's
+    // around every call.
     int const iResult = sqlite3_open_v2(sPath.c_str(), &m_pConnection,
-                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                            SQLITE_OPEN_NOMUTEX,
+                                        nullptr);
     bool fOpen = iResult == SQLITE_OK;
     if (!fOpen)
         m_iLastFailure = iResult;
@@ -983,7 +987,10 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         if (fWalked && !fReadFailed)
         {
             std::sort(seen.begin(), seen.end());
-            DropUnseen(seen);
+            seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+            // Every entry seen, the usual case, leaves nothing to look for.
+            if (seen.size() != m_Entries.size())
+                DropUnseen(seen);
         }
     }
     m_tFolderTime = FolderWriteTime(m_DatabasePath);
