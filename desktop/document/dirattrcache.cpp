@@ -262,21 +262,34 @@ int JoinInMemory(sqlite3* pDb, CDirAttrCache::TRowSink const& sink)
             return iResult;
     }
     // Runs of one name in stored order, sorted by name; runs of the same name meet there.
+    // A name's first 8 bytes, zero-padded, as a number ordered as the bytes are: most runs
+    // are told apart without reaching their names.
+    auto prefix = [](std::string_view s)
+    {
+        std::uint64_t u = 0;
+        for (std::size_t ui = 0; ui < 8; ++ui)
+            u = (u << 8) | (ui < s.size() ? static_cast<unsigned char>(s[ui]) : 0u);
+        return u;
+    };
     struct SRun
     {
+        std::uint64_t m_uPrefix = 0;
         std::uint32_t m_uiFirst = 0;
         std::uint32_t m_uiEnd = 0;
     };
     std::vector<SRun> runs;
     for (std::uint32_t ui = 0; ui < rows.size(); ++ui)
         if (runs.empty() || rows[ui].m_Name.m_uiAt != rows[runs.back().m_uiFirst].m_Name.m_uiAt)
-            runs.push_back({ui, ui + 1});
+            runs.push_back({prefix(view(rows[ui].m_Name)), ui, ui + 1});
         else
             runs.back().m_uiEnd = ui + 1;
     std::sort(runs.begin(), runs.end(),
               [&](SRun const& a, SRun const& b)
               {
-                  int const i = view(rows[a.m_uiFirst].m_Name).compare(view(rows[b.m_uiFirst].m_Name));
+                  if (a.m_uPrefix != b.m_uPrefix)
+                      return a.m_uPrefix < b.m_uPrefix;
+                  int const i =
+                      view(rows[a.m_uiFirst].m_Name).compare(view(rows[b.m_uiFirst].m_Name));
                   return i != 0 ? i < 0 : a.m_uiFirst < b.m_uiFirst;
               });
     struct SGroup

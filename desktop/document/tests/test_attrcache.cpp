@@ -406,11 +406,12 @@ TEST_F(AttrCacheTest, TheJoinInMemoryGivesTheRowsOfTheOrderedJoin)
          "('c.smp', 0, '4175'), ('a.smp', 0, '4170'), ('b.smp', 0, '4175'), ('a.smp', 3, '16');"
          "INSERT INTO LastModified VALUES ('c.smp', 3), ('a.smp', 1), ('b.smp', 2)",
          true},
-        {"names of quotes, stars, spaces and other scripts, and names that begin others",
+        {"names of quotes, stars, spaces and other scripts, names that begin others",
          "INSERT INTO Attributes VALUES ('it*s.smp', 4, 'x'), ('say \"hi\".smp', 4, 'y'), "
          "('with space.smp', 4, 'z'), ('caf\xc3\xa9.smp', 4, 'e'), ('\xe6\x97\xa5.smp', 4, 'j'), "
          "('Z.smp', 4, 'upper'), ('a', 4, 'short'), ('a.smp', 4, 'mid'), ('a.smp2', 4, 'long'), "
-         "('x*); DROP TABLE Attributes; --.smp', 4, 'q');"
+         "('x*); DROP TABLE Attributes; --.smp', 4, 'q'), ('sample 10.smp', 4, 'ten'), "
+         "('sample 1.smp', 4, 'one'), ('sample 2.smp', 4, 'two'), ('sample 1', 4, 'bare');"
          "INSERT INTO LastModified SELECT DISTINCT FileName, 7 FROM Attributes",
          true},
         {"files with one table's rows only",
