@@ -183,13 +183,18 @@ int OrderedJoin(sqlite3* pDb, CDirAttrCache::TRowSink const& sink)
 
 // Only in the tables this cache creates, UTF-8 and with no index of another's, is the
 // ordered join's order that of the names' bytes and the ids, which the join in memory
-// rebuilds.
-bool IsOwnSchema(sqlite3* pDb)
+// rebuilds. Returns SQLite's result of the reads.
+int ReadSchema(sqlite3* pDb, bool& fOwn)
 {
+    fOwn = false;
     CStatement encoding(pDb, "PRAGMA encoding");
-    if (!encoding.Get() || StepWhileBusy(encoding.Get()) != SQLITE_ROW ||
-        ColumnBytes(encoding.Get(), 0) != "UTF-8")
-        return false;
+    if (!encoding.Get())
+        return encoding.Result();
+    int iResult = StepWhileBusy(encoding.Get());
+    if (iResult != SQLITE_ROW)
+        return iResult;
+    if (ColumnBytes(encoding.Get(), 0) != "UTF-8")
+        return SQLITE_DONE;
     std::multiset<std::string> const expected = {
         std::string("index|sqlite_autoindex_Attributes_1|Attributes|"),
         std::string("index|sqlite_autoindex_LastModified_1|LastModified|"),
@@ -198,8 +203,8 @@ bool IsOwnSchema(sqlite3* pDb)
     std::multiset<std::string> found;
     CStatement master(pDb, "SELECT type, name, tbl_name, sql FROM sqlite_master");
     if (!master.Get())
-        return false;
-    int iResult = StepWhileBusy(master.Get());
+        return master.Result();
+    iResult = StepWhileBusy(master.Get());
     for (; iResult == SQLITE_ROW; iResult = sqlite3_step(master.Get()))
     {
         std::string sRow;
@@ -207,7 +212,8 @@ bool IsOwnSchema(sqlite3* pDb)
             sRow.append(i ? "|" : "").append(ColumnBytes(master.Get(), i));
         found.insert(std::move(sRow));
     }
-    return iResult == SQLITE_DONE && found == expected;
+    fOwn = iResult == SQLITE_DONE && found == expected;
+    return iResult;
 }
 
 constexpr int kNotPlain = -1;
@@ -220,8 +226,8 @@ int JoinInMemory(sqlite3* pDb, CDirAttrCache::TRowSink const& sink)
 {
     struct SText
     {
-        std::uint32_t m_uiAt = 0;
-        std::uint32_t m_uiSize = 0;
+        std::size_t m_uiAt = 0;
+        std::size_t m_uiSize = 0;
     };
     struct SRow
     {
@@ -233,12 +239,12 @@ int JoinInMemory(sqlite3* pDb, CDirAttrCache::TRowSink const& sink)
     std::vector<SRow> rows;
     auto keep = [&bytes](std::string_view s)
     {
-        SText const text{static_cast<std::uint32_t>(bytes.size()),
-                         static_cast<std::uint32_t>(s.size())};
+        SText const text{bytes.size(), s.size()};
         bytes.append(s);
         return text;
     };
-    auto view = [&bytes](SText text) { return std::string_view(bytes).substr(text.m_uiAt, text.m_uiSize); };
+    auto view = [&bytes](SText text)
+    { return std::string_view(bytes).substr(text.m_uiAt, text.m_uiSize); };
     {
         CStatement query(pDb, "SELECT FileName, AttributeID, Value FROM Attributes");
         if (!query.Get())
@@ -253,7 +259,7 @@ int JoinInMemory(sqlite3* pDb, CDirAttrCache::TRowSink const& sink)
             SRow row;
             // A file's rows are usually written together: its name is kept once.
             row.m_Name = !rows.empty() && view(rows.back().m_Name) == sName ? rows.back().m_Name
-                                                                           : keep(sName);
+                                                                            : keep(sName);
             row.m_iId = sqlite3_column_int64(query.Get(), 1);
             row.m_Value = keep(ColumnBytes(query.Get(), 2));
             rows.push_back(row);
@@ -646,13 +652,17 @@ int CDirAttrCache::ReadJoinedRows(sqlite3* pConnection, EJoin eJoin, TRowSink co
     int iResult = ExecWhileBusy(pConnection, "BEGIN DEFERRED TRANSACTION");
     if (iResult != SQLITE_DONE)
         return iResult;
-    iResult = kNotPlain;
-    if (eJoin == EJoin::eInMemory && IsOwnSchema(pConnection))
-        iResult = JoinInMemory(pConnection, sink);
-    if (iResult == kNotPlain)
-        iResult = OrderedJoin(pConnection, sink);
-    else if (pfInMemory)
-        *pfInMemory = true;
+    bool fOwn = false;
+    if (eJoin == EJoin::eInMemory)
+        iResult = ReadSchema(pConnection, fOwn);
+    if (iResult == SQLITE_DONE)
+    {
+        iResult = fOwn ? JoinInMemory(pConnection, sink) : kNotPlain;
+        if (iResult == kNotPlain)
+            iResult = OrderedJoin(pConnection, sink);
+        else if (pfInMemory)
+            *pfInMemory = true;
+    }
     ExecWhileBusy(pConnection, "COMMIT TRANSACTION");
     return iResult;
 }
@@ -687,10 +697,9 @@ bool CDirAttrCache::OpenDatabase()
     std::string const sPath = m_DatabasePath.GetNativePath();
     // A connection serves one operation on one thread: it needs no mutex of SQLite's
     // around every call.
-    int const iResult = sqlite3_open_v2(sPath.c_str(), &m_pConnection,
-                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                            SQLITE_OPEN_NOMUTEX,
-                                        nullptr);
+    int const iResult =
+        sqlite3_open_v2(sPath.c_str(), &m_pConnection,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     bool fOpen = iResult == SQLITE_OK;
     if (!fOpen)
         m_iLastFailure = iResult;
@@ -817,7 +826,8 @@ int CDirAttrCache::LoadAll()
             if (iId == 5 || iId < INT16_MIN || iId > INT16_MAX)
                 return;
             std::string_view const sRowName = row.m_sFileName;
-            auto name = [&] { return FromStoredName(TextOfUtf8(sRowName.data(), sRowName.size())); };
+            auto name = [&]
+            { return FromStoredName(TextOfUtf8(sRowName.data(), sRowName.size())); };
             // The same bytes are the same name; only a new one is converted and compared.
             bool fNew = !pEntry;
             CStr sName;
@@ -850,9 +860,9 @@ int CDirAttrCache::LoadAll()
                 }
                 pEntry->m_sFileName = std::move(sName);
             }
-            pEntry->m_Attributes.SetAttribute(SFileAttribute(
-                static_cast<std::int16_t>(iId),
-                CStr(TextOfUtf8(row.m_sValue.data(), row.m_sValue.size()))));
+            pEntry->m_Attributes.SetAttribute(
+                SFileAttribute(static_cast<std::int16_t>(iId),
+                               CStr(TextOfUtf8(row.m_sValue.data(), row.m_sValue.size()))));
         };
         if (!Check(ReadJoinedRows(m_pConnection, EJoin::eInMemory, take), true))
             return eFailed;

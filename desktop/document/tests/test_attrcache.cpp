@@ -386,7 +386,10 @@ TEST_F(AttrCacheTest, DamagedDatabaseFailsCleanlyAndIsStartedAfresh)
 // it does, it must give the rows of SQLite's ordered join, row for row.
 TEST_F(AttrCacheTest, TheJoinInMemoryGivesTheRowsOfTheOrderedJoin)
 {
-    { CDirAttrCache make(&m_Owner, Path(L"x.smp"), {}); }
+    {
+        // The cache of the empty folder makes the database.
+        CDirAttrCache make(&m_Owner, Path(L"x.smp"), {});
+    }
     // The tables as the cache made them, for a database of another text encoding.
     std::vector<std::string> schema;
     for (std::string const& sSql : Rows("SELECT sql FROM sqlite_master WHERE type = 'table'"))
@@ -460,10 +463,9 @@ TEST_F(AttrCacheTest, TheJoinInMemoryGivesTheRowsOfTheOrderedJoin)
                       pDb, eJoin,
                       [&out](CDirAttrCache::SJoinedRow const& row)
                       {
-                          out.push_back(std::string(row.m_sFileName) + "|" +
-                                        std::to_string(row.m_iId) + "|" +
-                                        std::string(row.m_sValue) + "|" +
-                                        std::to_string(row.m_iTimeStamp));
+                          out.push_back(
+                              std::string(row.m_sFileName) + "|" + std::to_string(row.m_iId) + "|" +
+                              std::string(row.m_sValue) + "|" + std::to_string(row.m_iTimeStamp));
                       },
                       &fInMemory),
                   SQLITE_DONE);
@@ -482,14 +484,16 @@ TEST_F(AttrCacheTest, TheJoinInMemoryGivesTheRowsOfTheOrderedJoin)
             for (std::string const& sSql : schema)
                 ASSERT_EQ(sqlite3_exec(pDb, sSql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         }
-        ASSERT_EQ(sqlite3_exec(pDb, "DROP INDEX IF EXISTS ByName; DELETE FROM Attributes; "
-                                    "DELETE FROM LastModified",
+        ASSERT_EQ(sqlite3_exec(pDb,
+                               "DROP INDEX IF EXISTS ByName; DELETE FROM Attributes; "
+                               "DELETE FROM LastModified",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(pDb, c.pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
         bool fInMemory = !c.fInMemory;
         bool fOrderedInMemory = true;
-        std::vector<std::string> const joined = read(pDb, CDirAttrCache::EJoin::eInMemory, fInMemory);
+        std::vector<std::string> const joined =
+            read(pDb, CDirAttrCache::EJoin::eInMemory, fInMemory);
         std::vector<std::string> const ordered =
             read(pDb, CDirAttrCache::EJoin::eOrdered, fOrderedInMemory);
         EXPECT_EQ(fInMemory, c.fInMemory);
