@@ -43,9 +43,13 @@ void WaitWhileBusy(int iMilliseconds)
 
 // The database cannot tell a stored '*' from an apostrophe, and the path layer takes '*'
 // and '?' for wildcards, so such a name is never written to it.
+bool IsStorableName(std::wstring_view sFileName)
+{
+    return sFileName.find_first_of(L"*?") == std::wstring_view::npos;
+}
 bool IsStorableName(CStr const& sFileName)
 {
-    return sFileName.Text().find_first_of(L"*?") == std::wstring::npos;
+    return IsStorableName(std::wstring_view(sFileName.Text()));
 }
 
 CStr ToStoredName(CStr const& sFileName)
@@ -73,21 +77,21 @@ bool BindText(sqlite3_stmt* p, int iIndex, CStr const& s)
 }
 
 // The wide text of UTF-8 bytes; plain ASCII, the usual case, without the decoder.
-std::wstring TextOfUtf8(char const* p, std::size_t n)
+void TextOfUtf8(char const* p, std::size_t n, std::wstring& out)
 {
     for (std::size_t ui = 0; ui < n; ++ui)
         if (static_cast<unsigned char>(p[ui]) >= 0x80)
-            return FromUtf8(std::string(p, n));
-    return std::wstring(p, p + n);
+        {
+            out = FromUtf8(std::string(p, n));
+            return;
+        }
+    out.assign(p, p + n);
 }
-
-std::wstring ColumnText(sqlite3_stmt* p, int iColumn)
+std::wstring TextOfUtf8(char const* p, std::size_t n)
 {
-    unsigned char const* psz = sqlite3_column_text(p, iColumn);
-    int const n = sqlite3_column_bytes(p, iColumn);
-    if (!psz || n <= 0)
-        return {};
-    return TextOfUtf8(reinterpret_cast<char const*>(psz), static_cast<std::size_t>(n));
+    std::wstring s;
+    TextOfUtf8(p, n, s);
+    return s;
 }
 
 // Finalizes on every way out.
@@ -125,6 +129,236 @@ private:
     int m_iResult = SQLITE_ERROR;
 };
 
+int StepWhileBusy(sqlite3_stmt* pStatement)
+{
+    int iResult = sqlite3_step(pStatement);
+    for (int i = 0; iResult == SQLITE_BUSY && i < CDirAttrCache::eBusyTries; ++i)
+    {
+        WaitWhileBusy(CDirAttrCache::eBusyWaitMs);
+        sqlite3_reset(pStatement);
+        iResult = sqlite3_step(pStatement);
+    }
+    return iResult;
+}
+
+int ExecWhileBusy(sqlite3* pDb, char const* pszSql)
+{
+    CStatement statement(pDb, pszSql);
+    return statement.Get() ? StepWhileBusy(statement.Get()) : statement.Result();
+}
+
+constexpr char kCreateAttributes[] =
+    "CREATE TABLE Attributes (FileName VARCHAR NOT NULL, AttributeID INTEGER, "
+    "Value VARCHAR,   PRIMARY KEY(FileName, AttributeID))";
+constexpr char kCreateLastModified[] =
+    "CREATE TABLE LastModified (FileName VARCHAR NOT NULL, TimeStamp INTEGER,  "
+    "PRIMARY KEY(FileName, TimeStamp))";
+
+std::string_view ColumnBytes(sqlite3_stmt* p, int iColumn)
+{
+    auto const* psz = reinterpret_cast<char const*>(sqlite3_column_text(p, iColumn));
+    int const n = sqlite3_column_bytes(p, iColumn);
+    return psz && n > 0 ? std::string_view(psz, static_cast<std::size_t>(n)) : std::string_view();
+}
+
+// The ordered join walks the time stamps' index and seeks each file's attributes by their
+// index, and each value from there in the table.
+int OrderedJoin(sqlite3* pDb, CDirAttrCache::TRowSink const& sink)
+{
+    CStatement query(pDb, "SELECT Attributes.FileName, Attributes.AttributeID, Attributes.Value, "
+                          "LastModified.TimeStamp FROM LastModified CROSS JOIN Attributes WHERE "
+                          "Attributes.FileName = LastModified.FileName ORDER BY "
+                          "LastModified.FileName;");
+    if (!query.Get())
+        return SQLITE_ERROR;
+    int iResult = StepWhileBusy(query.Get());
+    while (iResult == SQLITE_ROW)
+    {
+        sink({ColumnBytes(query.Get(), 0), sqlite3_column_int64(query.Get(), 1),
+              ColumnBytes(query.Get(), 2), sqlite3_column_int64(query.Get(), 3)});
+        iResult = sqlite3_step(query.Get());
+    }
+    return iResult;
+}
+
+// Only in the tables this cache creates, UTF-8 and with no index of another's, is the
+// ordered join's order that of the names' bytes and the ids, which the join in memory
+// rebuilds. Returns SQLite's result of the reads.
+int ReadSchema(sqlite3* pDb, bool& fOwn)
+{
+    fOwn = false;
+    CStatement encoding(pDb, "PRAGMA encoding");
+    if (!encoding.Get())
+        return encoding.Result();
+    int iResult = StepWhileBusy(encoding.Get());
+    if (iResult != SQLITE_ROW)
+        return iResult;
+    if (ColumnBytes(encoding.Get(), 0) != "UTF-8")
+        return SQLITE_DONE;
+    std::multiset<std::string> const expected = {
+        std::string("index|sqlite_autoindex_Attributes_1|Attributes|"),
+        std::string("index|sqlite_autoindex_LastModified_1|LastModified|"),
+        std::string("table|Attributes|Attributes|") + kCreateAttributes,
+        std::string("table|LastModified|LastModified|") + kCreateLastModified};
+    std::multiset<std::string> found;
+    CStatement master(pDb, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+    if (!master.Get())
+        return master.Result();
+    iResult = StepWhileBusy(master.Get());
+    for (; iResult == SQLITE_ROW; iResult = sqlite3_step(master.Get()))
+    {
+        std::string sRow;
+        for (int i = 0; i < 4; ++i)
+            sRow.append(i ? "|" : "").append(ColumnBytes(master.Get(), i));
+        found.insert(std::move(sRow));
+    }
+    fOwn = iResult == SQLITE_DONE && found == expected;
+    return iResult;
+}
+
+constexpr int kNotPlain = -1;
+
+// Both tables read in their stored order, without a seek per row, and joined here: the
+// attribute rows grouped by name and sorted by id, then given with each time stamp in the
+// stamps' own order. kNotPlain, with nothing given yet, where a name is no text or an id
+// no integer: SQLite orders those its own way.
+int JoinInMemory(sqlite3* pDb, CDirAttrCache::TRowSink const& sink)
+{
+    struct SText
+    {
+        std::size_t m_uiAt = 0;
+        std::size_t m_uiSize = 0;
+    };
+    struct SRow
+    {
+        SText m_Name;
+        SText m_Value;
+        std::int64_t m_iId = 0;
+    };
+    std::string bytes;
+    std::vector<SRow> rows;
+    auto keep = [&bytes](std::string_view s)
+    {
+        SText const text{bytes.size(), s.size()};
+        bytes.append(s);
+        return text;
+    };
+    auto view = [&bytes](SText text)
+    { return std::string_view(bytes).substr(text.m_uiAt, text.m_uiSize); };
+    {
+        CStatement query(pDb, "SELECT FileName, AttributeID, Value FROM Attributes");
+        if (!query.Get())
+            return SQLITE_ERROR;
+        int iResult = StepWhileBusy(query.Get());
+        for (; iResult == SQLITE_ROW; iResult = sqlite3_step(query.Get()))
+        {
+            if (sqlite3_column_type(query.Get(), 0) != SQLITE_TEXT ||
+                sqlite3_column_type(query.Get(), 1) != SQLITE_INTEGER)
+                return kNotPlain;
+            std::string_view const sName = ColumnBytes(query.Get(), 0);
+            SRow row;
+            // A file's rows are usually written together: its name is kept once.
+            row.m_Name = !rows.empty() && view(rows.back().m_Name) == sName ? rows.back().m_Name
+                                                                            : keep(sName);
+            row.m_iId = sqlite3_column_int64(query.Get(), 1);
+            row.m_Value = keep(ColumnBytes(query.Get(), 2));
+            rows.push_back(row);
+        }
+        if (iResult != SQLITE_DONE)
+            return iResult;
+    }
+    // Runs of one name in stored order, sorted by name; runs of the same name meet there.
+    // A name's first 8 bytes, zero-padded, as a number ordered as the bytes are: most runs
+    // are told apart without reaching their names.
+    auto prefix = [](std::string_view s)
+    {
+        std::uint64_t u = 0;
+        for (std::size_t ui = 0; ui < 8; ++ui)
+            u = (u << 8) | (ui < s.size() ? static_cast<unsigned char>(s[ui]) : 0u);
+        return u;
+    };
+    struct SRun
+    {
+        std::uint64_t m_uPrefix = 0;
+        std::uint32_t m_uiFirst = 0;
+        std::uint32_t m_uiEnd = 0;
+    };
+    std::vector<SRun> runs;
+    for (std::uint32_t ui = 0; ui < rows.size(); ++ui)
+        if (runs.empty() || rows[ui].m_Name.m_uiAt != rows[runs.back().m_uiFirst].m_Name.m_uiAt)
+            runs.push_back({prefix(view(rows[ui].m_Name)), ui, ui + 1});
+        else
+            runs.back().m_uiEnd = ui + 1;
+    std::sort(runs.begin(), runs.end(),
+              [&](SRun const& a, SRun const& b)
+              {
+                  if (a.m_uPrefix != b.m_uPrefix)
+                      return a.m_uPrefix < b.m_uPrefix;
+                  int const i =
+                      view(rows[a.m_uiFirst].m_Name).compare(view(rows[b.m_uiFirst].m_Name));
+                  return i != 0 ? i < 0 : a.m_uiFirst < b.m_uiFirst;
+              });
+    struct SGroup
+    {
+        SText m_Name;
+        std::uint32_t m_uiFirst = 0;
+        std::uint32_t m_uiEnd = 0;
+    };
+    std::vector<std::uint32_t> order;
+    order.reserve(rows.size());
+    std::vector<SGroup> groups;
+    for (SRun const& run : runs)
+    {
+        SText const name = rows[run.m_uiFirst].m_Name;
+        if (groups.empty() || view(groups.back().m_Name) != view(name))
+            groups.push_back({name, static_cast<std::uint32_t>(order.size()), 0});
+        for (std::uint32_t ui = run.m_uiFirst; ui < run.m_uiEnd; ++ui)
+            order.push_back(ui);
+        groups.back().m_uiEnd = static_cast<std::uint32_t>(order.size());
+    }
+    for (SGroup const& group : groups)
+        std::sort(order.begin() + group.m_uiFirst, order.begin() + group.m_uiEnd,
+                  [&](std::uint32_t a, std::uint32_t b) { return rows[a].m_iId < rows[b].m_iId; });
+
+    std::vector<std::pair<SText, std::int64_t>> stamps;
+    {
+        CStatement query(pDb, "SELECT FileName, TimeStamp FROM LastModified ORDER BY FileName, "
+                              "TimeStamp");
+        if (!query.Get())
+            return SQLITE_ERROR;
+        int iResult = StepWhileBusy(query.Get());
+        for (; iResult == SQLITE_ROW; iResult = sqlite3_step(query.Get()))
+        {
+            if (sqlite3_column_type(query.Get(), 0) != SQLITE_TEXT)
+                return kNotPlain;
+            std::string_view const sName = ColumnBytes(query.Get(), 0);
+            SText const name = !stamps.empty() && view(stamps.back().first) == sName
+                                   ? stamps.back().first
+                                   : keep(sName);
+            stamps.emplace_back(name, sqlite3_column_int64(query.Get(), 1));
+        }
+        if (iResult != SQLITE_DONE)
+            return iResult;
+    }
+    auto group = groups.begin();
+    for (auto const& [name, iTime] : stamps)
+    {
+        std::string_view const sName = view(name);
+        while (group != groups.end() && view(group->m_Name) < sName)
+            ++group;
+        if (group == groups.end())
+            break;
+        if (view(group->m_Name) != sName)
+            continue;
+        for (std::uint32_t ui = group->m_uiFirst; ui < group->m_uiEnd; ++ui)
+        {
+            SRow const& row = rows[order[ui]];
+            sink({sName, row.m_iId, view(row.m_Value), iTime});
+        }
+    }
+    return SQLITE_DONE;
+}
+
 // A message box shows a failure to open a folder's database once per text.
 void PostUnique(CStr const& sText)
 {
@@ -160,20 +394,76 @@ bool IsPlainName(std::string_view s)
     return true;
 }
 
-// The folder's entries read once, by name, with the type the folder gives, in the order
-// of their bytes; false when the folder cannot be read.
-using TFolderEntries = std::vector<std::pair<std::string, unsigned char>>;
-bool ReadFolderEntries(std::string const& sFolder, TFolderEntries& out)
+// The folder's entries read once, by name, with the type the folder gives, in a table
+// that finds a name by its bytes.
+class CFolderEntries
 {
-    DIR* pDir = ::opendir(sFolder.c_str());
-    if (!pDir)
-        return false;
-    while (dirent const* p = ::readdir(pDir))
-        out.emplace_back(p->d_name, p->d_type);
-    ::closedir(pDir);
-    std::sort(out.begin(), out.end());
-    return true;
-}
+public:
+    // False when the folder cannot be read.
+    bool Read(std::string const& sFolder)
+    {
+        DIR* pDir = ::opendir(sFolder.c_str());
+        if (!pDir)
+            return false;
+        std::vector<std::pair<SText, unsigned char>> entries;
+        while (dirent const* p = ::readdir(pDir))
+        {
+            std::string_view const sName(p->d_name);
+            entries.push_back({{static_cast<std::uint32_t>(m_Bytes.size()),
+                                static_cast<std::uint32_t>(sName.size())},
+                               p->d_type});
+            m_Bytes.append(sName);
+        }
+        ::closedir(pDir);
+        std::size_t uiSize = 16;
+        while (uiSize < 2 * entries.size())
+            uiSize *= 2;
+        m_Slots.assign(uiSize, SSlot());
+        for (auto const& [text, ubType] : entries)
+        {
+            std::size_t ui = Slot(View(text));
+            while (m_Slots[ui].m_fUsed)
+                ui = (ui + 1) & (uiSize - 1);
+            m_Slots[ui] = {text, ubType, true};
+        }
+        return true;
+    }
+    // The entry's type, or null when the folder has no entry of that name.
+    unsigned char const* Find(std::string_view sName) const
+    {
+        if (m_Slots.empty())
+            return nullptr;
+        for (std::size_t ui = Slot(sName); m_Slots[ui].m_fUsed;
+             ui = (ui + 1) & (m_Slots.size() - 1))
+            if (View(m_Slots[ui].m_Text) == sName)
+                return &m_Slots[ui].m_ubType;
+        return nullptr;
+    }
+
+private:
+    struct SText
+    {
+        std::uint32_t m_uiAt = 0;
+        std::uint32_t m_uiSize = 0;
+    };
+    struct SSlot
+    {
+        SText m_Text;
+        unsigned char m_ubType = 0;
+        bool m_fUsed = false;
+    };
+    std::string_view View(SText text) const
+    {
+        return std::string_view(m_Bytes).substr(text.m_uiAt, text.m_uiSize);
+    }
+    std::size_t Slot(std::string_view s) const
+    {
+        return std::hash<std::string_view>()(s) & (m_Slots.size() - 1);
+    }
+    std::string m_Bytes;
+    std::vector<SSlot> m_Slots;
+};
+
 // A document usually carries a few attributes: its group is made once with room for them.
 constexpr std::uint16_t kTypicalAttributes = 4;
 
@@ -347,13 +637,33 @@ int CDirAttrCache::Step(sqlite3_stmt* pStatement)
 {
     if (!m_pConnection || !pStatement)
         return SQLITE_ERROR;
-    int iResult = sqlite3_step(pStatement);
-    for (int i = 0; iResult == SQLITE_BUSY && i < eBusyTries; ++i)
+    return StepWhileBusy(pStatement);
+}
+
+int CDirAttrCache::ReadJoinedRows(sqlite3* pConnection, EJoin eJoin, TRowSink const& sink,
+                                  bool* pfInMemory)
+{
+    if (pfInMemory)
+        *pfInMemory = false;
+    if (!pConnection)
+        return SQLITE_ERROR;
+    // One read transaction: the tables read one after the other are of one state however
+    // another program writes meanwhile.
+    int iResult = ExecWhileBusy(pConnection, "BEGIN DEFERRED TRANSACTION");
+    if (iResult != SQLITE_DONE)
+        return iResult;
+    bool fOwn = false;
+    if (eJoin == EJoin::eInMemory)
+        iResult = ReadSchema(pConnection, fOwn);
+    if (iResult == SQLITE_DONE)
     {
-        WaitWhileBusy(eBusyWaitMs);
-        sqlite3_reset(pStatement);
-        iResult = sqlite3_step(pStatement);
+        iResult = fOwn ? JoinInMemory(pConnection, sink) : kNotPlain;
+        if (iResult == kNotPlain)
+            iResult = OrderedJoin(pConnection, sink);
+        else if (pfInMemory)
+            *pfInMemory = true;
     }
+    ExecWhileBusy(pConnection, "COMMIT TRANSACTION");
     return iResult;
 }
 
@@ -385,8 +695,11 @@ bool CDirAttrCache::OpenDatabase()
 {
     CloseDatabase();
     std::string const sPath = m_DatabasePath.GetNativePath();
-    int const iResult = sqlite3_open_v2(sPath.c_str(), &m_pConnection,
-                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A connection serves one operation on one thread: it needs no mutex of SQLite's
+    // around every call.
+    int const iResult =
+        sqlite3_open_v2(sPath.c_str(), &m_pConnection,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     bool fOpen = iResult == SQLITE_OK;
     if (!fOpen)
         m_iLastFailure = iResult;
@@ -420,11 +733,9 @@ bool CDirAttrCache::CreateTables()
         return false;
     bool fOk = true;
     if (!HasTable("Attributes"))
-        fOk = Exec("CREATE TABLE Attributes (FileName VARCHAR NOT NULL, AttributeID INTEGER, "
-                   "Value VARCHAR,   PRIMARY KEY(FileName, AttributeID))");
+        fOk = Exec(kCreateAttributes);
     if (fOk && !HasTable("LastModified"))
-        fOk = Exec("CREATE TABLE LastModified (FileName VARCHAR NOT NULL, TimeStamp INTEGER,  "
-                   "PRIMARY KEY(FileName, TimeStamp))");
+        fOk = Exec(kCreateLastModified);
     CloseDatabase();
     return fOk;
 }
@@ -482,35 +793,23 @@ int CDirAttrCache::LoadAll()
     m_Entries.clear();
     // The folder's entries read once answer whether a plain name exists, instead of a look
     // per file; any other name is looked at through the path layer.
-    TFolderEntries folderEntries;
-    bool const fHaveEntries = ReadFolderEntries(m_DatabasePath.GetNativeFolder(), folderEntries) &&
+    CFolderEntries folderEntries;
+    bool const fHaveEntries = folderEntries.Read(m_DatabasePath.GetNativeFolder()) &&
                               !FileIn(CStr(L"A.B")).GetFolder().IsEmpty() &&
                               FileIn(CStr(L"A.B")).IsComplete();
     auto exists = [&](std::string_view sStored, CStr const& sName)
     {
         if (!fHaveEntries || !IsPlainName(sStored))
             return FileIn(sName).FileExists();
-        auto const found = std::lower_bound(folderEntries.begin(), folderEntries.end(), sStored,
-                                            [](auto const& entry, std::string_view s)
-                                            { return std::string_view(entry.first) < s; });
-        if (found == folderEntries.end() || found->first != sStored)
+        unsigned char const* const pubType = folderEntries.Find(sStored);
+        if (!pubType)
             return false;
-        if (found->second == DT_LNK || found->second == DT_UNKNOWN)
+        if (*pubType == DT_LNK || *pubType == DT_UNKNOWN)
             return FileIn(sName).FileExists();
         return true;
     };
     std::vector<SEntry> gone;
     {
-        CStatement query(m_pConnection,
-                         "SELECT Attributes.FileName, Attributes.AttributeID, Attributes.Value, "
-                         "LastModified.TimeStamp FROM LastModified CROSS JOIN Attributes WHERE "
-                         "Attributes.FileName = LastModified.FileName ORDER BY "
-                         "LastModified.FileName;");
-        if (!query.Get())
-        {
-            Check(SQLITE_ERROR, true);
-            return eFailed;
-        }
         // An existing file's entry is made in the map itself (replacing any entry of that
         // name), so that its attributes are never copied; one that is gone is kept aside.
         SEntry goneEntry;
@@ -521,55 +820,51 @@ int CDirAttrCache::LoadAll()
             if (pEntry == &goneEntry)
                 gone.push_back(goneEntry);
         };
-        int iResult = Step(query.Get());
-        while (iResult == SQLITE_ROW)
+        auto const take = [&](SJoinedRow const& row)
         {
-            std::int64_t const iId = sqlite3_column_int64(query.Get(), 1);
-            if (iId != 5 && iId >= INT16_MIN && iId <= INT16_MAX)
+            std::int64_t const iId = row.m_iId;
+            if (iId == 5 || iId < INT16_MIN || iId > INT16_MAX)
+                return;
+            std::string_view const sRowName = row.m_sFileName;
+            auto name = [&]
+            { return FromStoredName(TextOfUtf8(sRowName.data(), sRowName.size())); };
+            // The same bytes are the same name; only a new one is converted and compared.
+            bool fNew = !pEntry;
+            CStr sName;
+            if (!fNew && sRowName != sStoredName)
             {
-                auto const* pszName =
-                    reinterpret_cast<char const*>(sqlite3_column_text(query.Get(), 0));
-                int const nName = sqlite3_column_bytes(query.Get(), 0);
-                std::string_view const sRowName(pszName ? pszName : "",
-                                                pszName ? static_cast<std::size_t>(nName) : 0);
-                // The same bytes are the same name; only a new one is converted and compared.
-                bool fNew = !pEntry;
-                CStr sName;
-                if (!fNew && sRowName != sStoredName)
-                {
-                    sName = FromStoredName(ColumnText(query.Get(), 0));
-                    fNew = !(sName == pEntry->m_sFileName);
-                }
-                else if (fNew)
-                    sName = FromStoredName(ColumnText(query.Get(), 0));
-                if (fNew)
-                {
-                    finish();
-                    sStoredName.assign(sRowName);
-                    if (exists(sRowName, sName))
-                    {
-                        std::size_t const uiBefore = m_Entries.size();
-                        pEntry = &m_Entries.try_emplace(m_Entries.end(), sName)->second;
-                        if (m_Entries.size() == uiBefore)
-                            *pEntry = SEntry();
-                        pEntry->m_lExists = 1;
-                        pEntry->m_tWriteTime = sqlite3_column_int64(query.Get(), 3);
-                        pEntry->m_Attributes.Reserve(kTypicalAttributes);
-                    }
-                    else
-                    {
-                        goneEntry = SEntry();
-                        pEntry = &goneEntry;
-                        m_iStale = 3;
-                    }
-                    pEntry->m_sFileName = std::move(sName);
-                }
-                pEntry->m_Attributes.SetAttribute(SFileAttribute(static_cast<std::int16_t>(iId),
-                                                                 CStr(ColumnText(query.Get(), 2))));
+                sName = name();
+                fNew = !(sName == pEntry->m_sFileName);
             }
-            iResult = sqlite3_step(query.Get());
-        }
-        if (!Check(iResult, true))
+            else if (fNew)
+                sName = name();
+            if (fNew)
+            {
+                finish();
+                sStoredName.assign(sRowName);
+                if (exists(sRowName, sName))
+                {
+                    std::size_t const uiBefore = m_Entries.size();
+                    pEntry = &m_Entries.try_emplace(m_Entries.end(), sName)->second;
+                    if (m_Entries.size() == uiBefore)
+                        *pEntry = SEntry();
+                    pEntry->m_lExists = 1;
+                    pEntry->m_tWriteTime = row.m_iTimeStamp;
+                    pEntry->m_Attributes.Reserve(kTypicalAttributes);
+                }
+                else
+                {
+                    goneEntry = SEntry();
+                    pEntry = &goneEntry;
+                    m_iStale = 3;
+                }
+                pEntry->m_sFileName = std::move(sName);
+            }
+            pEntry->m_Attributes.SetAttribute(
+                SFileAttribute(static_cast<std::int16_t>(iId),
+                               CStr(TextOfUtf8(row.m_sValue.data(), row.m_sValue.size()))));
+        };
+        if (!Check(ReadJoinedRows(m_pConnection, EJoin::eInMemory, take), true))
             return eFailed;
         finish();
     }
@@ -596,20 +891,14 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         bool fAsked = false;
         bool fWalked = pDir != nullptr;
         bool fReadFailed = false;
-        std::unordered_set<SEntry const*> seen;
+        std::vector<SEntry const*> seen;
         seen.reserve(m_Entries.size());
         // The walk's names come in the folder's order, where each step of the map would
         // compare by the locale: a name is first looked up by its exact text, without an
         // allocation per entry; only one not found so asks the map.
         CExactIndex const byText(m_Entries);
-        auto find = [&](CStr const& sName) -> SEntry*
-        {
-            if (SEntry* const pExact = byText.Find(sName.Text()))
-                return pExact;
-            auto const found = m_Entries.find(sName);
-            return found == m_Entries.end() ? nullptr : &found->second;
-        };
-        auto see = [&seen](SEntry const& entry) { seen.insert(&entry); };
+        std::wstring sText; // the entry's name, its room kept from entry to entry
+        auto see = [&seen](SEntry const& entry) { seen.push_back(&entry); };
         while (pDir)
         {
             errno = 0;
@@ -631,10 +920,25 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
                 continue;
             TTime64 const tNow = static_cast<TTime64>(st.st_mtim.tv_sec);
             std::string_view const sNative(pEntry->d_name);
-            CStr const sName(TextOfUtf8(sNative.data(), sNative.size()));
-            SEntry const* const pFound = find(sName);
+            TextOfUtf8(sNative.data(), sNative.size(), sText);
+            SEntry const* pFound = byText.Find(sText);
+            // Most entries need no name of their own: only a file to read or one not found
+            // by its exact text.
+            CStr sName;
+            if (!pFound)
+            {
+                sName = CStr(sText);
+                auto const found = m_Entries.find(sName);
+                pFound = found == m_Entries.end() ? nullptr : &found->second;
+            }
             if (pFound)
                 see(*pFound);
+            if (sName.IsEmpty())
+            {
+                if (pFound && pFound->m_tWriteTime == tNow)
+                    continue;
+                sName = CStr(sText);
+            }
             if (!IsStorableName(sName))
             {
                 // Not a path the container file opens: its attributes are read straight
@@ -704,7 +1008,13 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         // The folder's time has whole seconds: a file deleted in the second of the last
         // rescan leaves it unchanged, so the walk itself drops what it no longer finds.
         if (fWalked && !fReadFailed)
-            DropUnseen(seen);
+        {
+            std::sort(seen.begin(), seen.end());
+            seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+            // Every entry seen, the usual case, leaves nothing to look for.
+            if (seen.size() != m_Entries.size())
+                DropUnseen(seen);
+        }
     }
     m_tFolderTime = FolderWriteTime(m_DatabasePath);
     BuildList(list, inclusion, exclusion);
@@ -880,12 +1190,12 @@ bool CDirAttrCache::StoreTimeStamp(CStr const& sStoredName, CStr const& sFileNam
     return fOk;
 }
 
-void CDirAttrCache::DropUnseen(std::unordered_set<SEntry const*> const& seen)
+void CDirAttrCache::DropUnseen(std::vector<SEntry const*> const& seen)
 {
     std::vector<SEntry> gone;
     for (auto it = m_Entries.begin(); it != m_Entries.end();)
     {
-        if (seen.count(&it->second))
+        if (std::binary_search(seen.begin(), seen.end(), &it->second))
         {
             ++it;
             continue;

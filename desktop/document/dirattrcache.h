@@ -19,9 +19,10 @@
 #include "filelistrow.h"
 #include "filespec.h"
 
+#include <functional>
 #include <map>
 #include <set>
-#include <unordered_set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,27 @@ public:
     void SetAttributes(CFileSpec const& path, std::vector<SFileAttribute> const& values);
     void StoreFileAttributes(CFileSpec const& path, CFAttrGroup const& group, TTime64 tTime);
 
+    // One row of the load: an attribute row of a file beside one of the file's time stamps.
+    // The texts are the database's bytes, valid during the call only.
+    struct SJoinedRow
+    {
+        std::string_view m_sFileName;
+        std::int64_t m_iId = 0;
+        std::string_view m_sValue;
+        std::int64_t m_iTimeStamp = 0;
+    };
+    using TRowSink = std::function<void(SJoinedRow const&)>;
+    enum class EJoin
+    {
+        eInMemory, // where the database is as this cache makes it; else as eOrdered
+        eOrdered   // SQLite's join in the order of the file names' index
+    };
+    // Every row of the two tables joined on the file name, in the order of the name, the
+    // time stamp and the attribute id, all in one read of the database. *pfInMemory tells
+    // which way they were read. Returns SQLite's result of the read.
+    static int ReadJoinedRows(sqlite3* pConnection, EJoin eJoin, TRowSink const& sink,
+                              bool* pfInMemory = nullptr);
+
     bool IsValid() const { return m_fValid; }
     int GetStale() const { return m_iStale; }
     CFileSpec const& GetDatabasePath() const { return m_DatabasePath; }
@@ -109,8 +131,9 @@ private:
     bool StoreAttributes(SEntry const& entry, TTime64 const* ptWriteTime = nullptr);
     bool StoreTimeStamp(CStr const& sStoredName, CStr const& sFileName, TTime64 const* ptWriteTime);
     void DeleteFileRows(SEntry const& entry);
-    // Forgets the entries of files a complete walk of the folder did not find.
-    void DropUnseen(std::unordered_set<SEntry const*> const& seen);
+    // Forgets the entries of files a complete walk of the folder did not find; seen is
+    // sorted.
+    void DropUnseen(std::vector<SEntry const*> const& seen);
     // The statement of this text prepared once per connection, reset; null on failure, with
     // SQLite's result.
     sqlite3_stmt* Prepared(char const* pszSql, int& iResult);

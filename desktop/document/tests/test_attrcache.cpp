@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -377,6 +379,128 @@ TEST_F(AttrCacheTest, DamagedDatabaseFailsCleanlyAndIsStartedAfresh)
         CDirAttrCache fresh(&m_Owner, Path(L"x.smp"), {});
         EXPECT_TRUE(fresh.IsValid());
         EXPECT_EQ(Names(List(fresh)), (std::vector<std::wstring>{L"a.smp"}));
+    }
+}
+
+// The load joins the two tables in memory where the database is the cache's own; wherever
+// it does, it must give the rows of SQLite's ordered join, row for row.
+TEST_F(AttrCacheTest, TheJoinInMemoryGivesTheRowsOfTheOrderedJoin)
+{
+    {
+        // The cache of the empty folder makes the database.
+        CDirAttrCache make(&m_Owner, Path(L"x.smp"), {});
+    }
+    // The tables as the cache made them, for a database of another text encoding.
+    std::vector<std::string> schema;
+    for (std::string const& sSql : Rows("SELECT sql FROM sqlite_master WHERE type = 'table'"))
+        schema.push_back(sSql);
+    ASSERT_EQ(schema.size(), 2u);
+
+    struct SCase
+    {
+        char const* pszWhat;
+        char const* pszSql; // run on the emptied tables
+        bool fInMemory;
+        bool fUtf16 = false;
+    };
+    SCase const cases[] = {
+        {"a file's rows apart and out of order",
+         "INSERT INTO Attributes VALUES ('b.smp', 4, 'B'), ('a.smp', 9, 'nine'), "
+         "('c.smp', 0, '4175'), ('a.smp', 0, '4170'), ('b.smp', 0, '4175'), ('a.smp', 3, '16');"
+         "INSERT INTO LastModified VALUES ('c.smp', 3), ('a.smp', 1), ('b.smp', 2)",
+         true},
+        {"names of quotes, stars, spaces and other scripts, names that begin others",
+         "INSERT INTO Attributes VALUES ('it*s.smp', 4, 'x'), ('say \"hi\".smp', 4, 'y'), "
+         "('with space.smp', 4, 'z'), ('caf\xc3\xa9.smp', 4, 'e'), ('\xe6\x97\xa5.smp', 4, 'j'), "
+         "('Z.smp', 4, 'upper'), ('a', 4, 'short'), ('a.smp', 4, 'mid'), ('a.smp2', 4, 'long'), "
+         "('x*); DROP TABLE Attributes; --.smp', 4, 'q'), ('sample 10.smp', 4, 'ten'), "
+         "('sample 1.smp', 4, 'one'), ('sample 2.smp', 4, 'two'), ('sample 1', 4, 'bare');"
+         "INSERT INTO LastModified SELECT DISTINCT FileName, 7 FROM Attributes",
+         true},
+        {"files with one table's rows only",
+         "INSERT INTO Attributes VALUES ('only attributes.smp', 4, 'a'), ('both.smp', 4, 'b');"
+         "INSERT INTO LastModified VALUES ('only stamp.smp', 5), ('both.smp', 6), ('zz.smp', 1)",
+         true},
+        {"a file of several time stamps of every kind",
+         "INSERT INTO Attributes VALUES ('a.smp', 4, 'A'), ('a.smp', 0, '4175'), ('b.smp', 4, 'B');"
+         "INSERT INTO LastModified VALUES ('a.smp', 1700000000), ('a.smp', -5), ('a.smp', NULL), "
+         "('a.smp', 'soon'), ('a.smp', '1699999999'), ('a.smp', 2.5), ('b.smp', 1)",
+         true},
+        {"ids of every range and values of every kind",
+         "INSERT INTO Attributes VALUES ('a.smp', 5, 'five'), ('a.smp', -3, 'minus'), "
+         "('a.smp', 40000, 'wide'), ('a.smp', 0, NULL), ('a.smp', 1, 42), ('a.smp', 2, ''), "
+         "('a.smp', 6, 1.25), ('a.smp', 7, X'4142'), ('a.smp', '8', 'text id of digits');"
+         "INSERT INTO LastModified VALUES ('a.smp', 1)",
+         true},
+        {"no rows at all", "", true},
+        {"a name that is no text",
+         "INSERT INTO Attributes VALUES ('a.smp', 4, 'A'), (X'622E736D70', 4, 'blob');"
+         "INSERT INTO LastModified VALUES ('a.smp', 1), (X'622E736D70', 1)",
+         false},
+        {"an id that is no integer",
+         "INSERT INTO Attributes VALUES ('a.smp', 4, 'A'), ('a.smp', 'x', 'text'), "
+         "('a.smp', 2.5, 'real'), ('a.smp', NULL, 'none');"
+         "INSERT INTO LastModified VALUES ('a.smp', 1)",
+         false},
+        {"a time stamp's name that is no text",
+         "INSERT INTO Attributes VALUES ('a.smp', 4, 'A');"
+         "INSERT INTO LastModified VALUES ('a.smp', 1), (X'612E736D70', 2)",
+         false},
+        {"an index of another program's",
+         "CREATE INDEX ByName ON Attributes (FileName);"
+         "INSERT INTO Attributes VALUES ('a.smp', 4, 'A'), ('a.smp', 0, '4175');"
+         "INSERT INTO LastModified VALUES ('a.smp', 1)",
+         false},
+        {"a database in UTF-16",
+         "INSERT INTO Attributes VALUES ('caf\xc3\xa9.smp', 4, 'e'), ('cafz.smp', 4, 'z');"
+         "INSERT INTO LastModified VALUES ('caf\xc3\xa9.smp', 1), ('cafz.smp', 1)",
+         false, true},
+    };
+    auto read = [](sqlite3* pDb, CDirAttrCache::EJoin eJoin, bool& fInMemory)
+    {
+        std::vector<std::string> out;
+        EXPECT_EQ(CDirAttrCache::ReadJoinedRows(
+                      pDb, eJoin,
+                      [&out](CDirAttrCache::SJoinedRow const& row)
+                      {
+                          out.push_back(
+                              std::string(row.m_sFileName) + "|" + std::to_string(row.m_iId) + "|" +
+                              std::string(row.m_sValue) + "|" + std::to_string(row.m_iTimeStamp));
+                      },
+                      &fInMemory),
+                  SQLITE_DONE);
+        return out;
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        std::string const sDb = (m_Dir.Path() / (c.fUtf16 ? "utf16.db3" : "VTRDIR.DB3")).string();
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(sDb.c_str(), &pDb), SQLITE_OK);
+        if (c.fUtf16)
+        {
+            ASSERT_EQ(sqlite3_exec(pDb, "PRAGMA encoding = 'UTF-16le'", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            for (std::string const& sSql : schema)
+                ASSERT_EQ(sqlite3_exec(pDb, sSql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        ASSERT_EQ(sqlite3_exec(pDb,
+                               "DROP INDEX IF EXISTS ByName; DELETE FROM Attributes; "
+                               "DELETE FROM LastModified",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pDb, c.pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
+        bool fInMemory = !c.fInMemory;
+        bool fOrderedInMemory = true;
+        std::vector<std::string> const joined =
+            read(pDb, CDirAttrCache::EJoin::eInMemory, fInMemory);
+        std::vector<std::string> const ordered =
+            read(pDb, CDirAttrCache::EJoin::eOrdered, fOrderedInMemory);
+        EXPECT_EQ(fInMemory, c.fInMemory);
+        EXPECT_FALSE(fOrderedInMemory);
+        EXPECT_EQ(joined, ordered);
+        EXPECT_EQ(joined.empty(), *c.pszSql == '\0');
+        sqlite3_close(pDb);
     }
 }
 
