@@ -2,6 +2,8 @@ if(VTR_SANITIZE)
   # Applied to everything, GoogleTest included, so that containers cross the boundary safely.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The code's own sign of AddressSanitizer: clang 14 does not define GCC's.
+  add_compile_definitions(VTR_ADDRESS_SANITIZER)
 endif()
 
 # The libFuzzer targets (clang; tools/test). Every source gets the fuzzer's instrumentation,

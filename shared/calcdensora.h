@@ -92,7 +92,7 @@ public:
     bool CanCalculateTotalSolidsConc() const { return m_dSolidsDensity > m_dLiquidDensity; }
 
 private:
-    double m_dUnused = 0; // kept in the layout; no calculation reads it
+    [[maybe_unused]] double m_dUnused = 0; // kept in the layout; no calculation reads it
     double m_dBulkDensity = 0;
     double m_dSolidsDensity = 0;
     double m_dLiquidDensity = 0;

@@ -78,7 +78,7 @@ struct SSharedEquilibrationInfo
     std::uint32_t m_ulDataSize;           // readings to hand out per cycle
 };
 
-struct SSharedAnalysisInfo : SSharedCollectedData
+struct SSharedAnalysisInfo final : SSharedCollectedData
 {
     SSharedEquilibrationInfo m_aEquilibration[2]; // at P1, at P2
 };

@@ -80,7 +80,7 @@ private:
     bool AnyEntryInWindow() const;
     std::size_t SelectedLine();
 
-    CVXViewFrame* m_pParent;
+    [[maybe_unused]] CVXViewFrame* m_pParent;
     std::shared_ptr<TSequence> m_pSequence;
     CVXListBoxField* m_pList = nullptr;
     CVXButtonField* m_pAddButton = nullptr;

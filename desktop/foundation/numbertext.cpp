@@ -18,8 +18,8 @@ SNumberPunct SNumberPunct::Of(std::locale const& locale)
         punct.m_sGrouping = sGrouping;
     // A locale with a writer of its own (not the library's) may write anything; group sizes
     // of zero or below inside the grouping are read differently by different libraries.
-    punct.m_fDirect =
-        typeid(std::use_facet<std::num_put<wchar_t>>(locale)) == typeid(std::num_put<wchar_t>);
+    auto const& writer = std::use_facet<std::num_put<wchar_t>>(locale);
+    punct.m_fDirect = typeid(writer) == typeid(std::num_put<wchar_t>);
     for (char const c : sGrouping)
         if (static_cast<signed char>(c) <= 0)
             punct.m_fDirect = false;

@@ -48,7 +48,7 @@ CTCPTermSocket::CTCPTermSocket(std::string sHost, unsigned short uiPort, unsigne
     : m_sHost(std::move(sHost)), m_uiPort(uiPort), m_uMsg(eFirstMessage), m_uiPollMs(uiPollMs)
 {
     CurrentSocketWindow<CTCPTermWindow>();
-    auto const inUse = [this](unsigned int uMsg)
+    auto const inUse = [](unsigned int uMsg)
     {
         return std::any_of(s_terminals.begin(), s_terminals.end(),
                            [uMsg](CTCPTermSocket const* p) { return p->m_uMsg == uMsg; });

@@ -55,7 +55,7 @@ private:
     CDFTModelSpec* m_pSpec;
     int m_iTypeId;
     int m_iGeometryId;
-    int m_iThirdId;
+    [[maybe_unused]] int m_iThirdId;
     int m_iModelId;
     bool m_fRestricted;
     CVXComboBoxField* m_pTypeBox = nullptr;

@@ -6,7 +6,7 @@
 #include "inifile.h"
 #include "utf8.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VTR_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -159,11 +159,11 @@ TEST_F(Accounts, TheServiceAndTheGuestAccountsAreSettings)
     ini.WriteString(CIniFile::ePrivate, CStr(L"SignInService"), CStr(L"labcheck"));
     // No service file of that name in the folder: the check fails closed. (libpam itself
     // leaks a little on this path.)
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VTR_ADDRESS_SANITIZER)
     __lsan_disable();
 #endif
     EXPECT_FALSE(ValidateCredentials(CStr(), CStr(L"operator"), CStr(s_pszRightPasswordWide)));
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VTR_ADDRESS_SANITIZER)
     __lsan_enable();
 #endif
     WriteService("labcheck");

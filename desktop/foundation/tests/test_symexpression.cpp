@@ -52,7 +52,8 @@ TEST(SymExpression, HandlesShareAndReleaseTheirNode)
             CSymExpression c(1.0);
             c = b;
             EXPECT_EQ(a.GetImp()->GetRefCount(), 3);
-            c = c; // assigning a handle to itself changes nothing
+            CSymExpression& self = c;
+            c = self; // assigning a handle to itself changes nothing
             EXPECT_EQ(a.GetImp()->GetRefCount(), 3);
         }
         EXPECT_EQ(a.GetImp()->GetRefCount(), 1);

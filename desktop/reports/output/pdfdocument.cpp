@@ -86,12 +86,12 @@ CPdfDocument::CPdfDocument()
     if (!m_hLibrary)
         return;
     auto pApi = std::make_unique<SApi>();
-    bool const fAll = Find(m_hLibrary, "DPLCreateLibrary", pApi->m_pfnCreateLibrary) &
-                      Find(m_hLibrary, "DPLGetCanvasDC", pApi->m_pfnGetCanvasDC) &
-                      Find(m_hLibrary, "DPLLoadFromCanvasDC", pApi->m_pfnLoadFromCanvasDC) &
-                      Find(m_hLibrary, "DPLNewPageFromCanvasDC", pApi->m_pfnNewPageFromCanvasDC) &
-                      Find(m_hLibrary, "DPLSaveToFile", pApi->m_pfnSaveToFile) &
-                      Find(m_hLibrary, "DPLLastErrorCode", pApi->m_pfnLastErrorCode) &
+    bool const fAll = Find(m_hLibrary, "DPLCreateLibrary", pApi->m_pfnCreateLibrary) &&
+                      Find(m_hLibrary, "DPLGetCanvasDC", pApi->m_pfnGetCanvasDC) &&
+                      Find(m_hLibrary, "DPLLoadFromCanvasDC", pApi->m_pfnLoadFromCanvasDC) &&
+                      Find(m_hLibrary, "DPLNewPageFromCanvasDC", pApi->m_pfnNewPageFromCanvasDC) &&
+                      Find(m_hLibrary, "DPLSaveToFile", pApi->m_pfnSaveToFile) &&
+                      Find(m_hLibrary, "DPLLastErrorCode", pApi->m_pfnLastErrorCode) &&
                       Find(m_hLibrary, "DPLReleaseLibrary", pApi->m_pfnReleaseLibrary);
     if (!fAll)
     {

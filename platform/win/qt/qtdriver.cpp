@@ -1412,7 +1412,7 @@ bool QtDecodePicture(std::string_view bytes, SPicture& picture)
 // ---------------------------------------------------------------------------------------
 // CQtWindowSystem
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VTR_ADDRESS_SANITIZER)
 // On X, Qt's platform integration opens the D-Bus library, which keeps one buffer until the
 // process ends (no frames of ours or Qt's are on its stack). Only that library's leaks are
 // let pass; every program and test that shows windows links this file.

@@ -401,6 +401,8 @@ TEST_F(CWinTest, RegisteredMessagesLieInTheirRange)
 
 TEST_F(CWinTest, MenusFromTheResourceModule)
 {
+    // Before the menu: its going is told to the driver too.
+    int iChanges = 0;
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(m_model, 700));
     ASSERT_EQ(menu.GetItemCount(), 2u);
@@ -414,7 +416,6 @@ TEST_F(CWinTest, MenusFromTheResourceModule)
     EXPECT_EQ(menu.GetItem(1).m_uId, 1010u);
     EXPECT_EQ(menu.GetMenuState(4242), -1);
 
-    int iChanges = 0;
     SWinDriver driver;
     driver.m_fnMenuChanged = [&](TWndHandle, CMenu const*) { ++iChanges; };
     m_model.SetDriver(driver);
