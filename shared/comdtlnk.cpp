@@ -2,6 +2,7 @@
 
 #include "comcompr.h"
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -114,12 +115,16 @@ CCommDataLink::~CCommDataLink()
 void CCommDataLink::Register(CCommDataLinkChannel* pChannel)
 {
     m_apChannels[pChannel->GetChannel()] = pChannel;
+    m_uRegistered |= 1u << pChannel->GetChannel();
 }
 
 void CCommDataLink::UnRegister(CCommDataLinkChannel* pChannel)
 {
     if (m_apChannels[pChannel->GetChannel()] == pChannel)
+    {
         m_apChannels[pChannel->GetChannel()] = nullptr;
+        m_uRegistered &= ~(1u << pChannel->GetChannel());
+    }
 }
 
 void CCommDataLink::CommFailed()
@@ -465,12 +470,18 @@ bool CCommDataLink::HandleSendPacket()
         SendPacket(uiSlot);
         return true;
     }
+    static_assert(eNumChannels == 32, "a channel is a bit of m_uRegistered");
+    // The registered channels only (this runs after every event), round from the one after
+    // the last served: bit k of the rotated set is channel uiFirst + k.
+    unsigned const uiFirst = (m_uiLastChanel + 1) % eNumChannels;
     if (m_uiNumBuffered < eWindow)
-        for (unsigned ui = 1; ui <= eNumChannels; ++ui)
+        for (std::uint32_t uRest = std::rotr(m_uRegistered, static_cast<int>(uiFirst)); uRest;
+             uRest &= uRest - 1)
         {
-            unsigned const uiChannel = (m_uiLastChanel + ui) % eNumChannels;
+            unsigned const uiChannel =
+                (uiFirst + static_cast<unsigned>(std::countr_zero(uRest))) % eNumChannels;
             CCommDataLinkChannel* pChannel = m_apChannels[uiChannel];
-            if (!pChannel || !pChannel->HasDataToSend())
+            if (!pChannel->HasDataToSend())
                 continue;
             unsigned short const uiSlot = m_uiNextPacket;
             SSlot& slot = m_aSlots[uiSlot];

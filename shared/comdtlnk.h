@@ -192,6 +192,7 @@ private:
     int m_uiNumRcv = 0;
     bool m_fLastSpecial = false;
     CCommDataLinkChannel* m_apChannels[eNumChannels] = {};
+    std::uint32_t m_uRegistered = 0; // a bit per channel that m_apChannels holds
     CCommMonitor* m_pMonitor = nullptr;
     CTimeOneShot m_aSlotTimers[eNumSeq];
     CTimeIDOneShot<CCommDataLink, unsigned long> m_KeepAliveTimer;

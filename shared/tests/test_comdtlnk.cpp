@@ -249,6 +249,49 @@ TEST(DataLink, DamagedPacketsAreDroppedSilently)
     }
 }
 
+TEST(DataLink, ChannelsTakeTurnsFromTheOneAfterTheLastServedAndWrapAround)
+{
+    CFakeClock clock;
+    CScriptedPhysical phys(true, true);
+    SStack stack(phys, {0, 5, 31}, false);
+    auto sent = [&phys](std::size_t uiFrom)
+    {
+        std::vector<int> aChannels;
+        for (std::size_t ui = uiFrom; ui < phys.m_aSent.size(); ++ui)
+            aChannels.push_back(ChannelOf(phys.m_aSent[ui]));
+        return aChannels;
+    };
+    // Queued while one send is out, so that the turns decide the order.
+    stack.Channel(5).Send(1, Bytes("a"));
+    for (int i = 0; i < 2; ++i)
+        for (int iChannel : {0, 5, 31})
+            stack.Channel(iChannel).Send(2, Bytes("b"));
+    while (phys.Complete())
+    {
+    }
+    EXPECT_EQ(sent(0), (std::vector<int>{5, 31, 0, 5, 31, 0, 5}));
+
+    // A channel that goes takes no more turns; the next after it does.
+    std::size_t const uiBefore = phys.m_aSent.size();
+    {
+        CRecordingChannel extra(&stack.m_Link, 7);
+        extra.Send(3, Bytes("c"));
+        stack.Channel(0).Send(3, Bytes("c"));
+        stack.Channel(31).Send(3, Bytes("c"));
+        while (phys.Complete())
+        {
+        }
+        EXPECT_EQ(sent(uiBefore), (std::vector<int>{7, 31, 0}));
+        stack.Channel(31).Send(4, Bytes("d"));
+        extra.Send(4, Bytes("d"));
+        stack.m_Link.UnRegister(&extra);
+        while (phys.Complete())
+        {
+        }
+        EXPECT_EQ(sent(uiBefore + 3), (std::vector<int>{31}));
+    }
+}
+
 TEST(DataLink, ChannelNumberAbove31BecomesZero)
 {
     CScriptedPhysical phys(true, true);
