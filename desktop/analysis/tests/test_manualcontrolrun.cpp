@@ -129,6 +129,14 @@ protected:
         ASSERT_TRUE(m_pManualFE->ReqFullStatus(&m_Hardware));
         ASSERT_TRUE(PumpUntil([&] { return m_Hardware.m_iReplies > iReplies; }, 10s)) << Logs();
     }
+    // The controller learns a valve's move with its next poll of the module, which a loaded
+    // machine can put after the first reply: replies until one shows it.
+    void RepliesUntil(std::function<bool()> const& fnShown)
+    {
+        for (int i = 0; i < 20 && !fnShown(); ++i)
+            ASSERT_NO_FATAL_FAILURE(NextReply());
+        ASSERT_TRUE(fnShown()) << Logs();
+    }
 
     // The controller with its module known, vented once at start-up, and the unit made from
     // the module's records.
@@ -236,8 +244,7 @@ TEST_F(SchematicOnTheController, TheFillValveOpensOnTheModuleAndTurnsGreenWithTh
     // Open on the module; on screen it waits for the unit's report.
     EXPECT_EQ(pFill->GetState(), 0u);
     EXPECT_EQ(PaintedFill(), 0x80FFFFu);
-    ASSERT_NO_FATAL_FAILURE(NextReply());
-    EXPECT_EQ(pFill->GetState(), 1u);
+    ASSERT_NO_FATAL_FAILURE(RepliesUntil([&] { return pFill->GetState() == 1u; }));
     EXPECT_EQ(PaintedFill(), 0x00C000u);
 
     // The open valve's menu: open grayed, close enabled, and close closes it.
@@ -250,8 +257,7 @@ TEST_F(SchematicOnTheController, TheFillValveOpensOnTheModuleAndTurnsGreenWithTh
         << "the module's fill valve never closed" << Logs();
     EXPECT_EQ(m_pManualFE->Requests(), (std::vector<TBytes>{{2, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(pFill->GetState(), 1u);
-    ASSERT_NO_FATAL_FAILURE(NextReply());
-    EXPECT_EQ(pFill->GetState(), 0u);
+    ASSERT_NO_FATAL_FAILURE(RepliesUntil([&] { return pFill->GetState() == 0u; }));
     EXPECT_EQ(PaintedFill(), 0x80FFFFu);
 
     // The readouts show the module's last reading, in the unit the user chose.
