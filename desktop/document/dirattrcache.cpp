@@ -933,18 +933,14 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
             }
             if (pFound)
                 see(*pFound);
+            if (pFound && pFound->m_tWriteTime == tNow)
+                continue;
             if (sName.IsEmpty())
-            {
-                if (pFound && pFound->m_tWriteTime == tNow)
-                    continue;
                 sName = CStr(sText);
-            }
             if (!IsStorableName(sName))
             {
                 // Not a path the container file opens: its attributes are read straight
                 // from the bytes and kept in memory only, so that filters see them.
-                if (pFound && pFound->m_tWriteTime == tNow)
-                    continue;
                 SEntry entry;
                 entry.m_sFileName = sName;
                 entry.m_tWriteTime = tNow;
@@ -957,8 +953,6 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
                 see(m_Entries[sName] = std::move(entry));
                 continue;
             }
-            if (pFound && pFound->m_tWriteTime == tNow)
-                continue;
             CFileSpec const path = FileIn(sName);
             // What an existing file needs besides the look above: a name and an extension.
             if (path.GetName().IsEmpty() || path.GetExtension().IsEmpty() ||
