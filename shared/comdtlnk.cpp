@@ -116,6 +116,7 @@ void CCommDataLink::Register(CCommDataLinkChannel* pChannel)
 {
     m_apChannels[pChannel->GetChannel()] = pChannel;
     m_uRegistered |= 1u << pChannel->GetChannel();
+    m_uMayHaveData |= 1u << pChannel->GetChannel();
 }
 
 void CCommDataLink::UnRegister(CCommDataLinkChannel* pChannel)
@@ -124,6 +125,7 @@ void CCommDataLink::UnRegister(CCommDataLinkChannel* pChannel)
     {
         m_apChannels[pChannel->GetChannel()] = nullptr;
         m_uRegistered &= ~(1u << pChannel->GetChannel());
+        m_uMayHaveData &= m_uRegistered;
     }
 }
 
@@ -198,6 +200,7 @@ void CCommDataLink::Stop()
     for (CCommDataLinkChannel* pChannel : m_apChannels)
         if (pChannel)
             pChannel->LinkStopped();
+    m_uMayHaveData = m_uRegistered;
 }
 
 void CCommDataLink::ResetChannels()
@@ -205,6 +208,7 @@ void CCommDataLink::ResetChannels()
     for (CCommDataLinkChannel* pChannel : m_apChannels)
         if (pChannel)
             pChannel->ResetChannel();
+    m_uMayHaveData = m_uRegistered;
 }
 
 void CCommDataLink::Init()
@@ -228,6 +232,14 @@ void CCommDataLink::Init()
 
 void CCommDataLink::DataReadyToSend()
 {
+    m_uMayHaveData = m_uRegistered;
+    NotifyWork();
+}
+
+void CCommDataLink::DataReadyToSend(int iChannel)
+{
+    if (iChannel >= 0 && iChannel < static_cast<int>(eNumChannels))
+        m_uMayHaveData |= (1u << iChannel) & m_uRegistered;
     NotifyWork();
 }
 
@@ -367,7 +379,11 @@ void CCommDataLink::CompleteOldestSlot()
         m_uiNextResend = Next(m_uiNextResend);
     m_uiAckExpected = Next(m_uiAckExpected);
     if (pChannel && (slot.m_n1 > 0 || slot.m_n2 > 0))
+    {
+        // A message made on demand may send its next fragment once this one is through.
+        m_uMayHaveData |= (1u << slot.m_uiChannel) & m_uRegistered;
         pChannel->DataSent();
+    }
 }
 
 void CCommDataLink::HandleRecievePacket()
@@ -471,18 +487,22 @@ bool CCommDataLink::HandleSendPacket()
         return true;
     }
     static_assert(eNumChannels == 32, "a channel is a bit of m_uRegistered");
-    // The registered channels only (this runs after every event), round from the one after
-    // the last served: bit k of the rotated set is channel uiFirst + k.
+    // Only the channels that may have data (this runs after every event), round from the one
+    // after the last served: bit k of the rotated set is channel uiFirst + k. A channel left
+    // out has none, so the turns are those of asking every registered channel.
     unsigned const uiFirst = (m_uiLastChanel + 1) % eNumChannels;
     if (m_uiNumBuffered < eWindow)
-        for (std::uint32_t uRest = std::rotr(m_uRegistered, static_cast<int>(uiFirst)); uRest;
+        for (std::uint32_t uRest = std::rotr(m_uMayHaveData, static_cast<int>(uiFirst)); uRest;
              uRest &= uRest - 1)
         {
             unsigned const uiChannel =
                 (uiFirst + static_cast<unsigned>(std::countr_zero(uRest))) % eNumChannels;
             CCommDataLinkChannel* pChannel = m_apChannels[uiChannel];
             if (!pChannel->HasDataToSend())
+            {
+                m_uMayHaveData &= ~(1u << uiChannel);
                 continue;
+            }
             unsigned short const uiSlot = m_uiNextPacket;
             SSlot& slot = m_aSlots[uiSlot];
             slot.m_p1 = slot.m_p2 = nullptr;
@@ -587,6 +607,7 @@ void CCommDataLink::Connected()
     for (CCommDataLinkChannel* pChannel : m_apChannels)
         if (pChannel)
             pChannel->Connect();
+    m_uMayHaveData = m_uRegistered;
 }
 
 void CCommDataLink::Disconnected()

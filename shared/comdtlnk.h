@@ -109,7 +109,9 @@ public:
     // had begun to send (a channel that goes while the link runs must leave those to it).
     void Stop();
     bool IsStopped() const { return m_fStopped; }
+    // A channel has queued data; without a channel, any of them may have.
     void DataReadyToSend();
+    void DataReadyToSend(int iChannel);
     void SetSocketCom(bool fOn);
     bool IsSocketCom() const { return m_fSocketCom; }
 
@@ -193,6 +195,10 @@ private:
     bool m_fLastSpecial = false;
     CCommDataLinkChannel* m_apChannels[eNumChannels] = {};
     std::uint32_t m_uRegistered = 0; // a bit per channel that m_apChannels holds
+    // The registered channels that may have data to send: a bit goes when its channel, asked,
+    // has none, and comes back with anything that can give it data (a queued message, a
+    // completed packet, a reset, a connection).
+    std::uint32_t m_uMayHaveData = 0;
     CCommMonitor* m_pMonitor = nullptr;
     CTimeOneShot m_aSlotTimers[eNumSeq];
     CTimeIDOneShot<CCommDataLink, unsigned long> m_KeepAliveTimer;

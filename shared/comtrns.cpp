@@ -70,7 +70,7 @@ void CCommTransport::SendMessage(unsigned char ubID, char const* pData, unsigned
     item.m_pData = pData;
     item.m_fOnDemand = pData == nullptr && ulSize > 0;
     m_uiNextQueueItem = NextIndex(m_uiNextQueueItem);
-    m_pLink->DataReadyToSend();
+    m_pLink->DataReadyToSend(GetChannel());
 }
 
 bool CCommTransport::Unsent(SQueueItem const& item) const

@@ -32,8 +32,11 @@ void CTimeOneShot::Start(CTimeInterval interval)
     Unlink();
     m_ulInterval = interval.m_ulMs;
     m_eState = eRunning;
-    m_Timer.Reset();
-    m_ulExpiry = CTimeTimer::Unsafe_Now() + m_ulInterval;
+    // One reading for both: the link starts two timers per packet, and the clock is its
+    // largest cost after the system calls.
+    std::uint32_t const ulNow = CTimeTimer::Unsafe_Now();
+    m_Timer.Reset(ulNow);
+    m_ulExpiry = ulNow + m_ulInterval;
     Link();
 }
 

@@ -69,7 +69,12 @@ std::uint32_t CTimeTimer::Unsafe_Now()
 
 void CTimeTimer::Reset()
 {
-    m_ulStart = Unsafe_Now();
+    Reset(Unsafe_Now());
+}
+
+void CTimeTimer::Reset(std::uint32_t ulNow)
+{
+    m_ulStart = ulNow;
     m_fSuspended = false;
 }
 

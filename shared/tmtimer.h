@@ -47,6 +47,8 @@ public:
     CTimeTimer() { Reset(); }
 
     void Reset();
+    // Started at an instant the caller has just read.
+    void Reset(std::uint32_t ulNow);
     void Suspend();
     void Resume();
     std::uint32_t Elapsed() const;

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 namespace
@@ -122,9 +122,12 @@ std::uint64_t CCommPhysicalTCP::Now() const
 {
     if (m_pfnClock)
         return m_pfnClock();
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    // The idle limit is whole seconds: the coarse clock (a tick's resolution) is enough, and
+    // it is read without the time counter, several times per message.
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
 }
 
 bool CCommPhysicalTCP::CheckIdle()
