@@ -23,6 +23,8 @@
 class CCommDataLink;
 
 // A channel's registration on the link; in this system every channel is a transport.
+// The link asks a channel for data again only after it has said it has some
+// (DataReadyToSend) or after the link's own calls into it (DataSent, a reset, Connect).
 class CCommDataLinkChannel
 {
 public:

@@ -130,11 +130,17 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return m_Hardware.m_iReplies > iReplies; }, 10s)) << Logs();
     }
     // The controller learns a valve's move with its next poll of the module, which a loaded
-    // machine can put after the first reply: replies until one shows it.
+    // machine can put after many quick replies: replies, a little apart, until one shows it
+    // or 10 s have passed.
     void RepliesUntil(std::function<bool()> const& fnShown)
     {
-        for (int i = 0; i < 20 && !fnShown(); ++i)
+        auto const tEnd = std::chrono::steady_clock::now() + 10s;
+        while (!fnShown() && std::chrono::steady_clock::now() < tEnd)
+        {
             ASSERT_NO_FATAL_FAILURE(NextReply());
+            if (!fnShown())
+                PumpUntil([] { return false; }, 20ms);
+        }
         ASSERT_TRUE(fnShown()) << Logs();
     }
 
