@@ -60,7 +60,8 @@ public:
         if (m_fEcho)
         {
             // The request's buffer is the next request's: the reply goes from a copy.
-            m_Reply.assign(p, p + ul);
+            auto const* pub = reinterpret_cast<unsigned char const*>(p);
+            m_Reply.assign(pub, pub + ul);
             Send(ubID, m_Reply);
         }
     }

@@ -88,9 +88,13 @@ void CCommPhysicalTCPClient::Send(char const* p1, int n1, char const* p2, int n2
     // The frame is laid out at the end of the byte queue itself.
     std::size_t const uiStart = m_Out.size();
     m_Out.resize(uiStart + 2);
+    // As bytes of the queue's own type, so that each piece goes in one copy.
     for (auto const& [p, n] : {std::pair{p1, n1}, std::pair{p2, n2}, std::pair{p3, n3}})
         if (p && n > 0)
-            m_Out.insert(m_Out.end(), p, p + n);
+        {
+            auto const* pub = reinterpret_cast<unsigned char const*>(p);
+            m_Out.insert(m_Out.end(), pub, pub + n);
+        }
     std::size_t const uiFrame = m_Out.size() - uiStart;
     m_Out[uiStart] = static_cast<unsigned char>(uiFrame & 0xFF);
     m_Out[uiStart + 1] = static_cast<unsigned char>(uiFrame >> 8);
@@ -194,7 +198,7 @@ void CCommPhysicalTCPClient::Deliver()
         char* pSlot = GetRecieveBuff();
         if (!pSlot)
             break; // held until the link frees a slot
-        std::copy_n(m_In.begin() + static_cast<std::ptrdiff_t>(uiPos + 2), uiFrame - 2, pSlot);
+        std::memcpy(pSlot, m_In.data() + uiPos + 2, uiFrame - 2);
         uiPos += uiFrame;
         NotifyDataAvailable(static_cast<int>(uiFrame - 2));
     }
