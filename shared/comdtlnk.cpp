@@ -230,12 +230,6 @@ void CCommDataLink::Init()
     m_pPhysical->Reconnect();
 }
 
-void CCommDataLink::DataReadyToSend()
-{
-    m_uMayHaveData = m_uRegistered;
-    NotifyWork();
-}
-
 void CCommDataLink::DataReadyToSend(int iChannel)
 {
     if (iChannel >= 0 && iChannel < static_cast<int>(eNumChannels))

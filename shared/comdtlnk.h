@@ -111,8 +111,7 @@ public:
     // had begun to send (a channel that goes while the link runs must leave those to it).
     void Stop();
     bool IsStopped() const { return m_fStopped; }
-    // A channel has queued data; without a channel, any of them may have.
-    void DataReadyToSend();
+    // A channel has queued data.
     void DataReadyToSend(int iChannel);
     void SetSocketCom(bool fOn);
     bool IsSocketCom() const { return m_fSocketCom; }

@@ -43,13 +43,9 @@ void WaitWhileBusy(int iMilliseconds)
 
 // The database cannot tell a stored '*' from an apostrophe, and the path layer takes '*'
 // and '?' for wildcards, so such a name is never written to it.
-bool IsStorableName(std::wstring_view sFileName)
-{
-    return sFileName.find_first_of(L"*?") == std::wstring_view::npos;
-}
 bool IsStorableName(CStr const& sFileName)
 {
-    return IsStorableName(std::wstring_view(sFileName.Text()));
+    return sFileName.Text().find_first_of(L"*?") == std::wstring::npos;
 }
 
 CStr ToStoredName(CStr const& sFileName)
