@@ -1,6 +1,5 @@
 #include "methodfiles.h"
 
-#include "defaults.h"
 #include "filelistrow.h"
 #include "filemanager.h"
 #include "fileselectorinfo.h"
@@ -112,12 +111,6 @@ CFileSpec FindMethodFileByName(CStr const& sName)
 void ResetMethodFileTable()
 {
     Table() = SMethodTable();
-}
-
-CStr CurrentSampleFolder()
-{
-    CStr const sFolder = GetDefaultSampleFolder();
-    return sFolder.IsEmpty() ? CDefaults::Instance().GetDataFolder() : sFolder;
 }
 
 void NameSampleFromMethod(CFileSpec& spec, CFileSpec const& method)

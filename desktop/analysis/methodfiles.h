@@ -19,6 +19,3 @@ void ResetMethodFileTable();
 // folder and numbering when it has both, else the current sample folder with the default
 // method's numbering and the method's name template. Names of existing files are skipped.
 void NameSampleFromMethod(CFileSpec& spec, CFileSpec const& method);
-
-// The folder new samples go to: the sample selector's last folder, else the data folder.
-CStr CurrentSampleFolder();

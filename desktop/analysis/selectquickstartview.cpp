@@ -14,6 +14,7 @@
 #include "redrawlock.h"
 #include "samplebase.h"
 #include "samplefamily4170.h"
+#include "sampleidcontrol.h"
 #include "sampleinfo4170.h"
 #include "selectsubeditor.h"
 #include "subsetfile.h"

@@ -2,13 +2,14 @@
 
 #include "container.h"
 #include "coordsubset.h"
-#include "defaults.h"
 #include "filemanager.h"
 #include "fileselector.h"
 #include "filesubsystem.h"
+#include "filetypes.h"
 #include "mainframebase.h"
 #include "msgbox.h"
 #include "samplebase.h"
+#include "sampleidcontrol.h"
 #include "subsetoptions.h"
 
 #include <cstdlib>
@@ -459,10 +460,11 @@ bool CAnalysisSamplesData::ChooseSampleFiles(std::uint32_t f, bool fSeveral)
     params.SetMultiSelect(AllowsSeveral(f, fSeveral));
     params.SetMustExist(true);
     CFileSpec proposed(SamplePattern());
-    proposed.SetFolder(CDefaults::Instance().GetDataFolder());
+    proposed.SetFolder(CurrentSampleFolder());
     CSampleBase::SetDefaultFileName(proposed, m_uwDocType);
     CFileSelector selector(params, proposed.GetPath(), nullptr, m_ulSelectMask, CStr(), nullptr);
-    selector.AddTypeFilter(m_uwDocType);
+    // A filter names a file type, not a document type.
+    selector.AddTypeFilter(CFileTypeData().FindByExtension(SamplePattern()).m_lType);
     for (CStr const& sType : m_TypeNames)
         selector.AddAllowedApplication(sType);
     if (!selector.Run() || selector.IsCancelledChoice())

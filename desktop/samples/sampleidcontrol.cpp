@@ -72,6 +72,12 @@ CStr GetDefaultSampleFolder()
     return CDefaults::Instance().GetDataFolder();
 }
 
+CStr CurrentSampleFolder()
+{
+    CStr const sFolder = GetDefaultSampleFolder();
+    return sFolder.IsEmpty() ? CDefaults::Instance().GetDataFolder() : sFolder;
+}
+
 NewSampleIDControl::NewSampleIDControl(CCoordSubset* pParent) : CCoordSubset(pParent)
 {
     // Without its segment there is nothing to load: the control starts as a new one does.

@@ -126,3 +126,6 @@ private:
 
 // The folder of the sample file selector: the default of a control's own folder.
 CStr GetDefaultSampleFolder();
+// The folder new samples go to and sample selectors open on: the sample selector's last
+// folder, else the data folder.
+CStr CurrentSampleFolder();

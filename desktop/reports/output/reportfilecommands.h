@@ -36,7 +36,7 @@ struct SReportFileChoice
     unsigned int m_uiTitleText = 0;
     int m_iKind = 0;        // the selector settings' data kind (its folder)
     CStr m_sPattern;        // the name pattern the selection starts with
-    int m_iFilterType = -1; // the document type listed; -1: the pattern's
+    int m_iFilterType = -1; // the file type listed; -1: the pattern's
     bool m_fMustExist = false;
 };
 // The chosen files; none when the choice was cancelled.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "defaultsample4170.h"
+#include "fileselectorinfo.h"
 #include "filesubsystem.h"
 #include "logger.h"
 #include "method4170.h"
@@ -22,6 +23,14 @@ class CTestFiles : public CFileSubsystem
 public:
     CTestFiles() : CFileSubsystem(CStr(L"4175")) {}
     void SetDefault(std::uint16_t uwType, CCoordSubset* p) { m_mapDefaults[uwType].reset(p); }
+    // The samples' record, as set-up makes it, with its working folder.
+    void SetSampleFolder(CStr const& sFolder)
+    {
+        auto pInfo = std::make_shared<CFileSelectorInfo>(CStr(L"SampleDirectoryInfo"),
+                                                         CStr(L"data"), CStr(L"*.SMP"), 0, 1944);
+        pInfo->SetDirectory(sFolder);
+        m_mapInfos[1] = pInfo;
+    }
 };
 
 class CSampleFiles4170Test : public ::testing::Test

@@ -11,8 +11,11 @@
 #include "samplesdata4170.h"
 #include "subsetfile.h"
 
+#include "../../document/selector/tests/selectorchoice.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -204,6 +207,7 @@ class AnalysisSamplesWindowTest : public AnalysisSamplesDataTest
 protected:
     AnalysisSamplesWindowTest()
     {
+        m_model.SetInputSource(&m_input);
         m_pMain = std::make_unique<CMainFrameBase>(220, nullptr);
         EXPECT_TRUE(m_pMain->Create(m_model, SRect{0, 0, 900, 600}));
         SetAppMainWnd(m_pMain->GetSafeWnd());
@@ -224,9 +228,41 @@ protected:
     }
 
     CWinModel m_model;
+    CScriptedInput m_input;
     std::unique_ptr<CMainFrameBase> m_pMain;
 };
 } // namespace
+
+// Browse opens on the samples' folder, not the program's, offers their type alone and lists
+// a saved sample there, which is then taken.
+TEST_F(AnalysisSamplesWindowTest, BrowseListsTheSavedSamplesOfTheSampleFolderAndTakesOne)
+{
+    std::filesystem::create_directories(m_Dir.Path() / "data");
+    m_Files.SetSampleFolder(CStr(m_Dir.Folder() + L"data/"));
+    CFileSpec const saved = MakeSample(L"data/saved.SMP", L"8");
+    CSamplesData4170 data;
+    std::wstring sFolder;
+    std::vector<std::wstring> patterns;
+    std::vector<std::wstring> listed;
+    m_input.Call(
+        [&]
+        {
+            CFileSelector* p = ActiveSelector(m_model);
+            ASSERT_NE(p, nullptr);
+            sFolder = p->GetFolderText().Text();
+            for (std::size_t ui = 0; ui < p->GetFilters().GetCount(); ++ui)
+                patterns.push_back(
+                    p->GetFilters().GetPattern(static_cast<std::uint32_t>(ui)).Text());
+            listed = ListAndSelect(*p, {L"saved.SMP"});
+        });
+    m_input.Click(CFileSelector::eOkId);
+    EXPECT_TRUE(data.ChooseSampleFiles(0, false));
+    EXPECT_EQ(sFolder, m_Dir.Folder() + L"data/");
+    EXPECT_EQ(patterns, std::vector<std::wstring>{L"*.SMP"});
+    EXPECT_EQ(listed, std::vector<std::wstring>{L"saved.SMP"});
+    EXPECT_EQ(data.GetFileSpec(0).GetPath().Text(), saved.GetPath().Text());
+    EXPECT_NE(data.GetSample(0), nullptr);
+}
 
 TEST_F(AnalysisSamplesWindowTest, AnOpenNotAnalysedDocumentIsTakenOverFromItsWindow)
 {
