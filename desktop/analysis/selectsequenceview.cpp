@@ -3,7 +3,6 @@
 #include "appmainwnd.h"
 #include "buttonfield.h"
 #include "coordsubset.h"
-#include "defaults.h"
 #include "fileselector.h"
 #include "fileselectparams.h"
 #include "filesubsystem.h"
@@ -13,6 +12,7 @@
 #include "msgbox.h"
 #include "redrawlock.h"
 #include "samplebase.h"
+#include "sampleidcontrol.h"
 #include "samplesdata4170.h"
 
 #include <algorithm>
@@ -141,7 +141,7 @@ bool CSelectSequenceView::ChooseFiles(std::vector<CFileSpec>& files)
     if (pWnd)
         pWait = std::make_unique<CWaitCursor>(pWnd->GetModel());
     CFileSpec proposed(SamplePattern());
-    proposed.SetFolder(CDefaults::Instance().GetDataFolder());
+    proposed.SetFolder(CurrentSampleFolder());
     CSampleBase::SetDefaultFileName(proposed, CSamplesData4170::eDocType);
     SFileSelectParams params = GetFileSelectParams(s_iSelectMode);
     params.LoadTitle(eTextChooseTitle);

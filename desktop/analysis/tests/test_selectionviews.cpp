@@ -23,6 +23,8 @@
 #include "subsetfile.h"
 #include "wizardmachinetesting.h"
 
+#include "../../document/selector/tests/selectorchoice.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -402,6 +404,35 @@ TEST_F(SelectionViewTest, TheSequenceReportsFilesAlreadyListedAndAddsTheRest)
     EXPECT_EQ(listed, (std::vector<std::wstring>{L"a.SMP", L"b.SMP", L"c.SMP"}));
     EXPECT_EQ(view.GetList()->GetCount(), 3);
     EXPECT_TRUE(ForwardEnabled());
+}
+
+// Add opens the selector on the samples' folder, not the data folder above it, and the sample
+// chosen there joins the sequence.
+TEST_F(SelectionViewTest, TheSequencesAddChoosesFromTheSampleFolder)
+{
+    std::filesystem::create_directories(m_Dir.Path() / "data");
+    m_Files.GetSelectorInfo(1).SetDirectory(CStr(m_Dir.Folder() + L"data/"));
+    CFileSpec const saved = MakeSample(L"data/saved.SMP");
+    auto& view = ViewOf<CSelectSequenceView>(Open(2));
+    CWnd* pAdd = view.GetWnd()->GetDlgItem(CSelectSequenceView::eAddId);
+    ASSERT_NE(pAdd, nullptr);
+    std::wstring sFolder;
+    std::vector<std::wstring> listed;
+    m_input.Call([pAdd] { pAdd->SendMessage(eBmClick); });
+    m_input.Call(
+        [&]
+        {
+            CFileSelector* p = ActiveSelector(m_model);
+            ASSERT_NE(p, nullptr);
+            sFolder = p->GetFolderText().Text();
+            listed = ListAndSelect(*p, {L"saved.SMP"});
+        });
+    m_input.Click(CFileSelector::eOkId);
+    Play();
+    EXPECT_EQ(sFolder, m_Dir.Folder() + L"data/");
+    EXPECT_EQ(listed, std::vector<std::wstring>{L"saved.SMP"});
+    ASSERT_EQ(view.GetSequence()->size(), 1u);
+    EXPECT_EQ(view.GetSequence()->front()->GetFileSpec(0).GetPath().Text(), saved.GetPath().Text());
 }
 
 TEST_F(SelectionViewTest, RemoveAndInsertFollowTheSelectedLine)
