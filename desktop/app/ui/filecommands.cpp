@@ -67,7 +67,8 @@ void AddLinkedTypes(std::set<int>& types, CCoordSubset* pPart)
         types.insert(linked.m_uwFileType);
 }
 
-// The name that stands for a title ("title.*"); empty when there is no title.
+// The name of a title for SetName ("title.*": a dot in the title stays in the name); empty
+// when there is no title.
 CStr NameFromTitle(CCoordSubset* pPart, CFileSpec const& path)
 {
     if (path.FileExists() || pPart->GetTitle().IsEmpty())
@@ -501,9 +502,10 @@ CFileSpec CMainFrameBase::ChooseSaveAsPath(CCoordSubset* pPart)
             CFileSpec const own(pSamples->GetOwnFolder(*pPart));
             if (!own.IsEmpty() && own.FolderExists())
                 path.SetFolder(own.GetPath());
+            // The name keeps the kind's extension: proposed as it stands, it can be saved.
             CStr const sName = pSamples->GetDefaultName(*pPart);
             if (!sName.IsEmpty())
-                path.SetFileName(sName + CStr(L".*"));
+                path.SetName(sName + CStr(L".*"));
         }
         iMode = s_iSaveMainMode;
         pInfo = &g_pFileSubsystem->GetSelectorInfo(s_iSampleKind);
@@ -511,19 +513,19 @@ CFileSpec CMainFrameBase::ChooseSaveAsPath(CCoordSubset* pPart)
     else if (path.HasExtensionOf(CStr(L"*.ZEZ")) || path.HasExtensionOf(CStr(L"*.ZEZ-067")))
     {
         if (CStr const s = NameFromTitle(pPart, path); !s.IsEmpty())
-            path.SetFileName(s);
+            path.SetName(s);
         pInfo = &g_pFileSubsystem->GetSelectorInfo(s_iServiceTestKind);
     }
     else if (path.HasExtensionOf(CStr(L"*.SPC")))
     {
         if (CStr const s = NameFromTitle(pPart, path); !s.IsEmpty())
-            path.SetFileName(s);
+            path.SetName(s);
         pInfo = &g_pFileSubsystem->GetSelectorInfo(s_iSpcKind);
     }
     else
     {
         if (CStr const s = NameFromTitle(pPart, path); !s.IsEmpty())
-            path.SetFileName(s);
+            path.SetName(s);
         int const iGroup = CFileTypeData().FindByExtension(path.GetPath()).m_lLibraryGroup;
         if (UseShellLibraries(iGroup))
             path.SetFolder(GetLibraryDefaultSaveFolder(iGroup).GetPath());

@@ -9,9 +9,10 @@
 #include "container.h"
 #include "fileselector.h"
 #include "framehooks.h"
-#include "listctrlfield.h"
 #include "optionkeys.h"
 #include "subsetfile.h"
+
+#include "../../../document/selector/tests/selectorchoice.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -117,17 +118,8 @@ protected:
         auto* p = pFrame ? dynamic_cast<CTextDocument*>(pFrame->GetSubset()) : nullptr;
         return p ? p->m_sData : std::string("<none>");
     }
-    // The selector that is up, with its parameters' mode.
-    CFileSelector* Selector() const
-    {
-        CWnd* pWnd = m_model.FromHandle(m_model.GetActiveWindow());
-        if (!pWnd)
-            return nullptr;
-        for (CWndHook* p : pWnd->GetHooks())
-            if (auto* pSelector = dynamic_cast<CFileSelector*>(p))
-                return pSelector;
-        return nullptr;
-    }
+    // The selector that is up.
+    CFileSelector* Selector() const { return ActiveSelector(m_model); }
     // Types the name into the selector that is up and chooses OK.
     void ChooseName(std::wstring const& sName, int* piMode = nullptr)
     {
@@ -153,23 +145,7 @@ protected:
             {
                 CFileSelector* p = Selector();
                 ASSERT_NE(p, nullptr);
-                CWnd* pList = p->GetListField()->GetSafeWnd();
-                int const iRows = static_cast<int>(pList->SendMessage(eLvmGetItemCount));
-                for (int iRow = 0; iRow < iRows; ++iRow)
-                {
-                    SLvItem item;
-                    item.m_uMask = eLvifParam;
-                    item.m_iItem = iRow;
-                    pList->SendMessage(eLvmGetItem, 0, reinterpret_cast<TLParam>(&item));
-                    auto const* pRow = reinterpret_cast<SFileListRow const*>(item.m_lParam);
-                    bool const fWanted = pRow && std::find(names.begin(), names.end(),
-                                                           pRow->m_sFileName.Text()) != names.end();
-                    SLvItem state;
-                    state.m_uState = fWanted ? eLvisSelected : 0u;
-                    state.m_uStateMask = eLvisSelected;
-                    pList->SendMessage(eLvmSetItemState, static_cast<TWParam>(iRow),
-                                       reinterpret_cast<TLParam>(&state));
-                }
+                ListAndSelect(*p, names);
             });
         m_input.Click(CFileSelector::eOkId);
     }
@@ -245,6 +221,41 @@ TEST_F(FileCommandsTest, ANewSampleIsSavedClosedAndOpenedAgain)
             ASSERT_EQ(Frames().size(), 1u);
             EXPECT_EQ(TextOf(Frames()[0]), "ID-1");
             EXPECT_EQ(Boxes(), std::vector<std::wstring>{});
+        });
+    EXPECT_EQ(Run(), 0);
+}
+
+// Save of a new sample proposes its default name with the samples' extension, which the
+// selector takes as it stands: OK is enabled before anything is typed.
+TEST_F(FileCommandsTest, SaveOfANewSampleProposesItsNameWithTheSampleExtension)
+{
+    std::wstring sProposed;
+    bool fOkEnabled = false;
+    m_input.Call(
+        [&]
+        {
+            SendCommand(CMainFrameBase::eNewCommand);
+            m_model.PostMessage(FrameHandle(), eWmCommand, CMainFrameBase::eSaveCommand);
+        });
+    m_input.Call(
+        [&]
+        {
+            CFileSelector* p = Selector();
+            ASSERT_NE(p, nullptr);
+            sProposed = p->GetFileNameText().Text();
+            CWnd* pOk = p->GetWnd()->GetDlgItem(CFileSelector::eOkId);
+            ASSERT_NE(pOk, nullptr);
+            fOkEnabled = pOk->IsEnabled();
+        });
+    m_input.Click(CFileSelector::eOkId);
+    m_input.Call(
+        [&]
+        {
+            EXPECT_EQ(sProposed, L"ID-1.SMP");
+            EXPECT_TRUE(fOkEnabled);
+            EXPECT_TRUE(CFileSpec(CStr(Data() + L"ID-1.SMP")).FileExists());
+            ASSERT_EQ(Frames().size(), 1u);
+            EXPECT_FALSE(Frames()[0]->IsNewDocument());
         });
     EXPECT_EQ(Run(), 0);
 }
