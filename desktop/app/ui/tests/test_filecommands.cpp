@@ -260,6 +260,34 @@ TEST_F(FileCommandsTest, SaveOfANewSampleProposesItsNameWithTheSampleExtension)
     EXPECT_EQ(Run(), 0);
 }
 
+// A document without a file yet is proposed under its title, a dot in it kept, with its
+// kind's extension, and OK takes that name.
+TEST_F(FileCommandsTest, SaveAsProposesATitleWithTheKindsExtension)
+{
+    std::wstring sProposed;
+    CFileSpec chosen;
+    m_input.Call(
+        [&]
+        {
+            CCommandDocument method(1420, &g_pFileSubsystem->GetFileManager(),
+                                    CFileSpec(CStr(Data() + L"new.MTH")), CCoordSubset::eModeEdit);
+            method.Connect();
+            method.SetTitle(CStr(L"Run 1.5"));
+            m_input.Call(
+                [&]
+                {
+                    CFileSelector* p = Selector();
+                    ASSERT_NE(p, nullptr);
+                    sProposed = p->GetFileNameText().Text();
+                });
+            m_input.Click(CFileSelector::eOkId);
+            chosen = Frame().ChooseSaveAsPath(&method);
+        });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(sProposed, L"Run 1.5.MTH");
+    EXPECT_EQ(chosen.GetFileName().Text(), L"Run 1.5.MTH");
+}
+
 class FileCommandsOnFilesTest : public FileCommandsTest
 {
 protected:
