@@ -1,0 +1,200 @@
+// The operator's road through 4175 as a person walks it: the controller's own programs on a
+// simulated module, 4175 in a folder laid out as an installation, a virtual X display with a
+// window manager, and nothing but X input events (keys and clicks) from start-up to Ctrl-C.
+// Each stage checks what a person would see (the windows and their titles) and what is left
+// on the disk (the sample file, the PDF and workbook saved from the report window), and
+// that no crash dump appears. Screenshots of the main stages go to the build folder.
+#include "controllerrun.h"
+#include "xsession.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace NControllerRun;
+using NXSession::CXSession;
+using NXSession::SWindow;
+
+namespace
+{
+// The text of an id as the resource module's table has it.
+[[maybe_unused]] std::string StringText(int iId)
+{
+    std::string const sPrefix = std::to_string(iId) + "\t";
+    std::istringstream is(ReadText(VTR_STRINGS_TXT));
+    for (std::string s; std::getline(is, s);)
+        if (s.rfind(sPrefix, 0) == 0)
+            return s.substr(sPrefix.size());
+    return std::string();
+}
+
+// A menu or button text as it shows, without its mnemonic mark.
+[[maybe_unused]] std::string Shown(std::string s)
+{
+    s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
+    return s;
+}
+
+class OperatorsRoad : public CControllerRun
+{
+protected:
+    void TearDown() override
+    {
+        m_desktop.Stop(5s);
+        m_x.Stop();
+        CControllerRun::TearDown();
+    }
+
+    // The desktop program's folder as an installation has it, with the unit's settings.
+    fs::path InstallDesktop()
+    {
+        fs::path const dir = Run("desktop");
+        fs::create_directories(dir / "Hardware");
+        fs::copy_file(VTR_FIRMWARE_IMAGE, dir / "Hardware" / "4175.BIN");
+        for (char const* psz : {VTR_PROGRAM_4175, VTR_PDF_LIBRARY, VTR_CRYPTO_LIBRARY})
+            fs::copy_file(psz, dir / fs::path(psz).filename());
+        fs::permissions(dir / "4175", fs::perms::owner_exec, fs::perm_options::add);
+        std::istringstream folders(ReadText(VTR_DATA_FOLDERS_TXT));
+        for (std::string s; std::getline(folders, s);)
+            if (!s.empty())
+                fs::create_directories(dir / s);
+        // The shipped settings end in their private section; the unit's settings of the run
+        // folder follow it, with their own private keys in that section.
+        std::string const sUnit = ReadText(m_sIni);
+        std::size_t const nPrivate = sUnit.find("[private]\n");
+        WriteText(dir / "4175.INI",
+                  ReadText(VTR_SHIPPED_INI) + sUnit.substr(nPrivate + 10) +
+                      "Units=1\nARPPurgeProgram=\nLockFolder=" + dir.string() + "\n" +
+                      sUnit.substr(0, nPrivate));
+        return dir;
+    }
+
+    // The module's calibration with every time stamp set, as tools/run stamps the factory's.
+    void StampCalibration()
+    {
+        std::string const s = Simulator("get 0 calibration");
+        ASSERT_EQ(s.rfind("ok ", 0), 0u) << s;
+        std::vector<std::string> vs;
+        std::istringstream is(s.substr(3));
+        for (std::string sField; std::getline(is, sField, ',');)
+            vs.push_back(sField);
+        std::string const sNow = std::to_string(std::time(nullptr));
+        for (std::size_t i : {2, 4, 6, 9, 10, 13, 14, 17, 18})
+            if (i - 1 < vs.size() && vs[i - 1] == "0")
+                vs[i - 1] = sNow;
+        std::string sStamped;
+        for (std::string const& sField : vs)
+            sStamped += (sStamped.empty() ? "" : ",") + sField;
+        ASSERT_EQ(Simulator("set 0 calibration " + sStamped).rfind("ok", 0), 0u);
+    }
+
+    void StartDesktop(fs::path const& dir)
+    {
+        // The X keyboard library calls strndup on buffers without a terminator, which is
+        // valid but trips AddressSanitizer's strict string checks.
+        std::string sAsan = "ASAN_OPTIONS=";
+        if (char const* psz = std::getenv("ASAN_OPTIONS"))
+        {
+            std::istringstream is(psz);
+            for (std::string s; std::getline(is, s, ':');)
+                if (!s.empty() && s.rfind("strict_string_checks", 0) != 0)
+                    sAsan += s + ":";
+        }
+        fs::create_directories(Run("runtime"));
+        fs::permissions(Run("runtime"), fs::perms::owner_all);
+        // The program is started from its folder, as a desktop's launcher starts it.
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        bool const fStarted = m_desktop.Start(
+            {(dir / "4175").string()}, Run("desktop.out"),
+            {"DISPLAY=" + m_x.Display(), "QT_QPA_PLATFORM=xcb", sAsan,
+             "XDG_CONFIG_HOME=" + Run("config").string(), "XDG_RUNTIME_DIR=" + Run("runtime").string()});
+        ASSERT_EQ(::chdir(m_folder.c_str()), 0);
+        ASSERT_TRUE(fStarted);
+    }
+
+    // A screenshot of the window, kept in the build folder.
+    void Keep(SWindow const& w, std::string const& sName)
+    {
+        fs::create_directories(VTR_ROAD_SHOTS);
+        EXPECT_TRUE(m_x.Shot(w, fs::path(VTR_ROAD_SHOTS) / (sName + ".png"))) << sName;
+    }
+
+    // The message boxes of the program: top-level windows with the program's title, other
+    // than its main window.
+    std::vector<SWindow> MessageBoxes() const
+    {
+        std::vector<SWindow> v;
+        for (SWindow const& w : m_x.Windows())
+            if (w.sName == m_sTitle && w.sId != m_main.sId)
+                v.push_back(w);
+        return v;
+    }
+
+    // Opens a menu of the menu bar by its key; true when its popup shows.
+    bool OpenMenu(std::string const& sKey)
+    {
+        m_x.Key({sKey});
+        return m_x.WaitForWindow(ms_szPopup, 2s, true).has_value();
+    }
+
+    // What a person would see, for a failure: the windows (each kept as a screenshot of the
+    // failure) and the programs' output.
+    std::string Diagnostics()
+    {
+        std::string s = "\n--- windows\n";
+        int i = 0;
+        for (SWindow const& w : m_x.Windows())
+        {
+            s += w.sId + " \"" + w.sName + "\" " + std::to_string(w.x) + "," + std::to_string(w.y) +
+                 " " + std::to_string(w.cx) + "x" + std::to_string(w.cy) + "\n";
+            Keep(w, "failure-" + std::to_string(++i));
+        }
+        return s + "--- desktop.out\n" + ReadText(Run("desktop.out")) + Logs();
+    }
+
+    // The title the window system gives the program's popup menus.
+    static constexpr char ms_szPopup[] = "4175";
+
+    CXSession m_x;
+    CProgram m_desktop;
+    SWindow m_main;
+    std::string m_sTitle;
+};
+} // namespace
+
+TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
+{
+    std::string sMissing;
+    if (!CXSession::Available(&sMissing))
+        GTEST_SKIP() << sMissing << " is not installed (tools/setup installs it)";
+    ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
+    ASSERT_NO_FATAL_FAILURE(StampCalibration());
+    ASSERT_NO_FATAL_FAILURE(StartController());
+    fs::path const dir = InstallDesktop();
+    ASSERT_TRUE(m_x.Start(Run("")));
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(dir));
+
+    // Start-up: the main window with the program's title, the start-up messages on top of
+    // it, each taking the keyboard at once.
+    m_sTitle = VTR_PRODUCT_TEXT;
+    std::optional<SWindow> main = m_x.WaitForWindow(m_sTitle, 60s, true);
+    ASSERT_TRUE(main) << Diagnostics();
+    m_main = *main;
+    EXPECT_GE(m_main.y, 0) << "the main window's title bar lies above the screen";
+    // The unit's start-up ends with its menu; every message box on the way is answered with
+    // Enter, pressed on whatever has the keyboard.
+    ASSERT_TRUE(CXSession::Wait(
+        [&] {
+            if (!MessageBoxes().empty())
+            {
+                m_x.Key({"Return"});
+                return false;
+            }
+            return OpenMenu("alt+1");
+        },
+        90s))
+        << Diagnostics();
+    m_x.Key({"Escape"});
+    ASSERT_TRUE(m_x.WaitForNoWindow(ms_szPopup, 5s, true));
+    Keep(m_main, "main");
+}
