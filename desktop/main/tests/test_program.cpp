@@ -835,6 +835,13 @@ TEST_F(CProgramTest, ExportsASampleToAFileDestinationOfEachType)
           std::pair{"4\t1\tS\t", u"000-001"}})
         EXPECT_NE(sCells.find(std::string(sCell) + XlsHexUtf8(sText) + "\n"), std::string::npos)
             << sCells;
+    // Numbers are number cells: the method's purge count stands beside its label as one.
+    std::string const sLabel = "\t0\tS\t" + XlsHexUtf8(u"Number of purges") + "\n";
+    std::size_t const uLabel = sCells.find(sLabel);
+    ASSERT_NE(uLabel, std::string::npos) << sCells;
+    std::size_t const uRow = sCells.rfind('\n', uLabel) + 1;
+    std::string const sRow = sCells.substr(uRow, uLabel - uRow);
+    EXPECT_NE(sCells.find("\n" + sRow + "\t1\tN\t10.0\n"), std::string::npos) << sCells;
     std::string const sXml = ReadFile(exports / "first.XML");
     EXPECT_EQ(sXml.compare(0, 8, "\xEF\xBB\xBF<?xml"), 0);
     EXPECT_NE(sXml.find("<parameter name=\"Sample\">000-001</parameter>"), std::string::npos)
