@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPicture>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -16,16 +17,28 @@
 
 namespace
 {
-// The canvas: a picture that records what is drawn, as large as the page asked for.
+// Blank on every side of a page, as a printer leaves its unprintable edges.
+constexpr double s_dMarginMm = 10.0;
+
+// The canvas: a picture that records what is drawn on a page of the size asked for. Like a
+// printer's page it answers the printable area as its size, with the origin at that area's
+// corner, so that a report laid out for it keeps the page's margins.
 class CCanvasDC
 {
 public:
-    CCanvasDC(int iWidth, int iHeight) : m_iWidth(iWidth), m_iHeight(iHeight)
+    CCanvasDC(int iWidth, int iHeight)
+        : m_iWidth(iWidth), m_iHeight(iHeight),
+          m_iMargin(std::min(static_cast<int>(std::lround(Dpi() * s_dMarginMm / 25.4)),
+                             (std::min(iWidth, iHeight) - 1) / 4))
     {
         m_painter.begin(&m_picture);
         m_pDC = std::make_unique<CPageDC>(m_painter, *this);
     }
     IDeviceContext* GetDC() { return m_pDC.get(); }
+    // A4 at the resolution the page's width says.
+    int Dpi() const { return static_cast<int>(std::lround(m_iWidth / 8.27)); }
+    // Canvas pixels from the page's edges to the printable area.
+    int Margin() const { return m_iMargin; }
     // Ends the drawing; the picture then holds the page.
     QPicture const& Finish()
     {
@@ -41,11 +54,11 @@ private:
         CPageDC(QPainter& painter, CCanvasDC const& canvas) : CQPainterDC(painter), m_canvas(canvas)
         {
         }
-        // A4 at the resolution the page's width says.
         SDeviceCaps GetDeviceCaps() const override
         {
-            int const iDpi = static_cast<int>(std::lround(m_canvas.m_iWidth / 8.27));
-            return {iDpi, iDpi, m_canvas.m_iWidth, m_canvas.m_iHeight};
+            int const iDpi = m_canvas.Dpi();
+            return {iDpi, iDpi, m_canvas.m_iWidth - 2 * m_canvas.m_iMargin,
+                    m_canvas.m_iHeight - 2 * m_canvas.m_iMargin};
         }
 
     private:
@@ -54,6 +67,7 @@ private:
 
     int m_iWidth;
     int m_iHeight;
+    int m_iMargin;
     QPicture m_picture;
     QPainter m_painter;
     std::unique_ptr<CPageDC> m_pDC;
@@ -63,6 +77,7 @@ struct SPage
 {
     QPicture m_picture;
     double m_dResolution;
+    int m_iMargin; // canvas pixels
 };
 
 struct SInstance
@@ -112,7 +127,8 @@ int AddPage(int iInstance, double dResolution, bool fFirst)
     }
     if (fFirst)
         p->m_pages.clear();
-    p->m_pages.push_back({p->m_pCanvas->Finish(), dResolution});
+    int const iMargin = p->m_pCanvas->Margin();
+    p->m_pages.push_back({p->m_pCanvas->Finish(), dResolution, iMargin});
     p->m_pCanvas.reset();
     p->m_iLastError = ePdfNoError;
     return 1;
@@ -196,6 +212,8 @@ int DPLSaveToFile(int iInstance, wchar_t const* pszPath)
         // Playing a picture scales it from its own resolution to the writer's already; the
         // rest is the canvas's resolution against the picture's.
         double const dScale = page.m_picture.logicalDpiX() / page.m_dResolution;
+        double const dMargin = page.m_iMargin * writer.resolution() / page.m_dResolution;
+        painter.translate(dMargin, dMargin);
         painter.scale(dScale, dScale);
         painter.drawPicture(0, 0, page.m_picture);
         painter.restore();

@@ -25,8 +25,10 @@ enum EPdfError : int
 };
 
 VTR_PDF_API int DPLCreateLibrary();
-// A blank canvas of the size in pixels (an IDeviceContext*), owned by the instance until the
-// next canvas or the instance's end; null on failure.
+// A blank canvas of the page's size in pixels (an IDeviceContext*), owned by the instance
+// until the next canvas or the instance's end; null on failure. As a printer's page does, it
+// answers the printable area inside the page's margins as its size, its origin at that
+// area's top left corner.
 VTR_PDF_API void* DPLGetCanvasDC(int iInstance, int iWidth, int iHeight);
 // The canvas drawn as the document's only page so far, or appended as a new page; the
 // resolution says how many canvas pixels make an inch. Options are kept for compatibility.

@@ -788,6 +788,35 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
             << psz;
 }
 
+// The folder tools/desktopfolder lays out, the one tools/run runs the program from, is an
+// installation: Save As of a shown report offers PDF there, so that a name typed with ".pdf"
+// is saved as a PDF and not as a workbook under that name.
+TEST_F(CProgramTest, AFolderLaidOutAsAnInstallationOffersPdf)
+{
+    std::ofstream(m_dir / "4175.INI", std::ios::binary)
+        << "[private]\nLockFolder=" << m_dir.string() << "\n";
+    ASSERT_EQ(Run({"/bin/bash", VTR_DESKTOPFOLDER, VTR_BUILD_DIR, m_dir.string()}, {}), 0);
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
+            {}),
+        0);
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::copy_file(corpus / "TableModel.rep", data / "shown.rep");
+    // OK of the notice of the missing library files first, as below.
+    std::string const sKeys =
+        "click=1,click=1025," + TypedIntoTheSelector("out.pdf") + ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({(m_dir / "4175").string(), "--open-report", (data / "shown.rep").string(),
+                   "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_EQ(ReadFile(data / "out.pdf").substr(0, 5), "%PDF-") << ReadFile(out);
+    EXPECT_FALSE(std::filesystem::exists(data / "out.pdf.XLS"));
+}
+
 // A sample exported to a file destination of each type the export dialog offers, as a person
 // does it: File > New and Save make the sample; each File > Export Samples chooses it, and in
 // the export dialog the file type moves one down its list (Alt+F reaches the file
@@ -835,6 +864,13 @@ TEST_F(CProgramTest, ExportsASampleToAFileDestinationOfEachType)
           std::pair{"4\t1\tS\t", u"000-001"}})
         EXPECT_NE(sCells.find(std::string(sCell) + XlsHexUtf8(sText) + "\n"), std::string::npos)
             << sCells;
+    // Numbers are number cells: the method's purge count stands beside its label as one.
+    std::string const sLabel = "\t0\tS\t" + XlsHexUtf8(u"Number of purges") + "\n";
+    std::size_t const uLabel = sCells.find(sLabel);
+    ASSERT_NE(uLabel, std::string::npos) << sCells;
+    std::size_t const uRow = sCells.rfind('\n', uLabel) + 1;
+    std::string const sRow = sCells.substr(uRow, uLabel - uRow);
+    EXPECT_NE(sCells.find("\n" + sRow + "\t1\tN\t10.0\n"), std::string::npos) << sCells;
     std::string const sXml = ReadFile(exports / "first.XML");
     EXPECT_EQ(sXml.compare(0, 8, "\xEF\xBB\xBF<?xml"), 0);
     EXPECT_NE(sXml.find("<parameter name=\"Sample\">000-001</parameter>"), std::string::npos)

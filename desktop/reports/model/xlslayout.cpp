@@ -5,7 +5,63 @@
 #include "reporttable.h"
 #include "xlssheetwriter.h"
 
+#include <charconv>
 #include <cmath>
+#include <optional>
+
+namespace
+{
+// A cell text that is a number as the report builders write one ("%f", "%u", "%e", padded
+// with blanks), read as that number. Texts with a unit, times, and identifiers with leading
+// zeros such as "007" stay texts, so that nothing a user typed loses characters.
+std::optional<double> NumberOfText(std::wstring const& s)
+{
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && s[b] == L' ')
+        ++b;
+    while (e > b && s[e - 1] == L' ')
+        --e;
+    std::string sAscii;
+    std::size_t i = b;
+    auto const digits = [&]
+    {
+        std::size_t const u = i;
+        while (i < e && s[i] >= L'0' && s[i] <= L'9')
+            ++i;
+        return i - u;
+    };
+    if (i < e && (s[i] == L'-' || s[i] == L'+'))
+        ++i;
+    std::size_t const uFirst = i;
+    std::size_t const nInteger = digits();
+    if (nInteger == 0 || (nInteger > 1 && s[uFirst] == L'0'))
+        return std::nullopt;
+    if (i < e && s[i] == L'.')
+    {
+        ++i;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i < e && (s[i] == L'e' || s[i] == L'E'))
+    {
+        ++i;
+        if (i < e && (s[i] == L'-' || s[i] == L'+'))
+            ++i;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != e)
+        return std::nullopt;
+    for (std::size_t u = s[b] == L'+' ? b + 1 : b; u < e; ++u)
+        sAscii.push_back(static_cast<char>(s[u]));
+    double d = 0;
+    auto const r = std::from_chars(sAscii.data(), sAscii.data() + sAscii.size(), d);
+    if (r.ec != std::errc() || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+} // namespace
 
 void CReportTextData::PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
                                    int& iCols) const
@@ -58,7 +114,11 @@ void CReportTableData::PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, 
             else if (i < pColumn->GetStrings().size())
             {
                 fAny = true;
-                sheet.PutText(r, iCell, pColumn->GetStrings()[i]);
+                CStr const& sCell = pColumn->GetStrings()[i];
+                if (std::optional<double> const d = NumberOfText(sCell.Text()))
+                    sheet.PutNumber(r, iCell, *d);
+                else
+                    sheet.PutText(r, iCell, sCell);
             }
         }
         if (!fAny)

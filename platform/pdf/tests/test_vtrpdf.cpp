@@ -1,3 +1,4 @@
+#include "pdfcheck.h"
 #include "runtofile.h"
 #include "tempdir.h"
 #include "vtrpdf.h"
@@ -16,13 +17,17 @@ std::string ReadText(std::filesystem::path const& path)
     return std::string(std::istreambuf_iterator<char>(is), {});
 }
 
+// 10 mm in points, less what rounding to whole pixels takes.
+constexpr double s_dMargin = 10 / 25.4 * 72 - 0.5;
+
 // One page of 793 by 1123 pixels at 96 per inch with a text near its top.
 bool DrawPage(int iInstance, std::wstring const& sText, bool fFirst)
 {
     auto* pDC = static_cast<IDeviceContext*>(DPLGetCanvasDC(iInstance, 793, 1123));
     if (!pDC)
         return false;
-    EXPECT_EQ(pDC->GetDeviceCaps(), (SDeviceCaps{96, 96, 793, 1123}));
+    // The printable area, 10 mm (38 pixels) in from every edge.
+    EXPECT_EQ(pDC->GetDeviceCaps(), (SDeviceCaps{96, 96, 717, 1047}));
     SFontDesc font;
     font.m_iHeight = 16;
     pDC->SelectFont(font);
@@ -70,6 +75,41 @@ TEST(PdfLibrary, PagesBecomeA4PagesWithTheirTexts)
                   0);
         EXPECT_NE(ReadText(text).find(p.m_pszText), std::string::npos) << p.m_pszPage;
     }
+}
+
+// Texts drawn into the printable area's corners, as a report laid out for it puts them, lie
+// inside the page's margins.
+TEST(PdfLibrary, APageKeepsItsMargins)
+{
+    CTempDir dir;
+    int const i = DPLCreateLibrary();
+    ASSERT_GT(i, 0);
+    auto* pDC = static_cast<IDeviceContext*>(DPLGetCanvasDC(i, 793, 1123));
+    ASSERT_NE(pDC, nullptr);
+    SDeviceCaps const caps = pDC->GetDeviceCaps();
+    SFontDesc font;
+    font.m_iHeight = 16;
+    pDC->SelectFont(font);
+    pDC->SetTextColor(0);
+    SRect const all{0, 0, caps.m_iWidth, caps.m_iHeight};
+    struct
+    {
+        wchar_t const* m_pszText;
+        unsigned int m_uFormat;
+    } const corners[] = {{L"topleft", eDtLeft},
+                         {L"topright", eDtRight},
+                         {L"bottomleft", eDtLeft | eDtBottom},
+                         {L"bottomright", eDtRight | eDtBottom}};
+    for (auto const& c : corners)
+        pDC->DrawText(all, c.m_pszText, c.m_uFormat | eDtSingleLine | eDtNoPrefix);
+    ASSERT_NE(DPLLoadFromCanvasDC(i, 96.0, 3), 0);
+    std::filesystem::path const file = dir.Path() / "margins.pdf";
+    ASSERT_NE(DPLSaveToFile(i, file.wstring().c_str()), 0);
+    EXPECT_NE(DPLReleaseLibrary(i), 0);
+
+    SPdfWordBoxes const words = PdfWordsOutsideMargins(file, s_dMargin);
+    EXPECT_EQ(words.m_nWords, 4);
+    EXPECT_EQ(words.m_outside, std::vector<std::string>());
 }
 
 TEST(PdfLibrary, FailuresSayWhy)

@@ -83,6 +83,48 @@ TEST(XlsLayout, HeaderChildrenStandOneBelowAnother)
     EXPECT_GE(iCols, 1);
 }
 
+// Report builders write their numbers as texts; in the workbook they are numbers again.
+TEST(XlsLayout, TableTextsThatAreNumbersBecomeNumberCells)
+{
+    struct
+    {
+        wchar_t const* m_pszText;
+        TValue m_cell;
+    } const cases[] = {{L"1.500000", 1.5},
+                       {L"   1.50", 1.5},
+                       {L"10", 10.0},
+                       {L"0", 0.0},
+                       {L"-0.25", -0.25},
+                       {L"+3", 3.0},
+                       {L"1.23e+02", 123.0},
+                       {L"5.00E-04", 0.0005},
+                       {L"  1.0000 g", u"  1.0000 g"},
+                       {L"1:05", u"1:05"},
+                       {L"000-001", u"000-001"},
+                       {L"007", u"007"},
+                       {L"1.", u"1."},
+                       {L".5", u".5"},
+                       {L"1e", u"1e"},
+                       {L"1,5", u"1,5"},
+                       {L"inf", u"inf"},
+                       {L"1e999", u"1e999"},
+                       {L"", u""}};
+    CDataSetColumn texts;
+    for (auto const& c : cases)
+        texts.AddString(CStr(c.m_pszText));
+    CReportTableData table;
+    table.ShowTitle(false);
+    table.ShowColumnHeadings(false);
+    table.AddColumn(0, CStr(), &texts);
+    CXlsSheetWriter sheet(CStr(L"/unused.xls"));
+    int iRows = 0;
+    int iCols = 0;
+    table.PutIntoSheet(sheet, 0, 0, iRows, iCols);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(sheet.GetWorkbook().GetCell(static_cast<long>(i), 0), cases[i].m_cell)
+            << "case " << i;
+}
+
 TEST(XlsLayout, AnEmptyTableUsesTwoEmptyRows)
 {
     CReportTableData table;

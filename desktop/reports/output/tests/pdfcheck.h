@@ -5,6 +5,7 @@
 #include "runtofile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,6 +44,51 @@ inline SPdfReading ReadPdf(std::filesystem::path const& pdf)
         std::string const sText = pdf.string() + "." + sPage + ".txt";
         RunToFile({"/usr/bin/pdftotext", "-f", sPage, "-l", sPage, pdf.string(), sText}, sOut);
         r.m_pages.push_back(read(sText));
+    }
+    return r;
+}
+
+// The words of a PDF, by pdftotext's boxes of them in points, and those of them (each as
+// pdftotext's tag) that do not lie wholly inside margins of dMargin points on their page.
+struct SPdfWordBoxes
+{
+    int m_nWords = -1; // -1 when pdftotext cannot read the file
+    std::vector<std::string> m_outside;
+};
+
+inline SPdfWordBoxes PdfWordsOutsideMargins(std::filesystem::path const& pdf, double dMargin)
+{
+    SPdfWordBoxes r;
+    std::string const sHtml = pdf.string() + ".bbox.html";
+    if (RunToFile({"/usr/bin/pdftotext", "-bbox", pdf.string(), sHtml}, pdf.string() + ".out") != 0)
+        return r;
+    std::ifstream is(sHtml, std::ios::binary);
+    std::string const s{std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()};
+    auto const attribute = [](std::string const& sTag, char const* pszName)
+    {
+        std::size_t const u = sTag.find(std::string(" ") + pszName + "=\"");
+        return u == std::string::npos ? -1.0
+                                      : std::atof(sTag.c_str() + u + std::strlen(pszName) + 3);
+    };
+    r.m_nWords = 0;
+    double dWidth = 0;
+    double dHeight = 0;
+    for (std::size_t u = s.find('<'); u != std::string::npos; u = s.find('<', u + 1))
+    {
+        std::string const sTag = s.substr(u, s.find('>', u) - u);
+        if (sTag.compare(0, 6, "<page ") == 0)
+        {
+            dWidth = attribute(sTag, "width");
+            dHeight = attribute(sTag, "height");
+        }
+        else if (sTag.compare(0, 6, "<word ") == 0)
+        {
+            ++r.m_nWords;
+            if (attribute(sTag, "xMin") < dMargin || attribute(sTag, "yMin") < dMargin ||
+                attribute(sTag, "xMax") > dWidth - dMargin ||
+                attribute(sTag, "yMax") > dHeight - dMargin)
+                r.m_outside.push_back(s.substr(u, s.find('<', u + 1) - u));
+        }
     }
     return r;
 }

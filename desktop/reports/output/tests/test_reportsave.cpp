@@ -604,7 +604,10 @@ TEST_F(CReportPdfTest, TheLibraryWritesA4PagesWithTheReportsTexts)
         EXPECT_NE(sText.find(std::string(apszNames[p]) + " header"), std::string::npos) << sText;
         EXPECT_NE(sText.find(std::string(apszNames[p]) + "Cell"), std::string::npos) << sText;
         EXPECT_EQ(sText.find(std::string(apszNames[(p + 1) % 3]) + "Cell"), std::string::npos);
-    }
+    } // Every word lies inside the page's margins (10 mm, less what rounding to pixels takes).
+    SPdfWordBoxes const words = PdfWordsOutsideMargins(Path("r.PDF"), 10 / 25.4 * 72 - 0.5);
+    EXPECT_GE(words.m_nWords, 6);
+    EXPECT_EQ(words.m_outside, std::vector<std::string>());
 }
 
 // A save killed as it enters its Nth write or rename (crashtest.h) leaves under the final
