@@ -5,6 +5,8 @@
 // on the disk (the sample file, the PDF and workbook saved from the report window), and
 // that no crash dump appears. Screenshots of the main stages go to the build folder.
 #include "controllerrun.h"
+#include "pdfcheck.h"
+#include "xlscheck.h"
 #include "xsession.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,7 @@ using NXSession::SWindow;
 namespace
 {
 // The text of an id as the resource module's table has it.
-[[maybe_unused]] std::string StringText(int iId)
+std::string StringText(int iId)
 {
     std::string const sPrefix = std::to_string(iId) + "\t";
     std::istringstream is(ReadText(VTR_STRINGS_TXT));
@@ -29,7 +31,7 @@ namespace
 }
 
 // A menu or button text as it shows, without its mnemonic mark.
-[[maybe_unused]] std::string Shown(std::string s)
+std::string Shown(std::string s)
 {
     s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
     return s;
@@ -45,25 +47,23 @@ protected:
         CControllerRun::TearDown();
     }
 
-    // The desktop program's folder as an installation has it, with the unit's settings.
+    // The desktop program's folder laid out as tools/run lays out an installation, with the
+    // unit's settings of the run folder.
     fs::path InstallDesktop()
     {
         fs::path const dir = Run("desktop");
-        fs::create_directories(dir / "Hardware");
-        fs::copy_file(VTR_FIRMWARE_IMAGE, dir / "Hardware" / "4175.BIN");
-        for (char const* psz : {VTR_PROGRAM_4175, VTR_PDF_LIBRARY, VTR_CRYPTO_LIBRARY})
-            fs::copy_file(psz, dir / fs::path(psz).filename());
-        fs::permissions(dir / "4175", fs::perms::owner_exec, fs::perm_options::add);
-        std::istringstream folders(ReadText(VTR_DATA_FOLDERS_TXT));
-        for (std::string s; std::getline(folders, s);)
-            if (!s.empty())
-                fs::create_directories(dir / s);
-        // The shipped settings end in their private section; the unit's settings of the run
-        // folder follow it, with their own private keys in that section.
+        CProgram script;
+        EXPECT_TRUE(script.Start({VTR_DESKTOPFOLDER, VTR_BUILD_DIR, dir.string()},
+                                 Run("desktopfolder.out")));
+        std::optional<int> const iStatus = script.WaitForEnd(60s);
+        EXPECT_TRUE(iStatus && WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0)
+            << ReadText(Run("desktopfolder.out"));
+        // The shipped settings end in their private section; the unit's settings follow it,
+        // with their own private keys in that section.
         std::string const sUnit = ReadText(m_sIni);
         std::size_t const nPrivate = sUnit.find("[private]\n");
         WriteText(dir / "4175.INI",
-                  ReadText(VTR_SHIPPED_INI) + sUnit.substr(nPrivate + 10) +
+                  ReadText(dir / "4175.INI") + sUnit.substr(nPrivate + 10) +
                       "Units=1\nARPPurgeProgram=\nLockFolder=" + dir.string() + "\n" +
                       sUnit.substr(0, nPrivate));
         return dir;
@@ -152,6 +152,49 @@ protected:
         return s + "--- desktop.out\n" + ReadText(Run("desktop.out")) + Logs();
     }
 
+    // A click at a point of the window until a window with the title shows (bounded).
+    std::optional<SWindow> ClickUntil(SWindow const& w, std::pair<int, int> pt,
+                                      std::string const& sTitle)
+    {
+        std::optional<SWindow> found;
+        CXSession::Wait(
+            [&] {
+                m_x.Click(w, pt.first, pt.second);
+                return (found = m_x.WaitForWindow(sTitle, 2s, true)).has_value();
+            },
+            20s);
+        return found;
+    }
+
+    // The status attribute of a sample file as an independent reader finds it.
+    std::string Status(fs::path const& sample) const
+    {
+        CProgram reader;
+        fs::path const out = Run("status.out");
+        fs::remove(out);
+        if (!reader.Start({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", sample.string()},
+                          out.string()) ||
+            !reader.WaitForEnd(30s))
+            return std::string();
+        std::istringstream is(ReadText(out));
+        for (std::string s; std::getline(is, s);)
+            if (s.rfind("attribute 3 ", 0) == 0)
+            {
+                std::string sText;
+                for (std::size_t i = 12; i + 1 < s.size(); i += 2)
+                    sText += static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16));
+                return sText;
+            }
+        return std::string();
+    }
+
+    // Texts and places of the road's windows: titles by their text ids, and points of
+    // buttons in the main window's client area where a window opens at its first place.
+    static constexpr int ms_iSaveSampleTitle = 2664;
+    static constexpr int ms_iChooseSamplesTitle = 1626;
+    static constexpr std::pair<int, int> ms_ptBrowse{491, 101};
+    static constexpr std::pair<int, int> ms_ptNext{180, 480};
+
     // The title the window system gives the program's popup menus.
     static constexpr char ms_szPopup[] = "4175";
 
@@ -197,4 +240,38 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
     m_x.Key({"Escape"});
     ASSERT_TRUE(m_x.WaitForNoWindow(ms_szPopup, 5s, true));
     Keep(m_main, "main");
+
+    // A sample made and saved: File › New opens its form; Save As proposes its name with the
+    // sample extension in the data folder, and Enter saves it there.
+    m_x.Key({"alt+f", "n"});
+    std::optional<SWindow> save;
+    ASSERT_TRUE(CXSession::Wait(
+        [&] {
+            m_x.Key({"alt+a"});
+            return (save = m_x.WaitForWindow(Shown(StringText(ms_iSaveSampleTitle)), 2s, true))
+                .has_value();
+        },
+        20s))
+        << Diagnostics();
+    m_x.Type("Road.SMP");
+    m_x.Key({"Return"});
+    fs::path const sample = dir / "data" / "Road.SMP";
+    ASSERT_TRUE(CXSession::Wait([&] { return fs::exists(sample); }, 20s)) << Diagnostics();
+    EXPECT_TRUE(m_x.WaitForNoWindow(save->sName, 10s, true)) << Diagnostics();
+    m_x.Key({"alt+c"}); // the form's Close
+
+    // The analysis: Unit 1 › Analysis…, Browse… lists the saved sample and takes it, Next >
+    // starts the run; its end is the sample's status "analysed" in its file.
+    m_x.Key({"alt+1", "a", "Return"});
+    std::optional<SWindow> const browse = ClickUntil(m_main, ms_ptBrowse,
+                                                     Shown(StringText(ms_iChooseSamplesTitle)));
+    ASSERT_TRUE(browse) << Diagnostics();
+    Keep(*browse, "browse");
+    m_x.Type("Road.SMP");
+    m_x.Key({"Return"});
+    ASSERT_TRUE(m_x.WaitForNoWindow(browse->sName, 10s, true)) << Diagnostics();
+    m_x.Click(m_main, ms_ptNext.first, ms_ptNext.second);
+    ASSERT_TRUE(CXSession::Wait([&] { return Status(sample) == "1"; }, 240s))
+        << "the run never ended" << Diagnostics();
+    Keep(m_main, "analysis");
 }
