@@ -172,7 +172,9 @@ void CAMChain::CalibrateTemperature(int iAddress, long lOffset) const
 
 void CAMChain::SetCalibrationData(int iAddress, SCalibrationData const& s) const
 {
-    char sz[160];
+    // Room for the 18 fields at their widest (225 characters): a record cut short would
+    // leave the module with a wrong last value, mostly a time stamp.
+    char sz[232];
     int n = std::snprintf(
         sz, sizeof(sz), "SCD%li,%li,%g,%li,%li,%li", static_cast<long>(s.m_lPressureOffset),
         static_cast<long>(s.m_lPressureOffsetTime), static_cast<double>(s.m_fPressureScale),

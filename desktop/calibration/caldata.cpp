@@ -7,7 +7,6 @@
 #include "msgbox.h"
 #include "numstored.h"
 #include "storedform.h"
-#include "subsetfile.h"
 
 #include <bit>
 #include <cstring>
@@ -263,11 +262,7 @@ CCalData::CCalData(SCalibration const& instrument, std::weak_ptr<CComOperFE> pOp
 {
     Clear();
     // A unit's first connection has no record yet: that is no error to show.
-    CSubsetFile* pRoot = GetRootFile();
-    if (pRoot && pRoot->GetSegmentIds().count(static_cast<std::int16_t>(eType)) != 0)
-        ConnectAndLoad();
-    else
-        Connect();
+    ConnectAndLoadIfStored(*this);
     if (m_sSerial != m_pConfig->GetSerial())
     {
         Clear();
@@ -523,7 +518,8 @@ void CCalData::StoreResults(std::uint16_t uwType, int iInsert, CCalVolumeResults
     if (iInsert < 0 || iInsert >= eInserts)
         return;
     CCalVolumeSubset part(this, static_cast<std::uint16_t>(uwType + 2 * iInsert));
-    part.ConnectAndLoad();
+    // The insert's first run of the kind adds its part to the file.
+    ConnectAndLoadIfStored(part);
     part.GetResults() = results;
     part.Save(CFileSpec());
     CommitIfWritable();
@@ -547,11 +543,8 @@ void LoadResults(CCalData& data, std::uint16_t uwType, int iInsert, CCalVolumeRe
     if (iInsert < 0 || iInsert >= CCalData::eInserts)
         return;
     CCalVolumeSubset part(&data, static_cast<std::uint16_t>(uwType + 2 * iInsert));
-    CSubsetFile* pRoot = part.GetRootFile();
-    if (!pRoot || pRoot->GetSegmentIds().count(part.GetSubsetId()) == 0)
-        return;
-    part.ConnectAndLoad();
-    results = part.GetResults();
+    if (ConnectAndLoadIfStored(part))
+        results = part.GetResults();
 }
 } // namespace
 

@@ -445,6 +445,18 @@ CContainer* CCoordSubset::OpenEditor()
     return pfn(this);
 }
 
+bool ConnectAndLoadIfStored(CCoordSubset& part)
+{
+    CSubsetFile* pRoot = part.GetRootFile();
+    if (pRoot && pRoot->GetSegmentIds().count(part.GetSubsetId()) != 0)
+    {
+        part.ConnectAndLoad();
+        return part.IsLoaded() != 0;
+    }
+    part.Connect();
+    return false;
+}
+
 CCoordSubset* CreateDocumentForType(std::uint16_t uwType, CFileSpec const& path, int iMode,
                                     std::int16_t iReportErrors)
 {

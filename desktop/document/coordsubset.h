@@ -171,6 +171,12 @@ private:
     void Bind(bool fReopen, bool fRead);
 };
 
+// ConnectAndLoad when the root file holds the part's segment, else Connect: a file that does
+// not have the part yet (a new file, a sample file without a sample-ID control, a unit's
+// state file before the part's first use) is no read error; the part starts cleared and
+// its first save adds it. True when the segment was there and read.
+bool ConnectAndLoadIfStored(CCoordSubset& part);
+
 // The hub the document factories make their documents with: the file subsystem's open-file
 // manager, installed at start-up (tests install their own).
 void SetDocumentFileManager(CFileManager* pManager);

@@ -10,18 +10,6 @@ void BindPartToFile(CCoordSubset& part, CFileSpec const& path)
         part.Connect();
 }
 
-bool ConnectAndLoadIfStored(CCoordSubset& part)
-{
-    CSubsetFile* pRoot = part.GetRootFile();
-    if (pRoot && pRoot->GetSegmentIds().count(part.GetSubsetId()) != 0)
-    {
-        part.ConnectAndLoad();
-        return part.IsLoaded() != 0;
-    }
-    part.Connect();
-    return false;
-}
-
 void NamePartFile(CCoordSubset& part, CSubsetFile* pFile, std::uint16_t uwType,
                   wchar_t const* pszKind)
 {

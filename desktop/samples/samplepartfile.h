@@ -1,6 +1,6 @@
 // What the sample parts that also live alone in a file of their own (analysis conditions,
 // cups) share: binding to a file that may not exist yet, and the attributes their file
-// carries when they are its document.
+// carries when they are its document. ConnectAndLoadIfStored is the part base's.
 #pragma once
 
 #include "coordsubset.h"
@@ -10,11 +10,6 @@
 // ConnectAndLoad for an existing file; a new file has nothing to read yet, so it is only
 // connected.
 void BindPartToFile(CCoordSubset& part, CFileSpec const& path);
-
-// A child part reads its segment only when its root file holds one: a file without it (a
-// sample file has no sample-ID control) must not leave a read error for the document to
-// report. True when the segment was there and read.
-bool ConnectAndLoadIfStored(CCoordSubset& part);
 
 // When the part is its file's document: attribute 0 the application registered for the type,
 // 1 "V01.00", 2 the kind word, 4 the title; then the file is committed. A child part leaves

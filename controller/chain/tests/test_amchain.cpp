@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -334,6 +335,34 @@ TEST(AMChain, SetCommandsSendTheirFrames)
                                         "2DOP1,2,123456,0", "4CVL1,12.346,6.5,1000,2000",
                                         "5SCD100,0,2.5e-06,0,0,0,10.5,0,0,0,0,0,0,0,0,0,0,0",
                                         "0SSNAB12"}));
+}
+
+TEST(AMChain, TheWidestCalibrationRecordReachesTheModuleWhole)
+{
+    SChainFixture f([](std::string const&) { return std::string(); });
+    SCalibrationData cal;
+    std::int32_t const lWidest = std::numeric_limits<std::int32_t>::min();
+    float const fWidest = -std::numeric_limits<float>::min();
+    cal.m_lPressureOffset = cal.m_lPressureOffsetTime = cal.m_lPressureScaleTime = lWidest;
+    cal.m_lTemperatureOffset = cal.m_lTemperatureOffsetTime = lWidest;
+    cal.m_fPressureScale = fWidest;
+    for (int i = 0; i < SCalibrationData::eInserts; ++i)
+    {
+        cal.m_afCellVolume[i] = cal.m_afExpansionVolume[i] = fWidest;
+        cal.m_alCellVolumeTime[i] = cal.m_alExpansionVolumeTime[i] = lWidest;
+    }
+    cal.m_alExpansionVolumeTime[2] = 1700000009;
+    f.chain.SetCalibrationData(5, cal);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (f.peer.Commands().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string const sInt = "-2147483648";
+    std::string const sFloat = "-1.17549e-38";
+    std::string const sInsert = "," + sFloat + "," + sFloat + "," + sInt + "," + sInt;
+    std::string const sExpected = "5SCD" + sInt + "," + sInt + "," + sFloat + "," + sInt + "," +
+                                  sInt + "," + sInt + sInsert + sInsert + "," + sFloat + "," +
+                                  sFloat + "," + sInt + ",1700000009";
+    EXPECT_EQ(f.peer.Commands(), std::vector<std::string>{sExpected});
 }
 
 // ---- Boot loader

@@ -184,7 +184,8 @@ CInstLogView::CInstLogView(std::shared_ptr<NInstLog::CInstLogBase> pLog,
       m_Enabled(options.m_Enabled), m_fShowCodes(options.m_fShowCodes)
 {
     Clear();
-    ConnectAndLoad();
+    // The unit's state file gets the view's record on its first opening.
+    ConnectAndLoadIfStored(*this);
     if (IsLoaded())
         Save(CFileSpec());
     CreateControls();

@@ -142,6 +142,43 @@ protected:
             << Logs();
     }
 
+    // The desktop's own calibration file, from the simulator's fields; no message of it stays.
+    void SeedDesktop(std::string const& sFields)
+    {
+        S desktop;
+        std::istringstream is(sFields);
+        std::vector<std::string> v;
+        for (std::string s; std::getline(is, s, ',');)
+            v.push_back(s);
+        desktop.Set(S::cfPressureOffset, std::stof(v[0]));
+        desktop.Set(S::clPressureOffsetTime, std::stoi(v[1]));
+        desktop.Set(S::cfPressureScale, std::stof(v[2]));
+        desktop.Set(S::clPressureScaleTime, std::stoi(v[3]));
+        desktop.Set(S::cfTemperatureOffset, std::stof(v[4]));
+        desktop.Set(S::clTemperatureOffsetTime, std::stoi(v[5]));
+        for (std::size_t ui = 0; ui < 3; ++ui)
+        {
+            desktop.Set(S::cfCellVolume, std::stof(v[6 + 4 * ui]), S::CupBase(ui));
+            desktop.Set(S::cfExpansionVolume, std::stof(v[7 + 4 * ui]), S::CupBase(ui));
+            desktop.Set(S::clCellVolumeTime, std::stoi(v[8 + 4 * ui]), S::CupBase(ui));
+            desktop.Set(S::clExpansionVolumeTime, std::stoi(v[9 + 4 * ui]), S::CupBase(ui));
+        }
+        auto const pConfig = Config();
+        auto pLog = CreateInstLog(pConfig);
+        CCalData seed(desktop, std::weak_ptr<CComOperFE>(), pConfig, pLog);
+        m_Messages.clear();
+    }
+
+    // The desktop's next start-up against the same controller, after one that merged.
+    void ExpectTheNextStartUpSaysNothing()
+    {
+        ShutDownInstruments();
+        m_Messages.clear();
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        EXPECT_EQ(Count(eMsgPost, 2705), 0) << Messages();
+        EXPECT_EQ(Count(eMsgPost, 2706), 0) << Messages();
+    }
+
     CCalData& Data() const
     {
         return *dynamic_cast<CCalSystem&>(*GetInstrumentSystem4170(0)->GetCalSystem()).GetCalData();
@@ -367,30 +404,7 @@ TEST_F(CalibrationOnTheController, TheNewerValueWinsOnBothSidesAndEqualTimesChan
     // The instrument's pressure offset is newer, the desktop's cell volume of insert 1.
     ASSERT_NO_FATAL_FAILURE(StartInstrument(Fields(1700000500, 1700000000, 4.5105f)));
     auto pConfig = Config();
-    {
-        S desktop;
-        std::istringstream is(Fields(1700000000, 1700000900, 4.75f));
-        // The desktop's own record, from the same fields.
-        std::vector<std::string> v;
-        for (std::string s; std::getline(is, s, ',');)
-            v.push_back(s);
-        desktop.Set(S::cfPressureOffset, std::stof(v[0]));
-        desktop.Set(S::clPressureOffsetTime, std::stoi(v[1]));
-        desktop.Set(S::cfPressureScale, std::stof(v[2]));
-        desktop.Set(S::clPressureScaleTime, std::stoi(v[3]));
-        desktop.Set(S::cfTemperatureOffset, std::stof(v[4]));
-        desktop.Set(S::clTemperatureOffsetTime, std::stoi(v[5]));
-        for (std::size_t ui = 0; ui < 3; ++ui)
-        {
-            desktop.Set(S::cfCellVolume, std::stof(v[6 + 4 * ui]), S::CupBase(ui));
-            desktop.Set(S::cfExpansionVolume, std::stof(v[7 + 4 * ui]), S::CupBase(ui));
-            desktop.Set(S::clCellVolumeTime, std::stoi(v[8 + 4 * ui]), S::CupBase(ui));
-            desktop.Set(S::clExpansionVolumeTime, std::stoi(v[9 + 4 * ui]), S::CupBase(ui));
-        }
-        auto pLog = CreateInstLog(pConfig);
-        CCalData seed(desktop, std::weak_ptr<CComOperFE>(), pConfig, pLog);
-    }
-    m_Messages.clear();
+    SeedDesktop(Fields(1700000000, 1700000900, 4.75f));
     ASSERT_NO_FATAL_FAILURE(Connect());
     EXPECT_EQ(Count(eMsgPost, 2705), 1);
     EXPECT_EQ(Count(eMsgPost, 2706), 1);
@@ -414,6 +428,24 @@ TEST_F(CalibrationOnTheController, TheNewerValueWinsOnBothSidesAndEqualTimesChan
     Data().MergeInstrumentCalibration(same);
     EXPECT_TRUE(m_Messages.empty());
     EXPECT_EQ(ReadText(calFile.GetNativePath()), sFile);
+}
+
+TEST_F(CalibrationOnTheController, OnceTakenTheInstrumentsRecordIsNotTakenAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Fields(1700000500, 1700000000, 4.5105f)));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_EQ(Count(eMsgPost, 2706), 1) << Messages();
+    ExpectTheNextStartUpSaysNothing();
+}
+
+TEST_F(CalibrationOnTheController, OnceSentTheDesktopsRecordIsNotSentAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInstrument(Fields(1700000000, 1700000000, 4.5105f)));
+    SeedDesktop(Fields(1700000000, 1700000900, 4.75f));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_EQ(Count(eMsgPost, 2705), 1) << Messages();
+    ASSERT_EQ(Count(eMsgPost, 2706), 0) << Messages();
+    ExpectTheNextStartUpSaysNothing();
 }
 
 TEST_F(CalibrationOnTheController, ThePressureOffsetWizardZeroesTheGaugeAndTakesTheNewOffset)

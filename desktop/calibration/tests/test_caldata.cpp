@@ -7,6 +7,8 @@
 #include "calrig.h"
 #include "subsetfile.h"
 
+#include "../../document/tests/shownfileerrors.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -101,6 +103,40 @@ TEST_F(CalData, VolumeResultsReadEveryVersionAndRefuseAnImpossibleCount)
 
     CCalVolumeResults tooMany;
     EXPECT_FALSE(ReadFrom(tooMany, Bytes(s_aRefResultsTooMany)));
+}
+
+TEST_F(CalData, AVolumeRunsResultsGoIntoACalibrationFileThatHasNoneYet)
+{
+    CShownFileErrors shown;
+    CCalVolumeResults stored;
+    ASSERT_TRUE(ReadFrom(stored, Bytes(s_aRefResultsV2)));
+    using TStore = void (CCalData::*)(int, CCalVolumeResults const&);
+    using TLoad = void (*)(CCalData&, int, CCalVolumeResults&);
+    struct SCase
+    {
+        char const* m_pszName;
+        TStore m_pfnStore;
+        TLoad m_pfnLoad;
+    };
+    SCase const cases[] = {
+        {"volume offset", &CCalData::StoreZeroResults, &LoadZeroResults},
+        {"volume scale", &CCalData::StoreScaleResults, &LoadScaleResults},
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        shown.Clear();
+        std::filesystem::remove(m_pConfig->GetCalFile().GetNativePath());
+        auto pData = Make(Stamped(1000));
+        (pData.get()->*c.m_pfnStore)(1, stored);
+        EXPECT_TRUE(shown.Get().empty()) << shown.Get().front();
+        pData.reset();
+        auto pAgain = Make(Stamped(1000));
+        CCalVolumeResults loaded;
+        c.m_pfnLoad(*pAgain, 1, loaded);
+        EXPECT_EQ(Written(loaded), Bytes(s_aRefResultsV2));
+        EXPECT_TRUE(shown.Get().empty());
+    }
 }
 
 TEST_F(CalData, RunConditionsAreStoredInFortySevenBytesAndFillTheStartRecord)

@@ -14,6 +14,8 @@
 #include "winbase.h"
 #include "winlistbase.h"
 
+#include "../../../document/tests/shownfileerrors.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -150,6 +152,26 @@ TEST_F(InstLogView, TheChoiceIsKeptForTheNextViewOfTheUnit)
     EXPECT_EQ(pView->GetCheckValue(1), 0);
     EXPECT_EQ(pView->GetCheckValue(2), 1);
     EXPECT_EQ(pView->GetWnd()->GetDlgItem(101)->SendMessage(eBmGetCheck), 0);
+}
+
+TEST_F(InstLogView, AStateFileWithoutTheViewsRecordGetsItWithoutAnError)
+{
+    CShownFileErrors shown;
+    CFileSpec const file = m_Scene.m_pUnit->GetHardwareDir();
+    for (bool const fFileThere : {false, true})
+    {
+        SCOPED_TRACE(fFileThere ? "a file without the record" : "no file yet");
+        shown.Clear();
+        std::filesystem::remove(file.GetNativePath());
+        if (fFileThere)
+            ASSERT_TRUE(CSubsetFile(nullptr, file, SSubsetKey{}, 2).EnsureCreated());
+        CInstLogView* pView = m_Scene.OpenView();
+        ASSERT_NE(pView, nullptr);
+        EXPECT_TRUE(shown.Get().empty()) << shown.Get().front();
+        m_Scene.CloseFrame();
+        CSubsetFile const stored(nullptr, file, SSubsetKey{}, 3);
+        EXPECT_EQ(stored.GetSegmentIds().count(CInstLogView::eSubsetType), 1u);
+    }
 }
 
 TEST_F(InstLogView, ALogOf1500EntriesListsTheNewest1000NewestAtTheTop)
