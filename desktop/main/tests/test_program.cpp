@@ -527,7 +527,7 @@ TEST_F(CProgramTest, ShowsTheErrorLogInItsMainFrameAndWritesItsLogBesideItself)
 }
 
 // The version the program reports is the one the build gave it (cmake/version.cmake), read
-// from its own file.
+// from its own file; the product it names is the program itself (the window's title says so).
 TEST_F(CProgramTest, ReportsTheVersionItWasBuiltWith)
 {
     std::filesystem::path const out = m_dir / "version.txt";
@@ -537,6 +537,8 @@ TEST_F(CProgramTest, ReportsTheVersionItWasBuiltWith)
     std::string sLine;
     std::getline(is, sLine);
     EXPECT_EQ(sLine, VTR_PRODUCT_TEXT);
+    EXPECT_EQ(sLine.substr(0, sLine.rfind(' ')),
+              std::filesystem::path(VTR_PROGRAM_4175).filename().string());
 }
 
 TEST_F(CProgramTest, RefusesUnknownOptions)
