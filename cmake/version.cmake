@@ -1,6 +1,7 @@
 # The desktop program's version data, compiled into it by tools/make_version_block.py and
-# read back by CFileVersionInfo (the window title, the about box).
-set(VTR_PRODUCT_NAME "VTR 4170")
+# read back by CFileVersionInfo (the window title, the about box). The product is the program
+# itself: its name is the program's.
+set(VTR_PRODUCT_NAME "4175")
 set(VTR_PRODUCT_VERSION "1.00")
 set(VTR_COMPANY_NAME "Veltrana Corporation")
 set(VTR_VERSION_STRINGS

@@ -90,10 +90,7 @@ CAnalysisWizard::CAnalysisWizard(std::weak_ptr<CInstrument> pInstrument,
     // cleared.
     ConnectAndLoadIfStored(*this);
     if (Resume() && IsActive())
-    {
-        RunOnceLock();
-        m_fLocked = true;
-    }
+        HoldResumeLock(true);
     m_bLoading = false;
     CCoordSubset::Save(CFileSpec());
     CommitIfWritable();
@@ -277,22 +274,14 @@ void CAnalysisWizard::Start()
 {
     CWizzardStateMgr::Start();
     ChangeState(CreateState(eSelectState), eSelectState, true);
-    if (!m_fLocked)
-    {
-        RunOnceLock();
-        m_fLocked = true;
-    }
     m_pUnit->SetBusy();
     OnStateChanged();
 }
 
 void CAnalysisWizard::Stop()
 {
-    if (!m_bLoading && m_fLocked)
-    {
-        RunOnceUnlock();
-        m_fLocked = false;
-    }
+    if (!m_bLoading)
+        HoldResumeLock(false);
     ClearSamples();
     CWizzardHandler::Stop();
     OnStateChanged();
@@ -322,8 +311,22 @@ void CAnalysisWizard::OnStateChanged()
 {
     if (m_bLoading)
         return;
+    // Only a run is taken up after a restart, and only a run makes closing ask: a window that
+    // waits in the selection or the review holds no lock.
+    HoldResumeLock(m_nStateId == eAnalysisState);
     CCoordSubset::Save(CFileSpec());
     CommitIfWritable();
+}
+
+void CAnalysisWizard::HoldResumeLock(bool fHold)
+{
+    if (fHold == m_fLocked)
+        return;
+    if (fHold)
+        RunOnceLock();
+    else
+        RunOnceUnlock();
+    m_fLocked = fHold;
 }
 
 void CAnalysisWizard::SetHeader(CWizardHeader* pHeader)

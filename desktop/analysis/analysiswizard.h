@@ -150,6 +150,7 @@ private:
     void SetButtonsOf(std::int16_t nState);
     void StampUser(CAnalysisSamplesData& samples, CStr const& sUser);
     void ClearSamples();
+    void HoldResumeLock(bool fHold);
 
     std::weak_ptr<CInstrument> m_pInstrument;
     std::shared_ptr<CInstConfigBase> m_pUnit;

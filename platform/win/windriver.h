@@ -48,6 +48,9 @@ struct SWinDriver
     std::function<int(SFontDesc const&, std::wstring const&)> m_fnMeasureText;
     // Shows a message box and answers it; empty, or an answer of 0: the model's own answer.
     std::function<int(SMessageBoxRequest const&)> m_fnMessageBox;
+    // Called on any thread: the message box shown now, if any, closes unanswered (its
+    // m_fnMessageBox answers 0). It must be safe on every thread.
+    std::function<void()> m_fnEndMessageBox;
     // The font faces installed, for the font dialog; empty: a few the backends know.
     std::function<std::vector<std::wstring>()> m_fnListFontFaces;
 

@@ -500,6 +500,7 @@ void CWinModel::SetDriver(SWinDriver const& driver)
     m_driver = driver;
     std::lock_guard<std::mutex> const lock(m_threadMutex);
     m_fnThreadWake = driver.m_fnWake;
+    m_fnThreadEndBox = driver.m_fnEndMessageBox;
 }
 
 void CWinModel::PostFromThread(TWndHandle hWnd, unsigned int uMsg, TWParam wParam, TLParam lParam)
@@ -508,6 +509,14 @@ void CWinModel::PostFromThread(TWndHandle hWnd, unsigned int uMsg, TWParam wPara
     m_threadPosts.push_back(SMessage{hWnd, uMsg, wParam, lParam});
     if (m_fnThreadWake)
         m_fnThreadWake();
+}
+
+void CWinModel::EndMessageBoxesFromThread()
+{
+    std::lock_guard<std::mutex> const lock(m_threadMutex);
+    m_fBoxesEnded = true;
+    if (m_fnThreadEndBox)
+        m_fnThreadEndBox();
 }
 
 bool CWinModel::HasThreadPosts() const
@@ -949,10 +958,15 @@ int CWinModel::MessageBox(TWndHandle hOwner, std::wstring const& sText,
                           std::wstring const& sCaption, unsigned int uType)
 {
     SMessageBoxRequest request{hOwner, sText, sCaption, uType, 0};
+    bool fEnded = false;
+    {
+        std::lock_guard<std::mutex> const lock(m_threadMutex);
+        fEnded = m_fBoxesEnded;
+    }
     int iAnswer = 0;
-    if (m_responder)
+    if (!fEnded && m_responder)
         iAnswer = m_responder(request);
-    else if (m_driver.m_fnMessageBox)
+    else if (!fEnded && m_driver.m_fnMessageBox)
         iAnswer = m_driver.m_fnMessageBox(request);
     if (iAnswer == 0)
     {

@@ -523,6 +523,9 @@ public:
     int MessageBox(TWndHandle hOwner, std::wstring const& sText, std::wstring const& sCaption,
                    unsigned int uType);
     void SetResponder(TResponder responder) { m_responder = std::move(responder); }
+    // Any thread: the box shown now and every later one end at once with the careful answer,
+    // asking nobody; for a program asked to end before it has a window of its own.
+    void EndMessageBoxesFromThread();
     std::vector<SMessageBoxRequest> const& GetMessageBoxes() const { return m_boxes; }
 
 private:
@@ -584,10 +587,13 @@ private:
     TWndHandle m_hActive = 0;
 
     std::deque<SMessage> m_queue;
-    // Posts from other threads, and the driver's wake-up, under one lock.
+    // Posts from other threads, the driver's wake-up and the end of message boxes, under one
+    // lock.
     mutable std::mutex m_threadMutex;
     std::vector<SMessage> m_threadPosts;
     std::function<void()> m_fnThreadWake;
+    std::function<void()> m_fnThreadEndBox;
+    bool m_fBoxesEnded = false;
     std::vector<TMessageHook> m_hooks;
     std::vector<STimer> m_timers;
     std::vector<std::pair<int, TIdleHandler>> m_idle;

@@ -12,6 +12,7 @@
 #include "containerreadback.h"
 #include "defaults.h"
 #include "documentlog.h"
+#include "instinitstartup.h"
 #include "instrument.h"
 #include "instrumentquantities.h"
 #include "optionkeys.h"
@@ -171,6 +172,31 @@ TEST_F(AnalysisWizardTest, StatesSetTheirButtonsAndTheRunEndsWhereTheModeSays)
         EXPECT_EQ(pWizard->GetStateId(), -1);
         EXPECT_FALSE(pWizard->IsActive());
         EXPECT_FALSE(m_pConfig->IsBusy());
+    }
+}
+
+// Closing the program asks while the resume lock is held: a run holds it, an open window that
+// waits for its samples or shows a finished run does not.
+TEST_F(AnalysisWizardTest, OnlyARunHoldsTheResumeLock)
+{
+    for (int nMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nMode);
+        DiscardRunOnceLock();
+        std::unique_ptr<CAnalysisWizard> pWizard = Make(nMode);
+        pWizard->Start();
+        EXPECT_FALSE(IsRunOnceLocked());
+        pWizard->SetSamples(std::make_shared<CSamplesData4170>());
+        pWizard->ChangeState(pWizard->CreateState(2), 2, true);
+        EXPECT_TRUE(IsRunOnceLocked());
+        pWizard->OnEvent(CAnalysisWizard::eEventOther);
+        EXPECT_EQ(pWizard->GetStateId(), nMode == 0 ? 3 : 1);
+        EXPECT_FALSE(IsRunOnceLocked());
+        // A run stopped where it stands lets go of it as well.
+        pWizard->ChangeState(pWizard->CreateState(2), 2, true);
+        EXPECT_TRUE(IsRunOnceLocked());
+        pWizard->Stop();
+        EXPECT_FALSE(IsRunOnceLocked());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -179,7 +180,11 @@ TEST_F(FileVersionInfoTest, QueriesByIndexNameAndCapacity)
     EXPECT_EQ(szValue[1], L'x');
     // Cut to capacity - 1 characters, the rest of the buffer zero.
     EXPECT_TRUE(m_Own.QueryString(L"productname", szValue, 4));
-    EXPECT_EQ(std::wstring(szValue, 4), std::wstring(L"VTR", 3) + L'\0');
+    auto const product = std::find_if(std::begin(s_aExpected), std::end(s_aExpected),
+                                      [](SExpected const& e)
+                                      { return std::wstring(e.m_pszName) == L"ProductName"; });
+    ASSERT_NE(product, std::end(s_aExpected));
+    EXPECT_EQ(std::wstring(szValue, 4), std::wstring(product->m_pszValue).substr(0, 3) + L'\0');
     // Without a buffer: only whether it exists.
     EXPECT_TRUE(m_Own.QueryString(L"ProductVersion", nullptr, 0));
     EXPECT_FALSE(m_Own.QueryString(L"SpecialBuild", nullptr, 0));

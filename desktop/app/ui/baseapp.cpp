@@ -66,9 +66,14 @@ int CBaseApp::RunApplication(CWinModel& model)
 
 void CBaseApp::ShowPlatformMessage(unsigned int uiTextId)
 {
-    if (m_pModel)
-        m_pModel->MessageBox(0, CStr(uiTextId).Text(), GetApplicationName().Text(),
-                             eMbOk | eMbIconWarning);
+    if (!m_pModel)
+        return;
+    // The program ends after the message: a signal ends the message as its OK does, also one
+    // that came before it.
+    m_pCrashHandler->SetCloseRequest([pModel = m_pModel] { pModel->EndMessageBoxesFromThread(); });
+    m_pModel->MessageBox(0, CStr(uiTextId).Text(), GetApplicationName().Text(),
+                         eMbOk | eMbIconWarning);
+    m_pCrashHandler->SetCloseRequest({});
 }
 
 void CBaseApp::CloseInstanceMutex()

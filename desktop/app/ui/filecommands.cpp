@@ -75,6 +75,14 @@ CStr NameFromTitle(CCoordSubset* pPart, CFileSpec const& path)
         return CStr();
     return pPart->GetTitle() + CStr(L".*");
 }
+
+// The file subsystem keeps its default documents for the whole run: their frames never delete
+// them.
+void OpenDefaultDocumentEditor(CCoordSubset& defaultDocument)
+{
+    if (CContainer* pFrame = defaultDocument.OpenEditor())
+        pFrame->SetOwnsSubset(false);
+}
 } // namespace
 
 int CMainFrameBase::OnNewDocument(zEvent*)
@@ -199,7 +207,7 @@ void CMainFrameBase::OpenOneDocument(CFileSpec const& path, bool fDefaultChosen)
         {
             CCoordSubset* pDefault = g_pFileSubsystem->GetTypeData(uwDefault);
             if (pDefault && pDefault->IsLoaded())
-                pDefault->OpenEditor();
+                OpenDefaultDocumentEditor(*pDefault);
             return;
         }
         pPart = OpenDocumentFile(path, CCoordSubset::eModeEdit, 1);
@@ -602,7 +610,7 @@ int CMainFrameBase::OnEditDefaultDocument(zEvent*)
         return 1;
     CCoordSubset* pDefault = g_pFileSubsystem->GetTypeData(uwType);
     if (pDefault && pDefault->IsLoaded())
-        pDefault->OpenEditor();
+        OpenDefaultDocumentEditor(*pDefault);
     return 1;
 }
 

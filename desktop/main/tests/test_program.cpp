@@ -322,6 +322,34 @@ TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHold
     EXPECT_EQ(Run({program.string(), "--close-after", "200"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
 }
 
+// A second instance's message waits for no answer when the program is asked to end: SIGTERM
+// ends it as it ends the first.
+TEST_F(CProgramTest, ASecondInstanceEndsOnSigtermWhileItsTextIsShown)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    pid_t const pidFirst = SpawnIntoItsLoop(program, m_dir / "messages.txt");
+    ASSERT_GT(pidFirst, 0);
+
+    // An arrow key answers nothing; its report says that the box is up.
+    std::filesystem::path const out = m_dir / "out.txt";
+    pid_t const pid =
+        Spawn({program.string(), "--keys-after", "50", "up"}, {"QT_QPA_PLATFORM=offscreen"}, out);
+    ASSERT_GT(pid, 0);
+    std::string const sShown = "key up: message box: " + ProgramText(1000) + "\n";
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadFile(out) != sShown && std::chrono::steady_clock::now() < deadline &&
+           ::waitpid(pid, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFile(out), sShown);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Log"));
+
+    ::kill(pidFirst, SIGKILL);
+    ::waitpid(pidFirst, nullptr, 0);
+}
+
 // Without its settings file the program says so twice and ends before any main window.
 TEST_F(CProgramTest, WithoutItsSettingsItSaysSoAndEnds)
 {
@@ -499,7 +527,7 @@ TEST_F(CProgramTest, ShowsTheErrorLogInItsMainFrameAndWritesItsLogBesideItself)
 }
 
 // The version the program reports is the one the build gave it (cmake/version.cmake), read
-// from its own file.
+// from its own file; the product it names is the program itself (the window's title says so).
 TEST_F(CProgramTest, ReportsTheVersionItWasBuiltWith)
 {
     std::filesystem::path const out = m_dir / "version.txt";
@@ -509,6 +537,8 @@ TEST_F(CProgramTest, ReportsTheVersionItWasBuiltWith)
     std::string sLine;
     std::getline(is, sLine);
     EXPECT_EQ(sLine, VTR_PRODUCT_TEXT);
+    EXPECT_EQ(sLine.substr(0, sLine.rfind(' ')),
+              std::filesystem::path(VTR_PROGRAM_4175).filename().string());
 }
 
 TEST_F(CProgramTest, RefusesUnknownOptions)

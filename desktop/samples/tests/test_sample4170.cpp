@@ -150,7 +150,8 @@ TEST_F(Sample4170Test, ACopyOfAnAnalysingSampleSaysWhatItHoldsWhileItsOwnFileKee
     {
         int m_nCycles;
         wchar_t const* m_pszCopyStatus;
-    } const aCases[] = {{0, L"8"}, {2, L"1"}};
+        wchar_t const* m_pszShown; // the status's text in the file lists
+    } const aCases[] = {{0, L"8", L"Not analysed"}, {2, L"1", L"Analysed"}};
     int n = 0;
     for (auto const& c : aCases)
     {
@@ -163,6 +164,10 @@ TEST_F(Sample4170Test, ACopyOfAnAnalysingSampleSaysWhatItHoldsWhileItsOwnFileKee
         CFileSpec const copy = Path(sName + L"-copy.SMP");
         ASSERT_NE(pSample->Save(copy), 0);
         EXPECT_EQ(Attribute(copy, 3).Text(), c.m_pszCopyStatus) << c.m_nCycles;
+        EXPECT_EQ(CStr(GetSampleStatusTextId(static_cast<std::uint16_t>(
+                           std::wcstol(Attribute(copy, 3).Text().c_str(), nullptr, 10))))
+                      .Text(),
+                  c.m_pszShown);
         EXPECT_EQ(Attribute(own, 3).Text(), L"2") << c.m_nCycles;
     }
 }

@@ -487,6 +487,19 @@ void CQtDriver::Attach(CWinModel& model)
     { return QtTextWidth(font, sText); };
     driver.m_fnMessageBox = [this](SMessageBoxRequest const& request)
     { return OnMessageBox(request); };
+    // Any thread: queued to the main thread, where the box's own loop takes it.
+    driver.m_fnEndMessageBox = []
+    {
+        if (QCoreApplication* pApp = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                pApp,
+                []
+                {
+                    if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                        pBox->reject();
+                },
+                Qt::QueuedConnection);
+    };
     driver.m_fnListFontFaces = []
     {
         std::vector<std::wstring> faces;

@@ -5,6 +5,7 @@
 #include "wintesting.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -359,6 +360,29 @@ TEST_F(CWinTest, MessageBoxesAreAnsweredByTheResponder)
     ASSERT_EQ(m_model.GetMessageBoxes().size(), 6u);
     EXPECT_EQ(m_model.GetMessageBoxes().back().m_sText, L"Save?");
     EXPECT_EQ(m_model.GetMessageBoxes().back().m_iAnswer, eIdNo);
+}
+
+// A program asked from another thread to end before it has a window: the box that is up is
+// closed by the driver, and later boxes ask nobody and take the careful answer.
+TEST_F(CWinTest, MessageBoxesEndedFromAThreadAskNobody)
+{
+    int iEnds = 0;
+    int iAsked = 0;
+    SWinDriver driver;
+    driver.m_fnMessageBox = [&](SMessageBoxRequest const&)
+    {
+        ++iAsked;
+        return int(eIdYes);
+    };
+    driver.m_fnEndMessageBox = [&] { ++iEnds; };
+    m_model.SetDriver(driver);
+    std::thread([this] { m_model.EndMessageBoxesFromThread(); }).join();
+    EXPECT_EQ(iEnds, 1);
+    m_model.SetResponder(driver.m_fnMessageBox);
+    EXPECT_EQ(m_model.MessageBox(0, L"?", L"t", eMbOk), eIdOk);
+    EXPECT_EQ(m_model.MessageBox(0, L"?", L"t", eMbYesNo), eIdNo);
+    EXPECT_EQ(iAsked, 0);
+    m_model.SetDriver(SWinDriver{});
 }
 
 TEST_F(CWinTest, TheDriverHearsOfChanges)

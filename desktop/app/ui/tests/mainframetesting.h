@@ -55,6 +55,8 @@ class CTellingSample : public CTextDocument
 {
 public:
     using CTextDocument::CTextDocument;
+    // Its editor is an empty page, enough for its frame to stand.
+    int CreateBasicEditor(CContainer*) override { return 1; }
     int Save(CFileSpec const& path) override
     {
         ++m_iSaves;

@@ -288,6 +288,43 @@ TEST_F(FileCommandsTest, SaveAsProposesATitleWithTheKindsExtension)
     EXPECT_EQ(chosen.GetFileName().Text(), L"Run 1.5.MTH");
 }
 
+// The default document belongs to the file subsystem: its frame, once closed, leaves it
+// standing for Open, which names its files from it, and for the next new sample.
+TEST_F(FileCommandsTest, AClosedDefaultDocumentFrameLeavesTheDefaultDocument)
+{
+    CCoordSubset* pDefault = nullptr;
+    m_input.Call(
+        [&]
+        {
+            pDefault = g_pFileSubsystem->GetTypeData(1401);
+            ASSERT_NE(pDefault, nullptr);
+            SendCommand(CMainFrameBase::eEditDefaultCommand);
+            ASSERT_EQ(Frames().size(), 1u);
+            EXPECT_EQ(Frames()[0]->GetSubset(), pDefault);
+            SendCommand(CMainFrameBase::eCloseCommand);
+        });
+    m_input.Call(
+        [&]
+        {
+            EXPECT_TRUE(Frames().empty());
+            EXPECT_EQ(g_pFileSubsystem->GetTypeData(1401), pDefault);
+            EXPECT_TRUE(pDefault->IsLoaded());
+            m_model.PostMessage(FrameHandle(), eWmCommand, CMainFrameBase::eOpenCommand);
+        });
+    m_input.Call([&] { EXPECT_NE(Selector(), nullptr); });
+    m_input.Key(eVkEscape);
+    m_input.Call(
+        [&]
+        {
+            EXPECT_EQ(Selector(), nullptr);
+            SendCommand(CMainFrameBase::eNewCommand);
+            ASSERT_EQ(Frames().size(), 1u);
+            EXPECT_EQ(TextOf(Frames()[0]), "ID-1");
+            EXPECT_EQ(Boxes(), std::vector<std::wstring>{});
+        });
+    EXPECT_EQ(Run(), 0);
+}
+
 class FileCommandsOnFilesTest : public FileCommandsTest
 {
 protected:
