@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
@@ -261,6 +262,7 @@ bool CQtWndWidget::event(QEvent* pEvent)
     case QEvent::KeyPress:
     {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        m_driver.QueueActivation(*this);
         bool const fPaste =
             ((pKey->modifiers() & Qt::ControlModifier) && pKey->key() == Qt::Key_V) ||
             ((pKey->modifiers() & Qt::ShiftModifier) && pKey->key() == Qt::Key_Insert);
@@ -644,6 +646,9 @@ void CQtDriver::OnCreated(CWnd const& wnd)
     Place(wnd);
     if (!pParent)
         pWidget->setWindowTitle(QString::fromStdWString(wnd.GetText()));
+    // An owned window stays above its owner: the window manager hears whose it is.
+    if (!pParent && !fAside && wnd.GetOwner())
+        KeepAboveOwner(*pWidget, wnd.GetOwner()->GetTopLevel()->GetHandle());
     pWidget->setEnabled(wnd.IsEnabled());
     // Template controls go to the bottom of the z-order, as the model puts them.
     if (pParent && !fDroppedList)
@@ -990,9 +995,31 @@ void CQtDriver::Update(TWndHandle hWnd)
     }
 }
 
+void CQtDriver::KeepAboveOwner(QWidget& window, TWndHandle hOwner)
+{
+    // Not Qt's parent: that would disable the window with its owner, as a modal dialog
+    // disables the owner while it runs.
+    QWidget* pOwner = Widget(hOwner);
+    if (!pOwner)
+        return;
+    window.winId();
+    pOwner->winId();
+    window.windowHandle()->setTransientParent(pOwner->windowHandle());
+}
+
 int CQtDriver::OnMessageBox(SMessageBoxRequest const& request)
 {
     QMessageBox box;
+    // Above its owner, or above the window in use when it has none, and modal; it takes the
+    // keyboard when shown (Enter its default button, Escape its cancel, Space the focused).
+    CWnd* pOwner = m_pModel ? m_pModel->FromHandle(request.m_hOwner) : nullptr;
+    TWndHandle const hOwner = pOwner     ? pOwner->GetTopLevel()->GetHandle()
+                              : m_pModel ? m_pModel->GetActiveWindow()
+                                         : 0;
+    KeepAboveOwner(box, hOwner);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (request.m_uType & eMbTopMost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(QString::fromStdWString(request.m_sCaption));
     box.setText(QString::fromStdWString(request.m_sText));
     switch (request.m_uType & 0xF0)
@@ -1038,6 +1065,15 @@ int CQtDriver::OnMessageBox(SMessageBoxRequest const& request)
     for (SButton const& b : buttons)
         set |= b.m_button;
     box.setStandardButtons(set);
+    box.setDefaultButton(buttons.front().m_button);
+    QTimer::singleShot(0, &box,
+                       [&box]
+                       {
+                           box.activateWindow();
+                           Raise(&box);
+                           if (QPushButton* pDefault = box.defaultButton())
+                               pDefault->setFocus(Qt::ActiveWindowFocusReason);
+                       });
     int const iClicked = box.exec();
     for (SButton const& b : buttons)
         if (iClicked == b.m_button)
@@ -1070,6 +1106,24 @@ void CQtDriver::DropHover(SInputEvent const& at)
         m_input.pop_back();
         m_fHoverQueued = false;
     }
+}
+
+void CQtDriver::QueueActivation(CQtWndWidget const& receiver)
+{
+    // A person raised another window (its title bar belongs to the window manager, so the
+    // model never saw a click): the keys are that window's, and so is the model's focus.
+    auto const* pTop = dynamic_cast<CQtWndWidget const*>(receiver.window());
+    if (!pTop || !m_pModel || m_pModel->GetActiveWindow() == pTop->GetHandle())
+        return;
+    SInputEvent e;
+    e.m_eKind = SInputEvent::eCall;
+    e.m_fnCall = [this, hTop = pTop->GetHandle()]
+    {
+        CWnd* p = m_pModel ? m_pModel->FromHandle(hTop) : nullptr;
+        if (p && p->IsWindowVisible() && p->IsEnabled() && m_pModel->GetActiveWindow() != hTop)
+            m_pModel->SetFocus(hTop);
+    };
+    QueueInput(e);
 }
 
 void CQtDriver::WhenWaiting(std::function<void()> fnAction)

@@ -226,6 +226,94 @@ TEST_F(CQtDriverTest, MessageBoxesAskThePerson)
     EXPECT_EQ(m_model.GetMessageBoxes()[0].m_iAnswer, eIdYes);
 }
 
+TEST_F(CQtDriverTest, AMessageBoxStaysAboveItsOwnerAndTakesTheKeyboard)
+{
+    CWnd* pFrame = Create(EWndKind::eGeneric, 0, 0, L"Frame", SRect{0, 0, 300, 200},
+                          eWsPopup | eWsCaption | eWsVisible);
+    m_model.SetFocus(pFrame->GetHandle());
+    QWidget* pwFrame = WidgetOf(pFrame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pwFrame, 5000));
+    struct SCase
+    {
+        TWndHandle m_hOwner; // 0: the box goes above the active window
+        unsigned int m_uType;
+        Qt::Key m_key;
+        int m_iAnswer;
+    };
+    for (SCase const& c : {SCase{pFrame->GetHandle(), eMbOkCancel, Qt::Key_Escape, eIdCancel},
+                           SCase{pFrame->GetHandle(), eMbYesNo, Qt::Key_Return, eIdYes},
+                           SCase{0, eMbYesNoCancel | eMbTopMost, Qt::Key_Space, eIdYes}})
+    {
+        QTimer timer;
+        int iTries = 0;
+        QObject::connect(
+            &timer, &QTimer::timeout,
+            [&]
+            {
+                auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QWidget* pFocus = QApplication::focusWidget();
+                if (!pBox || !pBox->isActiveWindow() || !pFocus || pFocus->window() != pBox)
+                {
+                    // A box that never takes the keyboard fails the test, which ends.
+                    if (pBox && ++iTries == 100)
+                    {
+                        ADD_FAILURE() << "no keyboard " << c.m_uType;
+                        pBox->reject();
+                    }
+                    return;
+                }
+                timer.stop();
+                EXPECT_EQ(pBox->windowHandle()->transientParent(), pwFrame->windowHandle());
+                EXPECT_TRUE(pBox->isModal());
+                QTest::keyClick(pFocus, c.m_key);
+            });
+        timer.start(50);
+        EXPECT_EQ(m_model.MessageBox(c.m_hOwner, L"Go on?", L"4175", c.m_uType), c.m_iAnswer)
+            << c.m_uType;
+    }
+}
+
+TEST_F(CQtDriverTest, AnOwnedWindowStaysAboveItsOwnerAndTakesTheKeysWhenRaised)
+{
+    CWnd* pA = Create(EWndKind::eDialog, 0, 0, L"A", SRect{0, 0, 200, 100},
+                      eWsPopup | eWsCaption | eWsVisible);
+    SCreateParams p;
+    p.m_eKind = EWndKind::eDialog;
+    p.m_uStyle = eWsPopup | eWsCaption | eWsVisible;
+    p.m_sText = L"B";
+    p.m_rect = SRect{50, 50, 250, 150};
+    p.m_hOwner = pA->GetHandle();
+    CWnd* pB = m_model.CreateWindow(p);
+    CWnd* pButtonA = Create(EWndKind::eButton, 1, pA->GetHandle(), L"A", SRect{5, 5, 105, 25},
+                            eWsChild | eWsVisible | eWsTabStop);
+    Create(EWndKind::eButton, 2, pB->GetHandle(), L"B", SRect{5, 5, 105, 25},
+           eWsChild | eWsVisible | eWsTabStop);
+    QWidget* pwA = WidgetOf(pA);
+    QWidget* pwB = WidgetOf(pB);
+    ASSERT_TRUE(pwA && pwB);
+    EXPECT_EQ(pwB->windowHandle()->transientParent(), pwA->windowHandle());
+    m_model.SetFocus(pButtonA->GetHandle());
+    std::vector<int> clicked;
+    m_model.AddMessageHook(
+        [&](SMessageRecord const& r)
+        {
+            if (r.m_msg.m_uMsg == eWmCommand && HighWord(r.m_msg.m_wParam) == eBnClicked)
+                clicked.push_back(static_cast<int>(LowWord(r.m_msg.m_wParam)));
+        });
+    // The window manager activates B (its title bar clicked); the model was not told.
+    QtSystem().WhenWaiting(
+        [&]
+        {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(pwA, 5000));
+            pwB->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(pwB, 5000));
+            QTest::keyClick(pwB, Qt::Key_Space);
+        });
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
+    EXPECT_EQ(m_model.GetActiveWindow(), pB->GetHandle());
+    EXPECT_EQ(clicked, std::vector<int>{2});
+}
+
 TEST_F(CQtDriverTest, TimersTickWhileThePersonIsAwaited)
 {
     CWnd* pTop = Create(EWndKind::eGeneric, 0, 0, L"", SRect{0, 0, 50, 50}, eWsPopup | eWsVisible);
