@@ -453,11 +453,14 @@ CQtDriver::CQtDriver(int& argc, char** argv)
     // Windows go when the model destroys them; the last one going ends nothing by itself.
     QApplication::setQuitOnLastWindowClosed(false);
     m_wake.setSingleShot(true);
+    // Every dialog of the process is laid out in the fonts Qt draws, attached or not yet.
+    SetFontMetricsSource(&QtFillFontMetrics);
 }
 
 CQtDriver::~CQtDriver()
 {
     Detach();
+    SetFontMetricsSource({});
     m_pApplication.reset();
 }
 

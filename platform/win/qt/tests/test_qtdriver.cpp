@@ -1,5 +1,6 @@
 // The Qt driver on its own: widgets follow the model, a person's keys become the model's
 // input events, and the wait for input lets timers tick and never hangs.
+#include "qpainterdc.h"
 #include "qttesting.h"
 #include "winplacement.h"
 
@@ -312,6 +313,39 @@ TEST_F(CQtDriverTest, AnOwnedWindowStaysAboveItsOwnerAndTakesTheKeysWhenRaised)
     EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
     EXPECT_EQ(m_model.GetActiveWindow(), pB->GetHandle());
     EXPECT_EQ(clicked, std::vector<int>{2});
+}
+
+TEST_F(CQtDriverTest, DialogUnitsHoldTheTextsOfTheTemplatesFont)
+{
+    // A label of four dialog units a character holds as many average characters: the
+    // alphabet, whose mean the base unit is, in the font the label is drawn in.
+    std::wstring const sText = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    struct SCase
+    {
+        wchar_t const* m_pszFace;
+        int m_iPoints;
+    };
+    for (SCase const& c : {SCase{L"MS Shell Dlg 2", 8}, SCase{L"MS Sans Serif", 10}})
+    {
+        SDialogTemplate tmpl;
+        tmpl.m_sFontFace = c.m_pszFace;
+        tmpl.m_iPointSize = c.m_iPoints;
+        int const iUnits = 4 * static_cast<int>(sText.size());
+        tmpl.m_rect = SRect{0, 0, iUnits + 8, 40};
+        SDialogItemTemplate label;
+        label.m_iId = 5;
+        label.m_rect = SRect{4, 4, 4 + iUnits, 4 + 8};
+        label.m_sText = sText;
+        tmpl.m_items.push_back(label);
+        TWndHandle const hDlg = m_model.CreateDialogIndirect(tmpl, 0, nullptr, 0);
+        CWnd* pLabel = m_model.FromHandle(hDlg) ? m_model.FromHandle(hDlg)->GetDlgItem(5) : nullptr;
+        ASSERT_NE(pLabel, nullptr);
+        SFontDesc const& font = *m_model.GetFontDesc(pLabel->GetFont());
+        // Within the rounding of the mean to whole pixels: half a pixel a character.
+        EXPECT_GE(pLabel->GetRect().Width(), QtTextWidth(font, sText) - iUnits / 8) << c.m_iPoints;
+        EXPECT_GE(pLabel->GetRect().Height(), QtLineHeight(font)) << c.m_iPoints;
+        m_model.DestroyWindow(hDlg);
+    }
 }
 
 TEST_F(CQtDriverTest, TimersTickWhileThePersonIsAwaited)
