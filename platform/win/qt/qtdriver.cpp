@@ -885,7 +885,19 @@ void CQtDriver::Place(CWnd const& wnd)
     QRect const client = ClientArea(wnd);
     // The menu bar is the window system's, above the model's rectangle.
     to.setHeight(to.height() + client.top() - ClientInFrame(wnd).top());
-    if (p->geometry() != to && !fSystemPlaced)
+    if (fSystemPlaced)
+        ;
+    else if (IsPlacedBySystem(wnd))
+    {
+        // A window's place is where its frame begins, the window manager's title bar
+        // included, as the window system places windows: at the screen's top it is on the
+        // screen. Its size is the model's, inside that frame.
+        if (p->size() != to.size())
+            p->resize(to.size());
+        if (p->pos() != to.topLeft())
+            p->move(to.topLeft());
+    }
+    else if (p->geometry() != to)
         p->setGeometry(to);
     if (p->GetClient()->geometry() != client)
         p->GetClient()->setGeometry(client);

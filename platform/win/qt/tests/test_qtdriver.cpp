@@ -55,7 +55,8 @@ TEST_F(CQtDriverTest, WidgetsFollowTheModel)
     ASSERT_TRUE(pwTop && pwA && pwB && pwClient);
     EXPECT_TRUE(pwTop->isWindow());
     EXPECT_EQ(pwTop->windowTitle(), QString("Top"));
-    EXPECT_EQ(pwTop->geometry(), QRect(10, 20, 200, 100));
+    EXPECT_EQ(pwTop->frameGeometry().topLeft(), QPoint(10, 20));
+    EXPECT_EQ(pwTop->size(), QSize(200, 100));
     EXPECT_EQ(pwClient->geometry(), QRect(0, 0, 200, 100));
     EXPECT_EQ(pwA->parentWidget(), pwClient);
     EXPECT_EQ(pwB->geometry(), QRect(5, 30, 100, 20));
@@ -346,6 +347,21 @@ TEST_F(CQtDriverTest, DialogUnitsHoldTheTextsOfTheTemplatesFont)
         EXPECT_GE(pLabel->GetRect().Height(), QtLineHeight(font)) << c.m_iPoints;
         m_model.DestroyWindow(hDlg);
     }
+}
+
+TEST_F(CQtDriverTest, AWindowsPlaceIsWhereItsFrameBegins)
+{
+    // The window manager's title bar is part of the window: at the screen's top left, it
+    // is on the screen; the size is the model's own.
+    CWnd* pMain = Create(EWndKind::eGeneric, 0, 0, L"Main", SRect{0, 0, 300, 200},
+                         eWsPopup | eWsCaption | eWsVisible);
+    m_model.SetFocus(pMain->GetHandle());
+    QWidget* pw = WidgetOf(pMain);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pw, 5000));
+    EXPECT_EQ(pw->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(pw->size(), QSize(300, 200));
+    pMain->MoveWindow(SRect{40, 30, 340, 230});
+    EXPECT_EQ(pw->frameGeometry().topLeft(), QPoint(40, 30));
 }
 
 TEST_F(CQtDriverTest, TimersTickWhileThePersonIsAwaited)
