@@ -879,6 +879,19 @@ void CQtDriver::Place(CWnd const& wnd)
         if (QWidget* pClient = ClientWidget(wnd.GetParent() ? wnd.GetParent()->GetHandle() : 0))
             to.moveTopLeft(pClient->mapToGlobal(to.topLeft()));
     }
+    else if (wnd.GetKind() == EWndKind::eToolTip && m_pModel)
+    {
+        // The model's screen points lie in its windows as it places them; the screen has
+        // their client areas below the window manager's title bars and the menu bars.
+        CWnd* pOwner = wnd.GetOwner();
+        TWndHandle const hTop =
+            pOwner ? pOwner->GetTopLevel()->GetHandle() : m_pModel->GetActiveWindow();
+        if (QWidget* pClient = ClientWidget(hTop))
+        {
+            SPoint const origin = m_pModel->ClientToScreen(hTop, SPoint{});
+            to.translate(pClient->mapToGlobal(QPoint(0, 0)) - QPoint(origin.m_x, origin.m_y));
+        }
+    }
     // A minimised or maximised window is where the window system put it; the model follows
     // that (eWindowPlaced).
     bool const fSystemPlaced = IsPlacedBySystem(wnd) && (wnd.IsIconic() || wnd.IsZoomed());

@@ -362,6 +362,16 @@ TEST_F(CQtDriverTest, AWindowsPlaceIsWhereItsFrameBegins)
     EXPECT_EQ(pw->size(), QSize(300, 200));
     pMain->MoveWindow(SRect{40, 30, 340, 230});
     EXPECT_EQ(pw->frameGeometry().topLeft(), QPoint(40, 30));
+    // A tooltip at a screen point of the model is at that point of the client area.
+    SCreateParams p;
+    p.m_eKind = EWndKind::eToolTip;
+    p.m_uStyle = eWsPopup | eWsVisible;
+    p.m_hOwner = pMain->GetHandle();
+    p.m_rect = SRect{50, 60, 100, 80};
+    QWidget* pwTip = WidgetOf(m_model.CreateWindow(p));
+    ASSERT_NE(pwTip, nullptr);
+    EXPECT_EQ(pwTip->pos(),
+              QtDriver().ClientWidget(pMain->GetHandle())->mapToGlobal(QPoint(10, 30)));
 }
 
 TEST_F(CQtDriverTest, TimersTickWhileThePersonIsAwaited)
