@@ -18,8 +18,8 @@ int MulDivRound(int a, int b, int c)
     return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
 }
 
-// The model's description of a font of that pixel size; the dialog font's proportions
-// (11 pixels: a 13-pixel line, 6-pixel characters) give the metrics.
+// The model's description of a font of that pixel size: its metrics as drawn, or else the
+// dialog font's proportions (11 pixels: a 13-pixel line, 6-pixel characters).
 SFontDesc DescOf(SLogFont const& lf)
 {
     int const iPixels = std::max(1, lf.m_iHeight < 0 ? -lf.m_iHeight : lf.m_iHeight);
@@ -29,6 +29,7 @@ SFontDesc DescOf(SLogFont const& lf)
     desc.m_iWeight = lf.m_iWeight;
     desc.m_iHeight = MulDivRound(iPixels, 13, 11);
     desc.m_iAveCharWidth = std::max(1, MulDivRound(iPixels, 6, 11));
+    FillFontMetrics(desc);
     return desc;
 }
 

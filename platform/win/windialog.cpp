@@ -11,6 +11,7 @@
 #include "winprocs.h"
 
 #include <cwctype>
+#include <utility>
 
 namespace
 {
@@ -21,7 +22,23 @@ int MulDivRound(int a, int b, int c)
     return static_cast<int>(p >= 0 ? (p + half) / c : (p - half) / c);
 }
 
+std::function<void(SFontDesc&)>& FontMetricsSource()
+{
+    static std::function<void(SFontDesc&)> s_fnFill;
+    return s_fnFill;
+}
 } // namespace
+
+void SetFontMetricsSource(std::function<void(SFontDesc&)> fnFill)
+{
+    FontMetricsSource() = std::move(fnFill);
+}
+
+void FillFontMetrics(SFontDesc& desc)
+{
+    if (FontMetricsSource())
+        FontMetricsSource()(desc);
+}
 
 SFontDesc MakeDialogFontDesc(std::wstring const& sFace, int iPoints)
 {
@@ -30,6 +47,8 @@ SFontDesc MakeDialogFontDesc(std::wstring const& sFace, int iPoints)
     desc.m_iPointHeight10 = iPoints * 10;
     desc.m_iHeight = MulDivRound(13, iPoints, 8);
     desc.m_iAveCharWidth = MulDivRound(6, iPoints, 8);
+    // Dialog units follow the font the texts are drawn in, or the texts outgrow them.
+    FillFontMetrics(desc);
     return desc;
 }
 

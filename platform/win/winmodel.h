@@ -122,8 +122,15 @@ struct SFontDesc
     int m_iEscapement = 0;
 };
 
-// The dialog font's metrics at 96 dpi: 8 points give the 6 x 13 pixel base of dialog units.
+// The dialog font's metrics: those of the font as it is drawn, or without a driver that
+// draws, at 96 dpi, 8 points giving the 6 x 13 pixel base of dialog units.
 SFontDesc MakeDialogFontDesc(std::wstring const& sFace, int iPoints);
+
+// How the driver that draws measures a font: fills the description's average character
+// width (the dialog base unit's, from the alphabet) and line height. Fonts are the
+// process's, as its drawing is; an empty function leaves descriptions their own metrics.
+void SetFontMetricsSource(std::function<void(SFontDesc&)> fnFill);
+void FillFontMetrics(SFontDesc& desc);
 
 // A window of the model. Reached through its handle; all changes go through the model so
 // that the driver hears of them and messages go out as the window system sends them.

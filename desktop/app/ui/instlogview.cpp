@@ -25,6 +25,7 @@ constexpr unsigned int s_uFirstCategoryText = 2239;
 constexpr unsigned int s_uMessageCategoryText = 2241;
 constexpr int s_iRowHeight = 24;
 constexpr int s_iCheckWidth = 100;
+constexpr int s_iCheckBox = 13 + 4; // a check box's square and the gap to its text
 constexpr int s_iFilterWidth = 180;
 constexpr int s_iButtonWidth = 96;
 
@@ -226,8 +227,20 @@ CInstLogView::~CInstLogView()
 
 int CInstLogView::NeededWidth() const
 {
-    int const iChecks = static_cast<int>((m_Enabled & std::bitset<6>(0x1F)).count());
-    return 2 * eMargin + iChecks * s_iCheckWidth + (m_Enabled.test(5) ? s_iFilterWidth : 0);
+    // The layout keeps a slot for each of the six boxes, offered or not.
+    return 2 * eMargin + 6 * CheckSlotWidth() + (m_Enabled.test(5) ? s_iFilterWidth : 0);
+}
+
+int CInstLogView::CheckSlotWidth() const
+{
+    // Measured as drawn: the box, its gap, the text (its mnemonic's mark counted, a little
+    // to spare) and the gap to the next slot.
+    CWnd* pWnd = GetSafeWnd();
+    int iWidest = 0;
+    for (int i = 0; i < 6; ++i)
+        if (CWnd* p = pWnd ? pWnd->GetDlgItem(eFirstCheckId + i) : nullptr)
+            iWidest = std::max(iWidest, pWnd->GetModel().MeasureText(p->GetFont(), p->GetText()));
+    return std::max(s_iCheckWidth, s_iCheckBox + iWidest + 4);
 }
 
 void CInstLogView::CreateControls()
@@ -329,7 +342,7 @@ void CInstLogView::LayoutFields()
     int const cyControl = s_iRowHeight - 6;
     // The top row: the six check boxes and the filter field, spread over the width.
     int const iTop = 3;
-    int const cxSlot = std::max(40, (rc.Width() - 2 * eMargin) / 7);
+    int const cxSlot = std::max(CheckSlotWidth(), (rc.Width() - 2 * eMargin) / 7);
     for (int i = 0; i < 6; ++i)
     {
         int const x = eMargin + i * cxSlot;

@@ -149,8 +149,10 @@ private:
     int OnReport(zEvent* pEvent);
     int OnExtra(zEvent* pEvent);
     void SaveRecord();
-    // The width the enabled check boxes (and the filter field) need.
+    // The width the check boxes (and the enabled filter field) need.
     int NeededWidth() const;
+    // A check box's slot: its box and the widest of the six texts in the view's font.
+    int CheckSlotWidth() const;
 
     std::shared_ptr<NInstLog::CInstLogBase> m_pLog;
     std::shared_ptr<CInstUnitIf> m_pUnit;

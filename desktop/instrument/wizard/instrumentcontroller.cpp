@@ -111,18 +111,45 @@ void CInstrumentControllerBase::CreateFrame()
     UpdateCaption();
     pWnd->SendMessage(s_uSetIconMessage, s_uBigIcon,
                       static_cast<TLParam>(LoadIconResource(m_ulIcon)));
-    // The window with its caption goes to (50, 5); its client area gets the preferred size.
+    // The window with its caption goes to (50, 5), or a caption's height down and right of
+    // the window in front, as a cascade goes (a stored placement then takes over); its
+    // client area gets the preferred size.
     SRect const rc = pWnd->GetRect();
     SRect const rcFrame = pWnd->GetFrameRect();
     SRect const rcClient = pWnd->GetClientRect();
     int const cx = m_pFrame->GetPreferredClientWidth() + rcFrame.Width() - rcClient.Width();
     int const cy = m_pFrame->GetPreferredClientHeight() + rcFrame.Height() - rcClient.Height();
-    SRect const rcTarget{s_iFrameLeft, s_iFrameTop, s_iFrameLeft + cx, s_iFrameTop + cy};
+    SPoint const at = CascadedPlace(*pWnd, rc.m_top - rcFrame.m_top);
+    SRect const rcTarget{at.m_x, at.m_y, at.m_x + cx, at.m_y + cy};
     pWnd->MoveWindow(SRect{rcTarget.m_left + rc.m_left - rcFrame.m_left,
                            rcTarget.m_top + rc.m_top - rcFrame.m_top,
                            rcTarget.m_right - (rcFrame.m_right - rc.m_right),
                            rcTarget.m_bottom - (rcFrame.m_bottom - rc.m_bottom)});
     m_Placement.Attach(pWnd, true);
+}
+
+SPoint CInstrumentControllerBase::CascadedPlace(CWnd const& wnd, int iStep)
+{
+    SPoint const first{s_iFrameLeft, s_iFrameTop};
+    CWnd* pClient = wnd.GetParent();
+    if (!pClient || iStep <= 0)
+        return first;
+    // The first window below this one among its siblings is the one in front before it.
+    for (TWndHandle h : pClient->GetChildren())
+    {
+        CWnd* p = wnd.GetModel().FromHandle(h);
+        if (!p || p == &wnd || p->GetKind() != EWndKind::eMdiChild || !p->IsWindowVisible() ||
+            p->IsIconic() || p->IsZoomed())
+            continue;
+        SRect const frame = p->GetFrameRect();
+        SPoint const next{frame.m_left + iStep, frame.m_top + iStep};
+        // Past the middle of the area, the cascade starts again at the top.
+        SRect const area = pClient->GetClientRect();
+        if (next.m_x > area.Width() / 2 || next.m_y > area.Height() / 2)
+            return first;
+        return next;
+    }
+    return first;
 }
 
 void CInstrumentControllerBase::UpdateCaption()

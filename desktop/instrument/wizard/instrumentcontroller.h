@@ -64,6 +64,9 @@ public:
 
 private:
     int OnUpdate(zEvent* pEvent);
+    // Where a new window's frame goes: the first place, or a step down and right of the
+    // window in front of it.
+    static SPoint CascadedPlace(CWnd const& wnd, int iStep);
 
     std::shared_ptr<CInstConfigBase> m_pConfig;
     SInstrumentWindowKind const& m_Kind;

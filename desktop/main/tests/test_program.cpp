@@ -248,7 +248,10 @@ void ExpectMainWindowShot(std::pair<std::uint32_t, std::uint32_t> const& size)
     EXPECT_LT(size.second, s_uHeight + 40);
 }
 
-// The message form alone: 220 x 82 dialog units (330 x 133 pixels) under a caption bar of
+// Dialog units are those of the dialog font as the program draws it (DejaVu Sans, 11
+// pixels): 7 pixels for 4 units across, 13 for 8 down.
+
+// The message form alone: 220 x 82 dialog units (385 x 133 pixels) under a caption bar of
 // 22 pixels.
 TEST_F(CProgramTest, ShowsTheMessageFormAndEndsWhenItIsClosed)
 {
@@ -257,7 +260,7 @@ TEST_F(CProgramTest, ShowsTheMessageFormAndEndsWhenItIsClosed)
                    "--close-after", "200"},
                   {"QT_QPA_PLATFORM=offscreen"}),
               0);
-    EXPECT_EQ(PngSize(shot), std::make_pair(330u, 22u + 133u));
+    EXPECT_EQ(PngSize(shot), std::make_pair(385u, 22u + 133u));
 }
 
 // The application starts into its main window with menus and status bar, and a close ends
@@ -548,7 +551,7 @@ TEST_F(CProgramTest, RefusesUnknownOptions)
     EXPECT_EQ(Run({VTR_PROGRAM_4175, "--frobnicate"}, {"QT_QPA_PLATFORM=offscreen"}), 2);
 }
 
-// The display units dialog: 150 x 82 dialog units (225 x 133 pixels) with its status bar of
+// The display units dialog: 150 x 82 dialog units (263 x 133 pixels) with its status bar of
 // 23 pixels, under the caption bar; closing it ends the program.
 TEST_F(CProgramTest, ShowsTheDisplayUnitsDialogAndEndsWhenItIsClosed)
 {
@@ -557,10 +560,10 @@ TEST_F(CProgramTest, ShowsTheDisplayUnitsDialogAndEndsWhenItIsClosed)
                    "--close-after", "300"},
                   {"QT_QPA_PLATFORM=offscreen"}),
               0);
-    EXPECT_EQ(PngSize(shot), std::make_pair(225u, 22u + 133u + 23u));
+    EXPECT_EQ(PngSize(shot), std::make_pair(263u, 22u + 133u + 23u));
 }
 // The service access question over the main frame, on the settings shipped beside the
-// program: 186 x 50 dialog units (279 x 81 pixels) with its status bar, under the caption
+// program: 186 x 50 dialog units (326 x 81 pixels) with its status bar, under the caption
 // bar; closing it cancels the question and ends the program.
 TEST_F(CProgramTest, AsksForTheServiceAccessCodeAndEndsWhenTheQuestionIsClosed)
 {
@@ -569,10 +572,10 @@ TEST_F(CProgramTest, AsksForTheServiceAccessCodeAndEndsWhenTheQuestionIsClosed)
                    "--close-after", "300"},
                   {"QT_QPA_PLATFORM=offscreen"}),
               0);
-    EXPECT_EQ(PngSize(shot), std::make_pair(279u, 22u + 81u + 23u));
+    EXPECT_EQ(PngSize(shot), std::make_pair(326u, 22u + 81u + 23u));
 }
 
-// The sign-in prompt over the main frame: 230 x 100 dialog units (345 x 163 pixels) with its
+// The sign-in prompt over the main frame: 230 x 100 dialog units (403 x 163 pixels) with its
 // status bar, under the caption bar; closing it cancels the sign-in and ends the program.
 TEST_F(CProgramTest, AsksForTheCredentialsAndEndsWhenThePromptIsClosed)
 {
@@ -581,13 +584,13 @@ TEST_F(CProgramTest, AsksForTheCredentialsAndEndsWhenThePromptIsClosed)
                    "--close-after", "300"},
                   {"QT_QPA_PLATFORM=offscreen"}),
               0);
-    EXPECT_EQ(PngSize(shot), std::make_pair(345u, 22u + 163u + 23u));
+    EXPECT_EQ(PngSize(shot), std::make_pair(403u, 22u + 163u + 23u));
 }
 } // namespace
 
 namespace
 {
-// The balance settings: 240 x 98 dialog units (360 x 159 pixels) with the status bar, under
+// The balance settings: 240 x 98 dialog units (420 x 159 pixels) with the status bar, under
 // the caption bar. They read the INI file beside the program; closing the dialog is Cancel
 // and leaves the file as it was.
 TEST_F(CProgramTest, ShowsTheBalanceSettingsAndEndsWhenTheyAreClosed)
@@ -601,14 +604,14 @@ TEST_F(CProgramTest, ShowsTheBalanceSettingsAndEndsWhenTheyAreClosed)
                    "--close-after", "300"},
                   {"QT_QPA_PLATFORM=offscreen"}),
               0);
-    EXPECT_EQ(PngSize(shot), std::make_pair(360u, 22u + 159u + 23u));
+    EXPECT_EQ(PngSize(shot), std::make_pair(420u, 22u + 159u + 23u));
     std::ifstream is(m_dir / "4175.INI", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()),
               sIni);
 }
 
 // The file selector to open a sample, on the data folder (the program's folder here): 420
-// x 212 dialog units (630 x 345 pixels) under the caption bar; closing it is Cancel and
+// x 212 dialog units (735 x 345 pixels) under the caption bar; closing it is Cancel and
 // chooses nothing.
 TEST_F(CProgramTest, ShowsTheFileSelectorOnTheDataFolder)
 {
@@ -620,7 +623,7 @@ TEST_F(CProgramTest, ShowsTheFileSelectorOnTheDataFolder)
                    "--close-after", "300"},
                   {"QT_QPA_PLATFORM=offscreen"}, out),
               0);
-    EXPECT_EQ(PngSize(shot), std::make_pair(630u, 22u + 345u));
+    EXPECT_EQ(PngSize(shot), std::make_pair(735u, 22u + 345u));
     std::ifstream is(out, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()),
               "");
@@ -941,9 +944,10 @@ TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
     EXPECT_NE(ReadFile(m_dir / "4175.INI").find("DemoModules=3"), std::string::npos);
 }
 
-// The demo unit's instrument and status windows open at (50, 5) with their client sizes (the
-// status pane's 102 average character widths by 7.5 lines; the instrument window 27 lines
-// high, its schematic above the status pane) and
+// The demo unit's instrument window opens at (50, 5), its status window a caption's height
+// down and right of it, with their client sizes (the status pane's 102 average character
+// widths of its bold font by 7.5 lines; the instrument window 27 lines high, its schematic
+// above the status pane) and
 // the unit's title in their captions; a window closed by hand stays closed at the next start
 // and its command opens it again; the open flags and placements stay in the INI file.
 TEST_F(CProgramTest, TheDemoUnitsWindowsOpenWhereTheyWereLeft)
@@ -952,9 +956,9 @@ TEST_F(CProgramTest, TheDemoUnitsWindowsOpenWhereTheyWereLeft)
     ASSERT_FALSE(program.empty());
     std::filesystem::path const report = m_dir / "units.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    std::string const sInstrument = "window InstrumentWindow 50 5 612 351 Unit 1 (Demo1) - "
+    std::string const sInstrument = "window InstrumentWindow 50 5 816 351 Unit 1 (Demo1) - "
                                     "Instrument\n";
-    std::string const sStatus = "window StatusWindow 50 5 612 97 Unit 1 (Demo1) - Status\n";
+    std::string const sStatus = "window StatusWindow 70 25 816 97 Unit 1 (Demo1) - Status\n";
     struct SRun
     {
         std::vector<std::string> m_extra;

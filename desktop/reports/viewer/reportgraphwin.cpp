@@ -137,6 +137,37 @@ SRect CReportGraphWin::GetPlotRect() const
     return plot;
 }
 
+SRect CReportGraphWin::GetPlotRect(IDeviceContext& dc) const
+{
+    SRect plot = GetPlotRect();
+    CReportGraphData const* pGraph = GetGraph();
+    if (!pGraph)
+        return plot;
+    int const iDpi = dc.GetDeviceCaps().m_iDpiY > 0 ? dc.GetDeviceCaps().m_iDpiY : 96;
+    for (auto const& e : pGraph->GetAxes())
+    {
+        CRSGraphAxisData const& axis = *e.m_pAxis;
+        if (!axis.IsVisible() || axis.IsHorizontal() || axis.m_nKind == CRSGraphAxisData::eRight)
+            continue;
+        SRange const r = GetDrawnRange(axis);
+        double const dStep = TickStep(r.m_dLow, r.m_dHigh);
+        dc.SelectFont(FontOf(axis.m_LabelFont, iDpi));
+        int iWidest = 0;
+        for (double d : Ticks(r))
+            iWidest = std::max(iWidest, dc.TextWidth(TickText(d, dStep)));
+        // The labels end beside the ticks; 2 pixels stay at the window's edge, and a title
+        // turned along the axis lies there, 2 pixels clear of the labels.
+        int iNeed = 2 + iWidest + 2 + eTickLength;
+        SFontDesc const titleFont = FontOf(axis.m_TitleFont, iDpi);
+        if (!axis.m_sTitle.IsEmpty() && titleFont.m_iEscapement != 0 &&
+            titleFont.m_iEscapement != eTurnedDown)
+            iNeed += LineHeightOf(dc, titleFont) + 2;
+        plot.m_left = std::max(plot.m_left, iNeed);
+    }
+    plot.m_right = std::max(plot.m_right, plot.m_left + 2);
+    return plot;
+}
+
 double CReportGraphWin::TickStep(double dLow, double dHigh)
 {
     double const dSpan = dHigh - dLow;
@@ -212,7 +243,7 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
     CReportGraphData const* pGraph = GetGraph();
     if (!pGraph)
         return;
-    SRect const rcPlot = GetPlotRect();
+    SRect const rcPlot = GetPlotRect(dc);
     for (auto const& e : pGraph->GetAxes())
         if (e.m_pAxis->IsVisible())
             DrawAxis(dc, *e.m_pAxis, rcPlot);

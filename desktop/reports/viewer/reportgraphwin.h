@@ -39,6 +39,9 @@ public:
 
     // Where the plot lies in the window.
     SRect GetPlotRect() const;
+    // The same, its left edge as far right as the left axes' widest tick label and turned
+    // title need, measured in their fonts on the context.
+    SRect GetPlotRect(IDeviceContext& dc) const;
     // The range an axis is drawn over: its limits, or the data's, widened to whole ticks
     // where automatic and never empty.
     static SRange GetDrawnRange(CRSGraphAxisData const& axis);

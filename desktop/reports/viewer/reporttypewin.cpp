@@ -122,32 +122,44 @@ void TableBlocks(IDeviceContext& dc, CReportTableData& table, int iDpi, std::vec
         iTableWidth = ToPixels(table.m_nTableWidth, iDpi);
     if ((table.m_byDisplay & CReportTableData::eShowTitle) && !table.GetTitle().IsEmpty())
         out.push_back(TextBlock(dc, table.GetTitle(), table.m_TitleFont, 0, x0, iTableWidth, iDpi));
-    auto row = [&](SRptFont const& font, auto textAt, bool fFramed)
+    // A row of cells; the headings' row wraps a heading wider than its column onto more
+    // lines, measured in its font, and is as high as the most of them.
+    auto row = [&](SRptFont const& font, auto textAt, bool fHeadings)
     {
         TBlock block;
         SFontDesc const fd = FontOf(font, iDpi);
-        int const lh = LineHeightOf(dc, fd) + 2;
+        int const iLine = LineHeightOf(dc, fd);
+        int const lh = iLine + 2;
         int x = x0;
+        std::size_t uLines = 1;
         for (std::size_t c = 0; c < cols.size(); ++c)
         {
             int const w = ToPixels(cols[c]->m_nWidth, iDpi);
-            TOp op;
-            op.m_rc = {x + 2, 0, x + w - 2, lh};
-            op.m_sText = textAt(c);
-            op.m_font = fd;
-            op.m_cr = font.GetColor();
-            op.m_uFormat = eDtSingleLine | eDtNoPrefix | eDtVCenter | eDtLeft;
-            block.m_ops.push_back(op);
+            std::vector<std::wstring> const lines =
+                fHeadings ? WrapText(dc, textAt(c), w - 4) : std::vector<std::wstring>{textAt(c)};
+            uLines = std::max(uLines, lines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+            {
+                TOp op;
+                int const y = static_cast<int>(i) * iLine;
+                op.m_rc = {x + 2, y, x + w - 2, y + lh};
+                op.m_sText = lines[i];
+                op.m_font = fd;
+                op.m_cr = font.GetColor();
+                op.m_uFormat = eDtSingleLine | eDtNoPrefix | eDtVCenter | eDtLeft;
+                block.m_ops.push_back(op);
+            }
             x += w;
         }
-        if (fFramed)
+        int const iHeight = lh + static_cast<int>(uLines - 1) * iLine;
+        if (fHeadings)
         {
             TOp frame;
             frame.m_eKind = TOp::eFrame;
-            frame.m_rc = {x0, 0, x, lh};
+            frame.m_rc = {x0, 0, x, iHeight};
             block.m_ops.push_back(frame);
         }
-        block.m_iHeight = lh;
+        block.m_iHeight = iHeight;
         out.push_back(block);
     };
     if (cols.empty())

@@ -79,6 +79,17 @@ int QtTextWidth(SFontDesc const& font, std::wstring const& sText)
     return QFontMetrics(ToQFont(font)).horizontalAdvance(QString::fromStdWString(sText));
 }
 
+void QtFillFontMetrics(SFontDesc& font)
+{
+    // The dialog base unit's width: the alphabet's mean advance, rounded as the window
+    // system rounds it.
+    QFontMetrics const metrics(ToQFont(font));
+    int const iAlphabet = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    font.m_iAveCharWidth = std::max(1, (iAlphabet / 26 + 1) / 2);
+    font.m_iHeight = metrics.height();
+}
+
 int QtLineHeight(SFontDesc const& font)
 {
     return QFontMetrics(ToQFont(font)).height();

@@ -15,6 +15,8 @@ QColor ToQColor(TColorRef cr);
 // become the sans face installed here.
 QFont ToQFont(SFontDesc const& font);
 int QtTextWidth(SFontDesc const& font, std::wstring const& sText);
+// Fills the font's average character width and line height as Qt draws it.
+void QtFillFontMetrics(SFontDesc& font);
 int QtLineHeight(SFontDesc const& font);
 
 class CQPainterDC : public IDeviceContext

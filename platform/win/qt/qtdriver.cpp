@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
@@ -261,6 +262,7 @@ bool CQtWndWidget::event(QEvent* pEvent)
     case QEvent::KeyPress:
     {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        m_driver.QueueActivation(*this);
         bool const fPaste =
             ((pKey->modifiers() & Qt::ControlModifier) && pKey->key() == Qt::Key_V) ||
             ((pKey->modifiers() & Qt::ShiftModifier) && pKey->key() == Qt::Key_Insert);
@@ -451,11 +453,14 @@ CQtDriver::CQtDriver(int& argc, char** argv)
     // Windows go when the model destroys them; the last one going ends nothing by itself.
     QApplication::setQuitOnLastWindowClosed(false);
     m_wake.setSingleShot(true);
+    // Every dialog of the process is laid out in the fonts Qt draws, attached or not yet.
+    SetFontMetricsSource(&QtFillFontMetrics);
 }
 
 CQtDriver::~CQtDriver()
 {
     Detach();
+    SetFontMetricsSource({});
     m_pApplication.reset();
 }
 
@@ -657,6 +662,9 @@ void CQtDriver::OnCreated(CWnd const& wnd)
     Place(wnd);
     if (!pParent)
         pWidget->setWindowTitle(QString::fromStdWString(wnd.GetText()));
+    // An owned window stays above its owner: the window manager hears whose it is.
+    if (!pParent && !fAside && wnd.GetOwner())
+        KeepAboveOwner(*pWidget, wnd.GetOwner()->GetTopLevel()->GetHandle());
     pWidget->setEnabled(wnd.IsEnabled());
     // Template controls go to the bottom of the z-order, as the model puts them.
     if (pParent && !fDroppedList)
@@ -884,13 +892,38 @@ void CQtDriver::Place(CWnd const& wnd)
         if (QWidget* pClient = ClientWidget(wnd.GetParent() ? wnd.GetParent()->GetHandle() : 0))
             to.moveTopLeft(pClient->mapToGlobal(to.topLeft()));
     }
+    else if (wnd.GetKind() == EWndKind::eToolTip && m_pModel)
+    {
+        // The model's screen points lie in its windows as it places them; the screen has
+        // their client areas below the window manager's title bars and the menu bars.
+        CWnd* pOwner = wnd.GetOwner();
+        TWndHandle const hTop =
+            pOwner ? pOwner->GetTopLevel()->GetHandle() : m_pModel->GetActiveWindow();
+        if (QWidget* pClient = ClientWidget(hTop))
+        {
+            SPoint const origin = m_pModel->ClientToScreen(hTop, SPoint{});
+            to.translate(pClient->mapToGlobal(QPoint(0, 0)) - QPoint(origin.m_x, origin.m_y));
+        }
+    }
     // A minimised or maximised window is where the window system put it; the model follows
     // that (eWindowPlaced).
     bool const fSystemPlaced = IsPlacedBySystem(wnd) && (wnd.IsIconic() || wnd.IsZoomed());
     QRect const client = ClientArea(wnd);
     // The menu bar is the window system's, above the model's rectangle.
     to.setHeight(to.height() + client.top() - ClientInFrame(wnd).top());
-    if (p->geometry() != to && !fSystemPlaced)
+    if (fSystemPlaced)
+        ;
+    else if (IsPlacedBySystem(wnd))
+    {
+        // A window's place is where its frame begins, the window manager's title bar
+        // included, as the window system places windows: at the screen's top it is on the
+        // screen. Its size is the model's, inside that frame.
+        if (p->size() != to.size())
+            p->resize(to.size());
+        if (p->pos() != to.topLeft())
+            p->move(to.topLeft());
+    }
+    else if (p->geometry() != to)
         p->setGeometry(to);
     if (p->GetClient()->geometry() != client)
         p->GetClient()->setGeometry(client);
@@ -1003,9 +1036,31 @@ void CQtDriver::Update(TWndHandle hWnd)
     }
 }
 
+void CQtDriver::KeepAboveOwner(QWidget& window, TWndHandle hOwner)
+{
+    // Not Qt's parent: that would disable the window with its owner, as a modal dialog
+    // disables the owner while it runs.
+    QWidget* pOwner = Widget(hOwner);
+    if (!pOwner)
+        return;
+    window.winId();
+    pOwner->winId();
+    window.windowHandle()->setTransientParent(pOwner->windowHandle());
+}
+
 int CQtDriver::OnMessageBox(SMessageBoxRequest const& request)
 {
     QMessageBox box;
+    // Above its owner, or above the window in use when it has none, and modal; it takes the
+    // keyboard when shown (Enter its default button, Escape its cancel, Space the focused).
+    CWnd* pOwner = m_pModel ? m_pModel->FromHandle(request.m_hOwner) : nullptr;
+    TWndHandle const hOwner = pOwner     ? pOwner->GetTopLevel()->GetHandle()
+                              : m_pModel ? m_pModel->GetActiveWindow()
+                                         : 0;
+    KeepAboveOwner(box, hOwner);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (request.m_uType & eMbTopMost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(QString::fromStdWString(request.m_sCaption));
     box.setText(QString::fromStdWString(request.m_sText));
     switch (request.m_uType & 0xF0)
@@ -1051,6 +1106,15 @@ int CQtDriver::OnMessageBox(SMessageBoxRequest const& request)
     for (SButton const& b : buttons)
         set |= b.m_button;
     box.setStandardButtons(set);
+    box.setDefaultButton(buttons.front().m_button);
+    QTimer::singleShot(0, &box,
+                       [&box]
+                       {
+                           box.activateWindow();
+                           Raise(&box);
+                           if (QPushButton* pDefault = box.defaultButton())
+                               pDefault->setFocus(Qt::ActiveWindowFocusReason);
+                       });
     int const iClicked = box.exec();
     for (SButton const& b : buttons)
         if (iClicked == b.m_button)
@@ -1083,6 +1147,24 @@ void CQtDriver::DropHover(SInputEvent const& at)
         m_input.pop_back();
         m_fHoverQueued = false;
     }
+}
+
+void CQtDriver::QueueActivation(CQtWndWidget const& receiver)
+{
+    // A person raised another window (its title bar belongs to the window manager, so the
+    // model never saw a click): the keys are that window's, and so is the model's focus.
+    auto const* pTop = dynamic_cast<CQtWndWidget const*>(receiver.window());
+    if (!pTop || !m_pModel || m_pModel->GetActiveWindow() == pTop->GetHandle())
+        return;
+    SInputEvent e;
+    e.m_eKind = SInputEvent::eCall;
+    e.m_fnCall = [this, hTop = pTop->GetHandle()]
+    {
+        CWnd* p = m_pModel ? m_pModel->FromHandle(hTop) : nullptr;
+        if (p && p->IsWindowVisible() && p->IsEnabled() && m_pModel->GetActiveWindow() != hTop)
+            m_pModel->SetFocus(hTop);
+    };
+    QueueInput(e);
 }
 
 void CQtDriver::WhenWaiting(std::function<void()> fnAction)

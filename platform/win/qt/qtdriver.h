@@ -102,6 +102,9 @@ public:
     // A top-level window was moved, sized, minimised, maximised or restored by the window
     // system: the model hears its place and state when it takes the input (eWindowPlaced).
     void QueuePlaced(TWndHandle hWnd);
+    // A key reached a window that the model does not hold active: the model activates it
+    // before it takes the key.
+    void QueueActivation(CQtWndWidget const& receiver);
     void WhenWaiting(std::function<void()> fnAction);
     void PostInputAfter(int iDelayMs, SInputEvent const& input);
     // Qt's key events, each iDelayMs after the one before, to what takes keys then. A click
@@ -156,6 +159,8 @@ private:
     // The frame and client widgets take the window's frame and client rectangles; a dropped
     // list, a window of its own above all others, goes below its combo box on the screen.
     void Place(CWnd const& wnd);
+    // Tells the window system that a top-level widget belongs to the owner's window.
+    void KeepAboveOwner(QWidget& window, TWndHandle hOwner);
     int OnMessageBox(SMessageBoxRequest const& request);
     // The window's menu bar made, brought up to date or taken away; a shown pop-up follows
     // the states of its items.

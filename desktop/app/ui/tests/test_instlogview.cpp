@@ -531,3 +531,28 @@ TEST_F(InstLogView, TheLogReportHasARowPerEntryFromTheStartDate)
     GetKeptReportDelivery().m_Deliveries.clear();
 }
 } // namespace
+
+TEST_F(InstLogView, EachCheckBoxHoldsItsTextAsTheFontMeasuresIt)
+{
+    // A font of 10 pixels a character, wider than the view's slots were made for.
+    SWinDriver driver;
+    driver.m_fnMeasureText = [](SFontDesc const&, std::wstring const& s)
+    { return 10 * static_cast<int>(s.size()); };
+    m_model.SetDriver(driver);
+    CInstLogView* pView = m_Scene.OpenView();
+    ASSERT_NE(pView, nullptr);
+    CWnd* pWnd = pView->GetWnd();
+    for (int i = 0; i < 6; ++i)
+    {
+        CWnd* pCheck = pWnd->GetDlgItem(100 + i);
+        ASSERT_NE(pCheck, nullptr);
+        std::wstring sText = pCheck->GetText();
+        std::erase(sText, L'&');
+        SRect const rc = pCheck->GetRect();
+        // The box, its gap and the text inside the check box, and clear of the next one.
+        EXPECT_GE(rc.Width(), 13 + 4 + 10 * static_cast<int>(sText.size())) << i;
+        if (CWnd* pNext = pWnd->GetDlgItem(100 + i + 1))
+            EXPECT_LE(rc.m_right, pNext->GetRect().m_left) << i;
+        EXPECT_LE(rc.m_right, pWnd->GetClientRect().m_right) << i;
+    }
+}

@@ -56,8 +56,11 @@ TEST(QtCredentialPrompt, APersonSeesBulletsForThePassword)
             EXPECT_FALSE(dlg.RunModal());
             EXPECT_TRUE(dlg.GetPassword().IsEmpty());
         }
-        // 230 x 100 dialog units, the caption bar and the status bar.
-        EXPECT_EQ(shot.size(), QSize(345, 22 + 163 + 23));
+        // 230 x 100 dialog units in the dialog font as Qt draws it, the caption bar and the
+        // status bar.
+        SRect const dialog =
+            DialogUnitsToPixels(MakeDialogFontDesc(L"MS Shell Dlg", 8), SRect{0, 0, 230, 100});
+        EXPECT_EQ(shot.size(), QSize(dialog.Width(), 22 + dialog.Height() + 23));
         SetAppMainWnd(nullptr);
         ReleaseFonts();
     }

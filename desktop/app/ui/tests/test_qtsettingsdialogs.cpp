@@ -66,20 +66,25 @@ TEST(QtSettingsDialogs, APersonSeesTheThreeSettingsDialogs)
                     QtSystem().PostInputAfter(0, close);
                 });
         };
+        // Widths from the templates' dialog units, in the dialog font as Qt draws it.
+        auto const width = [](int iUnits) {
+            return DialogUnitsToPixels(MakeDialogFontDesc(L"MS Shell Dlg", 8), {0, 0, iUnits, 0})
+                .Width();
+        };
         shoot(COptionsPassword::ePasswordId, "optionpassword.png",
-              QSize(300, s_iCaption + 101 + s_iStatusBar));
+              QSize(width(200), s_iCaption + 101 + s_iStatusBar));
         {
             COptionsPassword dlg(pMain, 1);
             EXPECT_FALSE(dlg.RunModal());
         }
         shoot(CSelectiveAdsSignalEditor::eFirstFieldId, "signalnames.png",
-              QSize(450, s_iCaption + 260 + s_iStatusBar));
+              QSize(width(300), s_iCaption + 260 + s_iStatusBar));
         {
             CSelectiveAdsSignalEditor const editor;
             EXPECT_FALSE(editor.IsAccepted());
         }
         shoot(CCommBalanceEditor::ePortId, "balance.png",
-              QSize(360, s_iCaption + 159 + s_iStatusBar));
+              QSize(width(240), s_iCaption + 159 + s_iStatusBar));
         {
             CCommBalanceEditor const editor;
             EXPECT_FALSE(editor.IsAccepted());

@@ -111,7 +111,11 @@ TEST_F(QtFileSelectorTest, APersonSortsByDescriptionAndDoubleClicksARow)
             {
                 descending = ListNames(*list());
                 TWndHandle const h = selector.GetWnd()->GetHandle();
-                EXPECT_EQ(QtDriver().Screenshot(h).size(), QSize(630, 22 + 345));
+                // 420 x 212 dialog units in the dialog font as Qt draws it, under the caption.
+                SRect const dialog = DialogUnitsToPixels(MakeDialogFontDesc(L"MS Shell Dlg", 8),
+                                                         SRect{0, 0, 420, 212});
+                EXPECT_EQ(QtDriver().Screenshot(h).size(),
+                          QSize(dialog.Width(), 22 + dialog.Height()));
                 EXPECT_TRUE(QtSystem().SaveScreenshot(h, sDir + "/fileselector.png"));
                 // The second row (the header above the rows), as a person double-clicks it.
                 CWnd* pList = list();

@@ -61,7 +61,7 @@ protected:
 };
 } // namespace
 
-TEST_F(UnitWindows, OpenAt50And5WithTheirClientSizeAndTheirCaptions)
+TEST_F(UnitWindows, OpenCascadedFrom50And5WithTheirClientSizeAndTheirCaptions)
 {
     struct SCase
     {
@@ -78,16 +78,24 @@ TEST_F(UnitWindows, OpenAt50And5WithTheirClientSizeAndTheirCaptions)
     };
     auto pSystem = MakeSystem();
     Register(*pSystem);
-    // Both open when the unit comes up the first time; the log window does not.
+    // Both open when the unit comes up the first time; the log window does not. With no
+    // placement of their own, the first opens at (50, 5), the next a caption's height down
+    // and right of it, as a cascade goes.
     EXPECT_EQ(FrameWnd(*pSystem, L"LogWindow"), nullptr);
+    CWnd* pFirst = FrameWnd(*pSystem, aCases[0].m_pszKey);
+    ASSERT_NE(pFirst, nullptr);
+    int const iStep = pFirst->GetRect().m_top - pFirst->GetFrameRect().m_top;
+    ASSERT_GT(iStep, 0);
+    int iAt = 0;
     for (SCase const& c : aCases)
     {
         SCOPED_TRACE(testing::Message() << std::string(c.m_pszKey, c.m_pszKey + 6));
         CWnd* pWnd = FrameWnd(*pSystem, c.m_pszKey);
         ASSERT_NE(pWnd, nullptr);
         EXPECT_TRUE(pWnd->IsWindowVisible());
-        EXPECT_EQ(pWnd->GetFrameRect().m_left, 50);
-        EXPECT_EQ(pWnd->GetFrameRect().m_top, 5);
+        EXPECT_EQ(pWnd->GetFrameRect().m_left, 50 + iAt);
+        EXPECT_EQ(pWnd->GetFrameRect().m_top, 5 + iAt);
+        iAt += iStep;
         EXPECT_EQ(pWnd->GetClientRect().Width(), eWidth);
         EXPECT_EQ(pWnd->GetClientRect().Height(), c.m_iClientHeight);
         EXPECT_EQ(pWnd->GetText(), c.m_sCaption);

@@ -208,3 +208,31 @@ TEST_F(ReportGraphWinTest, NoticeFiveRescalesTheAutomaticAxes)
     EXPECT_EQ(nAsked, 1);
 }
 } // namespace
+
+TEST_F(ReportGraphWinTest, TheTurnedTitleStaysLeftOfTheWidestTickLabelAsMeasured)
+{
+    // Six-digit labels in a font of 12 pixels a character: the plot makes room for them.
+    m_graph.FindAxis(2)->m_dMax = 100000.0;
+    auto const measure = [](SFontDesc const&, std::wstring const& s)
+    { return 12 * static_cast<int>(s.size()); };
+    CRecordingDC dc(measure);
+    m_win.Paint(dc);
+    std::vector<SDrawOp> const& ops = dc.Ops();
+    auto const title = std::find_if(
+        ops.begin(), ops.end(), [](SDrawOp const& op) { return op.m_sText == L"Volume (cm³)"; });
+    ASSERT_NE(title, ops.end());
+    // Turned upwards about its top left corner, the line lies right of its left edge.
+    int const iTitleRight = title->m_rect.m_left + title->m_rect.Height();
+    int iLabels = 0;
+    for (SDrawOp const& op : ops)
+        if (op.m_eKind == SDrawOp::eText && (op.m_uFormat & eDtRight) && op.m_rect.m_left == 0)
+        {
+            ++iLabels;
+            EXPECT_GE(op.m_rect.m_right - measure({}, op.m_sText), iTitleRight) << dc.Listing();
+        }
+    EXPECT_GT(iLabels, 2);
+    auto const clip = std::find_if(ops.begin(), ops.end(),
+                                   [](SDrawOp const& op) { return op.m_eKind == SDrawOp::eClip; });
+    ASSERT_NE(clip, ops.end());
+    EXPECT_GT(clip->m_rect.m_left, CReportGraphWin::eMarginLeft);
+}

@@ -207,3 +207,39 @@ TEST_F(CReportTypeWinTest, TabControlFindsSelectsAndTellsEvenTheSameTab)
     EXPECT_EQ(tabs.GetSelectedParam(), 0);
 }
 } // namespace
+
+TEST_F(CReportTypeWinTest, AHeadingWiderThanItsColumnWrapsAsMeasured)
+{
+    CReportTableData* pTable = AddTable(*m_pType, m_report, 2);
+    pTable->GetColumn(0)->m_sHeading = CStr(L"Temperature (°C)");
+    pTable->GetColumn(0)->m_nWidth = 100; // an inch
+    CReportTypeWin win(CReportTypeWin::ePrint);
+    win.AttachReport(m_pType);
+    // 8 pixels a character: the heading takes 128 of the column's 96 inside.
+    auto const measure = [](SFontDesc const&, std::wstring const& s)
+    { return 8 * static_cast<int>(s.size()); };
+    CRecordingDC dc(measure);
+    std::vector<std::wstring> lines;
+    int iHeadingBottom = 0;
+    int iFirstCellTop = 0;
+    int iTop = 0;
+    for (CReportTypeWin::SPlainBlock const& block : win.BuildBody(dc, 100))
+    {
+        for (CReportTypeWin::SPlainOp const& op : block.m_ops)
+            if (op.m_eKind == CReportTypeWin::SPlainOp::eText && !op.m_sText.empty())
+            {
+                EXPECT_LE(measure({}, op.m_sText), op.m_rc.Width()) << op.m_sText;
+                if (op.m_sText == L"Temperature" || op.m_sText == L"(°C)")
+                {
+                    lines.push_back(op.m_sText);
+                    iHeadingBottom = std::max(iHeadingBottom, iTop + op.m_rc.m_bottom);
+                }
+                if (op.m_sText == L"r0c0")
+                    iFirstCellTop = iTop + op.m_rc.m_top;
+            }
+        iTop += block.m_iHeight;
+    }
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"Temperature", L"(°C)"}));
+    // The heading's row holds both lines, above the first row of cells.
+    EXPECT_LE(iHeadingBottom, iFirstCellTop);
+}

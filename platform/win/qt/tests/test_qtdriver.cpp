@@ -1,5 +1,6 @@
 // The Qt driver on its own: widgets follow the model, a person's keys become the model's
 // input events, and the wait for input lets timers tick and never hangs.
+#include "qpainterdc.h"
 #include "qttesting.h"
 #include "winplacement.h"
 
@@ -54,7 +55,8 @@ TEST_F(CQtDriverTest, WidgetsFollowTheModel)
     ASSERT_TRUE(pwTop && pwA && pwB && pwClient);
     EXPECT_TRUE(pwTop->isWindow());
     EXPECT_EQ(pwTop->windowTitle(), QString("Top"));
-    EXPECT_EQ(pwTop->geometry(), QRect(10, 20, 200, 100));
+    EXPECT_EQ(pwTop->frameGeometry().topLeft(), QPoint(10, 20));
+    EXPECT_EQ(pwTop->size(), QSize(200, 100));
     EXPECT_EQ(pwClient->geometry(), QRect(0, 0, 200, 100));
     EXPECT_EQ(pwA->parentWidget(), pwClient);
     EXPECT_EQ(pwB->geometry(), QRect(5, 30, 100, 20));
@@ -224,6 +226,152 @@ TEST_F(CQtDriverTest, MessageBoxesAskThePerson)
     }
     ASSERT_EQ(m_model.GetMessageBoxes().size(), 3u);
     EXPECT_EQ(m_model.GetMessageBoxes()[0].m_iAnswer, eIdYes);
+}
+
+TEST_F(CQtDriverTest, AMessageBoxStaysAboveItsOwnerAndTakesTheKeyboard)
+{
+    CWnd* pFrame = Create(EWndKind::eGeneric, 0, 0, L"Frame", SRect{0, 0, 300, 200},
+                          eWsPopup | eWsCaption | eWsVisible);
+    m_model.SetFocus(pFrame->GetHandle());
+    QWidget* pwFrame = WidgetOf(pFrame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pwFrame, 5000));
+    struct SCase
+    {
+        TWndHandle m_hOwner; // 0: the box goes above the active window
+        unsigned int m_uType;
+        Qt::Key m_key;
+        int m_iAnswer;
+    };
+    for (SCase const& c : {SCase{pFrame->GetHandle(), eMbOkCancel, Qt::Key_Escape, eIdCancel},
+                           SCase{pFrame->GetHandle(), eMbYesNo, Qt::Key_Return, eIdYes},
+                           SCase{0, eMbYesNoCancel | eMbTopMost, Qt::Key_Space, eIdYes}})
+    {
+        QTimer timer;
+        int iTries = 0;
+        QObject::connect(
+            &timer, &QTimer::timeout,
+            [&]
+            {
+                auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QWidget* pFocus = QApplication::focusWidget();
+                if (!pBox || !pBox->isActiveWindow() || !pFocus || pFocus->window() != pBox)
+                {
+                    // A box that never takes the keyboard fails the test, which ends.
+                    if (pBox && ++iTries == 100)
+                    {
+                        ADD_FAILURE() << "no keyboard " << c.m_uType;
+                        pBox->reject();
+                    }
+                    return;
+                }
+                timer.stop();
+                EXPECT_EQ(pBox->windowHandle()->transientParent(), pwFrame->windowHandle());
+                EXPECT_TRUE(pBox->isModal());
+                QTest::keyClick(pFocus, c.m_key);
+            });
+        timer.start(50);
+        EXPECT_EQ(m_model.MessageBox(c.m_hOwner, L"Go on?", L"4175", c.m_uType), c.m_iAnswer)
+            << c.m_uType;
+    }
+}
+
+TEST_F(CQtDriverTest, AnOwnedWindowStaysAboveItsOwnerAndTakesTheKeysWhenRaised)
+{
+    CWnd* pA = Create(EWndKind::eDialog, 0, 0, L"A", SRect{0, 0, 200, 100},
+                      eWsPopup | eWsCaption | eWsVisible);
+    SCreateParams p;
+    p.m_eKind = EWndKind::eDialog;
+    p.m_uStyle = eWsPopup | eWsCaption | eWsVisible;
+    p.m_sText = L"B";
+    p.m_rect = SRect{50, 50, 250, 150};
+    p.m_hOwner = pA->GetHandle();
+    CWnd* pB = m_model.CreateWindow(p);
+    CWnd* pButtonA = Create(EWndKind::eButton, 1, pA->GetHandle(), L"A", SRect{5, 5, 105, 25},
+                            eWsChild | eWsVisible | eWsTabStop);
+    Create(EWndKind::eButton, 2, pB->GetHandle(), L"B", SRect{5, 5, 105, 25},
+           eWsChild | eWsVisible | eWsTabStop);
+    QWidget* pwA = WidgetOf(pA);
+    QWidget* pwB = WidgetOf(pB);
+    ASSERT_TRUE(pwA && pwB);
+    EXPECT_EQ(pwB->windowHandle()->transientParent(), pwA->windowHandle());
+    m_model.SetFocus(pButtonA->GetHandle());
+    std::vector<int> clicked;
+    m_model.AddMessageHook(
+        [&](SMessageRecord const& r)
+        {
+            if (r.m_msg.m_uMsg == eWmCommand && HighWord(r.m_msg.m_wParam) == eBnClicked)
+                clicked.push_back(static_cast<int>(LowWord(r.m_msg.m_wParam)));
+        });
+    // The window manager activates B (its title bar clicked); the model was not told.
+    QtSystem().WhenWaiting(
+        [&]
+        {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(pwA, 5000));
+            pwB->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(pwB, 5000));
+            QTest::keyClick(pwB, Qt::Key_Space);
+        });
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
+    EXPECT_EQ(m_model.GetActiveWindow(), pB->GetHandle());
+    EXPECT_EQ(clicked, std::vector<int>{2});
+}
+
+TEST_F(CQtDriverTest, DialogUnitsHoldTheTextsOfTheTemplatesFont)
+{
+    // A label of four dialog units a character holds as many average characters: the
+    // alphabet, whose mean the base unit is, in the font the label is drawn in.
+    std::wstring const sText = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    struct SCase
+    {
+        wchar_t const* m_pszFace;
+        int m_iPoints;
+    };
+    for (SCase const& c : {SCase{L"MS Shell Dlg 2", 8}, SCase{L"MS Sans Serif", 10}})
+    {
+        SDialogTemplate tmpl;
+        tmpl.m_sFontFace = c.m_pszFace;
+        tmpl.m_iPointSize = c.m_iPoints;
+        int const iUnits = 4 * static_cast<int>(sText.size());
+        tmpl.m_rect = SRect{0, 0, iUnits + 8, 40};
+        SDialogItemTemplate label;
+        label.m_iId = 5;
+        label.m_rect = SRect{4, 4, 4 + iUnits, 4 + 8};
+        label.m_sText = sText;
+        tmpl.m_items.push_back(label);
+        TWndHandle const hDlg = m_model.CreateDialogIndirect(tmpl, 0, nullptr, 0);
+        CWnd* pLabel = m_model.FromHandle(hDlg) ? m_model.FromHandle(hDlg)->GetDlgItem(5) : nullptr;
+        ASSERT_NE(pLabel, nullptr);
+        SFontDesc const& font = *m_model.GetFontDesc(pLabel->GetFont());
+        // Within the rounding of the mean to whole pixels: half a pixel a character.
+        EXPECT_GE(pLabel->GetRect().Width(), QtTextWidth(font, sText) - iUnits / 8) << c.m_iPoints;
+        EXPECT_GE(pLabel->GetRect().Height(), QtLineHeight(font)) << c.m_iPoints;
+        m_model.DestroyWindow(hDlg);
+    }
+}
+
+TEST_F(CQtDriverTest, AWindowsPlaceIsWhereItsFrameBegins)
+{
+    // The window manager's title bar is part of the window: at the screen's top left, it
+    // is on the screen; the size is the model's own.
+    CWnd* pMain = Create(EWndKind::eGeneric, 0, 0, L"Main", SRect{0, 0, 300, 200},
+                         eWsPopup | eWsCaption | eWsVisible);
+    m_model.SetFocus(pMain->GetHandle());
+    QWidget* pw = WidgetOf(pMain);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pw, 5000));
+    EXPECT_EQ(pw->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(pw->size(), QSize(300, 200));
+    pMain->MoveWindow(SRect{40, 30, 340, 230});
+    EXPECT_EQ(pw->frameGeometry().topLeft(), QPoint(40, 30));
+    // A tooltip at a screen point of the model is at that point of the client area.
+    SCreateParams p;
+    p.m_eKind = EWndKind::eToolTip;
+    p.m_uStyle = eWsPopup | eWsVisible;
+    p.m_hOwner = pMain->GetHandle();
+    p.m_rect = SRect{50, 60, 100, 80};
+    QWidget* pwTip = WidgetOf(m_model.CreateWindow(p));
+    ASSERT_NE(pwTip, nullptr);
+    EXPECT_EQ(pwTip->pos(),
+              QtDriver().ClientWidget(pMain->GetHandle())->mapToGlobal(QPoint(10, 30)));
 }
 
 TEST_F(CQtDriverTest, TimersTickWhileThePersonIsAwaited)

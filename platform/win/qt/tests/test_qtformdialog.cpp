@@ -210,9 +210,14 @@ TEST(QtFormDialog, APersonsInputGivesTheSameMessagesAsTheScript)
     // show the whole dialog under its caption.
     ASSERT_FALSE(invalidShot.isNull());
     ASSERT_FALSE(typedShot.isNull());
-    EXPECT_EQ(typedShot.width(), 300); // 200 dialog units of 6 pixels, 4 units a character
-    EXPECT_EQ(typedShot.height(), s_iCaption + 195);
-    EXPECT_EQ(ptName, QPoint(75 + 145, 10 + 15));
+    // The template's units in the dialog font as Qt draws it: the dialog 200 by 120, the
+    // name's edit at (50, 6).
+    SFontDesc const font = MakeDialogFontDesc(L"MS Shell Dlg 2", 8);
+    SRect const dialog = DialogUnitsToPixels(font, SRect{0, 0, 200, 120});
+    SRect const name = DialogUnitsToPixels(font, SRect{50, 6, 150, 18});
+    EXPECT_EQ(typedShot.width(), dialog.Width());
+    EXPECT_EQ(typedShot.height(), s_iCaption + dialog.Height());
+    EXPECT_EQ(ptName, QPoint(name.m_left + 145, name.m_top + 15));
     EXPECT_EQ(invalidShot.pixel(ptName + QPoint(0, s_iCaption)), qRgb(255, 0, 0));
     EXPECT_EQ(typedShot.pixel(ptName + QPoint(0, s_iCaption)), qRgb(255, 255, 255));
     EXPECT_EQ(typedShot.pixel(2, s_iCaption + 2), qRgb(0xF0, 0xF0, 0xF0)); // the dialog's face
