@@ -333,6 +333,9 @@ TEST_F(CalWizards, TheWindowStartsTheWizardAndItsCommandIsGrayedWhileItMayNotOpe
             SetOptionKey(8);
         host.m_Menu.FireEvent(nullptr, eEventCommandUpdate, 4034);
         EXPECT_EQ(host.Enabled(4034), c.m_fEnabled);
+        // Greyed for a busy unit, the main window's status bar says why.
+        EXPECT_EQ(host.m_Menu.GetGreyedText(host.m_Menu).Text(),
+                  c.m_fBusy ? CStr(30142u).Text() : std::wstring());
         if (c.m_fBusy)
             m_pConfig->ClearBusy();
         ClearOptionKey(8);
