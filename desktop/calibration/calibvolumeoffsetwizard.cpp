@@ -1,6 +1,7 @@
 #include "calibvolumeoffsetwizard.h"
 
 #include "buttonfield.h"
+#include "calreport.h"
 #include "comfe.h"
 #include "cupeditor.h"
 #include "instconfig4170.h"
@@ -161,8 +162,13 @@ CVXFrameInterface* CCalibVolumeOffsetWizard::CreateStepView(CVXViewFrame* pFrame
         return nullptr;
     if (m_wStep == eResultStep)
     {
-        m_NewCellVolume = DKynCellVolume(
-            static_cast<double>(m_sCalibration.Get(S::cfCellVolume, Base(m_wInsert))));
+        // The module keeps five significant digits of what the instrument found: the page
+        // and the desktop take the run's own figure, the one its report shows.
+        double dCell = static_cast<double>(m_sCalibration.Get(S::cfCellVolume, Base(m_wInsert)));
+        auto const* pConfig = dynamic_cast<CInstConfig4170 const*>(m_pConfig.get());
+        if (ZeroRunCellVolume(m_Results, pConfig && pConfig->HasOptionBit1(), dCell))
+            m_sCalibration.Set(S::cfCellVolume, static_cast<float>(dCell), Base(m_wInsert));
+        m_NewCellVolume = DKynCellVolume(dCell);
         m_NewExpansionVolume = DKynExpansionVolume(
             static_cast<double>(m_sCalibration.Get(S::cfExpansionVolume, Base(m_wInsert))));
         m_dResultCupVolume = m_Cup.GetVolume();
@@ -195,11 +201,9 @@ void CCalibVolumeOffsetWizard::ShowResult(CVXBaseView& view, double dValue, bool
     std::int32_t const lTime = m_sCalibration.Get(S::clCellVolumeTime, Base(m_wInsert));
     pView->SetControlText(CCalibVolumeOffsetView::eStepTextId,
                           CStr(fWithin ? eResultText : eOutsideText));
-    pView->SetControlText(
-        CCalibVolumeOffsetView::eNewCellId,
-        fWithin
-            ? CalibratedText(fDisplayed ? value.GetTextWithUnit(0) : value.FormatUnpadded(), lTime)
-            : value.GetTextWithUnit(0));
+    pView->SetControlText(CCalibVolumeOffsetView::eNewCellId,
+                          fWithin ? CalibratedText(value.GetTextWithUnit(0), lTime)
+                                  : value.GetTextWithUnit(0));
     EnableButton(0, fWithin);
 }
 

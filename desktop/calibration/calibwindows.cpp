@@ -7,6 +7,7 @@
 #include "dialogfont.h"
 #include "formview.h"
 #include "instrumentmanager.h"
+#include "instrumentsystembase.h"
 #include "mainframebase.h"
 #include "statusview.h"
 #include "wizzardview.h"
@@ -51,10 +52,15 @@ void CCalibWindowBase::NewFrame()
 void CCalibWindowBase::UpdateCommand(unsigned int uCommand)
 {
     CCalibWizardBase const* pWizard = GetCalibWizard();
-    bool const fEnable =
-        !m_pUnit->IsBusy() && (!pWizard || pWizard->GetStep() == 0) && IsUserAllowed();
+    bool const fBusy = m_pUnit->IsBusy();
+    bool const fEnable = !fBusy && (!pWizard || pWizard->GetStep() == 0) && IsUserAllowed();
     if (zMenu* pMenu = CUnitMenuHost::Instance().GetMenu())
+    {
         pMenu->EnableMenuItem(uCommand, fEnable);
+        pMenu->SetGreyedText(uCommand, fBusy ? CStr(static_cast<unsigned int>(
+                                                   CInstrumentSystemBase::eCalibrationBusyText))
+                                             : CStr());
+    }
 }
 
 CCalibPressureOffsetWindow::CCalibPressureOffsetWindow(std::shared_ptr<CCalData> pCalData,

@@ -176,7 +176,24 @@ bool HasCycles(CCalVolumeResults const& r)
 {
     return r.IsValid() && r.GetP1().Size() > 0;
 }
+
+TDoubles ZeroCells(CCalVolumeResults const& r, bool fReversed)
+{
+    return ZeroCalculator(r, fReversed)
+        .CellVolume(r.GetCellVolume(), TDoubles(r.GetP1()), TDoubles(r.GetP2()));
+}
 } // namespace
+
+bool ZeroRunCellVolume(CCalVolumeResults const& r, bool fReversed, double& dCell)
+{
+    if (!HasCycles(r))
+        return false;
+    CNumDistribution const cells = Included(ZeroCells(r, fReversed), r);
+    if (cells.Count() <= 0.0)
+        return false;
+    dCell = cells.Ave();
+    return true;
+}
 
 CReportTextData* AddNoteTextItem(CReportTypeData* pReportType, CReportDataItemBase* pPrevious,
                                  CStr const& sText, int nLeft, bool bBold, bool bCentred)
@@ -274,7 +291,7 @@ CReportDataItemBase* CCalSystem::BuildZeroReport(unsigned short uwInsert, CRepor
     CCalculateCalibrationZero const calc = ZeroCalculator(r, m_pConfig->HasOptionBit1());
     TDoubles const p1(r.GetP1());
     TDoubles const p2(r.GetP2());
-    TDoubles const cells = calc.CellVolume(r.GetCellVolume(), p1, p2);
+    TDoubles const cells = ZeroCells(r, m_pConfig->HasOptionBit1());
     {
         CColumnTable table(pType, &pPrevious, CStr(), 3, eLeft, eRight, model);
         AddCycleColumn(table, r);

@@ -7,6 +7,7 @@
 #include "instlog.h"
 #include "instrument.h"
 #include "instrumentmanager.h"
+#include "instrumentsystembase.h"
 #include "msgbox.h"
 #include "numericeditfield.h"
 #include "zmenu.h"
@@ -47,11 +48,17 @@ int CCalSystem::OnUpdateCalibrationMenu(zEvent*)
 {
     if (!m_pMenu)
         return 0;
-    bool const fEnabled =
-        !m_pConfig->IsBusy() && CDefaults::Instance().IsServiceMode() && IsUserAllowed();
+    bool const fBusy = m_pConfig->IsBusy();
+    bool const fEnabled = !fBusy && CDefaults::Instance().IsServiceMode() && IsUserAllowed();
+    CStr const sWhy =
+        fBusy ? CStr(static_cast<unsigned int>(CInstrumentSystemBase::eCalibrationBusyText))
+              : CStr();
     auto const uBase = static_cast<unsigned int>(m_pConfig->GetIdBase());
     for (unsigned int uOffset : {eTemperatureOffset, ePressureScaleOffset, eResetPressureOffset})
+    {
         m_pMenu->EnableMenuItem(uBase + uOffset, fEnabled);
+        m_pMenu->SetGreyedText(uBase + uOffset, sWhy);
+    }
     return 0;
 }
 

@@ -4,8 +4,11 @@
 // owns it once the main frame is loaded (menu resource 128).
 #pragma once
 
+#include "cstr.h"
 #include "eventserver.h"
 #include "winmenu.h"
+
+#include <map>
 
 class zMenu : public CMenu, public CEventServer
 {
@@ -18,4 +21,13 @@ public:
     zMenu() = default;
     // The server's entries go first, then the menu.
     ~zMenu() override;
+
+    // Why a command is greyed, for the main window's status bar while the command's pop-up is
+    // open: the update handler that greys it sets the text, and an empty one when it does not.
+    void SetGreyedText(unsigned int uId, CStr const& sText);
+    // The text of the pop-up's first greyed command that has one; empty when none has.
+    CStr GetGreyedText(CMenu const& popup) const;
+
+private:
+    std::map<unsigned int, CStr> m_mapGreyedTexts;
 };

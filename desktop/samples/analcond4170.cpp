@@ -243,9 +243,9 @@ CReportDataItemBase* CAnalysisCond4170::AddReportParameters(CReportModel& model,
     table.AddRowById(23126, d.m_NumPurges.FormatUnpadded());
     table.AddRowById(23180, d.m_PurgeFillPressure.GetTextWithUnit(0));
     table.AddRowById(23181, d.m_NumCycles.FormatUnpadded());
-    table.AddRowById(23182, d.m_CycleFillPressure.FormatUnpadded());
+    table.AddRowById(23182, d.m_CycleFillPressure.GetTextWithUnit(0));
     if (d.m_uEquilMode == eEquilByTime)
-        table.AddRowById(23128, d.m_EquilTime.FormatUnpadded());
+        table.AddRowById(23128, d.m_EquilTime.GetTextWithUnit(0));
     else if (d.m_uEquilMode == eEquilByRate)
         table.AddRowById(23127, d.m_EquilRate.GetTextWithUnit(0));
     table.AddYesNoRowById(23185, d.m_uUseRunPrecision != 0);

@@ -90,6 +90,8 @@ char const* const s_apszSequences[] = {
     "Yes or no  C changes the answer (or 1 for No, 2 for Yes), E takes it",
     "Escape     A X leaves a prompt or a menu; Ctrl-C ends the run",
     "Messages   at the idle screen C shows the next one, X clears the one shown",
+    "Results    each cycle's for 5 s; then C at the idle screen shows the average",
+    "Remote     \"Remote Operation\": no key works while 4175 is connected; close 4175",
 };
 } // namespace
 

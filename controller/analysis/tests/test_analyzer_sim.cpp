@@ -6,6 +6,7 @@
 #include "calcdensora.h"
 #include "directory.h"
 #include "ioserial.h"
+#include "messagequeue.h"
 #include "msc1211.h"
 #include "simtestsupport.h"
 
@@ -190,6 +191,18 @@ TEST(AnalyzerOnTheSimulator, FiveCubicCentimetresInTheTenCubicCentimetreCell)
                             slot.m_pControl->GetExpansionVolume(0), false, 10.0, 0.0);
     EXPECT_NEAR(data.Density(-1), core.Density(data.P1(-1), data.P2(-1)), 1e-9);
     EXPECT_NEAR(data.DensityDistribution().Ave(), 2.0, 2.0 * 0.001);
+
+    // The run's summary waits in queue 2, the first message the Change key finds on the
+    // idle screen: the volume display's average with its deviation.
+    CMessageQueue& queue = CMessageQueue::Instance();
+    EXPECT_EQ(queue.m_aQueues[CMessageQueue::eQueueResult].size(), 1u);
+    queue.GoToFirstMessage();
+    queue.GoToNextMessage();
+    CMessage const* pSummary = queue.GetCurrentMessage();
+    ASSERT_TRUE(pSummary);
+    EXPECT_EQ(pSummary->GetFirstLine().rfind("Avg Vol=", 0), 0u) << pSummary->GetFirstLine();
+    EXPECT_NEAR(std::stod(pSummary->GetFirstLine().substr(8)), dMean, 1e-4);
+    EXPECT_EQ(pSummary->GetSecondLine().rfind("Std Dev=", 0), 0u) << pSummary->GetSecondLine();
 
     // Purge, then a zeroing before each cycle (the first is the dummy cycle), then the end.
     std::vector<std::int32_t> const vExpected = {1301, 1304, 1302, 1304, 1302,

@@ -143,11 +143,8 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
     bar.m_uStyle = eWsChild | eWsVisible;
     bar.m_hParent = GetSafeHwnd();
     if (CWnd* pBar = model.CreateWindow(bar))
-    {
         pBar->SendMessage(eSbSimple, 1);
-        CStr const sIdle(static_cast<unsigned int>(eIdleStatusText));
-        pBar->SendMessage(eSbSetText, 255, reinterpret_cast<TLParam>(sIdle.GetStringPtr()));
-    }
+    SetStatusText(CStr());
     LayOutChildren();
     NLocalDelivery::SetMainWindow(GetSafeHwnd());
     return true;
@@ -157,6 +154,16 @@ CWnd* CMainFrameBase::GetStatusBar() const
 {
     CWnd* pWnd = GetSafeWnd();
     return pWnd ? pWnd->GetDlgItem(eStatusBarId) : nullptr;
+}
+
+void CMainFrameBase::SetStatusText(CStr const& sText)
+{
+    CWnd* pBar = GetStatusBar();
+    if (!pBar)
+        return;
+    CStr const s = sText.IsEmpty() ? CStr(static_cast<unsigned int>(eIdleStatusText)) : sText;
+    if (pBar->GetText() != s.Text())
+        pBar->SendMessage(eSbSetText, 255, reinterpret_cast<TLParam>(s.GetStringPtr()));
 }
 
 void CMainFrameBase::LayOutChildren()
@@ -338,13 +345,19 @@ void CMainFrameBase::OnInitMenu(TWParam wMenu)
     pMenu->FireEvent(this, eEventCommandUpdate, 0);
 }
 
-void CMainFrameBase::OnInitMenuPopup(bool fSystemMenu)
+void CMainFrameBase::OnInitMenuPopup(TWParam wPopup, bool fSystemMenu)
 {
     if (fSystemMenu)
         return;
     UpdateMenuStates();
-    if (zMenu* pMenu = GetMainMenu())
+    zMenu* pMenu = GetMainMenu();
+    if (pMenu)
         pMenu->FireEvent(this, eEventCommandUpdate, 0);
+    // While a person has the pop-up open, the status bar says why its commands are greyed;
+    // an accelerator opens none.
+    CWinModel* pModel = GetModel();
+    if (pMenu && wPopup && pModel && pModel->GetMenuWindow() == GetSafeHwnd())
+        SetStatusText(pMenu->GetGreyedText(*reinterpret_cast<CMenu const*>(wPopup)));
     // A field being edited commits its text before a command of the menu runs.
     if (CWinModel* pModel = GetModel())
         if (TWndHandle const hFocus = pModel->GetFocus())
@@ -451,7 +464,7 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
         OnInitMenu(msg.m_wParam);
         break;
     case eWmInitMenuPopup:
-        OnInitMenuPopup((msg.m_lParam >> 16) != 0);
+        OnInitMenuPopup(msg.m_wParam, (msg.m_lParam >> 16) != 0);
         break;
     case eWmTimer:
         if (msg.m_wParam == eServiceTimerId && g_pDefaults)
@@ -467,8 +480,11 @@ TLResult CMainFrameBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook co
     }
     case eWmMenuSelect:
         if (HighWord(msg.m_wParam) == eMfClosed && msg.m_lParam == 0)
+        {
+            SetStatusText(CStr());
             if (CWinModel* pModel = GetModel())
                 pModel->SetFocus(wnd.GetHandle());
+        }
         break;
     case eWmDestroy:
         NLocalDelivery::SetMainWindow(0);

@@ -314,7 +314,9 @@ protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
     virtual void BindFrameCommands();
     void OnInitMenu(TWParam wMenu);
-    void OnInitMenuPopup(bool fSystemMenu);
+    void OnInitMenuPopup(TWParam wPopup, bool fSystemMenu);
+    // The status bar's text; an empty one is the idle text.
+    void SetStatusText(CStr const& sText);
     // False when the close was refused.
     bool OnClose();
     bool OnEraseMDIClientBackground(IDeviceContext& dc);

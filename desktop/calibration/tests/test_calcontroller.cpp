@@ -18,12 +18,15 @@
 #include "instrument.h"
 #include "instrumentsystem4170.h"
 #include "optionkeys.h"
+#include "reportmodel.h"
+#include "reporttable.h"
 #include "subsetfile.h"
 #include "units.h"
 #include "zmenu.h"
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <type_traits>
 
 using namespace NControllerRun;
@@ -47,6 +50,20 @@ std::string Fields(std::int32_t lPressureTime, std::int32_t lCell1Time, float fC
     for (int i = 0; i < 3; ++i)
         s << "," << afCell[i] << ",8.5913," << (i == 1 ? lCell1Time : 1700000000) << ",1700000000";
     return s.str();
+}
+
+// Every table cell of a report, whatever its type, table and column.
+std::multiset<std::wstring> ReportCells(std::shared_ptr<CReportModel> const& pModel)
+{
+    std::multiset<std::wstring> cells;
+    for (CReportModel::STypeEntry& e : pModel->GetReportTypes())
+        for (CReportTypeData::SItemEntry& item : e.m_pType->GetItems())
+            if (auto* pTable = dynamic_cast<CReportTableData*>(item.m_pItem.get()))
+                for (std::size_t i = 0; i < pTable->GetColumnCount(); ++i)
+                    if (STableColumnInfo* pInfo = pTable->GetColumn(static_cast<int>(i)))
+                        for (std::size_t ui = 0; ui < pInfo->GetEntryCount(); ++ui)
+                            cells.insert(pInfo->GetCellText(ui).Text());
+    return cells;
 }
 
 class CalibrationOnTheController : public CControllerRun
@@ -514,7 +531,7 @@ TEST_F(CalibrationOnTheController,
     std::int32_t const lTime = pWizard->GetCalibration().Get(S::clCellVolumeTime, S::CupBase(1));
     EXPECT_GT(lTime, 1700000000);
     EXPECT_EQ(pPage->GetControlText(CCalibVolumeOffsetView::eNewCellId),
-              CalibratedText(DKynCellVolume(fNew).FormatUnpadded(), lTime).Text());
+              CalibratedText(DKynCellVolume(fNew).GetTextWithUnit(0), lTime).Text());
 
     // A cup of 0.5 cm3 moves it by the cup's volume; none again puts it back.
     pWizard->GetCup().SetMass(DKynSampleMass(1.35));
@@ -543,6 +560,12 @@ TEST_F(CalibrationOnTheController,
     LoadZeroResults(Data(), 1, stored);
     EXPECT_TRUE(stored.IsValid());
     EXPECT_EQ(stored.GetP1().Size(), 3u);
+    // Its report's mean cell volume is the one the page showed.
+    EXPECT_EQ(
+        ReportCells(System().BuildCalibrationReport(1))
+            .count(CStr(FormatFromStringId(30124) % DKynVolume(fNew).GetTextWithUnit(0).Text())
+                       .Text()),
+        1u);
     ClearOptionKey(eOptionCupProperties);
 }
 

@@ -76,6 +76,9 @@ TEST_F(CalSystem, TheCommandsAreGrayedWhileTheUnitMayNotBeCalibrated)
         EXPECT_TRUE(m_Host.Enabled(4033));
         // Unit 2 is never busy here.
         EXPECT_EQ(m_Host.Enabled(4135), c.m_fService);
+        // Greyed for a busy unit, the main window's status bar says why; for unit 1 only.
+        EXPECT_EQ(m_Host.m_Menu.GetGreyedText(m_Host.m_Menu).Text(),
+                  c.m_fBusy ? CStr(30142u).Text() : std::wstring());
         if (c.m_fBusy)
             m_pConfig->ClearBusy();
     }

@@ -333,6 +333,9 @@ TEST_F(CalWizards, TheWindowStartsTheWizardAndItsCommandIsGrayedWhileItMayNotOpe
             SetOptionKey(8);
         host.m_Menu.FireEvent(nullptr, eEventCommandUpdate, 4034);
         EXPECT_EQ(host.Enabled(4034), c.m_fEnabled);
+        // Greyed for a busy unit, the main window's status bar says why.
+        EXPECT_EQ(host.m_Menu.GetGreyedText(host.m_Menu).Text(),
+                  c.m_fBusy ? CStr(30142u).Text() : std::wstring());
         if (c.m_fBusy)
             m_pConfig->ClearBusy();
         ClearOptionKey(8);
@@ -500,20 +503,27 @@ TEST_F(CalWizards, VolumeOffsetRunsShowsTheNewCellVolumeFollowsTheCupAndStoresIt
     EXPECT_EQ(pPage->GetControlText(101), CStr(30105u).Text());
     EXPECT_EQ(pWizard->GetButtonText(0).Text(), CStr(2032u).Text());
     EXPECT_TRUE(pWizard->IsButtonEnabled(0));
+    // The run's own cell volume, not the module's rounding of it (the record's 12.5 here):
+    // each cycle's is the expansion volume 9 times P2 / (P1 - P2) plus the cup's 0.5 cm3,
+    // 11.5 and 11.6; the report shows their mean.
+    double const dRun = 11.55;
     std::wstring const sFirst = pPage->GetControlText(531);
-    EXPECT_EQ(sFirst, CalibratedText(DKynCellVolume(12.5).FormatUnpadded(), 2000).Text());
+    EXPECT_EQ(sFirst, CalibratedText(DKynCellVolume(dRun).GetTextWithUnit(0), 2000).Text());
+    EXPECT_FLOAT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1)),
+                    static_cast<float>(dRun));
 
     // Another cup: the new cell volume moves by the difference of the cup volumes, and back.
     pWizard->GetCup().SetMass(DKynSampleMass(2.7));
     pPage->RefreshFields();
-    double const dShifted = 12.5 + (2.7 - 1.35) / 2.7;
+    double const dShifted = dRun + (2.7 - 1.35) / 2.7;
     EXPECT_EQ(pPage->GetControlText(531),
               CalibratedText(DKynCellVolume(dShifted).GetTextWithUnit(0), 2000).Text());
     EXPECT_FLOAT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1)),
                     static_cast<float>(dShifted));
     pWizard->GetCup().SetMass(DKynSampleMass(1.35));
     pPage->RefreshFields();
-    EXPECT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1)), 12.5f);
+    EXPECT_FLOAT_EQ(pWizard->GetCalibration().Get(S::cfCellVolume, S::CupBase(1)),
+                    static_cast<float>(dRun));
 
     pWizard->OnButton(0);
     EXPECT_EQ(pWizard->GetStep(), 0);
@@ -523,7 +533,7 @@ TEST_F(CalWizards, VolumeOffsetRunsShowsTheNewCellVolumeFollowsTheCupAndStoresIt
     double dCell = 0;
     int iTime = 0;
     ASSERT_TRUE(m_pCalData->GetCellVolume(1, dCell, iTime));
-    EXPECT_DOUBLE_EQ(dCell, 12.5);
+    EXPECT_FLOAT_EQ(static_cast<float>(dCell), static_cast<float>(dRun));
     CCalVolumeResults stored;
     LoadZeroResults(*m_pCalData, 1, stored);
     EXPECT_TRUE(stored.IsValid());

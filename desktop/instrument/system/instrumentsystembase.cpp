@@ -386,8 +386,12 @@ void CInstrumentSystemBase::UpdateUnitMenu()
         pMenu->CheckMenuItem(uBase + eManualOffset, m_pConfig->GetUnitState() != 0);
     }
     bool const fUser = IsUserAllowed();
-    pMenu->EnableMenuItem(uBase + eRestoreCalOffset, !fBusy && fUser);
-    pMenu->EnableMenuItem(uBase + eSaveCalOffset, !fBusy && fUser);
+    CStr const sWhy = fBusy ? CStr(static_cast<unsigned int>(eCalibrationBusyText)) : CStr();
+    for (unsigned int uId : {uBase + eRestoreCalOffset, uBase + eSaveCalOffset})
+    {
+        pMenu->EnableMenuItem(uId, !fBusy && fUser);
+        pMenu->SetGreyedText(uId, sWhy);
+    }
     if (m_fServiceRegistered)
     {
         bool const fService = CDefaults::Instance().IsServiceMode() && fUser;

@@ -88,6 +88,8 @@ public:
         eRestoreQuestionText = 2277,
         eInfoFailedText = 2596,
         eInfoFirstText = 2599,
+        // Why the unit's calibration commands are greyed while it is busy.
+        eCalibrationBusyText = 30142,
         eSignInOption = 8,
         eServiceModeOption = 6
     };

@@ -7,6 +7,7 @@
 #include "reportmodel.h"
 #include "reporttable.h"
 #include "sampleinfo4170.h"
+#include "units.h"
 
 #include <gtest/gtest.h>
 
@@ -74,20 +75,22 @@ protected:
 
 TEST_F(ReportTables, ConditionsShowTimeOrRateByTheEquilibrationMode)
 {
+    // Every quantity with its unit, in the units the user chose (here the defaults).
+    UnitDefaultsSetup();
     CAnalysisCond4170 part(nullptr, CFileSpec(), 0);
     auto& d = part.GetData();
     d.m_uEquilMode = NKyn::eEquilByTime;
     TRows rows = Rows(part.AddReportParameters(m_Model, m_pType, nullptr, nullptr));
     EXPECT_TRUE(HasLabel(rows, 23128));
     EXPECT_FALSE(HasLabel(rows, 23127));
-    EXPECT_EQ(ValueOf(rows, 23128), d.m_EquilTime.FormatUnpadded().Text());
+    EXPECT_EQ(ValueOf(rows, 23128), L"10 s");
 
     d.m_uEquilMode = NKyn::eEquilByRate;
     rows = Rows(part.AddReportParameters(m_Model, m_pType, nullptr, nullptr));
     EXPECT_FALSE(HasLabel(rows, 23128));
     EXPECT_EQ(ValueOf(rows, 23127), d.m_EquilRate.GetTextWithUnit(0).Text());
     EXPECT_EQ(ValueOf(rows, 23180), d.m_PurgeFillPressure.GetTextWithUnit(0).Text());
-    EXPECT_EQ(ValueOf(rows, 23182), d.m_CycleFillPressure.FormatUnpadded().Text());
+    EXPECT_EQ(ValueOf(rows, 23182), L"19.500 psig");
     EXPECT_EQ(ValueOf(rows, 23185), Text(1481));
     EXPECT_FALSE(HasLabel(rows, 23186));
 }

@@ -294,6 +294,52 @@ TEST_F(MainFrameTest, RestrictedModeGreysItsItemsWhenAMenuOpens)
     EXPECT_EQ(Run(), 0);
 }
 
+// A unit's update handler as the calibration commands have one: greys the command while
+// the unit is busy and says why.
+struct SBusyUnit
+{
+    int OnUpdate(zEvent*)
+    {
+        m_pMenu->EnableMenuItem(s_uCommand, !m_fBusy);
+        m_pMenu->SetGreyedText(s_uCommand, m_fBusy ? CStr(L"Busy with a run.") : CStr());
+        return 0;
+    }
+    zMenu* m_pMenu = nullptr;
+    bool m_fBusy = true;
+};
+
+TEST_F(MainFrameTest, TheStatusBarSaysWhyAnOpenPopUpsCommandsAreGreyed)
+{
+    SBusyUnit unit;
+    m_input.Call(
+        [&]
+        {
+            unit.m_pMenu = &Menu();
+            Menu().AppendPopup(L"Unit").AppendItem(s_uCommand, L"Calibrate");
+            std::size_t const iPopup = Menu().GetItemCount() - 1;
+            Menu().AddUpdateHandler(&unit, &SBusyUnit::OnUpdate, 0);
+            CWnd const& bar = *Frame().GetStatusBar();
+            std::wstring const sIdle = bar.GetText();
+
+            ASSERT_TRUE(m_model.OpenMenuPopup(FrameHandle(), iPopup));
+            EXPECT_EQ(bar.GetText(), L"Busy with a run.");
+            m_model.CloseMenu();
+            EXPECT_EQ(bar.GetText(), sIdle);
+            // The unit idle: nothing greyed, nothing said.
+            unit.m_fBusy = false;
+            ASSERT_TRUE(m_model.OpenMenuPopup(FrameHandle(), iPopup));
+            EXPECT_EQ(bar.GetText(), sIdle);
+            m_model.CloseMenu();
+            // An update without an open menu, as an accelerator brings one, says nothing.
+            unit.m_fBusy = true;
+            m_model.SendMessage(FrameHandle(), eWmInitMenuPopup,
+                                reinterpret_cast<TWParam>(Menu().GetSubMenu(iPopup)), 0);
+            EXPECT_EQ(bar.GetText(), sIdle);
+            Menu().RemoveOwnerHandlers(&unit, eEventCommandUpdate);
+        });
+    EXPECT_EQ(Run(), 0);
+}
+
 TEST_F(MainFrameTest, AMenuDismissedGivesTheFocusBackToTheMainWindow)
 {
     m_input.Call(

@@ -112,6 +112,29 @@ TEST_F(InstrumentSystem, ABusyUnitTurnsManualControlOffOnlyWithSignInRequired)
     EXPECT_EQ(m_Rig.m_Host.m_aPosted, (std::vector<unsigned int>{4101, 4101}));
 }
 
+TEST_F(InstrumentSystem, ABusyUnitGreysItsCalibrationFilesAndSaysWhy)
+{
+    CFileSystem system(m_Calls);
+    system.BuildUnitMenu(2, 1, 1021);
+    CMenu* pPopup = m_Rig.m_Host.m_Menu.GetSubMenu(1);
+    ASSERT_NE(pPopup, nullptr);
+    CInstConfigBase& config = *system.GetConfig();
+    for (bool fBusy : {true, false})
+    {
+        SCOPED_TRACE(fBusy);
+        if (fBusy)
+            config.SetBusy();
+        else
+            config.ClearBusy();
+        m_Rig.m_Host.m_Menu.FireEvent(nullptr, eEventCommandUpdate, 4100);
+        for (unsigned int uId : {4190u, 4191u})
+            EXPECT_EQ((pPopup->GetMenuState(uId) & CMenu::eGrayed) != 0, fBusy) << uId;
+        EXPECT_EQ(m_Rig.m_Host.m_Menu.GetGreyedText(*pPopup).Text(),
+                  fBusy ? CStr(30142u).Text() : std::wstring());
+    }
+    system.RemoveUnitMenu(1);
+}
+
 TEST_F(InstrumentSystem, ServiceCommandsAreEnabledOnlyInServiceMode)
 {
     CFileSystem system(m_Calls);
