@@ -150,7 +150,7 @@ std::int32_t ReadOrMakeKey(std::string const& sPath, CSecret& key)
     struct stat st
     {
     };
-    if (::lstat(sPath.c_str(), &st) == 0 || errno != ENOENT)
+    if (::lstat(sPath.c_str(), &st) == 0)
         return ReadKey(sPath, key);
     std::string sTemp = sPath + ".XXXXXX";
     int const fd = ::mkstemp(sTemp.data());
