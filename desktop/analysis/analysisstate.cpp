@@ -158,7 +158,9 @@ void CAnalysisState::StampSample(NKyn::CSample4170& sample, TTime64 t)
     {
         data.SetNominalCellVolume(static_cast<float>(pConfig->GetNominalCellVolume()));
         data.SetReversedFormula(pConfig->HasOptionBit1() ? 1 : 0);
-        int const iSets = pConfig->IsCalDataValid() ? pConfig->GetCupCount() : 0;
+        // Calibration stamps that are not all valid are warned of before the run; the run
+        // still takes the unit's own volumes, and 1.0 only when it has no calibration data.
+        int const iSets = pConfig->GetCupCount();
         data.SelectCalibrationSet(uwInsert, static_cast<std::uint16_t>(iSets));
         for (int i = 0; i < 3; ++i)
         {

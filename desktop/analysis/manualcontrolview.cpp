@@ -102,6 +102,15 @@ void CManualControlViewBase::Draw(IDeviceContext& dc)
     {
         p->SetFocus();
         p->Draw(target);
+        // A control without a focus look of its own is framed, 2 pixels out.
+        if (!p->DrawsOwnFocus())
+        {
+            SPoint const pt = p->GetPosition();
+            SMCSize const size = p->GetSize();
+            target.SetTextColor(0);
+            target.DrawFocusRect(
+                SRect{pt.m_x - 2, pt.m_y - 2, pt.m_x + size.m_cx + 2, pt.m_y + size.m_cy + 2});
+        }
     }
     if (pBuffer)
         dc.CopyBuffer(SPoint{0, 0}, *pBuffer);
@@ -109,7 +118,7 @@ void CManualControlViewBase::Draw(IDeviceContext& dc)
 
 void CManualControlViewBase::RedrawControl(int i)
 {
-    // Every control of the schematic draws its own focus look; the paint brings it out.
+    // The paint draws the control's focus look, or the frame of one that has none.
     if (CMCControl* p = GetViewControl(i))
     {
         AddPendingRepaint(p);

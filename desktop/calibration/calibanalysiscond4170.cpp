@@ -4,6 +4,8 @@
 #include "checkfield.h"
 #include "fileselector.h"
 #include "filesubsystem.h"
+#include "formview.h"
+#include "msgbox.h"
 #include "numericeditfield.h"
 #include "numstored.h"
 #include "radiofield.h"
@@ -210,6 +212,14 @@ int CCalibAnlCondEditor::OnImport(zEvent*)
 
 void EditCalibAnalysisConditions(CCalibAnalysisCond4170& conditions, CWnd* pParent, bool fEditable)
 {
+    // Measured first: without its template there is no editor, only the form's message.
+    CWinModel* pModel = pParent ? &pParent->GetModel() : CWinModel::Current();
+    SDialogTemplate tmpl;
+    if (!pModel || !LoadDialogTemplate(*pModel, CCalibAnlCondEditor::eTemplate, tmpl))
+    {
+        CMsgBox().PostUnique(CVXFormView::eTemplateErrorText);
+        return;
+    }
     CCalibAnlCondEditor editor(conditions, CCalibAnlCondEditor::eTemplate, pParent, !fEditable);
     editor.RunModal();
 }

@@ -154,8 +154,8 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
             {{g_pFileSubsystem->GetFileManager().FindApplicationType(CStr(s_szModel)),
               &NKyn::ExportSamples}});
 
-    UnitDefaultsSetup();
-    // The one quantity kind this instrument offers: gauge pressure, psig or kPag.
+    // The one quantity kind this instrument offers: gauge pressure, psig or kPag. Its unit in
+    // force is the one the settings hub loaded (over the defaults), so none is reset here.
     static SUnitSelectionEntry const s_group{&GaugePressure, eUnitsFirstRadio, {12, 21}};
     BindUnitsCommand(eUnitsTemplate, 1, &s_group);
     BindSPCCommands();

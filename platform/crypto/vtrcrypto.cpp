@@ -141,26 +141,33 @@ std::int32_t ReadKey(std::string const& sPath, CSecret& key)
     return iResult;
 }
 
-// The existing key, or a new one in a new key file.
+// The existing key, or a new one in a new key file. The new key is written and synced under a
+// name of its own and only then linked to the key file's name, so a crash never leaves a cut
+// key there; link() replaces no name, so of two processes making the key at once the later
+// one reads and uses the earlier one's.
 std::int32_t ReadOrMakeKey(std::string const& sPath, CSecret& key)
 {
-    int const fd =
-        ::open(sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st
+    {
+    };
+    if (::lstat(sPath.c_str(), &st) == 0)
+        return ReadKey(sPath, key);
+    std::string sTemp = sPath + ".XXXXXX";
+    int const fd = ::mkstemp(sTemp.data());
     if (fd < 0)
-        return errno == EEXIST ? ReadKey(sPath, key) : eKeyNotMade;
+        return eKeyNotMade;
     key.Bytes().assign(crypto_secretbox_KEYBYTES, 0);
     randombytes_buf(key.Data(), key.Size());
     // The mode asked for may have been narrowed by the umask, never widened; make it exact.
     bool const fWritten =
         ::fchmod(fd, 0600) == 0 && WriteAll(fd, key.Data(), key.Size()) && ::fsync(fd) == 0;
     ::close(fd);
-    if (!fWritten)
-    {
-        ::unlink(sPath.c_str());
-        key.Wipe();
-        return eKeyNotMade;
-    }
-    return eOk;
+    int const iLinked = !fWritten ? EIO : ::link(sTemp.c_str(), sPath.c_str()) == 0 ? 0 : errno;
+    ::unlink(sTemp.c_str());
+    if (iLinked == 0)
+        return eOk;
+    key.Wipe();
+    return iLinked == EEXIST ? ReadKey(sPath, key) : eKeyNotMade;
 }
 
 void PutUnit(std::vector<unsigned char>& out, std::uint32_t u)

@@ -7,6 +7,7 @@
 #include "collecteddata4170.h"
 #include "cupproperties.h"
 #include "defaults.h"
+#include "instconfig4170.h"
 #include "instrument.h"
 #include "instrumentquantities.h"
 #include "linkharness.h"
@@ -614,6 +615,58 @@ TEST_F(AnalysisRunTest, ARunLeftWithoutClosingIsTakenUpByTheNextWizard)
     for (int i = 0; i < 4; ++i)
         m_pUnit->OnOperationState(Oper(three));
     EXPECT_EQ(Sent(), std::vector<std::string>{"16"});
+}
+
+namespace
+{
+// Three inserts, their calibration stamps valid or not.
+class CInsertsCalData : public CInstConfig4170CalData
+{
+public:
+    CInsertsCalData(CInstConfig4170& config, bool fValid)
+        : CInstConfig4170CalData(config, nullptr), m_fValid(fValid)
+    {
+    }
+    bool IsValid() const override { return m_fValid; }
+    double GetCellVolume(int iCup) const override { return 10.0 + iCup; }
+    double GetExpansionVolume(int iCup) const override { return 8.0 + iCup; }
+    CStr GetCupLabel(int iCup) const override { return CStr(L"insert " + std::to_wstring(iCup)); }
+    int GetCupCount() const override { return 3; }
+
+private:
+    bool m_fValid;
+};
+} // namespace
+
+TEST_F(AnalysisRunTest, ARunRecordsTheUnitsVolumesUnlessItHasNoCalibrationData)
+{
+    struct
+    {
+        char const* m_pszCase;
+        bool m_fCalData;
+        bool m_fValid;
+    } const aCases[] = {
+        {"none", false, false}, {"stamps not valid", true, false}, {"valid", true, true}};
+    int iRun = 0;
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszCase);
+        std::unique_ptr<CInsertsCalData> pCalData;
+        if (c.m_fCalData)
+            pCalData = std::make_unique<CInsertsCalData>(*m_pConfig, c.m_fValid);
+        StartRun(MakeSample(L"cal" + std::to_wstring(iRun++) + L".SMP"));
+        auto const pSample =
+            std::dynamic_pointer_cast<CSample4170>(m_pWizard->GetSamples()->GetSample(0));
+        ASSERT_TRUE(pSample);
+        for (unsigned int ui = 0; ui < 3; ++ui)
+        {
+            NKyn::SCellVolumes const set = pSample->GetCollected().GetCellVolumes(ui);
+            EXPECT_EQ(set.m_sName, c.m_fCalData ? CStr(L"insert " + std::to_wstring(ui)) : CStr());
+            EXPECT_EQ(set.m_CellVolume.GetValue(), c.m_fCalData ? 10.0 + ui : 1.0);
+            EXPECT_EQ(set.m_ExpansionVolume.GetValue(), c.m_fCalData ? 8.0 + ui : 1.0);
+        }
+        m_pWizard.reset();
+    }
 }
 
 TEST_F(AnalysisRunTest, TheStartTextNamesTheUserWhenTheRunHasOne)

@@ -1,6 +1,6 @@
 // The manual-control view in the window model, on layout A with plain valves: the mouse and
-// keys on its controls, the current control its observers hear of, and the valves' colours
-// in the recorded blits.
+// keys on its controls, the current control its observers hear of, the valves' colours in the
+// recorded blits, and the focus frame of a control without a focus look of its own.
 #include "appmainwnd.h"
 #include "dialogfont.h"
 #include "mainframe.h"
@@ -230,4 +230,63 @@ TEST_F(ManualControlViewTest, TabFromTheOnlyValveMovesToTheNextPane)
     m_input.Tab(true);
     Play();
     EXPECT_EQ(pPane->m_seen, (std::vector<std::string>{"first", "last"}));
+}
+
+namespace
+{
+// Selectable, 16 pixels square, with no focus look of its own.
+class CPlainControl : public CMCControl
+{
+public:
+    CPlainControl() : CMCControl(true, 0, 0) { SetSize(16, 16); }
+    char GetKey() const override { return 'Q'; }
+    void Draw(IDeviceContext& dc) override
+    {
+        dc.FillRect(SRect{m_ptPos.m_x, m_ptPos.m_y, m_ptPos.m_x + 16, m_ptPos.m_y + 16}, 0x808080);
+    }
+    CMCControl* Clone(SPoint pt, char) const override
+    {
+        auto* p = new CPlainControl;
+        p->SetPosition(pt.m_x, pt.m_y);
+        return p;
+    }
+};
+} // namespace
+
+// The current, focused control of an active view is framed 2 pixels out in black when it has
+// no focus look of its own; a valve draws its own and is not framed, nor is any control of a
+// view that is not active.
+TEST_F(ManualControlViewTest, OnlyAControlWithoutItsOwnFocusLookIsFramed)
+{
+    CPlainControl plain;
+    std::vector<CMCControl*> protos = m_protos.Pointers();
+    protos.push_back(&plain);
+    m_pView->Build(
+        CManualControlGraph::PrepareGrid({"            ", "  Q   F1--  ", "            "}), protos);
+    CRecordingDC first;
+    m_pView->Draw(first);
+    m_pView->SetInteractive(true);
+    m_pView->SetActive(true);
+    int const iPlain = dynamic_cast<CPlainControl*>(m_pView->GetControl(0)) ? 0 : 1;
+    ASSERT_TRUE(dynamic_cast<CPlainControl*>(m_pView->GetControl(iPlain)));
+    auto frames = [&]
+    {
+        CRecordingDC dc;
+        m_pView->Draw(dc);
+        std::vector<SDrawOp> a;
+        for (SDrawOp const& op : dc.Ops())
+            if (op.m_eKind == SDrawOp::eFocus)
+                a.push_back(op);
+        return a;
+    };
+    m_pView->SetCurrent(m_pView->GetCurrent(), iPlain);
+    std::vector<SDrawOp> const framed = frames();
+    ASSERT_EQ(framed.size(), 1u);
+    EXPECT_EQ(framed[0].m_rect, (SRect{14, 6, 34, 26}));
+    EXPECT_EQ(framed[0].m_cr, 0u);
+    m_pView->SetCurrent(iPlain, 1 - iPlain);
+    EXPECT_TRUE(frames().empty()) << "the valve";
+    m_pView->SetCurrent(1 - iPlain, iPlain);
+    m_pView->SetActive(false);
+    EXPECT_TRUE(frames().empty()) << "not active";
 }

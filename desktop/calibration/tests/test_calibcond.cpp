@@ -1,6 +1,7 @@
 // The run conditions' editor on the window model with the program's own template: the
 // run-precision switch that needs five cycles, the equilibration choice that disables the
-// other field, an import undone by Cancel, and a read-only editor that takes no OK.
+// other field, an import undone by Cancel, a read-only editor that takes no OK, and no
+// editor without its template.
 #include "analcond4170.h"
 #include "calibanalysiscond4170.h"
 #include "calrig.h"
@@ -113,6 +114,32 @@ TEST_F(CondEditor, RunPrecisionNeedsFiveCyclesAndTheModeDisablesTheOtherField)
         EXPECT_EQ(fPrecision, c.m_nFlagAfter != 0);
         EXPECT_EQ(conditions.GetUndoCount(), 0u);
     }
+}
+
+namespace
+{
+// The form framework's message of a template that cannot be measured.
+unsigned int const s_uiTemplateErrorText = 1771;
+CWinModel::SResourceSource g_Resources;
+SDialogResource const* FindAllButTheEditor(unsigned int uiId)
+{
+    return uiId == CCalibAnlCondEditor::eTemplate ? nullptr : g_Resources.m_pfnFindDialog(uiId);
+}
+} // namespace
+
+TEST_F(CondEditor, WithoutItsTemplateOnlyTheFormsMessageShows)
+{
+    g_Resources = m_Model.GetResourceSource();
+    CWinModel::SResourceSource source = g_Resources;
+    source.m_pfnFindDialog = &FindAllButTheEditor;
+    m_Model.SetResourceSource(source);
+    CCalibAnalysisCond4170 conditions;
+    std::string const sBefore = Image(conditions);
+    EditCalibAnalysisConditions(conditions, m_pMain, true);
+    m_Model.SetResourceSource(g_Resources);
+    ASSERT_EQ(m_Messages.size(), 1u);
+    EXPECT_EQ(m_Messages[0].m_sText, CStr(s_uiTemplateErrorText).Text());
+    EXPECT_EQ(Image(conditions), sBefore);
 }
 
 TEST_F(CondEditor, CancelUndoesAnImportAndAReadOnlyEditorTakesNoOk)

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <ctime>
 #include <cwchar>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -33,14 +35,19 @@ CStr CalFilter()
 } // namespace
 
 CInfoFileWriter::CInfoFileWriter(CFileSpec const& file)
-    : m_out(file.GetNativePath(), std::ios::binary | std::ios::trunc)
+    : m_sPath(file.GetNativePath()), m_sTemp(m_sPath + ".tmp" + std::to_string(::getpid())),
+      m_out(m_sTemp, std::ios::binary | std::ios::trunc)
 {
     m_sBuffer.push_back(u'\xFEFF');
 }
 
 CInfoFileWriter::~CInfoFileWriter()
 {
-    Flush();
+    if (m_out.is_open())
+    {
+        m_out.close();
+        ::unlink(m_sTemp.c_str());
+    }
 }
 
 void CInfoFileWriter::Write(CStr const& sText)
@@ -80,8 +87,19 @@ void CInfoFileWriter::Flush()
 bool CInfoFileWriter::Finish()
 {
     Flush();
-    m_out.flush();
-    return m_out.good();
+    m_out.close();
+    bool fGood = !m_out.fail();
+    if (fGood)
+    {
+        int const fd = ::open(m_sTemp.c_str(), O_RDONLY | O_CLOEXEC);
+        fGood = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    fGood = fGood && ::rename(m_sTemp.c_str(), m_sPath.c_str()) == 0;
+    if (!fGood)
+        ::unlink(m_sTemp.c_str());
+    return fGood;
 }
 
 CConfigIdleNotifier::CConfigIdleNotifier(CInstrumentSystemBase& system,

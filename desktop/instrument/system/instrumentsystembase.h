@@ -9,7 +9,8 @@
 // a unit that becomes busy has its manual control switched off, and on again when idle.
 //
 // CInfoFileWriter: UTF-16LE text with a byte-order mark, written through a buffer of 128
-// characters, for the unit's information file.
+// characters, for the unit's information file. It goes to a file beside the old one, which
+// it replaces once written and on the disk, so a crash leaves the old file or the new whole.
 #pragma once
 
 #include "cstr.h"
@@ -40,7 +41,7 @@ public:
         eBufferChars = 128
     };
 
-    // Replaces the file; the byte-order mark goes first.
+    // The byte-order mark goes first; Finish replaces the file.
     explicit CInfoFileWriter(CFileSpec const& file);
     ~CInfoFileWriter();
     CInfoFileWriter(CInfoFileWriter const&) = delete;
@@ -49,12 +50,15 @@ public:
     void Write(CStr const& sText);
     // The text and "\r\n".
     void WriteLine(CStr const& sText);
-    // Flushes; false when anything failed since the file was opened.
+    // Replaces the file with what was written; false, the old file kept, when anything
+    // failed. Without it the old file stays.
     bool Finish();
 
 private:
     void Flush();
 
+    std::string m_sPath;
+    std::string m_sTemp;
     std::ofstream m_out;
     std::u16string m_sBuffer;
 };

@@ -281,6 +281,18 @@ TEST_F(CProgramTest, ShowsItsWindowOffscreenAndEndsWhenItIsClosed)
     EXPECT_EQ(ReadFile(m_dir / "4175.LOG").compare(0, 2, "\xFF\xFE"), 0);
 }
 
+// The display unit kept in the settings is the one in force: the program ends with it
+// still there, not with the default unit that start-up put in its place.
+TEST_F(CProgramTest, TheDisplayUnitOfTheSettingsSurvivesARun)
+{
+    std::filesystem::path const program = PrepareApplication("GaugePressure=kPag\n");
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(Run({program.string(), "--close-after", "300"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
+    std::string const sIni = ReadFile(m_dir / "4175.INI");
+    EXPECT_NE(sIni.find("GaugePressure=kPag"), std::string::npos) << sIni;
+    EXPECT_EQ(sIni.find("psig"), std::string::npos) << sIni;
+}
+
 // A person ends the program from its menu: Enter acknowledges the notice of the missing
 // library files that a fresh installation shows, Alt+F opens File, X chooses Exit; the
 // program ends with status 0 and keeps the window's placement, as after its close box.

@@ -1,6 +1,7 @@
 #include "curvedefaults.h"
 
 #include "programpath.h"
+#include "reportfilewrite.h"
 #include "reportstream.h"
 #include "utf8.h"
 
@@ -111,10 +112,14 @@ bool WriteCurveDefaults()
             return false;
         }
     }
+    // On the disk before it replaces the old file, or a crash could leave a cut one.
     std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (!ec)
-        return true;
+    if (SyncFile(temp) == 0)
+    {
+        std::filesystem::rename(temp, path, ec);
+        if (!ec)
+            return true;
+    }
     std::filesystem::remove(temp, ec);
     return false;
 }

@@ -3,6 +3,8 @@
 // forged by tests/fixtures/accountfile_ref.py with PyNaCl.
 #include "vtrcrypto.h"
 
+#include "crashtest.h"
+
 #include "../../../desktop/document/tests/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -295,8 +298,13 @@ TEST_F(CryptoLibrary, ADamagedFileOrAnotherKeyGivesACodeAndNoText)
     WriteBytes(Key(), sOtherKey);
     EXPECT_EQ(m_lib.Decrypt(Account(), back, fGuards), eDamaged);
     EXPECT_EQ(back, TTexts{});
-    WriteBytes(Key(), sOtherKey.substr(0, 31));
-    EXPECT_EQ(m_lib.Decrypt(Account(), back, fGuards), eBadKey);
+    for (std::size_t uLength : {std::size_t{0}, std::size_t{31}})
+    {
+        WriteBytes(Key(), sOtherKey.substr(0, uLength));
+        EXPECT_EQ(m_lib.Decrypt(Account(), back, fGuards), eBadKey) << uLength;
+        EXPECT_EQ(m_lib.Encrypt(m_texts, Account()), eBadKey) << uLength;
+        EXPECT_EQ(ReadBytes(Key()).size(), uLength);
+    }
     ::unlink(Key().c_str());
     EXPECT_EQ(m_lib.Decrypt(Account(), back, fGuards), eNoKey);
     EXPECT_EQ(back, TTexts{});
@@ -327,6 +335,43 @@ TEST_F(CryptoLibrary, AKeyFileOthersMayReadIsRefused)
     EXPECT_EQ(m_lib.Encrypt(m_texts, Account()), eKeyUnprotected);
     // A folder where no key can be made: nothing written.
     EXPECT_EQ(m_lib.Encrypt(m_texts, Path("missing/auinfo.sec")), eKeyNotMade);
+}
+
+// The first encryption killed at each of its writes and renames (crashtest.h): what it leaves
+// is no key or a whole one, so the next encryption works and its file reads back.
+TEST_F(CryptoLibrary, AKilledFirstEncryptionLeavesNoCutKey)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    std::filesystem::path const folder = std::filesystem::canonical(m_dir.Path());
+    std::string const sAccount = (folder / "auinfo.sec").string();
+    long const lSteps = NCrashTest::RunEveryStep(
+        folder.string() + "/",
+        [&]
+        {
+            for (auto const& entry : std::filesystem::directory_iterator(folder))
+                std::filesystem::remove(entry.path());
+        },
+        [&](NCrashTest::CReporter const& r)
+        {
+            if (m_lib.Encrypt(m_texts, sAccount) == eOk)
+                r.Report("saved");
+        },
+        [&](NCrashTest::SRun const& run, long lRun)
+        {
+            SCOPED_TRACE("killed at step " + std::to_string(lRun));
+            TTexts back;
+            bool fGuards = false;
+            if (!run.m_Reports.empty())
+            {
+                EXPECT_EQ(m_lib.Decrypt(sAccount, back, fGuards), eOk);
+                EXPECT_EQ(back, m_texts);
+            }
+            ASSERT_EQ(m_lib.Encrypt(m_texts, sAccount), eOk);
+            EXPECT_EQ(m_lib.Decrypt(sAccount, back, fGuards), eOk);
+            EXPECT_EQ(back, m_texts);
+        });
+    EXPECT_GE(lSteps, 3); // the key, the file, its rename
 }
 
 TEST_F(CryptoLibrary, MissingArgumentsAreRefused)

@@ -1,6 +1,9 @@
 // The instrument system's own commands: manual control with sign-in required, the service
-// commands in service mode, the calibration backup and the information file.
+// commands in service mode, the calibration backup and the information file, also when its
+// writer is killed at each of its steps (crashtest.h).
 #include "instrumentsystembase.h"
+
+#include "crashtest.h"
 
 #include "instconfig4170.h"
 #include "instlog.h"
@@ -176,6 +179,57 @@ TEST_F(InstrumentSystem, TheInformationFileIsUTF16WithItsHeaderLines)
     EXPECT_EQ(sText.rfind(L"Instrument unit information\r\n", 0), 0u);
     EXPECT_NE(sText.find(L"Serial number: AB/12\r\n"), std::wstring::npos);
     EXPECT_NE(sText.find(L"\r\n\r\n" + std::wstring(80, L'-') + L"\r\n"), std::wstring::npos);
+}
+
+namespace
+{
+// Generations of some flushes of the buffer each, with the generation on every line.
+std::string InfoFileBytes(int iGeneration)
+{
+    std::string sBytes = "\xFF\xFE";
+    for (int i = 0; i < 300 + 40 * iGeneration; ++i)
+        for (char c :
+             "generation " + std::to_string(iGeneration) + " line " + std::to_string(i) + "\r\n")
+            sBytes += {c, '\0'};
+    return sBytes;
+}
+} // namespace
+
+TEST(InfoFileWriterCrash, TheFileIsTheLastWrittenOrTheNextWhole)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    CTempDir dir;
+    std::filesystem::path const folder = std::filesystem::canonical(dir.Path());
+    CFileSpec const file(CStr((folder / "infoAB12.dat").wstring()));
+    auto write = [&](int iGeneration)
+    {
+        CInfoFileWriter out(file);
+        for (int i = 0; i < 300 + 40 * iGeneration; ++i)
+            out.WriteLine(CStr(L"generation " + std::to_wstring(iGeneration) + L" line " +
+                               std::to_wstring(i)));
+        return out.Finish();
+    };
+    int const nGenerations = 3;
+    long const lSteps = NCrashTest::RunEveryStep(
+        folder.string() + "/", [&] { ASSERT_TRUE(write(0)); },
+        [&](NCrashTest::CReporter const& r)
+        {
+            for (int i = 1; i <= nGenerations; ++i)
+                if (write(i))
+                    r.Report(std::to_string(i));
+        },
+        [&](NCrashTest::SRun const& run, long lRun)
+        {
+            SCOPED_TRACE("killed at step " + std::to_string(lRun));
+            int const iSaved = run.m_Reports.empty() ? 0 : std::stoi(run.m_Reports.back());
+            std::ifstream in(file.GetNativePath(), std::ios::binary);
+            std::string const sFile(std::istreambuf_iterator<char>(in), {});
+            EXPECT_TRUE(sFile == InfoFileBytes(iSaved) || sFile == InfoFileBytes(iSaved + 1))
+                << "a cut file of " << sFile.size() << " bytes";
+            EXPECT_TRUE(!run.m_fCompleted || iSaved == nGenerations);
+        });
+    EXPECT_GT(lSteps, 2 * nGenerations); // several writes and a rename each
 }
 
 TEST_F(InstrumentSystem, OnlyAnUncalibratedRealUnitIsWarnedOf)

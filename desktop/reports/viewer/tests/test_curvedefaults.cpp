@@ -1,5 +1,7 @@
 // The graph drawing defaults and their file: built-in values without a file (read once),
-// a foreign file ignored, the 24 bytes written, read back, and a write that fails.
+// a foreign file ignored, the 24 bytes written, read back, a write that fails, and a write
+// killed at each of its steps (crashtest.h).
+#include "crashtest.h"
 #include "curvedefaults.h"
 #include "tempdir.h"
 
@@ -90,5 +92,38 @@ TEST_F(CCurveDefaultsTest, AFailedWriteKeepsTheValuesInMemoryAndTheFileAsItWas)
     EXPECT_FALSE(WriteCurveDefaults());
     EXPECT_EQ(CurveDefaults(), (SCurveDefaults{3, 1, 2}));
     EXPECT_FALSE(fs::exists(m_dir / "missing"));
+}
+
+TEST_F(CCurveDefaultsTest, AKilledWriteLeavesTheLastSavedValuesOrTheNextWhole)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    int const nGenerations = 4;
+    auto save = [](int iGeneration)
+    {
+        auto const w = static_cast<std::uint16_t>(iGeneration);
+        CurveDefaults() = SCurveDefaults{w, iGeneration, w};
+        return WriteCurveDefaults();
+    };
+    long const lSteps = NCrashTest::RunEveryStep(
+        fs::canonical(m_dir).string() + "/", [&] { ASSERT_TRUE(save(0)); },
+        [&](NCrashTest::CReporter const& r)
+        {
+            for (int i = 1; i <= nGenerations; ++i)
+                if (save(i))
+                    r.Report(std::to_string(i));
+        },
+        [&](NCrashTest::SRun const& run, long lRun)
+        {
+            SCOPED_TRACE("killed at step " + std::to_string(lRun));
+            int const iSaved = run.m_Reports.empty() ? 0 : std::stoi(run.m_Reports.back());
+            ResetCurveDefaults();
+            ASSERT_TRUE(ReadCurveDefaults());
+            int const iFound = CurveDefaults().nFillStyle;
+            EXPECT_TRUE(iFound == iSaved || iFound == iSaved + 1) << iFound;
+            EXPECT_EQ(CurveDefaults().wLineWidth, iFound);
+            EXPECT_TRUE(!run.m_fCompleted || iSaved == nGenerations);
+        });
+    EXPECT_GT(lSteps, nGenerations);
 }
 } // namespace
