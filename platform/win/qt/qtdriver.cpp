@@ -911,16 +911,14 @@ void CQtDriver::Place(CWnd const& wnd)
     QRect const client = ClientArea(wnd);
     // The menu bar is the window system's, above the model's rectangle.
     to.setHeight(to.height() + client.top() - ClientInFrame(wnd).top());
-    if (fSystemPlaced)
-        ;
-    else if (IsPlacedBySystem(wnd))
+    if (IsPlacedBySystem(wnd))
     {
         // A window's place is where its frame begins, the window manager's title bar
         // included, as the window system places windows: at the screen's top it is on the
         // screen. Its size is the model's, inside that frame.
-        if (p->size() != to.size())
+        if (p->size() != to.size() && !fSystemPlaced)
             p->resize(to.size());
-        if (p->pos() != to.topLeft())
+        if (p->pos() != to.topLeft() && !fSystemPlaced)
             p->move(to.topLeft());
     }
     else if (p->geometry() != to)
@@ -1154,7 +1152,8 @@ void CQtDriver::QueueActivation(CQtWndWidget const& receiver)
     // A person raised another window (its title bar belongs to the window manager, so the
     // model never saw a click): the keys are that window's, and so is the model's focus.
     auto const* pTop = dynamic_cast<CQtWndWidget const*>(receiver.window());
-    if (!pTop || !m_pModel || m_pModel->GetActiveWindow() == pTop->GetHandle())
+    CWnd const* pWnd = pTop && m_pModel ? m_pModel->FromHandle(pTop->GetHandle()) : nullptr;
+    if (!pWnd || !IsPlacedBySystem(*pWnd) || m_pModel->GetActiveWindow() == pTop->GetHandle())
         return;
     SInputEvent e;
     e.m_eKind = SInputEvent::eCall;
