@@ -137,6 +137,8 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
     CIniFile(CDefaults::Instance().GetApplicationIniFile())
         .ReadString(CIniFile::ePrivate, CStr(L"MakerWebSiteUrl"), sMakerWebSite, 1024, CStr());
     pFrame->SetMakerWebSiteUrl(sMakerWebSite);
+    if (g_pFileSubsystem)
+        SetApplicationNames4170(g_pFileSubsystem->GetFileManager());
 
     pFrame->RegisterDocumentKind(1401, 1401, CStr(L"*.SMP"), true, true);
     if (IsUserAllowed())
@@ -147,12 +149,10 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
         pFrame->RegisterDocumentKind(1401, 1419, CStr(L"*.CUP"), false, false);
         pFrame->RegisterDocumentKind(596, 596, CStr(L"*.SPC"), false, false);
     }
+    SetFileStatusNames4170();
     pFrame->RegisterStatusMask(1401, eStatusMaskSample);
-    // This program's sample files are exported with the instrument's own options.
-    if (g_pFileSubsystem)
-        pFrame->SetExporters(
-            {{g_pFileSubsystem->GetFileManager().FindApplicationType(CStr(s_szModel)),
-              &NKyn::ExportSamples}});
+    // The family's sample files are exported with the instrument's own options.
+    pFrame->SetExporters({{eFamilyApplication, &NKyn::ExportSamples}});
 
     UnitDefaultsSetup();
     // The one quantity kind this instrument offers: gauge pressure, psig or kPag.

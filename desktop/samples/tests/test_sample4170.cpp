@@ -5,6 +5,8 @@
 // options' stored bytes and the foam geometry.
 #include "analcond4170.h"
 #include "defaultsample4170.h"
+#include "filemanager.h"
+#include "fileselectparams.h"
 #include "filesubsystem.h"
 #include "logger.h"
 #include "method4170.h"
@@ -249,6 +251,27 @@ TEST_F(Sample4170Test, TheReportOptionsKeepTheirStoredBytes)
     auto pCopy = Open(Path(L"rpo2.SMP"), CCoordSubset::eModeReadOnly);
     ASSERT_TRUE(pCopy);
     EXPECT_EQ(pCopy->GetReportOptions()->GetStoredBytes(), stored);
+}
+
+// Start-up gives the file manager the family's applications and the selector the sample
+// statuses.
+TEST(Family4170, ItsApplicationsAreKnownUnderTheirNumberAndTheSelectorListsItsStatuses)
+{
+    CFileManager manager(CStr(L"4175"), false);
+    SetApplicationNames4170(manager);
+    for (wchar_t const* pszName : {L"4170", L"4170Spumex", L"4175", L"4175Spumex"})
+    {
+        EXPECT_TRUE(manager.IsKnownApplication(CStr(pszName))) << pszName;
+        EXPECT_EQ(manager.FindApplicationType(CStr(pszName)), 6) << pszName;
+    }
+    EXPECT_FALSE(manager.IsKnownApplication(CStr(L"Quillan Pycnometry")));
+
+    SetFileStatusNames4170();
+    std::vector<std::pair<std::int32_t, std::int32_t>> statuses;
+    for (SStatusEntry const& entry : GetStatusList())
+        statuses.emplace_back(entry.m_lTextId, entry.m_lStatus);
+    EXPECT_EQ(statuses, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                            {1505, 0}, {1506, 1}, {1507, 2}, {1508, 4}, {1509, 8}}));
 }
 
 TEST(InstrumentTypes4170, EachNameHasItsFoamOptionAndAnUnknownNameChangesNothing)
