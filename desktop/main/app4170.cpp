@@ -159,7 +159,7 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
     static SUnitSelectionEntry const s_group{&GaugePressure, eUnitsFirstRadio, {12, 21}};
     BindUnitsCommand(eUnitsTemplate, 1, &s_group);
     BindSPCCommands();
-    SetUpShellLibraries({1, 10, 3, 4, 5, 9}, true);
+    UpdateShellLibraries({1, 10, 3, 4, 5, 9}, true);
 }
 
 void C4170App::StartInstruments()
