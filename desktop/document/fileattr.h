@@ -48,7 +48,8 @@ struct SFileAttribute
 
     std::int16_t m_iId = 0;
     CStr m_sText;
-    std::int32_t m_lKind = 0; // set by whoever makes the record; carried, never read here
+    std::int32_t m_lKind = 0; // set by whoever makes the record; an application number in the
+                              // file manager's list of applications
 };
 
 class CFAttrDesc : public CBaseDataContainer

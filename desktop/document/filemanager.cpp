@@ -129,6 +129,11 @@ void CFileManager::AddApplicationName(std::int16_t iType, CStr const& sName)
     m_ApplicationTypes.emplace(sName, iType);
 }
 
+void CFileManager::SetApplicationNames(std::vector<SFileAttribute> const& applications)
+{
+    m_Applications = applications;
+}
+
 std::vector<SFileAttribute> const&
 CFileManager::SetAttributeFilters(std::vector<SFileAttribute> const& filters)
 {
@@ -282,6 +287,9 @@ CStr CFileManager::GetApplicationName(std::int16_t iType) const
 
 std::int16_t CFileManager::FindApplicationType(CStr const& sName) const
 {
+    for (SFileAttribute const& application : m_Applications)
+        if (application.m_sText == sName)
+            return static_cast<std::int16_t>(application.m_lKind);
     auto const it = m_ApplicationTypes.find(sName);
     return it != m_ApplicationTypes.end() ? it->second : std::int16_t{0};
 }
@@ -297,7 +305,11 @@ bool CFileManager::IsKnownApplication(CStr const& sName) const
 {
     if (IsPlatformApplication(0))
         return true;
-    return m_ApplicationTypes.count(sName) != 0;
+    // The names it writes itself stay known without a list.
+    return m_ApplicationTypes.count(sName) != 0 ||
+           std::any_of(m_Applications.begin(), m_Applications.end(),
+                       [&](SFileAttribute const& application)
+                       { return application.m_sText == sName; });
 }
 
 bool CFileManager::HasApplicationName(std::int16_t iType, CStr const& sName) const

@@ -108,6 +108,9 @@ public:
     ~CFileManager() override;
 
     void AddApplicationName(std::int16_t iType, CStr const& sName);
+    // The applications whose files this one reads as its own: each entry's text is a name in
+    // attribute 0, its kind the application's number. Replaces the earlier list.
+    void SetApplicationNames(std::vector<SFileAttribute> const& applications);
     std::vector<SFileAttribute> const&
     SetAttributeFilters(std::vector<SFileAttribute> const& filters);
     std::vector<SFileAttribute> const& GetAttributeFilters() const { return m_Filters; }
@@ -136,7 +139,8 @@ public:
     bool IsKnownApplication(CStr const& sName) const;
     // Whether the name is one of the application names of that type (kind).
     bool HasApplicationName(std::int16_t iType, CStr const& sName) const;
-    // The type (application number) the name was first added under; 0 for an unknown name.
+    // The number of the first application listed under the name; else the type the name was
+    // first added under; 0 for an unknown name.
     std::int16_t FindApplicationType(CStr const& sName) const;
 
     // The cache of the path's folder, made on first use; null when the folder has none.
@@ -177,4 +181,5 @@ protected:
     CSubsetFile* m_pDefaultFile = nullptr;
     std::map<std::int16_t, std::vector<CStr>> m_ApplicationNames;
     std::map<CStr, std::int16_t> m_ApplicationTypes;
+    std::vector<SFileAttribute> m_Applications;
 };

@@ -137,6 +137,8 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
     CIniFile(CDefaults::Instance().GetApplicationIniFile())
         .ReadString(CIniFile::ePrivate, CStr(L"MakerWebSiteUrl"), sMakerWebSite, 1024, CStr());
     pFrame->SetMakerWebSiteUrl(sMakerWebSite);
+    if (g_pFileSubsystem)
+        SetApplicationNames4170(g_pFileSubsystem->GetFileManager());
 
     pFrame->RegisterDocumentKind(1401, 1401, CStr(L"*.SMP"), true, true);
     if (IsUserAllowed())
@@ -147,19 +149,17 @@ void C4170App::SetUpMainFrame(CMainFrameBase* pFrame)
         pFrame->RegisterDocumentKind(1401, 1419, CStr(L"*.CUP"), false, false);
         pFrame->RegisterDocumentKind(596, 596, CStr(L"*.SPC"), false, false);
     }
+    SetFileStatusNames4170();
     pFrame->RegisterStatusMask(1401, eStatusMaskSample);
-    // This program's sample files are exported with the instrument's own options.
-    if (g_pFileSubsystem)
-        pFrame->SetExporters(
-            {{g_pFileSubsystem->GetFileManager().FindApplicationType(CStr(s_szModel)),
-              &NKyn::ExportSamples}});
+    // The family's sample files are exported with the instrument's own options.
+    pFrame->SetExporters({{eFamilyApplication, &NKyn::ExportSamples}});
 
     // The one quantity kind this instrument offers: gauge pressure, psig or kPag. Its unit in
     // force is the one the settings hub loaded (over the defaults), so none is reset here.
     static SUnitSelectionEntry const s_group{&GaugePressure, eUnitsFirstRadio, {12, 21}};
     BindUnitsCommand(eUnitsTemplate, 1, &s_group);
     BindSPCCommands();
-    SetUpShellLibraries({1, 10, 3, 4, 5, 9}, true);
+    UpdateShellLibraries({1, 10, 3, 4, 5, 9}, true);
 }
 
 void C4170App::StartInstruments()

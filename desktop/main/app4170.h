@@ -11,7 +11,6 @@ class C4170App : public CBaseApp
 public:
     enum : int
     {
-        eApplicationNumber = 6,
         eStatusMaskSample = 7,
         eStartupValue = 1020,
         eUnitsTemplate = 30002,

@@ -14,6 +14,7 @@
 #include "samplelog.h"
 #include "samplepartfile.h"
 #include "subsetfile.h"
+#include "typeregistration.h"
 
 namespace NKyn
 {
@@ -41,6 +42,20 @@ bool SameFile(CSubsetFile const* a, CSubsetFile const* b)
     return a == b || (a && b && a->GetPath() == b->GetPath());
 }
 } // namespace
+
+bool const CSample4170::ms_fDescribed = CSample4170::RegisterDescription();
+
+bool CSample4170::RegisterDescription()
+{
+    using NMeta::NameOf;
+    using T = CSample4170;
+    return NMeta::TClassRegistration<T>(NameOf(eClassText))
+        .Pointer(&T::m_pSampleInfo, NameOf(eInformationText))
+        .Pointer(&T::m_pAnalysisConditions, NameOf(eConditionsText))
+        .Pointer(&T::m_pCollectedData, NameOf(eCollectedDataText))
+        .Pointer(&T::m_pReportOptions, NameOf(eReportOptionsText))
+        .Register();
+}
 
 CSample4170::CSample4170(CFileManager* pHub, CFileSpec const& path, int iMode)
     : CSampleBase(pHub, path, iMode)

@@ -95,6 +95,19 @@ protected:
     int CreatePartEditors(CContainer* pFrame, bool fInformation);
 
 private:
+    enum : unsigned int
+    {
+        eClassText = 3434,
+        eInformationText = 3435,
+        eConditionsText = 3436,
+        eReportOptionsText = 3437,
+        eCollectedDataText = 3438
+    };
+    // The member descriptions, registered once at start-up: what the change log of a sample
+    // saved while users sign in compares.
+    static bool RegisterDescription();
+    static bool const ms_fDescribed;
+
     // Owned; created in this order, deleted in the reverse.
     CSampleInfo4170* m_pSampleInfo = nullptr;
     CAnalysisCond4170* m_pAnalysisConditions = nullptr;

@@ -2,6 +2,9 @@
 
 #include "defaultsample4170.h"
 #include "exportoptions4170.h"
+#include "fileattr.h"
+#include "filemanager.h"
+#include "fileselectparams.h"
 #include "filesubsystem.h"
 #include "filetypes.h"
 #include "framehooks.h"
@@ -13,8 +16,10 @@
 #include "subsetfile.h"
 #include "subsetoptions.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -24,6 +29,15 @@ enum : unsigned int
     eTextNoValue = 3433,
     eTextByteEnum0 = 24035
 };
+
+// The family's applications, and which of them are the foam analysis's.
+struct SFamilyType
+{
+    wchar_t const* m_psz;
+    bool m_fFoam;
+};
+SFamilyType const s_aFamilyTypes[] = {
+    {L"4170", false}, {L"4170Spumex", true}, {L"4175", false}, {L"4175Spumex", true}};
 
 template <class TDocument>
 TDocument* MakeDocument(CFileManager* pHub, CFileSpec const& path, int iMode, bool fLoad)
@@ -181,17 +195,9 @@ void RegisterDocumentTypes4170()
 
 void RegisterInstrumentTypes4170(CStr const& sInstrumentType)
 {
-    struct SType
-    {
-        wchar_t const* m_psz;
-        bool m_fFoam;
-    };
-    static SType const s_types[] = {{L"4170", false},
-                                    {L"4170Spumex", true},
-                                    {L"4175", false},
-                                    {L"4175Spumex", true},
-                                    {L"Quillan Pycnometry", false}};
-    for (SType const& type : s_types)
+    std::vector<SFamilyType> types(std::begin(s_aFamilyTypes), std::end(s_aFamilyTypes));
+    types.push_back({L"Quillan Pycnometry", false});
+    for (SFamilyType const& type : types)
     {
         auto pSet = std::make_shared<CSubsetOptions>();
         pSet->m_Options[g_lInstrumentDocumentOption] = type.m_fFoam ? 1 : 0;
@@ -199,6 +205,21 @@ void RegisterInstrumentTypes4170(CStr const& sInstrumentType)
         RegisterSubsetOptions(CStr(type.m_psz), pSet);
     }
     SelectSubsetOptions(sInstrumentType);
+}
+
+void SetApplicationNames4170(CFileManager& manager)
+{
+    std::vector<SFileAttribute> applications;
+    for (SFamilyType const& type : s_aFamilyTypes)
+        applications.emplace_back(0, type.m_psz, eFamilyApplication);
+    manager.SetApplicationNames(applications);
+}
+
+void SetFileStatusNames4170()
+{
+    static SStatusTableRow const s_aRows[] = {{1505, 0}, {1506, 1}, {1507, 2},
+                                              {1508, 4}, {1509, 8}, {0, -1}};
+    ReloadStatusList(s_aRows);
 }
 
 int GetTabularColumnCount()

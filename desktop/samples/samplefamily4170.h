@@ -31,6 +31,16 @@ void RegisterDocumentTypes4170();
 // Registers the option sets of the instrument types and makes sInstrumentType's current.
 void RegisterInstrumentTypes4170(CStr const& sInstrumentType);
 
+enum : int
+{
+    eFamilyApplication = 6
+};
+// The file manager reads the files of every application of the family as its own, under
+// the family's application number.
+void SetApplicationNames4170(CFileManager& manager);
+// The statuses a sample file of the family can have, as the file selector's status list.
+void SetFileStatusNames4170();
+
 // Selectable columns of the tabular and summary reports.
 int GetTabularColumnCount();
 CStr GetDefaultCupName(int nNominalCellVolume, int iCupIndex);

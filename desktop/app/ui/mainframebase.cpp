@@ -317,7 +317,14 @@ void CMainFrameBase::RestoreMainWindowPos()
                      0);
     m_Placement.Attach(GetSafeWnd(), true);
     if (CWnd* pWnd = GetSafeWnd())
+    {
         pWnd->Invalidate();
+        // A main window shown is the active one, as the window system makes it, unless a
+        // box that came first holds the keys.
+        CWinModel& model = pWnd->GetModel();
+        if (pWnd->IsWindowVisible() && !model.GetActiveWindow())
+            model.SetFocus(pWnd->GetHandle());
+    }
 }
 
 void CMainFrameBase::UpdateMenuStates()

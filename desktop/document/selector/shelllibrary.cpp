@@ -2,6 +2,7 @@
 
 #include "filemanager.h"
 #include "filesubsystem.h"
+#include "filetypes.h"
 #include "msgbox.h"
 #include "reportfilewrite.h"
 #include "shellopen.h"
@@ -72,6 +73,15 @@ bool ToFolder(CStr const& sText, CFileSpec& out)
 bool SameFolder(CFileSpec const& a, CFileSpec const& b)
 {
     return a.GetFolder() == b.GetFolder();
+}
+
+CFileSpec LibraryFile(CStr const& sLibraryFolder, int iGroup)
+{
+    CFileSpec file;
+    file.SetFolder(sLibraryFolder);
+    file.SetFileName(CStr(GetLibraryFileName(iGroup)));
+    file.SetExtension(CStr(s_szLibraryExtension));
+    return file;
 }
 } // namespace
 
@@ -270,10 +280,7 @@ void SetUpShellLibraries(std::vector<int> const& groups, bool fListedAreEnabled)
         // Each group starts from the plain record, so a missing file never leaves the
         // group holding the previous group's library.
         CFileSelectorInfo working = base;
-        CFileSpec candidate;
-        candidate.SetFolder(sLibraryFolder);
-        candidate.SetFileName(CStr(GetLibraryFileName(iGroup)));
-        candidate.SetExtension(CStr(s_szLibraryExtension));
+        CFileSpec const candidate = LibraryFile(sLibraryFolder, iGroup);
         working.SetLibraryPath(candidate);
 
         bool const fListed = std::find(groups.begin(), groups.end(), iGroup) != groups.end();
@@ -290,6 +297,38 @@ void SetUpShellLibraries(std::vector<int> const& groups, bool fListedAreEnabled)
     }
     if (!sMissing.IsEmpty())
         CMsgBox().PostUnique(CStr(static_cast<unsigned int>(eMissingLibrariesText)) + sMissing);
+}
+
+void UpdateShellLibraries(std::vector<int> const& groups, bool fListedAreEnabled)
+{
+    CFileSpec const libraryFolder =
+        g_pFileSubsystem ? g_pFileSubsystem->GetSelectorInfo(CFileSubsystem::eLibraryKind).GetSpec()
+                         : CFileSpec();
+    for (int iGroup = 0; iGroup <= eLastLibraryGroup && libraryFolder.FolderExists(); ++iGroup)
+    {
+        bool const fListed = std::find(groups.begin(), groups.end(), iGroup) != groups.end();
+        if (fListed != fListedAreEnabled)
+            continue;
+        CShellLibrary library;
+        int const iLoaded = library.Load(LibraryFile(libraryFolder.GetFolder(), iGroup));
+        // One that cannot be read is the user's to mend; writing it would lose it.
+        if (iLoaded != eShellOk && iLoaded != eShellNotFound)
+            continue;
+        // The group's own folder: that of its file type's records.
+        CFileSpec const own =
+            g_pFileSubsystem
+                ->GetSelectorInfoForFileType(CFileTypeData().FindByLibraryGroup(iGroup).m_lType)
+                .GetSpec();
+        std::size_t const uiBefore = library.GetFolders().size();
+        if (own.FolderExists())
+            library.AddFolder(own);
+        if (library.GetFolders().size() == uiBefore)
+            continue;
+        if (iLoaded == eShellNotFound)
+            library.SetDefaultSaveFolder(own);
+        library.Commit();
+    }
+    SetUpShellLibraries(groups, fListedAreEnabled);
 }
 
 bool HasLibraryForGroup(int iGroup)

@@ -91,6 +91,10 @@ wchar_t const* GetLibraryFileName(int iGroup);
 
 bool IsShellLibrarySpec(CFileSpec const& spec);
 void SetUpShellLibraries(std::vector<int> const& groups, bool fListedAreEnabled);
+// Makes the library file of each enabled group that has none, with the folder of the
+// group's file type in it, and adds that folder to one that lacks it; then sets up the
+// registry from the files.
+void UpdateShellLibraries(std::vector<int> const& groups, bool fListedAreEnabled);
 // An entry already there is never replaced.
 void StoreLibraryInfo(int iGroup, CFileSelectorInfo info, bool fPresent);
 bool HasLibraryForGroup(int iGroup);

@@ -92,10 +92,7 @@ protected:
             out.push_back(row.m_sFileName.Text());
         return out;
     }
-    std::multiset<std::string> Rows(char const* pszSql) const
-    {
-        return DatabaseRows(Db(), pszSql);
-    }
+    std::multiset<std::string> Rows(char const* pszSql) const { return DatabaseRows(Db(), pszSql); }
 
     CTempDir m_Dir;
     CFileManager m_Manager;
@@ -479,6 +476,36 @@ TEST(FileManagerNames, ApplicationNamesAndKnownApplications)
     EXPECT_TRUE(platform.IsKnownApplication(CStr(L"Stranger")));
     CFileManager nameless(CStr(), false);
     EXPECT_EQ(nameless.GetApplicationName(7), CStr());
+}
+
+// Files of the family's other applications are known to it and carry their application's
+// number; a new list replaces the old one whole.
+TEST(FileManagerNames, TheApplicationListKnowsItsNamesAndNumbers)
+{
+    CFileManager manager(CStr(L"4175"), false);
+    manager.AddApplicationName(1401, CStr(L"4175"));
+    manager.SetApplicationNames({SFileAttribute(0, L"4170", 6), SFileAttribute(0, L"4175", 6),
+                                 SFileAttribute(0, L"4170", 9)});
+    struct SCase
+    {
+        wchar_t const* pszName;
+        bool fKnown;
+        std::int16_t iNumber;
+    };
+    SCase const listed[] = {{L"4170", true, 6}, {L"4175", true, 6}, {L"Stranger", false, 0}};
+    for (SCase const& c : listed)
+    {
+        EXPECT_EQ(manager.IsKnownApplication(CStr(c.pszName)), c.fKnown) << c.pszName;
+        EXPECT_EQ(manager.FindApplicationType(CStr(c.pszName)), c.iNumber) << c.pszName;
+    }
+
+    manager.SetApplicationNames({SFileAttribute(0, L"Other", 7)});
+    SCase const replaced[] = {{L"4170", false, 0}, {L"4175", true, 0}, {L"Other", true, 7}};
+    for (SCase const& c : replaced)
+    {
+        EXPECT_EQ(manager.IsKnownApplication(CStr(c.pszName)), c.fKnown) << c.pszName;
+        EXPECT_EQ(manager.FindApplicationType(CStr(c.pszName)), c.iNumber) << c.pszName;
+    }
 }
 
 TEST_F(FileManagerTest, NewFiltersMakeNewCaches)

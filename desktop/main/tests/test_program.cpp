@@ -293,9 +293,8 @@ TEST_F(CProgramTest, TheDisplayUnitOfTheSettingsSurvivesARun)
     EXPECT_EQ(sIni.find("psig"), std::string::npos) << sIni;
 }
 
-// A person ends the program from its menu: Enter acknowledges the notice of the missing
-// library files that a fresh installation shows, Alt+F opens File, X chooses Exit; the
-// program ends with status 0 and keeps the window's placement, as after its close box.
+// A person ends the program from its menu: Alt+F opens File, X chooses Exit; the program
+// ends with status 0 and keeps the window's placement, as after its close box.
 TEST_F(CProgramTest, FileExitChosenWithTheKeysEndsTheProgramAndKeepsItsPlacement)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -304,7 +303,7 @@ TEST_F(CProgramTest, FileExitChosenWithTheKeysEndsTheProgramAndKeepsItsPlacement
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
     EXPECT_EQ(Run({program.string(), "--screenshot", shot.string(), "--keys-after", "400",
-                   "return,alt+f,x", "--answer-messages", messages.string()},
+                   "alt+f,x", "--answer-messages", messages.string()},
                   {"QT_QPA_PLATFORM=offscreen"}, out),
               0);
     // The keys reached the main window, then the File menu it opened.
@@ -688,7 +687,7 @@ TEST_F(CProgramTest, TheFileMenuSavesOpensAndSavesAsAMethod)
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
     auto const typed = TypedIntoTheSelector;
-    std::string const sKeys = "return,alt+f,n,alt+f,s," + typed("first.smp") + ",alt+f,c,alt+f,o," +
+    std::string const sKeys = "alt+f,n,alt+f,s," + typed("first.smp") + ",alt+f,c,alt+f,o," +
                               typed("first.smp") + ",alt+f,a," + typed("meth.mth") + ",alt+f,x";
     EXPECT_EQ(Run({program.string(), "--screenshot", shot.string(), "--keys-after", "200", sKeys,
                    "--answer-messages", messages.string()},
@@ -770,6 +769,31 @@ std::string Utf16Le(std::string const& s)
     return r;
 }
 
+// A fresh installation gets its library files at the first start, each holding the folder
+// of its documents, so the second start finds them and has nothing missing to log.
+TEST_F(CProgramTest, MakesItsLibraryFilesAtTheFirstStartAndMissesNoneAtTheSecond)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    auto const start = [&]
+    {
+        return Run({program.string(), "--close-after", "300", "--answer-messages",
+                    (m_dir / "messages.txt").string()},
+                   {"QT_QPA_PLATFORM=offscreen"});
+    };
+    ASSERT_EQ(start(), 0);
+    for (char const* pszName : {"Analysis Conditions", "Methods", "Report Options",
+                                "Sample Information", "SPC Reports", "Sample Cup Properties"})
+        EXPECT_NE(ReadFile(m_dir / "Libraries" / (std::string(pszName) + ".library-ms"))
+                      .find("<folder path=\"" + m_dir.string() + "/"),
+                  std::string::npos)
+            << pszName;
+    std::size_t const uiFirstLog = ReadFile(m_dir / "4175.LOG").size();
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(ReadFile(m_dir / "4175.LOG").find(Utf16Le(ProgramText(3082)), uiFirstLog),
+              std::string::npos);
+}
+
 // Save As of a shown report as a person reaches it: the selection bar's Save As button
 // clicked (it answers no key), the name typed into the dialog, Enter. One program saves
 // into each type in turn, closes the window by the bar's Close and ends from its menu; each
@@ -790,9 +814,7 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
     // type's as well.
     std::vector<std::string> const names = {"out.rep", "out.xls", "out.xml",
                                             "out.txt", "out.pdf", "out.ecd"};
-    // The notice of the missing library files that a fresh installation shows is
-    // acknowledged first, by its OK once it is up.
-    std::string sKeys = "click=1,";
+    std::string sKeys;
     for (std::string const& sName : names)
         sKeys += "click=1025," + TypedIntoTheSelector(sName) + ",";
     std::filesystem::path const out = m_dir / "out.txt";
@@ -879,8 +901,7 @@ TEST_F(CProgramTest, ExportsASampleToAFileDestinationOfEachType)
     std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
     std::vector<std::string> const names = {"first.REP", "first.XLS", "first.XML", "first.PDF",
                                             "first.TXT"};
-    // OK of the notice of the missing library files first, as above.
-    std::string sKeys = "click=1,alt+f,n,alt+f,s," + TypedIntoTheSelector("first.smp") + ",alt+f,c";
+    std::string sKeys = "alt+f,n,alt+f,s," + TypedIntoTheSelector("first.smp") + ",alt+f,c";
     for (std::size_t i = 0; i < names.size(); ++i)
         sKeys += ",alt+f,p," + TypedIntoTheSelector("first.smp") +
                  (i == 0 ? std::string() : std::string(",alt+f,tab,tab,down")) + ",return";

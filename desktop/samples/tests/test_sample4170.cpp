@@ -4,8 +4,12 @@
 // applied and new samples made from them, the instrument types' option sets, the report
 // options' stored bytes and the foam geometry.
 #include "analcond4170.h"
+#include "container.h"
 #include "defaultsample4170.h"
+#include "filemanager.h"
+#include "fileselectparams.h"
 #include "filesubsystem.h"
+#include "framehooks.h"
 #include "logger.h"
 #include "method4170.h"
 #include "optionkeys.h"
@@ -17,6 +21,7 @@
 #include "subsetfile.h"
 #include "subsetoptions.h"
 #include "tempdir.h"
+#include "typeregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +259,55 @@ TEST_F(Sample4170Test, TheReportOptionsKeepTheirStoredBytes)
     auto pCopy = Open(Path(L"rpo2.SMP"), CCoordSubset::eModeReadOnly);
     ASSERT_TRUE(pCopy);
     EXPECT_EQ(pCopy->GetReportOptions()->GetStoredBytes(), stored);
+}
+
+// A changed sample saved while users sign in gets one entry in its log, under the header
+// with the user, naming the part and the value that changed; an unchanged one gets none.
+TEST_F(Sample4170Test, AChangedSampleSavedWhileUsersSignInLogsTheChangeUnderItsPart)
+{
+    CFrameSamples* const pPrevious = GetFrameSamples();
+    SetFrameSamples(&GetFrameSamples4170());
+    auto pSample = New(L"logged.SMP");
+    ASSERT_TRUE(pSample);
+    NMeta::STypeValue baseline = NMeta::Describe(*pSample);
+    std::vector<CStr> captions;
+    for (NMeta::STypeValue const& child : baseline.m_Children)
+        captions.push_back(child.m_sCaption);
+    EXPECT_EQ(captions, (std::vector<CStr>{CStr(3435u), CStr(3436u), CStr(3438u), CStr(3437u)}));
+
+    std::size_t const uiBefore = pSample->GetSampleLog()->GetItemCount();
+    pSample->GetAnalysisConditions().GetData().m_NumCycles.SetValue(12);
+    EXPECT_TRUE(LogChangesOnSave(&baseline, *pSample));
+    EXPECT_TRUE(LogChangesOnSave(&baseline, *pSample));
+    std::vector<CSampleLogItem> const& items = pSample->GetSampleLog()->GetItems();
+    ASSERT_EQ(items.size(), uiBefore + 1);
+    std::wstring const sEntry = items.back().m_sText.Text();
+    std::wstring const sHeader = CStr(FormatFromStringId(3669) % L"").Text();
+    EXPECT_EQ(sEntry.compare(0, sHeader.size(), sHeader), 0) << sEntry;
+    EXPECT_NE(sEntry.find(CStr(3436u).Text()), std::wstring::npos) << sEntry;
+    EXPECT_NE(sEntry.find(CStr(23975u).Text()), std::wstring::npos) << sEntry;
+    SetFrameSamples(pPrevious);
+}
+
+// Start-up gives the file manager the family's applications and the selector the sample
+// statuses.
+TEST(Family4170, ItsApplicationsAreKnownUnderTheirNumberAndTheSelectorListsItsStatuses)
+{
+    CFileManager manager(CStr(L"4175"), false);
+    SetApplicationNames4170(manager);
+    for (wchar_t const* pszName : {L"4170", L"4170Spumex", L"4175", L"4175Spumex"})
+    {
+        EXPECT_TRUE(manager.IsKnownApplication(CStr(pszName))) << pszName;
+        EXPECT_EQ(manager.FindApplicationType(CStr(pszName)), 6) << pszName;
+    }
+    EXPECT_FALSE(manager.IsKnownApplication(CStr(L"Quillan Pycnometry")));
+
+    SetFileStatusNames4170();
+    std::vector<std::pair<std::int32_t, std::int32_t>> statuses;
+    for (SStatusEntry const& entry : GetStatusList())
+        statuses.emplace_back(entry.m_lTextId, entry.m_lStatus);
+    EXPECT_EQ(statuses, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                            {1505, 0}, {1506, 1}, {1507, 2}, {1508, 4}, {1509, 8}}));
 }
 
 TEST(InstrumentTypes4170, EachNameHasItsFoamOptionAndAnUnknownNameChangesNothing)

@@ -277,6 +277,48 @@ TEST_F(ShellLibraryTest, SetUpRegistersPresentAndMissingLibraries)
     EXPECT_FALSE(AnyShellLibraryAvailable());
 }
 
+// Start-up makes the missing libraries of the enabled groups with their documents' folder and
+// adds that folder to one that lacks it; what it cannot read it leaves as it is.
+TEST_F(ShellLibraryTest, UpdateMakesMissingLibrariesAndAddsTheirFolder)
+{
+    UseLibraryFolder("libs");
+    std::wstring const F = Folder();
+    struct SGroup
+    {
+        int m_iFileType;
+        char const* m_pszFolder;
+    };
+    for (SGroup const& g :
+         {SGroup{2, "methods"}, SGroup{6, "options"}, SGroup{1, "data"}, SGroup{7, "spc"}})
+    {
+        MakeFolder(g.m_pszFolder);
+        m_pFiles->GetSelectorInfoForFileType(g.m_iFileType)
+            .SetDirectory(CStr(Path(g.m_pszFolder).wstring() + L"/"));
+    }
+    MakeFolder("shared");
+    WriteFile("libs/Report Options.library-ms", LibraryXml({F + L"shared/"}, 0));
+    std::string const sUnreadable = "<notalibrary/>";
+    WriteFile("libs/Sample Information.library-ms", sUnreadable);
+    std::string const sComplete = LibraryXml({F + L"spc/"});
+    WriteFile("libs/SPC Reports.library-ms", sComplete);
+
+    UpdateShellLibraries({3, 4, 5, 9}, true);
+    EXPECT_EQ(MessagesOfKind(eMsgPostUnique), std::vector<std::wstring>{});
+    CShellLibrary library;
+    ASSERT_EQ(library.Load(Spec("libs/Methods.library-ms")), eShellOk);
+    EXPECT_EQ(Folders(library.GetFolders()), std::vector<std::wstring>{F + L"methods/"});
+    ASSERT_EQ(library.Load(Spec("libs/Report Options.library-ms")), eShellOk);
+    EXPECT_EQ(Folders(library.GetFolders()),
+              (std::vector<std::wstring>{F + L"shared/", F + L"options/"}));
+    EXPECT_EQ(library.GetDefaultSaveFolder().GetFolder(), F + L"shared/");
+    EXPECT_EQ(ReadFile(Path("libs/Sample Information.library-ms")), sUnreadable);
+    EXPECT_EQ(ReadFile(Path("libs/SPC Reports.library-ms")), sComplete);
+    EXPECT_FALSE(std::filesystem::exists(Path("libs/Analysis Conditions.library-ms")));
+    for (int iGroup : {3, 4, 9})
+        EXPECT_TRUE(UseShellLibraries(iGroup)) << iGroup;
+    EXPECT_EQ(GetLibraryPathForGroup(3), F + L"libs/Methods.library-ms");
+}
+
 TEST_F(ShellLibraryTest, ListedGroupsCanBeTheDisabledOnes)
 {
     UseLibraryFolder("libs");
