@@ -366,22 +366,34 @@ bool CWinModel::DestroyWindow(TWndHandle hWnd)
         return false;
 
     pWnd->m_fDestroying = true;
-    // The focus leaves first: to the parent, or a top-level window's owner.
+    // A top-level window's owner takes over from it, unless another window of that owner
+    // stands in front of the owner: the window system activates the next window in its
+    // stacking order, so the messages a program posted at once are answered one by one.
+    TWndHandle hHeir = pWnd->m_hOwner;
+    if (!pWnd->m_hParent && pWnd->m_hOwner)
+        for (TWndHandle h : m_topLevel)
+            if (CWnd* p = FromHandle(h);
+                h != hWnd && p && !p->m_fDestroying && p->m_hOwner == pWnd->m_hOwner &&
+                p->IsWindowVisible() && p->IsEnabled())
+            {
+                hHeir = h;
+                break;
+            }
+    // The focus leaves first: to the parent, or the top-level window that takes over.
     CWnd* pFocus = FromHandle(m_hFocus);
     if (pFocus && (pFocus == pWnd || pFocus->IsChildOf(hWnd)))
     {
-        TWndHandle hNext = pWnd->m_hParent ? pWnd->m_hParent : pWnd->m_hOwner;
+        TWndHandle hNext = pWnd->m_hParent ? pWnd->m_hParent : hHeir;
         CWnd* pNext = FromHandle(hNext);
         SetFocus(pNext && !pNext->m_fDestroying ? hNext : 0);
     }
     if (m_hActive == hWnd)
     {
-        TWndHandle const hOwner = pWnd->m_hOwner;
         m_hActive = 0;
-        if (CWnd* pOwner = FromHandle(hOwner); pOwner && !pOwner->m_fDestroying)
+        if (CWnd* pHeir = FromHandle(hHeir); pHeir && !pHeir->m_fDestroying)
         {
-            m_hActive = hOwner;
-            SendMessage(hOwner, eWmActivate, 1, static_cast<TLParam>(hWnd));
+            m_hActive = hHeir;
+            SendMessage(hHeir, eWmActivate, 1, static_cast<TLParam>(hWnd));
         }
     }
     ++m_iDispatchDepth;

@@ -586,6 +586,17 @@ bool CFileSelector::BindFields()
         ShowControl(eHiddenInTemplateId, false);
     }
     UpdateOkButton();
+    // The keyboard starts where a person types: in the file name, its text selected, so that
+    // a name typed and Enter choose the file (the first control, the places, would take the
+    // letters as a search among them). False: the dialog keeps the focus given here.
+    // The dialog is not shown yet: the field's own style says whether the mode shows it.
+    if (CWnd* pName = m_pName ? m_pName->GetWnd() : nullptr;
+        fBound && pName && (pName->GetStyle() & eWsVisible) != 0 && pName->IsEnabled())
+    {
+        SetInitialField(m_pName);
+        m_pName->SetFocus();
+        return false;
+    }
     return fBound;
 }
 

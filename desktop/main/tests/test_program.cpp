@@ -213,9 +213,11 @@ protected:
 
     // The keys that type a file's name into a file selector that has just opened (Tab three
     // times reaches its name field) and choose it with Enter.
+    // The selector takes the keys in its file name field (1430), its text selected, once it
+    // is up: the name typed replaces the text, Enter accepts.
     static std::string TypedIntoTheSelector(std::string const& sName)
     {
-        std::string s = "tab,tab,tab";
+        std::string s = "focus=1430";
         for (char c : sName)
             s += c == '.' ? std::string(",period") : std::string(",") + c;
         return s + ",return";
@@ -870,9 +872,8 @@ TEST_F(CProgramTest, AFolderLaidOutAsAnInstallationOffersPdf)
         0);
     std::filesystem::path const data = m_dir / "data";
     std::filesystem::copy_file(corpus / "TableModel.rep", data / "shown.rep");
-    // OK of the notice of the missing library files first, as below.
     std::string const sKeys =
-        "click=1,click=1025," + TypedIntoTheSelector("out.pdf") + ",click=1028,alt+f,x";
+        "click=1025," + TypedIntoTheSelector("out.pdf") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     EXPECT_EQ(Run({(m_dir / "4175").string(), "--open-report", (data / "shown.rep").string(),

@@ -133,8 +133,11 @@ protected:
     // Opens a menu of the menu bar by its key; true when its popup shows.
     bool OpenMenu(std::string const& sKey)
     {
+        // A popup that came late, after the last look, is open already: the key would close it.
+        if (m_x.WaitForWindow(ms_szPopup, 0s, true))
+            return true;
         m_x.Key({sKey});
-        return m_x.WaitForWindow(ms_szPopup, 2s, true).has_value();
+        return m_x.WaitForWindow(ms_szPopup, 5s, true).has_value();
     }
 
     // What a person would see, for a failure: the windows (each kept as a screenshot of the

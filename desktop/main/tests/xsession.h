@@ -108,7 +108,8 @@ public:
     std::vector<SWindow> Windows() const
     {
         std::vector<SWindow> v;
-        std::istringstream is(Output({"xdotool", "search", "--onlyvisible", "--name", "."}));
+        // Every window: a popup menu has no name of its own that a search by name would match.
+        std::istringstream is(Output({"xdotool", "search", "--onlyvisible", "--name", ""}));
         for (std::string sId; std::getline(is, sId);)
         {
             SWindow w;

@@ -1203,14 +1203,15 @@ bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
             return false;
         sRest.erase(0, iPlus + 1);
     }
-    if (sRest.rfind("click=", 0) == 0 && key.m_modifiers == Qt::NoModifier)
-    {
-        int const iId = std::atoi(sRest.c_str() + 6);
-        if (iId <= 0 || sRest != "click=" + std::to_string(iId))
-            return false;
-        key.m_iClickId = iId;
-        return true;
-    }
+    for (char const* pszVerb : {"click=", "focus="})
+        if (sRest.rfind(pszVerb, 0) == 0 && key.m_modifiers == Qt::NoModifier)
+        {
+            int const iId = std::atoi(sRest.c_str() + 6);
+            if (iId <= 0 || sRest != pszVerb + std::to_string(iId))
+                return false;
+            (pszVerb[0] == 'c' ? key.m_iClickId : key.m_iFocusId) = iId;
+            return true;
+        }
     static std::map<std::string, std::pair<int, char const*>> const s_named = {
         {"return", {Qt::Key_Return, "\r"}}, {"escape", {Qt::Key_Escape, "\x1b"}},
         {"tab", {Qt::Key_Tab, "\t"}},       {"space", {Qt::Key_Space, " "}},
@@ -1274,6 +1275,23 @@ void CQtDriver::PressKeysAfter(
                     PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
                     return;
                 }
+            }
+            else if (key.m_iFocusId != 0)
+            {
+                // A person waits for the caret in the field before typing, at most a minute.
+                auto const now = std::chrono::steady_clock::now();
+                if (keys.front().m_giveUpAt == std::chrono::steady_clock::time_point{})
+                    keys.front().m_giveUpAt = now + std::chrono::minutes(1);
+                CWnd* pFocus = m_pModel ? m_pModel->FromHandle(m_pModel->GetFocus()) : nullptr;
+                if ((!pFocus || pFocus->GetDlgCtrlId() != key.m_iFocusId) &&
+                    now < keys.front().m_giveUpAt)
+                {
+                    PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
+                    return;
+                }
+                if (pFocus && pFocus->GetDlgCtrlId() == key.m_iFocusId)
+                    if (CQtWndWidget* pWidget = Widget(pFocus->GetHandle()))
+                        sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
             }
             else if (pTarget)
             {

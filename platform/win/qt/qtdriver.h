@@ -117,6 +117,7 @@ public:
         Qt::KeyboardModifiers m_modifiers;
         QString m_sText;
         int m_iClickId = 0;
+        int m_iFocusId = 0; // "focus=ID": waits until that control has the keyboard
         std::chrono::steady_clock::time_point m_giveUpAt{};
     };
     static bool ParseKeyName(std::string const& sName, SKeyPress& key);

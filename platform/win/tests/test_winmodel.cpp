@@ -42,6 +42,36 @@ TEST_F(CWinTest, DisablingOrHidingTheFocusTakesItAway)
     EXPECT_EQ(m_model.GetFocus(), pTop->GetHandle());
 }
 
+// Messages a program posts at once are answered one after another from the keyboard: the one
+// that goes hands the activation and the keys to the next of the same owner, in front of the
+// owner; the last hands them back to the owner.
+TEST_F(CWinTest, AnOwnedWindowThatGoesActivatesTheNextOneOfItsOwner)
+{
+    CWnd* pMain = Create(EWndKind::eGeneric, 1, 0);
+    auto const post = [&](int iId)
+    {
+        SCreateParams p;
+        p.m_eKind = EWndKind::eGeneric;
+        p.m_iId = iId;
+        p.m_uStyle = eWsPopup | eWsVisible;
+        p.m_rect = SRect{0, 0, 100, 20};
+        p.m_hOwner = pMain->GetHandle();
+        CWnd* pPost = m_model.CreateWindow(p);
+        return std::pair{pPost, Create(EWndKind::eButton, 100 + iId, pPost->GetHandle())};
+    };
+    auto const [pFirst, pFirstOk] = post(2);
+    auto const [pSecond, pSecondOk] = post(3);
+    m_model.SetFocus(pSecondOk->GetHandle());
+    ASSERT_EQ(m_model.GetActiveWindow(), pSecond->GetHandle());
+    TWndHandle const hFirst = pFirst->GetHandle();
+    m_model.DestroyWindow(pSecond->GetHandle());
+    EXPECT_EQ(m_model.GetActiveWindow(), hFirst);
+    m_model.SetFocus(pFirstOk->GetHandle());
+    m_model.DestroyWindow(hFirst);
+    EXPECT_EQ(m_model.GetActiveWindow(), pMain->GetHandle());
+    EXPECT_EQ(m_model.GetFocus(), pMain->GetHandle());
+}
+
 TEST_F(CWinTest, DestroyOrderAndHandles)
 {
     CWnd* pTop = Create(EWndKind::eGeneric, 1, 0);
