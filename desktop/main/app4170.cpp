@@ -11,6 +11,7 @@
 #include "exportoptions4170.h"
 #include "filelistselector.h"
 #include "filemanager.h"
+#include "fileselector.h"
 #include "filesubsystem.h"
 #include "filesubsystemcommands.h"
 #include "framehooks.h"
@@ -18,6 +19,7 @@
 #include "instinit4170.h"
 #include "instlogview.h"
 #include "instrumentmanager.h"
+#include "instrumentsystembase.h"
 #include "instrumentwindows.h"
 #include "interpreterhome.h"
 #include "logger.h"
@@ -85,6 +87,8 @@ void InstallShellHooks()
     SetFrameSamples(&GetFrameSamples4170());
     InstallDocumentFrameHook();
     InstallCalSystem();
+    // A unit menu's calibration files are chosen in the program's file selector.
+    CInstrumentSystemBase::SetCalFileChooser(&ChooseFileInFolder);
     // Every unit's windows, their controllers and the scheduled diagnostic starts.
     InstallInstrumentWindows();
     // Every unit's analysis windows and its status view.

@@ -38,6 +38,7 @@
 // Options for tests:
 //   --answer-messages PATH  answers every message box as carefully as it can (OK, else
 //                       Cancel or No) without showing it, and appends its text to PATH
+//   --confirm-messages PATH  the same, answering OK or Yes
 //   --fail-after MS     a command handler throws after that many milliseconds
 //   --crash-after MS    a command handler meets a fatal fault (SIGSEGV) after that many
 //                       milliseconds
@@ -54,7 +55,8 @@
 //   --unit-window-close KEY  first closes that window of the first unit by its close box
 //   --unit-command ID   first chooses the menu command ID, as the menu does (given again,
 //                       the next command after it); the report then also lists each unit's
-//                       busy flag ("busy INDEX 0|1"), the state of its analysis commands
+//                       busy flag ("busy INDEX 0|1"), the items of its menu ("item ID
+//                       enabled|grayed TEXT"), the state of its analysis commands
 //                       ("command ID enabled|grayed") and the status panes of its open
 //                       windows ("status KEY ITEM TEXT")
 //   --units-screenshot PATH  a PNG of the main window with the unit windows, with the report
@@ -120,6 +122,7 @@ struct SOptions
     std::string m_sScreenshot;
     std::string m_sFolder;
     std::string m_sAnswerMessages;
+    bool m_fConfirmMessages = false; // OK or Yes, not the careful answer
     std::string m_sUnitsReport;
     std::string m_sUnitsScreenshot;
     std::string m_sUnitWindowClose;
@@ -179,6 +182,11 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         }
         else if (std::strcmp(argv[i], "--answer-messages") == 0 && fHasValue)
             options.m_sAnswerMessages = argv[++i];
+        else if (std::strcmp(argv[i], "--confirm-messages") == 0 && fHasValue)
+        {
+            options.m_sAnswerMessages = argv[++i];
+            options.m_fConfirmMessages = true;
+        }
         else if (std::strcmp(argv[i], "--keys-after") == 0 && i + 2 < argc)
         {
             if ((options.m_iKeysAfterMs = ParseMilliseconds(argv[++i])) < 0)
@@ -242,6 +250,20 @@ void ReportUnitStates(CInitStartupType& manager, CMainFrameBase* pFrame, std::os
         if (!p)
             continue;
         out << "busy " << i << ' ' << (p->GetConfig()->IsBusy() ? 1 : 0) << '\n';
+        std::size_t uRow = 0;
+        CMenu const* pPopup =
+            pMenu ? pMenu->FindTopPopupOf(static_cast<unsigned int>(p->GetConfig()->GetIdBase()),
+                                          uRow)
+                  : nullptr;
+        if (pPopup)
+        {
+            pMenu->FireEvent(pFrame, eEventCommandUpdate, 0); // as the pop-up opening does
+            for (std::size_t uItem = 0; uItem < pPopup->GetItemCount(); ++uItem)
+                if (CMenu::SItem const& item = pPopup->GetItem(uItem); item.m_uId != 0)
+                    out << "item " << item.m_uId << ' '
+                        << ((item.m_uFlags & CMenu::eGrayed) != 0 ? "grayed" : "enabled") << ' '
+                        << ToUtf8(item.m_sText) << '\n';
+        }
         for (auto const& pController : p->GetControllers())
         {
             unsigned int const uId = pController->GetCommandId();
@@ -280,6 +302,12 @@ void ReportUnitsWhenStarted(CQtWindowSystem& system, SOptions options)
         // A window chosen may hold the lock for its run; only the start-up is waited for.
         if (!pFrame || pManager->GetUnitCount() == 0 ||
             (!options.m_fCommandChosen && IsRunOnceLocked()))
+        {
+            ReportUnitsWhenStarted(system, options);
+            return;
+        }
+        // A chosen command's dialog is waited for: it disables the main window while it runs.
+        if (options.m_fCommandChosen && pFrame->GetSafeWnd() && !pFrame->GetSafeWnd()->IsEnabled())
         {
             ReportUnitsWhenStarted(system, options);
             return;
@@ -419,8 +447,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--show log|message|units|service|balance|selector|splash|signin] "
                      "[--folder PATH] [--screenshot PATH] [--close-after MS] [--version] "
-                     "[--answer-messages PATH] [--fail-after MS] [--crash-after MS] "
-                     "[--keys-after MS KEYS] [--units-report PATH] [--units-screenshot PATH] "
+                     "[--answer-messages PATH] [--confirm-messages PATH] [--fail-after MS] "
+                     "[--crash-after MS] [--keys-after MS KEYS] [--units-report PATH] "
+                     "[--units-screenshot PATH] "
                      "[--unit-window-close KEY] [--unit-command ID] [--open-report PATH]\n",
                      argv[0]);
         return 2;
@@ -444,10 +473,15 @@ int main(int argc, char** argv)
         system.Attach(model);
         if (!options.m_sAnswerMessages.empty())
             model.SetResponder(
-                [sFile = options.m_sAnswerMessages](SMessageBoxRequest const& request)
+                [sFile = options.m_sAnswerMessages,
+                 fConfirm = options.m_fConfirmMessages](SMessageBoxRequest const& request)
                 {
                     std::ofstream(sFile, std::ios::app) << ToUtf8(request.m_sText) << '\n';
-                    return 0; // the careful answer
+                    if (!fConfirm)
+                        return 0; // the careful answer
+                    unsigned int const uButtons = request.m_uType & eMbTypeMask;
+                    return uButtons == eMbYesNo || uButtons == eMbYesNoCancel ? int(eIdYes)
+                                                                              : int(eIdOk);
                 });
         if (options.m_iKeysAfterMs >= 0 &&
             !system.PressKeysAfter(options.m_iKeysAfterMs, options.m_keys,

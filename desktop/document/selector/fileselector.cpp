@@ -52,7 +52,9 @@ enum : unsigned int
 enum : int
 {
     eTypeEmf = 32,
-    eTypeBitmap = 33
+    eTypeBitmap = 33,
+    eModeOpenFile = 1,
+    eModeSaveFile = 2
 };
 
 // The extension a filter text stands for (".SMP" of "*.SMP" or ".SMP"); empty for "*.*",
@@ -202,6 +204,25 @@ CFileSpec BrowseForEmfFile()
     start.SetFileName(CStr(L"*.EMF"));
     std::unique_ptr<CFileSelector> pSelector = MakeFileSelector(params, start.GetPath());
     pSelector->SetTypeFilters({eTypeEmf, eTypeBitmap}, CStr(eEmfLabel));
+    if (!pSelector->Run())
+        return CFileSpec();
+    return CFileSpec(pSelector->GetSelectedPath());
+}
+
+CFileSpec ChooseFileInFolder(bool fSave, int iTitleText, CStr const& sPattern, CStr const& sFolder,
+                             CStr const& sProposed)
+{
+    SFileSelectParams params = GetFileSelectParams(fSave ? eModeSaveFile : eModeOpenFile);
+    params.LoadTitle(static_cast<unsigned int>(iTitleText));
+    params.SetPattern(sPattern);
+    params.SetMultiSelect(false);
+    params.SetMustExist(!fSave);
+    CFileSpec start;
+    start.SetFolder(sFolder);
+    start.SetFileName(sProposed.IsEmpty() ? sPattern : sProposed);
+    std::unique_ptr<CFileSelector> pSelector = MakeFileSelector(params, start.GetPath());
+    if (std::int32_t const lType = CFileTypeData().FindByExtension(sPattern).m_lType; lType != 0)
+        pSelector->AddTypeFilter(lType);
     if (!pSelector->Run())
         return CFileSpec();
     return CFileSpec(pSelector->GetSelectedPath());

@@ -248,3 +248,8 @@ TLvCompare GetFileEntryComparer(bool fStatusColumn, bool fColumn1640);
 
 // Chooses an "*.EMF" or bitmap picture in the program's folder; empty when cancelled.
 CFileSpec BrowseForEmfFile();
+
+// Chooses one file of the pattern's type in the folder, to open (it must exist) or to save
+// under the proposed name or another; empty when cancelled.
+CFileSpec ChooseFileInFolder(bool fSave, int iTitleText, CStr const& sPattern, CStr const& sFolder,
+                             CStr const& sProposed);

@@ -86,6 +86,9 @@ void CInstrumentSystem4170::InitUnit(std::shared_ptr<CComInitFE> pInitFE,
         g_pfnAnalysisControllers(*this);
     if (TServiceControllersMaker const pfn = GetServiceControllersMaker())
         pfn(*this);
+    // The first service-test controller binds the service commands; a unit without one yet
+    // still reports its chosen files.
+    RegisterServiceCommands();
 }
 
 void SetAnalysisControllersMaker(TAnalysisControllersMaker pfn)

@@ -173,8 +173,6 @@ public:
     CStr GetSaveCalibrationName() const;
     CFileSpec GetBackupCalibrationFile() const;
 
-    // The file selector's answer for the calibration commands: the chosen file, or an empty
-    // path when cancelled. The selector installs it; none: always cancelled.
     // The commands that report chosen files, with the unit's service-test script family;
     // they live in the report output, which installs them at start-up.
     struct SReportFileCommands
@@ -186,6 +184,8 @@ public:
     };
     static void SetReportFileCommands(SReportFileCommands const& commands);
 
+    // The file selector's answer for the calibration commands: the chosen file, or an empty
+    // path when cancelled. Start-up installs the program's selector; none: always cancelled.
     using TCalFileChooser = CFileSpec (*)(bool fSave, int iTitleText, CStr const& sFilter,
                                           CStr const& sFolder, CStr const& sProposed);
     static void SetCalFileChooser(TCalFileChooser pfn);

@@ -142,10 +142,11 @@ protected:
 
     // The application with one demo unit of that many simulated modules, and the firmware
     // image the unit's start-up checks; empty when the program cannot be linked.
-    std::filesystem::path PrepareDemoUnit(int nModules) const
+    std::filesystem::path PrepareDemoUnit(int nModules, std::string const& sSettings = {}) const
     {
         std::filesystem::path const program = PrepareApplication(
-            "Units=1\n[Unit 1]\nSerial=DEMO1\nDemoModules=" + std::to_string(nModules) + "\n");
+            sSettings + "Units=1\n[Unit 1]\nSerial=DEMO1\nDemoModules=" + std::to_string(nModules) +
+            "\n");
         if (program.empty())
             return program;
         std::filesystem::create_directories(m_dir / "Hardware");
@@ -1022,4 +1023,94 @@ TEST_F(CProgramTest, TheDemoUnitsWindowsOpenWhereTheyWereLeft)
             << sIni;
     }
     EXPECT_EQ(PngSize(m_dir / "first.png").first, s_uWidth);
+}
+
+// The demo unit's calibration saved through its menu's Save Calibration under the name the
+// selector proposes (serial and today's date), then restored from that file through Restore
+// Calibration: the question is asked, the calibration in force is kept as the backup, and
+// each save says where it went. The information file is written with the save.
+TEST_F(CProgramTest, SavesTheDemoUnitsCalibrationToAFileAndRestoresIt)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1);
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const hardware = m_dir / "Hardware";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const out = m_dir / "out.txt";
+    auto const choose = [&](char const* pszCommand, char const* pszKeys)
+    {
+        std::filesystem::remove(messages);
+        return Run({program.string(), "--units-report", (m_dir / "units.txt").string(),
+                    "--confirm-messages", messages.string(), "--unit-command", pszCommand,
+                    "--keys-after", "50", pszKeys},
+                   {"QT_QPA_PLATFORM=offscreen"}, out);
+    };
+    auto const saved = [&](std::filesystem::path const& file)
+    {
+        std::string s = ProgramText(30092);
+        for (std::string const& sArgument : {file.string(), std::string("Unit 1 (Demo1)")})
+            s.replace(s.find("%s"), 2, sArgument);
+        return s + "\n";
+    };
+
+    ASSERT_EQ(choose("4091", "click=2124"), 0);
+    std::vector<std::filesystem::path> files;
+    for (auto const& entry : std::filesystem::directory_iterator(hardware))
+        if (entry.path().extension() == ".CAL")
+            files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u) << ReadFile(out);
+    EXPECT_TRUE(std::regex_match(files[0].filename().string(),
+                                 std::regex(R"(Demo1-\d{4}-\d{2}-\d{2}\.CAL)")))
+        << files[0];
+    EXPECT_NE(ReadFile(out).find("key click=2124: window: " + ProgramText(2564)), std::string::npos)
+        << ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), saved(files[0]));
+    EXPECT_EQ(ReadFile(hardware / "infoDemo1.dat").substr(0, 2), "\xFF\xFE");
+
+    // The file is the list's only row.
+    ASSERT_EQ(choose("4090", "click=1435,down,click=2124"), 0);
+    EXPECT_EQ(ReadFile(messages), ProgramText(2277) + "\n" + saved(hardware / "Demo1LAST.CAL"))
+        << ReadFile(out);
+    EXPECT_TRUE(std::filesystem::exists(hardware / "Demo1LAST.CAL"));
+}
+
+// The unit menu's commands that report chosen files: each opens its file selection, and the
+// one for sample files is offered only in service mode.
+TEST_F(CProgramTest, TheUnitMenuReportsChosenFiles)
+{
+    struct SCase
+    {
+        char const* m_pszSettings;
+        char const* m_pszCommand;
+        unsigned int m_uiTitle;
+        char const* m_pszSampleFilesState;
+    };
+    SCase const aCases[] = {
+        {"", "4019", 1590, "grayed"},
+        {"StartServiceMode=1\n", "4008", 2080, "enabled"},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszCommand);
+        std::filesystem::remove_all(m_dir); // each case starts a fresh installation
+        std::filesystem::create_directories(m_dir);
+        std::filesystem::path const program = PrepareDemoUnit(1, c.m_pszSettings);
+        ASSERT_FALSE(program.empty());
+        std::filesystem::path const report = m_dir / "units.txt";
+        std::filesystem::path const out = m_dir / "out.txt";
+        ASSERT_EQ(Run({program.string(), "--units-report", report.string(), "--answer-messages",
+                       (m_dir / "messages.txt").string(), "--unit-command", c.m_pszCommand,
+                       "--keys-after", "50", "click=1435,escape"},
+                      {"QT_QPA_PLATFORM=offscreen"}, out),
+                  0);
+        EXPECT_NE(ReadFile(out).find("key escape: window: " + ProgramText(c.m_uiTitle)),
+                  std::string::npos)
+            << ReadFile(out);
+        std::string const sReport = ReadFile(report);
+        EXPECT_NE(sReport.find(std::string("item 4008 ") + c.m_pszSampleFilesState + " " +
+                               ProgramText(30327) + "\n"),
+                  std::string::npos)
+            << sReport;
+        EXPECT_NE(sReport.find("item 4019 enabled " + ProgramText(30328) + "\n"), std::string::npos)
+            << sReport;
+    }
 }
