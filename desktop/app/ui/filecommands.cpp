@@ -311,8 +311,24 @@ void CMainFrameBase::AddSaveAsFilters(CCoordSubset* pPart, CFileSelector* pSelec
         pSelector->AddTypeFilter(iType);
 }
 
+namespace
+{
+// The report window answers the command itself (it refuses what a provisional report may
+// not do); false when no report window is active.
+bool PassToReport(CReportFrameIf* pReport, unsigned int uCommand)
+{
+    CWnd* pWnd = pReport ? pReport->GetReportWnd() : nullptr;
+    if (!pWnd)
+        return false;
+    pWnd->SendMessage(eWmCommand, uCommand);
+    return true;
+}
+} // namespace
+
 int CMainFrameBase::OnSaveDocument(zEvent*)
 {
+    if (PassToReport(GetActiveReportFrame(), eReportSaveCommand))
+        return 1;
     CContainer* pFrame = GetActiveDocumentFrame(0, false);
     if (!pFrame)
         return 0;
@@ -345,8 +361,22 @@ int CMainFrameBase::OnCloseAllDocuments(zEvent*)
     return 1;
 }
 
+int CMainFrameBase::OnPrintReport(zEvent*)
+{
+    PassToReport(GetActiveReportFrame(), ePrintCommand);
+    return 1;
+}
+
+int CMainFrameBase::OnPreviewReport(zEvent*)
+{
+    PassToReport(GetActiveReportFrame(), ePrintPreviewCommand);
+    return 1;
+}
+
 int CMainFrameBase::OnSaveDocumentAs(zEvent*)
 {
+    if (PassToReport(GetActiveReportFrame(), eReportSaveAsCommand))
+        return 1;
     CContainer* pFrame = GetActiveDocumentFrame(0, false);
     if (!pFrame)
         return 1;
@@ -661,5 +691,11 @@ void CMainFrameBase::UpdateFileMenu(bool fRestricted)
         pMenu->EnableMenuItem(eSaveAsCommand, false);
         if (static_cast<std::uint16_t>(pA->GetSubsetId()) != s_uwAlwaysSavedType)
             pMenu->EnableMenuItem(eSaveCommand, false);
+    }
+    // An active report window is saved as its selection bar does it.
+    if (GetActiveReportFrame())
+    {
+        pMenu->EnableMenuItem(eSaveCommand, true);
+        pMenu->EnableMenuItem(eSaveAsCommand, true);
     }
 }

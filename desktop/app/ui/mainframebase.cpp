@@ -136,6 +136,8 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
     m_ClientHook.SubclassWindow(model, pClient->GetHandle());
     // The frame's accelerators, shown beside their items of menu 128.
     model.SetAccelerators(GetSafeHwnd(), {{'L', true, false, false, eShowLogCommand},
+                                          {'S', true, false, false, eSaveCommand},
+                                          {'P', true, false, false, ePrintCommand},
                                           {eVkF1, false, false, false, eManualCommand}});
     SCreateParams bar;
     bar.m_eKind = EWndKind::eStatusBar;
@@ -222,6 +224,8 @@ void CMainFrameBase::BindFrameCommands()
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnNextWindow, eNextWindowCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnSaveDocument, eSaveCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnSaveAllDocuments, eSaveAllCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnPrintReport, ePrintCommand);
+    pMenu->AddCommandHandler(this, &CMainFrameBase::OnPreviewReport, ePrintPreviewCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseDocument, eCloseCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseAllDocuments, eCloseAllCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnEditDefaultDocument, eEditDefaultCommand);
@@ -311,6 +315,19 @@ void CMainFrameBase::RemoveReportFrame(CReportFrameIf* pFrame)
         m_vecReportFrames.erase(it);
 }
 
+CReportFrameIf* CMainFrameBase::GetActiveReportFrame() const
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!pWnd || m_vecReportFrames.empty())
+        return nullptr;
+    TWndHandle const hActive = pWnd->GetModel().GetMdiActive(pWnd->GetHandle());
+    for (CReportFrameIf* p : m_vecReportFrames)
+        if (CWnd* pReport = p ? p->GetReportWnd() : nullptr;
+            pReport && hActive && pReport->GetHandle() == hActive)
+            return p;
+    return nullptr;
+}
+
 void CMainFrameBase::RestoreMainWindowPos()
 {
     m_Placement.Init(CDefaults::Instance().m_SettingsFile, CStr(L"private"), CStr(L"MainWinPos"),
@@ -340,6 +357,9 @@ void CMainFrameBase::UpdateMenuStates()
         fLibraryKinds = fLibraryKinds || (UseShellLibraries(iGroup) && LibraryFileExists(iGroup));
     bool const fNoLibraries = AnyShellLibraryAvailable() && !fLibraryKinds;
     pMenu->EnableMenuItem(s_uLibraryManagerItem, !fRestricted && !fNoLibraries);
+    bool const fReport = GetActiveReportFrame() != nullptr;
+    pMenu->EnableMenuItem(ePrintCommand, fReport);
+    pMenu->EnableMenuItem(ePrintPreviewCommand, fReport);
 }
 
 void CMainFrameBase::OnInitMenu(TWParam wMenu)

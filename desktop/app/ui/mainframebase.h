@@ -114,6 +114,11 @@ public:
         eCloseCommand = 1003,
         eCloseAllCommand = 1004,
         eEditDefaultCommand = 1033,
+        // A report window's own commands, which the file menu passes on to the active one.
+        eReportSaveCommand = 57603,
+        eReportSaveAsCommand = 57604,
+        ePrintCommand = 57607,
+        ePrintPreviewCommand = 57609,
         eAppExitCommand = 57665,
         // The library manager, the help menu, the user's tools and the Window menu.
         eLibraryManagerCommand = 1101,
@@ -193,6 +198,8 @@ public:
     CContainer* FindOpenDocument(CFileSpec const& path);
     bool IsDocumentOpen(CFileSpec const& path) { return FindOpenDocument(path) != nullptr; }
     CContainer* GetActiveDocumentFrame(std::uint16_t uwType, bool fExact);
+    // The report window that is the active MDI child; null when none is.
+    CReportFrameIf* GetActiveReportFrame() const;
     void RestoreMainWindowPos();
 
     std::vector<CContainer*> const& GetDocumentFrames() const { return m_vecDocFrames; }
@@ -270,6 +277,8 @@ public:
     int OnSaveDocument(zEvent* pEvent);
     int OnSaveAllDocuments(zEvent* pEvent);
     int OnSaveDocumentAs(zEvent* pEvent);
+    int OnPrintReport(zEvent* pEvent);
+    int OnPreviewReport(zEvent* pEvent);
     int OnCloseDocument(zEvent* pEvent);
     int OnCloseAllDocuments(zEvent* pEvent);
     int OnEditDefaultDocument(zEvent* pEvent);

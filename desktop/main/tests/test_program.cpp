@@ -886,6 +886,54 @@ TEST_F(CProgramTest, AFolderLaidOutAsAnInstallationOffersPdf)
     EXPECT_FALSE(std::filesystem::exists(data / "out.pdf.XLS"));
 }
 
+// The audit trail sent to a PDF file, as a person does it: File > Audit Trail, in its dialog
+// Alt+F for the file destination and Tab twice to its type, which starts at the workbook, two
+// down the list (XML, PDF), OK. The report is written beside the program without a window.
+TEST_F(CProgramTest, TheAuditTrailGoesToAPdfFileChosenInItsDialog)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    // OK of the notice of the missing library files first, as above.
+    std::string const sKeys = "click=1,alt+f,u,alt+f,tab,tab,down,down,return,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(
+        Run({program.string(), "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    EXPECT_EQ(ReadFile(messages), "");
+    SPdfReading const pdf = ReadPdf(m_dir / "audit-trail.PDF");
+    EXPECT_GE(pdf.m_iPages, 1) << pdf.m_sInfo << ReadFile(out);
+    EXPECT_TRUE(pdf.m_fA4) << pdf.m_sInfo;
+    EXPECT_NE(pdf.m_pages.empty() ? std::string::npos : pdf.m_pages[0].find(ProgramText(3674)),
+              std::string::npos);
+}
+
+// Ctrl+S with a report window active saves that report through its Save As dialog.
+TEST_F(CProgramTest, CtrlSSavesTheActiveReportWindow)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
+            {}),
+        0);
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::copy_file(corpus / "TableModel.rep", data / "shown.rep");
+    std::string const sKeys =
+        "click=1,ctrl+s," + TypedIntoTheSelector("saved.rep") + ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", (data / "shown.rep").string(), "--keys-after",
+                   "20", sKeys, "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_EQ(ReadFile(data / "saved.rep"), ReadFile(data / "shown.rep")) << ReadFile(out);
+}
+
 // A sample exported to a file destination of each type the export dialog offers, as a person
 // does it: File > New and Save make the sample; each File > Export Samples chooses it, and in
 // the export dialog the file type moves one down its list (Alt+F reaches the file

@@ -97,7 +97,8 @@ void CReportFrame::CreateSelBar(CWnd& wnd)
     OnSizeHook(0, client.Width(), client.Height());
     pBar->ShowWindow(true);
     if (m_Model->IsPreliminary())
-        for (int iId : {CTBRptSel::eSaveAsButton, CTBRptSel::ePrintButton})
+        for (int iId :
+             {CTBRptSel::eSaveAsButton, CTBRptSel::ePrintButton, CTBRptSel::ePreviewButton})
             if (CWnd* pButton = pBar->GetDlgItem(iId))
                 pButton->EnableWindow(false);
 }
@@ -287,6 +288,8 @@ TLResult CReportFrame::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook cons
             return 0;
         case ePrintCommand:
         case ePrintDirectCommand:
+        // The preview prints from its own bar, so it is refused where printing is.
+        case ePrintPreviewCommand:
             if (!IsOutputRefused())
                 m_pView->GetSafeWnd()->PostMessage(eWmCommand, uId);
             return 0;

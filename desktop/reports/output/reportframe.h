@@ -28,6 +28,7 @@ public:
         eSaveAsCommand = 57604,
         ePrintCommand = 57607,
         ePrintDirectCommand = 57608,
+        ePrintPreviewCommand = 57609,
         eTitleText = 3067,
         eFirstViewId = 11000
     };

@@ -196,6 +196,9 @@ TLResult CTBRptSel::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& 
         case ePrintButton:
             SendFrameCommand(CReportFrame::ePrintCommand);
             return 0;
+        case ePreviewButton:
+            SendFrameCommand(CReportFrame::ePrintPreviewCommand);
+            return 0;
         case eStylesButton:
             m_frame.EditStyles();
             return 0;

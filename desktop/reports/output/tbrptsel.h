@@ -1,6 +1,6 @@
 // CTBRptSel: the selection bar along the right edge of a screen report window (template
 // 1016): the report types of the model in a list, with buttons that show, hide and delete
-// the chosen ones, save, print, edit the default styles and close the window. A child of
+// the chosen ones, save, print, preview, edit the default styles and close the window. A child of
 // the report frame, which owns it; the frame owns the model it lists.
 #pragma once
 
@@ -26,6 +26,7 @@ public:
         ePrintButton = 1026,
         eStylesButton = 1027,
         eCloseButton = 1028,
+        ePreviewButton = 1029,
         eColumnText = 3067
     };
 

@@ -257,6 +257,64 @@ TEST_F(MainFrameTest, TheCloseReportsCommandPostsACloseToEveryListedReportWindow
     m_model.ClearMessageHooks();
 }
 
+// With a report window active, the file menu's Save, Save As, Print and Print Preview and
+// the keys Ctrl+S and Ctrl+P reach that window as its own commands; they are greyed while
+// no report window is active.
+TEST_F(MainFrameTest, TheFileMenuSavesAndPrintsTheActiveReportWindow)
+{
+    std::vector<unsigned int> received;
+    std::unique_ptr<CFakeReport> pReport;
+    TWndHandle hReport = 0;
+    auto const grey = [this](unsigned int uId)
+    { return (Menu().GetMenuState(uId) & CMenu::eGrayed) != 0; };
+    unsigned int const auItems[] = {CMainFrameBase::ePrintCommand,
+                                    CMainFrameBase::ePrintPreviewCommand};
+    m_input
+        .Call(
+            [&]
+            {
+                m_model.SendMessage(FrameHandle(), eWmInitMenuPopup, 0, 0);
+                for (unsigned int uId : auItems)
+                    EXPECT_TRUE(grey(uId)) << uId;
+                SCreateParams params;
+                params.m_uStyle = eWsVisible | eWsSysMenu;
+                CWnd* pWnd = m_model.CreateMdiChild(FrameHandle(), params);
+                ASSERT_NE(pWnd, nullptr);
+                hReport = pWnd->GetHandle();
+                pReport = std::make_unique<CFakeReport>(pWnd);
+                Frame().AddReportFrame(pReport.get());
+                m_model.SetFocus(hReport);
+                m_model.AddMessageHook(
+                    [&](SMessageRecord const& r)
+                    {
+                        if (r.m_msg.m_hWnd == hReport && r.m_msg.m_uMsg == eWmCommand)
+                            received.push_back(static_cast<unsigned int>(r.m_msg.m_wParam) &
+                                               0xFFFF);
+                    });
+                m_model.SendMessage(FrameHandle(), eWmInitMenuPopup, 0, 0);
+                // As the file subsystem's menu update does it in the program.
+                Frame().UpdateFileMenu(false);
+                for (unsigned int uId : auItems)
+                    EXPECT_FALSE(grey(uId)) << uId;
+                for (unsigned int uId : {unsigned{CMainFrameBase::eSaveCommand},
+                                         unsigned{CMainFrameBase::eSaveAsCommand},
+                                         unsigned{CMainFrameBase::ePrintCommand},
+                                         unsigned{CMainFrameBase::ePrintPreviewCommand}})
+                    SendCommand(uId);
+            })
+        .Key('S', false, true)
+        .Key('P', false, true)
+        .Call(
+            [&]
+            {
+                m_model.ClearMessageHooks();
+                EXPECT_EQ(received,
+                          (std::vector<unsigned int>{57603, 57604, 57607, 57609, 57603, 57607}));
+                Frame().RemoveReportFrame(pReport.get());
+            });
+    EXPECT_EQ(Run(), 0);
+}
+
 TEST_F(MainFrameTest, RestrictedModeGreysItsItemsWhenAMenuOpens)
 {
     unsigned int const auItems[] = {1100, 1304, 1031, 1097, 1017, 1101};

@@ -66,11 +66,12 @@ TEST(QtInstLogView, APersonSeesTheLogViewInAFrameAndTheReportDialog)
                     h = hTop;
             ASSERT_NE(h, 0u);
             ASSERT_TRUE(QtSystem().WaitUntilExposed(h, 5000));
-            // 220 dialog units wide in the dialog font as Qt draws it.
-            int const iWidth =
-                DialogUnitsToPixels(MakeDialogFontDesc(L"MS Shell Dlg", 8), {0, 0, 220, 0}).Width();
+            // 220 by 126 dialog units (the day and the destination's fields) in the dialog
+            // font as Qt draws it.
+            SRect const rc =
+                DialogUnitsToPixels(MakeDialogFontDesc(L"MS Shell Dlg", 8), {0, 0, 220, 126});
             EXPECT_EQ(QtDriver().Screenshot(h).size(),
-                      QSize(iWidth, s_iCaption + 101 + s_iStatusBar));
+                      QSize(rc.Width(), s_iCaption + rc.Height() + s_iStatusBar));
             EXPECT_TRUE(QtSystem().SaveScreenshot(h, sDir + "/reportlogdlg.png"));
             SInputEvent close;
             close.m_eKind = SInputEvent::eClose;

@@ -5,13 +5,17 @@
 #include "logger.h"
 #include "reportdestdlg.h"
 #include "reportdesthooks.h"
+#include "reportlogdlg.h"
 #include "reportwindowtesting.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace
 {
@@ -173,6 +177,40 @@ TEST_F(CReportDestDlgTest, EachFormOpensAndEndsWithOkOrCancel)
             }
             EXPECT_EQ(m_model.GetActiveWindow(), m_pMain->GetHandle());
         }
+}
+
+// The log report dialog carries the destination's fields: the report goes to the printer or
+// to a file of the type chosen, not only to the screen.
+TEST_F(CReportDestDlgTest, TheLogReportDialogSendsTheReportWhereItsDestinationFieldsSay)
+{
+    SReportDestHooks const old = GetReportDestHooks();
+    InstallReportDestHooks();
+    std::filesystem::path const folder = std::filesystem::temp_directory_path() /
+                                         ("vtr_logreportdest_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    struct SCase
+    {
+        wchar_t m_cMnemonic;
+        int m_eKind;
+    } const cases[] = {{L'p', CReportDest::eDestPrinter}, {L'f', CReportDest::eDestFile}};
+    for (SCase const& c : cases)
+    {
+        CReportDest dest;
+        dest.m_eDestKind = CReportDest::eDestScreen;
+        dest.m_eFileType = CReportDest::eFileRep;
+        dest.SetFileFromPath(CStr((folder / "audit-trail.*").wstring()));
+        m_input.Alt(c.m_cMnemonic);
+        if (c.m_eKind == CReportDest::eDestFile)
+            m_input.Tab().Tab().Key(eVkDown); // the file type, one down its list
+        m_input.Key(eVkReturn);
+        CReportLogDlg dlg(m_pMain, CReportLogDlg::eTemplateId, dest, nullptr, 3674);
+        EXPECT_TRUE(dlg.RunModal());
+        EXPECT_EQ(dest.m_eDestKind, c.m_eKind);
+        if (c.m_eKind == CReportDest::eDestFile)
+            EXPECT_EQ(dest.m_eFileType, CReportDest::eFileXls);
+    }
+    std::filesystem::remove_all(folder);
+    SetReportDestHooks(old);
 }
 
 TEST_F(CReportDestDlgTest, SelectorReachesTheDialogsThroughTheInstalledHooks)

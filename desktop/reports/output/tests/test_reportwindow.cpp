@@ -298,7 +298,10 @@ TEST_F(CReportWindowTest, PreviewShowsEveryTypeWithoutTheDialog)
     AddTypeOfPages(*pModel, L"Beta", 2);
     CReportFrame* pFrame = ShowOnScreen(pModel);
     ASSERT_NE(pFrame, nullptr);
-    CPreviewWnd* pPreview = pFrame->GetView()->OnFilePrintPreview();
+    // The frame passes the command on to its view.
+    pFrame->GetSafeWnd()->SendMessage(eWmCommand, CReportFrame::ePrintPreviewCommand);
+    m_model.PumpMessages();
+    CPreviewWnd* pPreview = pFrame->GetView()->GetPreview();
     ASSERT_NE(pPreview, nullptr);
     EXPECT_EQ(pPreview->GetPageCount(), 5);
     EXPECT_EQ(m_input.Remaining(), 0u);
@@ -447,9 +450,10 @@ TEST_F(CReportWindowTest, ProvisionalReportRefusesSaveAndPrintOnTheScreen)
     ASSERT_NE(pFrame, nullptr);
     pFrame->SetPath(CStr((m_dir / "P.REP").wstring()));
     CWnd* pWnd = pFrame->GetSafeWnd();
-    for (unsigned uCmd : {57603u, 57604u, 57607u, 57608u})
+    for (unsigned uCmd : {57603u, 57604u, 57607u, 57608u, 57609u})
         pWnd->SendMessage(eWmCommand, uCmd);
     m_model.PumpMessages();
+    EXPECT_EQ(pFrame->GetView()->GetPreview(), nullptr);
     EXPECT_FALSE(pFrame->GetView()->OnFilePrint());
     EXPECT_FALSE(pFrame->SaveAs());
     EXPECT_TRUE(m_printers.Jobs().empty());

@@ -230,12 +230,27 @@ TEST_F(CSelBarTest, TheCloseButtonKeepsToTheBottomWhenThereIsRoom)
     EXPECT_EQ(close.GetRect(), before) << "too low: left alone";
 }
 
+// The preview button opens the print preview of every type through the frame.
+TEST_F(CSelBarTest, ThePreviewButtonOpensThePrintPreview)
+{
+    CReportFrame* pFrame = Show({L"A", L"B"});
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_NE(Bar(*pFrame), nullptr);
+    Press(*Bar(*pFrame), CTBRptSel::ePreviewButton);
+    m_model.PumpMessages();
+    CPreviewWnd* pPreview = pFrame->GetView()->GetPreview();
+    ASSERT_NE(pPreview, nullptr);
+    EXPECT_EQ(pPreview->GetPageCount(), 2);
+    pPreview->Close();
+}
+
 TEST_F(CSelBarTest, AProvisionalReportCanBeNeitherSavedNorPrinted)
 {
     CReportFrame* pFrame = Show({L"A"}, true);
     ASSERT_NE(pFrame, nullptr);
     EXPECT_FALSE(Bar(*pFrame)->GetDlgItem(CTBRptSel::eSaveAsButton)->IsEnabled());
     EXPECT_FALSE(Bar(*pFrame)->GetDlgItem(CTBRptSel::ePrintButton)->IsEnabled());
+    EXPECT_FALSE(Bar(*pFrame)->GetDlgItem(CTBRptSel::ePreviewButton)->IsEnabled());
     EXPECT_TRUE(Bar(*pFrame)->GetDlgItem(CTBRptSel::eShowButton)->IsEnabled());
 }
 
