@@ -70,6 +70,14 @@ void CTCPTermSocket::Install(unsigned short uiPortBase)
     SetFactory(&MakeTerminal);
 }
 
+std::vector<unsigned short> CTCPTermSocket::GetPorts()
+{
+    std::vector<unsigned short> v;
+    for (CTCPTermSocket const* p : s_terminals)
+        v.push_back(p->m_uiPort);
+    return v;
+}
+
 unsigned short CTCPTermSocket::ReadPortBase(std::string const& sIniFile)
 {
     int const i = NProfile::GetInt(sIniFile, L"private", L"TermPortBase", eDefaultPortBase);

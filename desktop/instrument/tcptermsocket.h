@@ -45,6 +45,9 @@ public:
     static void Install(unsigned short uiPortBase = eDefaultPortBase);
     static unsigned short ReadPortBase(std::string const& sIniFile);
 
+    // The ports of the terminals that exist, in the order they were made.
+    static std::vector<unsigned short> GetPorts();
+
     // Inspection for tests.
     unsigned int GetMessageNumber() const { return m_uMsg; }
     unsigned short GetPort() const { return m_uiPort; }

@@ -33,6 +33,7 @@
 #include "samplefamily4170.h"
 #include "shelllibrary.h"
 #include "spcservices.h"
+#include "tcptermsocket.h"
 #include "units.h"
 #include "unitseldlg.h"
 
@@ -76,6 +77,10 @@ void InstallShellHooks()
     // Every unit's log configuration made from here on offers the log view.
     InstallInstLogViewFactory();
     InstallDeveloperFlagSink();
+    // The channels of a link to an instrument own their terminal sockets; the controller
+    // does not listen on their ports, so they only retry, backed off, unseen.
+    CTCPTermSocket::Install(CTCPTermSocket::ReadPortBase(
+        CDefaults::Instance().GetApplicationIniFile().GetNativePath()));
     SMainFrameHooks& hooks = GetMainFrameHooks();
     hooks.m_pfnSetRetransmitTimeout = &SetRetransmitTimeout;
     hooks.m_pfnStartInstrumentManager = &StartInstrumentManager;

@@ -51,7 +51,8 @@
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
-//                       CLIENT-WIDTH CLIENT-HEIGHT CAPTION"), then closes the main window
+//                       CLIENT-WIDTH CLIENT-HEIGHT CAPTION"), the ports of the channels'
+//                       terminal sockets ("terminal PORT"), then closes the main window
 //   --unit-window-close KEY  first closes that window of the first unit by its close box
 //   --unit-command ID   first chooses the menu command ID, as the menu does (given again,
 //                       the next command after it); the report then also lists each unit's
@@ -95,6 +96,7 @@
 #include "servicepassword.h"
 #include "shelldefaults.h"
 #include "statusview.h"
+#include "tcptermsocket.h"
 #include "units.h"
 #include "unitseldlg.h"
 #include "utf8.h"
@@ -347,6 +349,8 @@ void ReportUnitsWhenStarted(CQtWindowSystem& system, SOptions options)
                             << ' ' << pWnd->GetClientRect().Width() << ' '
                             << pWnd->GetClientRect().Height() << ' ' << ToUtf8(pWnd->GetText())
                             << '\n';
+        for (unsigned short uiPort : CTCPTermSocket::GetPorts())
+            out << "terminal " << uiPort << '\n';
         if (options.m_fCommandChosen)
             ReportUnitStates(*pManager, pFrame, out);
         out.close();

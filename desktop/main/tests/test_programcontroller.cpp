@@ -47,4 +47,13 @@ TEST_F(ProgramOnTheController, ItsUnitComesUpWithTheThreeModules)
     EXPECT_EQ(sReport.rfind(sExpected, 0), 0u) << sReport;
     EXPECT_NE(sReport.find("menu 1 Unit &1\nmenu 2 Unit &2\nmenu 3 Unit &3\n"), std::string::npos)
         << sReport;
+    // The channels of the instrument's link own terminals on the ports after the base, which
+    // the controller does not answer; the operator hears nothing of them.
+    for (int iChannel : {1, 2, 3})
+        EXPECT_NE(sReport.find("terminal " + std::to_string(51000 + iChannel) + "\n"),
+                  std::string::npos)
+            << sReport;
+    std::string const sMessages = ReadText(dir / "messages.txt");
+    for (char const* psz : {"5100", "connect", "socket"})
+        EXPECT_EQ(sMessages.find(psz), std::string::npos) << sMessages;
 }

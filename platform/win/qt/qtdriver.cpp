@@ -277,15 +277,13 @@ bool CQtWndWidget::event(QEvent* pEvent)
         // The model's key events hold press and release.
         pEvent->accept();
         return true;
+    case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowStateChange:
-        // A person (or the window system) minimised, maximised or restored a top-level
-        // window, or a maximised one got its size: the model hears of it when it takes the
-        // input, as the widget is then. Moves of a normal window are the model's own: a
-        // window manager that offsets them by its frame would otherwise make the window
-        // creep with every round trip.
-        if (isWindow() &&
-            (pEvent->type() == QEvent::WindowStateChange || (windowState() & Qt::WindowMaximized)))
+        // A person (or the window system) moved, sized, minimised, maximised or restored a
+        // top-level window: the model hears of it when it takes the input, as the widget is
+        // then.
+        if (isWindow())
             m_driver.QueuePlaced(m_hWnd);
         return QWidget::event(pEvent);
     case QEvent::Leave:
@@ -920,6 +918,8 @@ void CQtDriver::Place(CWnd const& wnd)
             p->resize(to.size());
         if (p->pos() != to.topLeft() && !fSystemPlaced)
             p->move(to.topLeft());
+        if (QWindow const* pWindow = p->windowHandle())
+            p->m_placedMargins = pWindow->frameMargins();
     }
     else if (p->geometry() != to)
         p->setGeometry(to);
@@ -1381,15 +1381,41 @@ bool CQtDriver::TakePlacement(SInputEvent& input) const
     bool const fIconic = state & Qt::WindowMinimized;
     bool const fZoomed = !fIconic && (state & (Qt::WindowMaximized | Qt::WindowFullScreen));
     input.m_uCode = fIconic ? eSwShowMinimized : (fZoomed ? eSwShowMaximized : eSwShowNormal);
-    // Maximised: where the screen has it. Restored: the model's own normal rectangle.
     // The menu bar above the model's rectangle is the window system's part of the window.
-    QRect const g = p->geometry();
     int const iBar = ClientArea(*pWnd).top() - ClientInFrame(*pWnd).top();
-    input.m_rect =
-        fZoomed ? SRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1 - iBar} : SRect{};
+    if (fZoomed)
+    {
+        // Where the screen has it.
+        QRect const g = p->geometry();
+        input.m_rect = SRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1 - iBar};
+    }
+    else if (!fIconic && !pWnd->IsIconic() && !pWnd->IsZoomed())
+    {
+        // Normal and staying so: where its frame begins, as Place moves it (the window
+        // manager's title bar included), so that a round trip gives back the same place and
+        // the window never creeps by the frame.
+        QPoint const at = p->pos();
+        input.m_rect = SRect{at.x(), at.y(), at.x() + p->width(), at.y() + p->height() - iBar};
+    }
+    else
+        input.m_rect = SRect{}; // restored: the model's own normal rectangle
     // What the model itself asked for comes back the same: nothing to tell.
     return fIconic != pWnd->IsIconic() || fZoomed != pWnd->IsZoomed() ||
-           (fZoomed && !(input.m_rect == pWnd->GetFrameRect()));
+           (!fIconic && !input.m_rect.IsEmpty() && !(input.m_rect == pWnd->GetFrameRect()));
+}
+
+bool CQtDriver::Reframed(TWndHandle hWnd)
+{
+    CQtWndWidget* p = Widget(hWnd);
+    CWnd* pWnd = m_pModel ? m_pModel->FromHandle(hWnd) : nullptr;
+    QWindow const* pWindow = p ? p->windowHandle() : nullptr;
+    if (!pWindow || !pWnd || !IsPlacedBySystem(*pWnd) || pWnd->IsIconic() || pWnd->IsZoomed() ||
+        pWindow->frameMargins() == p->m_placedMargins)
+        return false;
+    // A window shown before the window manager framed it lies where its client area was
+    // asked to begin: it goes where its frame is to begin, as the model has it.
+    Place(*pWnd);
+    return true;
 }
 
 bool CQtDriver::NextInput(SInputEvent& input)
@@ -1409,6 +1435,8 @@ bool CQtDriver::NextInput(SInputEvent& input)
             input = std::move(m_input.front());
             m_input.pop_front();
             m_fHoverQueued = m_fHoverQueued && !m_input.empty();
+            if (input.m_eKind == SInputEvent::eWindowPlaced && Reframed(input.m_hWnd))
+                continue;
             if (input.m_eKind == SInputEvent::eWindowPlaced && !TakePlacement(input))
                 continue;
             return true;

@@ -12,6 +12,7 @@
 #include "winmodel.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -46,6 +47,9 @@ public:
     void OnWheel(QWheelEvent& event, QPoint ptFrame);
     // The model's minimised and maximised bits last given to Qt's window state.
     std::uint32_t m_uStateBits = 0;
+    // The window manager's frame as it was when the window was last placed: a window framed
+    // after it was placed goes back to its place instead of telling the model a new one.
+    QMargins m_placedMargins;
     // A top-level window's menu bar, above its client widget; null without a menu.
     QMenuBar* m_pMenuBar = nullptr;
 
@@ -175,6 +179,9 @@ private:
     // Fills a queued eWindowPlaced from the widget as it is now; false when that is what the
     // model has already.
     bool TakePlacement(SInputEvent& input) const;
+    // A queued eWindowPlaced that is the window manager's frame coming after the window was
+    // placed: the window is placed again and the model hears nothing.
+    bool Reframed(TWndHandle hWnd);
 
     std::unique_ptr<QApplication> m_pApplication; // when the process had none
     CWinModel* m_pModel = nullptr;

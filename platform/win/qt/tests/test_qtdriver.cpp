@@ -502,3 +502,41 @@ TEST_F(CQtDriverTest, PlacementsShowAsWindowStatesAndComeBack)
     EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
     EXPECT_TRUE(pFrame->IsZoomed());
 }
+
+// A person's move or resize of a normal window reaches the model, and the placement the
+// program stores is the new one.
+TEST_F(CQtDriverTest, PersonsMoveAndResizeReachThePlacement)
+{
+    struct SCase
+    {
+        char const* pszName;
+        QRect to; // where the window's frame begins, with the window's size
+    };
+    SCase const aCases[] = {
+        {"moved", QRect(130, 150, 400, 300)},
+        {"resized", QRect(130, 150, 520, 360)},
+        {"moved and resized", QRect(40, 60, 300, 200)},
+    };
+    std::uint32_t const uStyle = eWsCaption | eWsSysMenu | eWsVisible;
+    CWnd* pFrame = Create(EWndKind::eGeneric, 0, 0, L"Frame", SRect{10, 20, 410, 320}, uStyle);
+    QWidget* pw = WidgetOf(pFrame);
+    ASSERT_NE(pw, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pw, 5000));
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        QtSystem().WhenWaiting(
+            [&]
+            {
+                pw->move(c.to.topLeft());
+                pw->resize(c.to.size());
+            });
+        EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
+        SRect const want{c.to.left(), c.to.top(), c.to.right() + 1, c.to.bottom() + 1};
+        EXPECT_EQ(pFrame->GetRect(), want);
+        SWindowPlacement placement;
+        ASSERT_TRUE(m_model.GetWindowPlacement(pFrame->GetHandle(), placement));
+        EXPECT_EQ(placement.m_rcNormalPosition, want);
+        EXPECT_EQ(QRect(pw->pos(), pw->size()), c.to);
+    }
+}
