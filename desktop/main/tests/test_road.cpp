@@ -155,6 +155,50 @@ protected:
         return s + "--- desktop.out\n" + ReadText(Run("desktop.out")) + Logs();
     }
 
+    // No message box has come up (bounded: a second for one to show).
+    void ExpectNoMessage()
+    {
+        std::vector<SWindow> boxes;
+        CXSession::Wait([&] { return !(boxes = MessageBoxes()).empty(); }, 1s);
+        for (SWindow const& w : boxes)
+            Keep(w, "unexpected-message");
+        EXPECT_TRUE(boxes.empty()) << "a message box came up";
+    }
+
+    // The saved report: a PDF whose words keep the page's margins, and a workbook whose
+    // numbers are number cells, among them the cycles' volumes of the simulated sample.
+    void ExpectTheResults(fs::path const& pdf, fs::path const& xls)
+    {
+        SPdfReading const reading = ReadPdf(pdf);
+        EXPECT_GT(reading.m_iPages, 0) << reading.m_sInfo;
+        EXPECT_TRUE(reading.m_fChecked);
+        EXPECT_NE(reading.m_pages.empty() ? std::string::npos : reading.m_pages[0].find("000-001"),
+                  std::string::npos);
+        SPdfWordBoxes const words = PdfWordsOutsideMargins(pdf, 20.0);
+        EXPECT_GT(words.m_nWords, 0);
+        EXPECT_TRUE(words.m_outside.empty()) << words.m_outside.front();
+        std::string sCells;
+        EXPECT_EQ(CheckReadersAgree(xls, sCells), 0) << sCells;
+        int nNumbers = 0;
+        int nVolumes = 0;
+        std::istringstream is(sCells);
+        for (std::string sLine; std::getline(is, sLine);)
+        {
+            std::vector<std::string> v;
+            std::istringstream fields(sLine);
+            for (std::string sField; std::getline(fields, sField, '\t');)
+                v.push_back(sField);
+            if (v.size() != 4 || v[2] != "N")
+                continue;
+            ++nNumbers;
+            double const d = std::strtod(v[3].c_str(), nullptr);
+            nVolumes += std::abs(d - ms_dSample) < ms_dSample * 1e-3 ? 1 : 0;
+        }
+        EXPECT_GT(nNumbers, 20) << sCells;
+        // Ten cycles, each with its volume (the sample's density and mass are 1).
+        EXPECT_GE(nVolumes, 10) << sCells;
+    }
+
     // A click at a point of the window until a window with the title shows (bounded).
     std::optional<SWindow> ClickUntil(SWindow const& w, std::pair<int, int> pt,
                                       std::string const& sTitle)
@@ -195,8 +239,13 @@ protected:
     // buttons in the main window's client area where a window opens at its first place.
     static constexpr int ms_iSaveSampleTitle = 2664;
     static constexpr int ms_iChooseSamplesTitle = 1626;
-    static constexpr std::pair<int, int> ms_ptBrowse{491, 101};
-    static constexpr std::pair<int, int> ms_ptNext{180, 480};
+    static constexpr int ms_iReportSamplesTitle = 1602;
+    static constexpr int ms_iExportOptionsTitle = 23357;
+    static constexpr int ms_iChooseFolderTitle = 29907;
+    static constexpr char ms_sCalibrationReportTitle[] = "Calibration Report - Unit 1";
+    static constexpr double ms_dSample = 5.0; // cm3, the simulated module's sample
+    static constexpr std::pair<int, int> ms_ptBrowse{604, 141};
+    static constexpr std::pair<int, int> ms_ptNext{220, 520};
 
     // The title the window system gives the program's popup menus.
     static constexpr char ms_szPopup[] = "4175";
@@ -215,6 +264,7 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
         GTEST_SKIP() << sMissing << " is not installed (tools/setup installs it)";
     ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
     ASSERT_NO_FATAL_FAILURE(StampCalibration());
+    ASSERT_EQ(Simulator("set 0 sample " + std::to_string(ms_dSample)), "ok");
     ASSERT_NO_FATAL_FAILURE(StartController());
     fs::path const dir = InstallDesktop();
     ASSERT_TRUE(m_x.Start(Run("")));
@@ -274,7 +324,98 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
     m_x.Key({"Return"});
     ASSERT_TRUE(m_x.WaitForNoWindow(browse->sName, 10s, true)) << Diagnostics();
     m_x.Click(m_main, ms_ptNext.first, ms_ptNext.second);
-    ASSERT_TRUE(CXSession::Wait([&] { return Status(sample) == "1"; }, 240s))
+    ASSERT_TRUE(CXSession::Wait([&] { return Status(sample) == "1"; }, 300s))
         << "the run never ended" << Diagnostics();
+    // The review shows the run's cycles in the live graph.
+    ASSERT_TRUE(CXSession::Wait([&] { return MessageBoxes().empty(); }, 5s)) << Diagnostics();
     Keep(m_main, "analysis");
+
+    // The results reach the report window: File › Export Samples… chooses the sample, the
+    // export's options add the cycle tables, and the report opens on the screen. Ctrl+S saves
+    // it, as a PDF by its name and as a workbook.
+    m_x.Key({"alt+f", "p"});
+    std::optional<SWindow> const choose =
+        m_x.WaitForWindow(Shown(StringText(ms_iReportSamplesTitle)), 20s, true);
+    ASSERT_TRUE(choose) << Diagnostics();
+    m_x.Type("Road.SMP");
+    m_x.Key({"Return"});
+    std::optional<SWindow> const options =
+        m_x.WaitForWindow(Shown(StringText(ms_iExportOptionsTitle)), 20s, true);
+    ASSERT_TRUE(options) << Diagnostics();
+    // The fourth check box, "Cycle tables", three tabs after the first, which has the keys.
+    Keep(*options, "export-options");
+    m_x.Key({"Tab", "Tab", "Tab", "space", "Return"});
+    ASSERT_TRUE(m_x.WaitForNoWindow(options->sName, 20s, true)) << Diagnostics();
+    std::vector<std::pair<std::string, fs::path>> const saved = {
+        {"Road.pdf", dir / "data" / "Road.pdf"}, {"Road.XLS", dir / "data" / "Road.XLS"}};
+    for (auto const& entry : saved)
+    {
+        std::string const& sName = entry.first;
+        fs::path const& file = entry.second;
+        std::optional<SWindow> save;
+        ASSERT_TRUE(CXSession::Wait(
+            [&] {
+                m_x.Key({"ctrl+s"});
+                return (save = m_x.WaitForWindow(Shown(StringText(ms_iChooseFolderTitle)), 3s,
+                                                 true))
+                    .has_value();
+            },
+            30s))
+            << Diagnostics();
+        if (sName == saved.front().first)
+            Keep(m_main, "report");
+        m_x.Type(sName);
+        m_x.Key({"Return"});
+        ASSERT_TRUE(CXSession::Wait([&] { return fs::exists(file) && fs::file_size(file) > 0; },
+                                    30s))
+            << sName << Diagnostics();
+        ASSERT_TRUE(m_x.WaitForNoWindow(save->sName, 10s, true)) << Diagnostics();
+    }
+    ExpectTheResults(saved[0].second, saved[1].second);
+
+    // The calibration windows: the report window and the calibration report (with the
+    // analysis window closed, the calibration commands are there again), the pressure and
+    // volume offset wizards, each seen and closed; then the log window.
+    m_x.Key({"ctrl+F4", "ctrl+F4"});
+    std::optional<SWindow> calibration;
+    ASSERT_TRUE(CXSession::Wait(
+        [&] {
+            if (!OpenMenu("alt+1"))
+                return false;
+            m_x.Key({"r", "r", "Return"});
+            return (calibration = m_x.WaitForWindow(ms_sCalibrationReportTitle, 3s)).has_value();
+        },
+        30s))
+        << Diagnostics();
+    Keep(*calibration, "calibration-dialog");
+    m_x.Key({"Return"});
+    ASSERT_TRUE(m_x.WaitForNoWindow(calibration->sName, 10s, true)) << Diagnostics();
+    ExpectNoMessage();
+    Keep(m_main, "calibration-report");
+    m_x.Key({"ctrl+F4"});
+    for (auto const& [sKeys, sShot] : {std::pair{std::vector<std::string>{"o"}, "pressure-offset"},
+                                       std::pair{std::vector<std::string>{"v", "v", "Return"},
+                                                 "volume-offset"}})
+    {
+        ASSERT_TRUE(CXSession::Wait([&] { return OpenMenu("alt+1"); }, 20s)) << Diagnostics();
+        m_x.Key(sKeys);
+        ASSERT_TRUE(m_x.WaitForNoWindow(ms_szPopup, 5s, true)) << Diagnostics();
+        ExpectNoMessage();
+        Keep(m_main, sShot);
+        m_x.Key({"ctrl+F4"});
+    }
+    ASSERT_TRUE(CXSession::Wait([&] { return OpenMenu("alt+1"); }, 20s)) << Diagnostics();
+    m_x.Key({"l"});
+    ASSERT_TRUE(m_x.WaitForNoWindow(ms_szPopup, 5s, true)) << Diagnostics();
+    ExpectNoMessage();
+    Keep(m_main, "log");
+
+    // Ctrl-C in the terminal: the program ends at once, without a question (every unit is
+    // idle), with no crash dump.
+    ::kill(m_desktop.Pid(), SIGINT);
+    std::optional<int> const iStatus = m_desktop.WaitForEnd(60s);
+    ASSERT_TRUE(iStatus) << "4175 did not end on SIGINT" << Diagnostics();
+    EXPECT_TRUE(WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0) << *iStatus;
+    EXPECT_FALSE(fs::exists(dir / "Log") && !fs::is_empty(dir / "Log"))
+        << "a crash dump in " << (dir / "Log");
 }

@@ -202,7 +202,9 @@ public:
     // A click of the left button at a point of the window's client area.
     void Click(SWindow const& w, int x, int y) const
     {
-        Output({"xdotool", "mousemove", "--sync", std::to_string(w.x + x), std::to_string(w.y + y),
+        // Relative to the window itself: under a reparenting manager the position xdotool
+        // reports for a window is not always where its client area lies.
+        Output({"xdotool", "mousemove", "--window", w.sId, std::to_string(x), std::to_string(y),
                 "click", "1"});
     }
 
