@@ -207,6 +207,18 @@ CFileSpec BrowseForEmfFile()
     return CFileSpec(pSelector->GetSelectedPath());
 }
 
+std::optional<CStr> ChooseFolder(CStr const& sFolder, CWnd* pOwner)
+{
+    CFileSpec start;
+    start.SetFolder(sFolder);
+    start.SetFileName(CStr(L"*.*"));
+    CFileSelector selector(GetFileSelectParams(CFileSelector::eModeFolder), start.GetPath(),
+                           nullptr, 0, CStr(), pOwner);
+    if (!selector.Run())
+        return std::nullopt;
+    return selector.GetSelectedPath();
+}
+
 // ---------------------------------------------------------------------------------------
 
 CFileSelector::CFileSelector(SFileSelectParams const& params, CStr const& sInitialPath,

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CFileManager;
@@ -245,6 +246,11 @@ bool CompareFileEntries(SFileListRow const& first, SFileListRow const& second, i
 // The list control's comparer for a selector whose list shows the status column or not and
 // the column 1640 or not: it maps the list's columns to CompareFileEntries's.
 TLvCompare GetFileEntryComparer(bool fStatusColumn, bool fColumn1640);
+
+// The folder choice of every folder field (SetBrowseForFolderHook): the selector in its
+// folder mode over the owner, started in the given folder; the chosen folder, or nothing
+// when cancelled.
+std::optional<CStr> ChooseFolder(CStr const& sFolder, CWnd* pOwner);
 
 // Chooses an "*.EMF" or bitmap picture in the program's folder; empty when cancelled.
 CFileSpec BrowseForEmfFile();
