@@ -3,6 +3,7 @@
 #include "appmainwnd.h"
 #include "comboboxfield.h"
 #include "defaults.h"
+#include "dirselecteditfield.h"
 #include "editfield.h"
 #include "filemanager.h"
 #include "filesubsystem.h"
@@ -219,6 +220,32 @@ std::optional<CStr> ChooseFolder(CStr const& sFolder, CWnd* pOwner)
     return selector.GetSelectedPath();
 }
 
+// The folder field of the selector: besides a folder it may hold one of the shell
+// libraries that the selector lists.
+class CSelectorFolderField : public CVXDirSelectEditField
+{
+public:
+    using CVXDirSelectEditField::CVXDirSelectEditField;
+
+    int Validate() override
+    {
+        if (IsEnabled() && GetSafeWnd())
+        {
+            CFileSpec const library(GetText());
+            if (IsShellLibrarySpec(library) && library.FileExists())
+            {
+                SetValid(true, eErrNone, true);
+                GetSafeWnd()->Invalidate();
+                return eErrNone;
+            }
+        }
+        return CVXDirSelectEditField::Validate();
+    }
+
+    // Enter takes a typed folder over as leaving the field does.
+    void TakeTypedFolder() { OnLoseFocus(); }
+};
+
 // ---------------------------------------------------------------------------------------
 
 CFileSelector::CFileSelector(SFileSelectParams const& params, CStr const& sInitialPath,
@@ -330,7 +357,7 @@ CFileSelector::CFileSelector(SFileSelectParams const& params, CStr const& sIniti
     }
     if (m_Params.m_fFolderField || fOwnTemplate)
     {
-        m_pFolderField = new CVXTextEditField(eFolderId, &m_sFolderField, 0, eNameOptions, 0, 0);
+        m_pFolderField = new CSelectorFolderField(eFolderId, &m_sFolderField);
         AddField(m_pFolderField);
         m_pFolderField->AddHandler(this, &CFileSelector::OnFolderCommit, eEventCommit, eFolderId,
                                    0);
@@ -1289,8 +1316,13 @@ bool CFileSelector::OnAccept()
         m_pSettings->SetSortColumn(m_pList->GetSortColumn());
         m_pSettings->SetSortAscending(m_pList->IsSortAscending() ? 1 : 0);
     }
-    if (m_pFolderField && m_pFolderField->HasError())
-        return false;
+    if (m_pFolderField)
+    {
+        if (m_pFolderField->IsChanged())
+            m_pFolderField->TakeTypedFolder();
+        if (m_pFolderField->HasError())
+            return false;
+    }
     if (m_pName)
     {
         // Enter in the name field commits it before this hook: a typed path or pattern is

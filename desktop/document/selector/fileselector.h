@@ -33,6 +33,7 @@
 #include <vector>
 
 class CFileManager;
+class CSelectorFolderField;
 class CVXComboBoxField;
 class CVXListBoxField;
 class CVXListCtrlField;
@@ -214,7 +215,7 @@ protected:
     CVXComboBoxTypedField<std::int32_t>* m_pStatus = nullptr;
     CVXComboBoxTypedField<std::int32_t>* m_pSecondCombo = nullptr;
     CVXComboBoxTypedField<std::int32_t>* m_pType = nullptr;
-    CVXTextEditField* m_pFolderField = nullptr;
+    CSelectorFolderField* m_pFolderField = nullptr;
     CVXListCtrlField* m_pList = nullptr;
     CVXListBoxField* m_pPlaces = nullptr;
     std::vector<CStr> m_Places;

@@ -3,9 +3,11 @@
 #include "selectordialogenv.h"
 
 #include "comboboxfield.h"
+#include "dirselecteditfield.h"
 #include "filetypes.h"
 #include "shelllibrary.h"
 #include "utf8.h"
+#include "wineditbrowse.h"
 
 #include "../../tests/runtofile.h"
 
@@ -685,6 +687,51 @@ TEST_F(FileSelectorDialogTest, ADoubleClickedRowIsChosen)
         });
     ASSERT_TRUE(selector.Run());
     EXPECT_EQ(selector.GetSelectedPaths(), (std::vector<CStr>{CStr(Samples() + sRow)}));
+}
+
+// The folder choice that the next test's browse button reaches: the folder it answers.
+std::optional<CStr> s_browsedFolder;
+std::optional<CStr> BrowseToTheTestsFolder(CStr const&, CWnd*)
+{
+    return s_browsedFolder;
+}
+
+// The folder field of the own dialog is a folder field: its button browses, and the list
+// follows the chosen folder; a typed folder that is not there turns it red and keeps OK
+// off until it is.
+TEST_F(FileSelectorDialogTest, TheFolderFieldBrowsesAndRefusesAMissingFolder)
+{
+    MakeMixedFolder();
+    MakeFolder("data/other");
+    MakeDocument(DataFolder() + L"other/", L"O1.SMP", L"4175", L"Other", L"1");
+    s_browsedFolder = CStr(DataFolder() + L"other/");
+    TBrowseForFolder const pfnOld = SetBrowseForFolderHook(&BrowseToTheTestsFolder);
+    CFileSelector selector(Params(11), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> browsed;
+    bool fOkWhileMissing = true;
+    int iErrorWhileMissing = 0;
+    m_input.Call(
+        [&]
+        {
+            CWnd* pFolder = Control(selector, CFileSelector::eFolderId);
+            ASSERT_NE(pFolder, nullptr);
+            EXPECT_EQ(pFolder->GetKind(), EWndKind::eEditBrowse);
+            m_model.NotifyParent(pFolder->GetHandle(), eEbnBrowse);
+            browsed = Names(selector);
+        });
+    TypeInto(CFileSelector::eFolderId, DataFolder() + L"missing/");
+    m_input.Call(
+        [&]
+        {
+            fOkWhileMissing = Control(selector, CFileSelector::eOkId)->IsEnabled();
+            iErrorWhileMissing = selector.FindField(CFileSelector::eFolderId)->GetErrorCode();
+        });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(selector.Run());
+    SetBrowseForFolderHook(pfnOld);
+    EXPECT_EQ(browsed, (std::vector<std::wstring>{L"O1.SMP"}));
+    EXPECT_FALSE(fOkWhileMissing);
+    EXPECT_EQ(iErrorWhileMissing, CVXDirSelectEditField::eErrNoFolder);
 }
 
 // ---------------------------------------------------------------------------------------
