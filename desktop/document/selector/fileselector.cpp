@@ -23,7 +23,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cwchar>
+#include <filesystem>
 
 namespace
 {
@@ -158,6 +160,9 @@ template <bool fStatus, bool f1640> int CompareListRows(TLParam l1, TLParam l2, 
 
 bool CompareFileEntries(SFileListRow const& first, SFileListRow const& second, int iColumn)
 {
+    // Subfolders come first in either order, as in the system's dialog.
+    if (first.m_fFolder != second.m_fFolder)
+        return first.m_fFolder;
     if (iColumn < 0)
         return iColumn != INT32_MIN && CompareFileEntries(second, first, -iColumn);
     switch (iColumn)
@@ -700,6 +705,8 @@ void CFileSelector::RefreshList()
                 entry.m_uwNumber = eNoStatus;
         }
     }
+    if (IsSystemMode() && m_pList && !IsShellLibrarySpec(spec))
+        AddSubfolderEntries();
     if (m_pStatus)
         for (SFileListRow& entry : m_Entries)
         {
@@ -772,6 +779,11 @@ void CFileSelector::FillList()
         for (std::size_t ui = 0; ui < m_Entries.size(); ++ui)
         {
             SFileListRow& entry = m_Entries[ui];
+            if (entry.m_fFolder)
+            {
+                AddListRow(entry, ui);
+                continue;
+            }
             if (m_pStatus &&
                 !(entry.m_uwNumber == uiChoice || (uiChoice == 0 && entry.m_uwNumber != eNoStatus)))
             {
@@ -954,7 +966,7 @@ void CFileSelector::OnListSelection()
     std::vector<int> const rows = SelectedRows();
     if (rows.size() == 1)
     {
-        if (SFileListRow const* pEntry = RowEntry(rows.front()))
+        if (SFileListRow const* pEntry = RowEntry(rows.front()); pEntry && !pEntry->m_fFolder)
             m_sFileName = pEntry->m_sFileName;
         ShowNameText();
     }
@@ -968,10 +980,81 @@ void CFileSelector::OnListSelection()
 
 void CFileSelector::OnListDoubleClick()
 {
+    if (OpenSelectedFolder())
+        return;
     if (!SelectedRows().empty())
         OnAcceptCommand();
     else
         OnListSelection();
+}
+
+void CFileSelector::AddSubfolderEntries()
+{
+    std::error_code ec;
+    CFileSpec folder;
+    folder.SetFolder(m_sFolder);
+    for (std::filesystem::directory_iterator it(folder.GetNativePath(), ec), end; !ec && it != end;
+         it.increment(ec))
+    {
+        std::string const sName = it->path().filename().string();
+        std::error_code ecType;
+        if (sName.empty() || sName.front() == '.' || !it->is_directory(ecType))
+            continue; // hidden folders stay hidden, as in the system's dialog
+        SFileListRow entry;
+        entry.m_sFileName = CStr(FromUtf8(sName));
+        entry.m_sFolder = folder.GetFolder();
+        entry.m_fFolder = true;
+        entry.m_uwNumber = eNoStatus;
+        std::error_code ecTime;
+        auto const tWrite = it->last_write_time(ecTime);
+        if (!ecTime)
+            entry.m_tWriteTime = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::file_clock::to_sys(tWrite).time_since_epoch())
+                                     .count();
+        m_Entries.push_back(std::move(entry));
+    }
+}
+
+bool CFileSelector::OpenSelectedFolder()
+{
+    std::vector<int> const rows = SelectedRows();
+    SFileListRow const* pEntry = rows.size() == 1 ? RowEntry(rows.front()) : nullptr;
+    if (!pEntry || !pEntry->m_fFolder)
+        return false;
+    CFileSpec folder;
+    folder.SetFolder(CStr(m_sFolder.Text() + pEntry->m_sFileName.Text() + L"/"));
+    ChangeFolder(folder);
+    return true;
+}
+
+void CFileSelector::OpenParentFolder()
+{
+    CFileSpec current;
+    current.SetFolder(m_sFolder);
+    std::wstring sFolder = current.GetFolder().Text();
+    while (sFolder.size() > 1 && (sFolder.back() == L'/' || sFolder.back() == L'\\'))
+        sFolder.pop_back();
+    std::size_t const iSlash = sFolder.find_last_of(L"/\\");
+    if (iSlash == std::wstring::npos || IsShellLibrarySpec(CFileSpec(m_sFolder)))
+        return;
+    CFileSpec parent;
+    parent.SetFolder(CStr(sFolder.substr(0, iSlash + 1)));
+    ChangeFolder(parent);
+}
+
+TLResult CFileSelector::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
+{
+    // Backspace in the list goes up to the parent folder, as in the system's dialog.
+    if (msg.m_uMsg == eWmNotify && IsSystemMode() && m_pList)
+        if (auto const* pHdr = reinterpret_cast<SNmHdr const*>(msg.m_lParam);
+            pHdr && pHdr->m_uIdFrom == static_cast<std::uintptr_t>(eListId) &&
+            pHdr->m_iCode == eLvnKeyDown &&
+            reinterpret_cast<SNmLvKeyDown const*>(pHdr)->m_uVKey == eVkBack)
+        {
+            OpenParentFolder();
+            return 0;
+        }
+    return CVXFormDialog::WindowProc(wnd, msg, next);
 }
 
 void CFileSelector::OnNameEdited()
@@ -1316,6 +1399,9 @@ bool CFileSelector::OnAccept()
         m_pSettings->SetSortColumn(m_pList->GetSortColumn());
         m_pSettings->SetSortAscending(m_pList->IsSortAscending() ? 1 : 0);
     }
+    // Enter on a subfolder opens it, as a double click does.
+    if (OpenSelectedFolder())
+        return false;
     if (m_pFolderField)
     {
         if (m_pFolderField->IsChanged())
@@ -1370,18 +1456,28 @@ bool CFileSelector::OnAccept()
             if (SFileListRow const* pEntry = RowEntry(rows.front());
                 pEntry && pEntry->m_sFileName == m_sFileName)
                 spec = CFileSpec(RowPath(rows.front()));
+        // Subfolders are listed to be opened: they are never chosen.
+        auto const isFile = [this](int i)
+        {
+            SFileListRow const* pEntry = RowEntry(i);
+            return pEntry && !pEntry->m_fFolder;
+        };
         if (!rows.empty() && spec.HasWildcard())
         {
             if (m_Params.m_fMultiSelect)
+            {
                 for (int i : rows)
-                    m_SelectedPaths.push_back(RowPath(i));
+                    if (isFile(i))
+                        m_SelectedPaths.push_back(RowPath(i));
+            }
             else
                 m_SelectedPaths.push_back(RowPath(rows.front()));
         }
         else if (m_fAcceptAllListed && ListCount() > 0)
         {
             for (int i = 0, n = ListCount(); i < n; ++i)
-                m_SelectedPaths.push_back(RowPath(i));
+                if (isFile(i))
+                    m_SelectedPaths.push_back(RowPath(i));
         }
         else
         {

@@ -113,6 +113,8 @@ public:
     virtual void AddListRow(SFileListRow& entry, std::size_t uiIndex);
     virtual void UpdateOkButton();
 
+    TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
+
     CStr const& GetSelectedPath() const;
     // After Run: the first path, or for several files a name that stands for them all.
     CStr const& GetChosenPath() const { return m_sChosenPath; }
@@ -196,6 +198,11 @@ protected:
     // confirms it in the destination dialog. False when that was cancelled.
     bool AskDestination();
     void ClearList();
+    // The modes of the system's dialog list the folder's subfolders too: a double click or
+    // Enter opens one, Backspace goes up to the parent folder.
+    void AddSubfolderEntries();
+    bool OpenSelectedFolder();
+    void OpenParentFolder();
     void DeleteRows();
 
     SFileSelectParams m_Params;

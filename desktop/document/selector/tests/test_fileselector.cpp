@@ -734,6 +734,56 @@ TEST_F(FileSelectorDialogTest, TheFolderFieldBrowsesAndRefusesAMissingFolder)
     EXPECT_EQ(iErrorWhileMissing, CVXDirSelectEditField::eErrNoFolder);
 }
 
+// In the modes of the system's dialog the list holds the folder's subfolders before its
+// files: a double click or Enter opens one, Backspace in the list goes up again. The own
+// dialog lists files only.
+TEST_F(FileSelectorDialogTest, TheSystemDialogsListOpensSubfoldersAndGoesUpWithBackspace)
+{
+    MakeMixedFolder();
+    MakeFolder("data/samples/sub");
+    MakeFolder("data/samples/.hidden");
+    MakeDocument(Samples() + L"sub/", L"U1.SMP", L"4175", L"Under", L"1");
+    CFileSelector own(Params(11), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> ownNames;
+    m_input.Call([&] { ownNames = Names(own); });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(own.Run());
+    EXPECT_EQ(ownNames, (std::vector<std::wstring>{L"S1.SMP", L"S2.SMP", L"S3.SMP"}));
+
+    CFileSelector selector(Params(1), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> atStart;
+    std::vector<std::wstring> inSub;
+    std::wstring sAfterDoubleClick;
+    std::wstring sAfterBackspace;
+    std::wstring sAfterEnter;
+    m_input.Call(
+        [&]
+        {
+            atStart = Names(selector);
+            SelectRow(selector, 0);
+            selector.OnListDoubleClick();
+            sAfterDoubleClick = selector.GetFolderText().Text();
+            inSub = Names(selector);
+            m_model.SetFocus(Control(selector, CFileSelector::eListId)->GetHandle());
+        });
+    m_input.Key(eVkBack);
+    m_input.Call(
+        [&]
+        {
+            sAfterBackspace = selector.GetFolderText().Text();
+            SelectRow(selector, 0);
+        });
+    m_input.Key(eVkReturn);
+    m_input.Call([&] { sAfterEnter = selector.GetFolderText().Text(); });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(selector.Run());
+    EXPECT_EQ(atStart, (std::vector<std::wstring>{L"sub", L"S1.SMP", L"S2.SMP", L"S3.SMP"}));
+    EXPECT_EQ(sAfterDoubleClick, Samples() + L"sub/");
+    EXPECT_EQ(inSub, (std::vector<std::wstring>{L"U1.SMP"}));
+    EXPECT_EQ(sAfterBackspace, Samples());
+    EXPECT_EQ(sAfterEnter, Samples() + L"sub/");
+}
+
 // ---------------------------------------------------------------------------------------
 
 TEST(CompareFileEntries, IsAStrictWeakOrderForEveryColumnBothWays)
