@@ -370,17 +370,15 @@ CFileSelector::CFileSelector(SFileSelectParams const& params, CStr const& sIniti
     m_sFileNameCopy = m_sFileName;
     m_sExtraTextCopy = m_sExtraText;
     m_sPatternCopy = m_sPattern;
-    if (iMode != eModeFolder)
-    {
-        m_pList = new CVXListCtrlField(
-            eListId, m_Params.m_fMultiSelect,
-            GetFileEntryComparer(m_Params.m_fStatusFilter, m_Params.m_fColumn1640));
-        m_pList->SetSortColumn(m_pSettings ? m_pSettings->GetSortColumn() : 0,
-                               m_pSettings ? m_pSettings->GetSortAscending() != 0 : true);
-        AddField(m_pList);
-        m_pList->AddHandler(this, &CFileSelector::OnListSelChange, eEventSelChange, eListId, 0);
-        m_pList->AddHandler(this, &CFileSelector::OnListDblClick, eEventDblClick, eListId, 0);
-    }
+    // The folder choice lists the subfolders only.
+    m_pList = new CVXListCtrlField(
+        eListId, m_Params.m_fMultiSelect,
+        GetFileEntryComparer(m_Params.m_fStatusFilter, m_Params.m_fColumn1640));
+    m_pList->SetSortColumn(m_pSettings ? m_pSettings->GetSortColumn() : 0,
+                           m_pSettings ? m_pSettings->GetSortAscending() != 0 : true);
+    AddField(m_pList);
+    m_pList->AddHandler(this, &CFileSelector::OnListSelChange, eEventSelChange, eListId, 0);
+    m_pList->AddHandler(this, &CFileSelector::OnListDblClick, eEventDblClick, eListId, 0);
     if (m_Params.m_fReportDestination)
     {
         m_ReportDest.SetFileFromPath(m_Params.m_sReportPattern);
@@ -681,7 +679,7 @@ void CFileSelector::RefreshList()
     // The rows point into the entries: they go first (the listing may pump messages).
     DeleteRows();
     m_Entries.clear();
-    if (CFileManager* pManager = Manager())
+    if (CFileManager* pManager = Manager(); pManager && m_Params.m_lMode != eModeFolder)
     {
         if (IsSystemMode() && m_Params.m_lMode >= 3 && m_Params.m_lMode != eModeNoShellFilter)
         {

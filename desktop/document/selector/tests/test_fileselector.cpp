@@ -784,6 +784,28 @@ TEST_F(FileSelectorDialogTest, TheSystemDialogsListOpensSubfoldersAndGoesUpWithB
     EXPECT_EQ(sAfterEnter, Samples() + L"sub/");
 }
 
+// The folder choice lists the subfolders alone; one opened by a double click is chosen.
+TEST_F(FileSelectorDialogTest, TheFolderChoiceListsSubfoldersToOpen)
+{
+    MakeMixedFolder();
+    MakeFolder("data/samples/sub");
+    CFileSelector selector(Params(13), CStr(Samples()), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> listed;
+    m_input.Call(
+        [&]
+        {
+            listed = Names(selector);
+            if (listed.empty())
+                return;
+            SelectRow(selector, 0);
+            selector.OnListDoubleClick();
+        });
+    m_input.Click(CFileSelector::eOkId);
+    ASSERT_TRUE(selector.Run());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"sub"}));
+    EXPECT_EQ(selector.GetSelectedPaths(), (std::vector<CStr>{CStr(Samples() + L"sub/")}));
+}
+
 // ---------------------------------------------------------------------------------------
 
 TEST(CompareFileEntries, IsAStrictWeakOrderForEveryColumnBothWays)
