@@ -20,4 +20,5 @@ struct SFileListRow
     std::uint16_t m_uwNumber = 0; // attribute 3, the status, as a number
     bool m_fSelected = false;     // the row was selected when the list was filled
     CStr m_sStatusText;           // the text of the status entry of the same value
+    bool m_fFolder = false;       // a subfolder, listed to be opened, never chosen
 };

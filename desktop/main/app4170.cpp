@@ -8,6 +8,7 @@
 #include "defaults.h"
 #include "defaultsample4170.h"
 #include "dftmodel.h"
+#include "dirselecteditfield.h"
 #include "exportoptions4170.h"
 #include "filelistselector.h"
 #include "filemanager.h"
@@ -66,6 +67,8 @@ void InstallShellHooks()
     CLogger::Instance().SetLogUIFactory(&MakeLogUI);
     // The file selector reaches the destination dialogs above it through its hooks.
     InstallReportDestHooks();
+    // Every folder field's browse button chooses in the selector's folder mode.
+    SetBrowseForFolderHook(&ChooseFolder);
     // The unit menu's commands that report chosen files.
     InstallReportFileCommands();
     // Every report, from any folder below, reaches the report window.

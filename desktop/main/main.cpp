@@ -46,8 +46,9 @@
 //                       as a person would, the first after MS milliseconds and each next
 //                       one MS later, into an open menu, a message box or the focus; prints
 //                       "key KEY: RECEIVER" for each. "click=ID" clicks the control ID of the
-//                       active window with the mouse, once it is there and enabled;
-//                       "focus=ID" waits until the control ID has the keyboard
+//                       active window with the mouse, once it is there and enabled (an edit
+//                       with a browse button on its button); "focus=ID" waits until the
+//                       control ID has the keyboard
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y

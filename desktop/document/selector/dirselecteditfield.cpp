@@ -155,7 +155,9 @@ void CVXDirSelectEditField::OnBrowse()
     TBrowseForFolder const pfnBrowse = GetBrowseForFolderHook();
     if (!pfnBrowse)
         return;
-    std::optional<CStr> const chosen = pfnBrowse(m_pBoundFolder ? *m_pBoundFolder : CStr());
+    CWnd* pWnd = GetSafeWnd();
+    std::optional<CStr> const chosen =
+        pfnBrowse(m_pBoundFolder ? *m_pBoundFolder : CStr(), pWnd ? pWnd->GetTopLevel() : nullptr);
     if (!chosen)
         return; // cancelled: the text stays
     SetDirectory(*chosen);

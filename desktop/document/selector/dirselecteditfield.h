@@ -4,9 +4,9 @@
 // exist the field has error 8 and a red background. The field fires Text change (12) while
 // the user types and Commit (4) when a new, valid folder has been taken over.
 //
-// Browsing goes through the program's own file selector in its folder mode, which sits
-// above this field: the selector installs itself as the folder choice
-// (SetBrowseForFolderHook); until one is installed the button does nothing.
+// Browsing goes through the program's own file selector in its folder mode (ChooseFolder),
+// which start-up installs as the folder choice (SetBrowseForFolderHook); until one is
+// installed the button does nothing.
 #pragma once
 
 #include "cstr.h"
@@ -14,9 +14,10 @@
 
 #include <optional>
 
-// The folder choice: given the field's folder, the chosen folder (empty when the user
+// The folder choice: given the field's folder and the window it is asked over (the field's
+// dialog, which gets the focus back after it), the chosen folder (empty when the user
 // accepted without choosing one), or nothing when the choice was cancelled.
-using TBrowseForFolder = std::optional<CStr> (*)(CStr const& sFolder);
+using TBrowseForFolder = std::optional<CStr> (*)(CStr const& sFolder, CWnd* pOwner);
 
 // Installs the folder choice of every folder field and returns the one before it (null:
 // none).

@@ -3,6 +3,7 @@
 #include "appmainwnd.h"
 #include "comboboxfield.h"
 #include "defaults.h"
+#include "dirselecteditfield.h"
 #include "editfield.h"
 #include "filemanager.h"
 #include "filesubsystem.h"
@@ -22,7 +23,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cwchar>
+#include <filesystem>
 
 namespace
 {
@@ -159,6 +162,9 @@ template <bool fStatus, bool f1640> int CompareListRows(TLParam l1, TLParam l2, 
 
 bool CompareFileEntries(SFileListRow const& first, SFileListRow const& second, int iColumn)
 {
+    // Subfolders come first in either order, as in the system's dialog.
+    if (first.m_fFolder != second.m_fFolder)
+        return first.m_fFolder;
     if (iColumn < 0)
         return iColumn != INT32_MIN && CompareFileEntries(second, first, -iColumn);
     switch (iColumn)
@@ -227,6 +233,44 @@ CFileSpec ChooseFileInFolder(bool fSave, int iTitleText, CStr const& sPattern, C
         return CFileSpec();
     return CFileSpec(pSelector->GetSelectedPath());
 }
+
+std::optional<CStr> ChooseFolder(CStr const& sFolder, CWnd* pOwner)
+{
+    CFileSpec start;
+    start.SetFolder(sFolder);
+    start.SetFileName(CStr(L"*.*"));
+    CFileSelector selector(GetFileSelectParams(CFileSelector::eModeFolder), start.GetPath(),
+                           nullptr, 0, CStr(), pOwner);
+    if (!selector.Run())
+        return std::nullopt;
+    return selector.GetSelectedPath();
+}
+
+// The folder field of the selector: besides a folder it may hold one of the shell
+// libraries that the selector lists.
+class CSelectorFolderField : public CVXDirSelectEditField
+{
+public:
+    using CVXDirSelectEditField::CVXDirSelectEditField;
+
+    int Validate() override
+    {
+        if (IsEnabled() && GetSafeWnd())
+        {
+            CFileSpec const library(GetText());
+            if (IsShellLibrarySpec(library) && library.FileExists())
+            {
+                SetValid(true, eErrNone, true);
+                GetSafeWnd()->Invalidate();
+                return eErrNone;
+            }
+        }
+        return CVXDirSelectEditField::Validate();
+    }
+
+    // Enter takes a typed folder over as leaving the field does.
+    void TakeTypedFolder() { OnLoseFocus(); }
+};
 
 // ---------------------------------------------------------------------------------------
 
@@ -339,7 +383,7 @@ CFileSelector::CFileSelector(SFileSelectParams const& params, CStr const& sIniti
     }
     if (m_Params.m_fFolderField || fOwnTemplate)
     {
-        m_pFolderField = new CVXTextEditField(eFolderId, &m_sFolderField, 0, eNameOptions, 0, 0);
+        m_pFolderField = new CSelectorFolderField(eFolderId, &m_sFolderField);
         AddField(m_pFolderField);
         m_pFolderField->AddHandler(this, &CFileSelector::OnFolderCommit, eEventCommit, eFolderId,
                                    0);
@@ -347,17 +391,15 @@ CFileSelector::CFileSelector(SFileSelectParams const& params, CStr const& sIniti
     m_sFileNameCopy = m_sFileName;
     m_sExtraTextCopy = m_sExtraText;
     m_sPatternCopy = m_sPattern;
-    if (iMode != eModeFolder)
-    {
-        m_pList = new CVXListCtrlField(
-            eListId, m_Params.m_fMultiSelect,
-            GetFileEntryComparer(m_Params.m_fStatusFilter, m_Params.m_fColumn1640));
-        m_pList->SetSortColumn(m_pSettings ? m_pSettings->GetSortColumn() : 0,
-                               m_pSettings ? m_pSettings->GetSortAscending() != 0 : true);
-        AddField(m_pList);
-        m_pList->AddHandler(this, &CFileSelector::OnListSelChange, eEventSelChange, eListId, 0);
-        m_pList->AddHandler(this, &CFileSelector::OnListDblClick, eEventDblClick, eListId, 0);
-    }
+    // The folder choice lists the subfolders only.
+    m_pList = new CVXListCtrlField(
+        eListId, m_Params.m_fMultiSelect,
+        GetFileEntryComparer(m_Params.m_fStatusFilter, m_Params.m_fColumn1640));
+    m_pList->SetSortColumn(m_pSettings ? m_pSettings->GetSortColumn() : 0,
+                           m_pSettings ? m_pSettings->GetSortAscending() != 0 : true);
+    AddField(m_pList);
+    m_pList->AddHandler(this, &CFileSelector::OnListSelChange, eEventSelChange, eListId, 0);
+    m_pList->AddHandler(this, &CFileSelector::OnListDblClick, eEventDblClick, eListId, 0);
     if (m_Params.m_fReportDestination)
     {
         m_ReportDest.SetFileFromPath(m_Params.m_sReportPattern);
@@ -669,7 +711,7 @@ void CFileSelector::RefreshList()
     // The rows point into the entries: they go first (the listing may pump messages).
     DeleteRows();
     m_Entries.clear();
-    if (CFileManager* pManager = Manager())
+    if (CFileManager* pManager = Manager(); pManager && m_Params.m_lMode != eModeFolder)
     {
         if (IsSystemMode() && m_Params.m_lMode >= 3 && m_Params.m_lMode != eModeNoShellFilter)
         {
@@ -693,6 +735,8 @@ void CFileSelector::RefreshList()
                 entry.m_uwNumber = eNoStatus;
         }
     }
+    if (IsSystemMode() && m_pList && !IsShellLibrarySpec(spec))
+        AddSubfolderEntries();
     if (m_pStatus)
         for (SFileListRow& entry : m_Entries)
         {
@@ -765,6 +809,11 @@ void CFileSelector::FillList()
         for (std::size_t ui = 0; ui < m_Entries.size(); ++ui)
         {
             SFileListRow& entry = m_Entries[ui];
+            if (entry.m_fFolder)
+            {
+                AddListRow(entry, ui);
+                continue;
+            }
             if (m_pStatus &&
                 !(entry.m_uwNumber == uiChoice || (uiChoice == 0 && entry.m_uwNumber != eNoStatus)))
             {
@@ -947,7 +996,7 @@ void CFileSelector::OnListSelection()
     std::vector<int> const rows = SelectedRows();
     if (rows.size() == 1)
     {
-        if (SFileListRow const* pEntry = RowEntry(rows.front()))
+        if (SFileListRow const* pEntry = RowEntry(rows.front()); pEntry && !pEntry->m_fFolder)
             m_sFileName = pEntry->m_sFileName;
         ShowNameText();
     }
@@ -961,10 +1010,81 @@ void CFileSelector::OnListSelection()
 
 void CFileSelector::OnListDoubleClick()
 {
+    if (OpenSelectedFolder())
+        return;
     if (!SelectedRows().empty())
         OnAcceptCommand();
     else
         OnListSelection();
+}
+
+void CFileSelector::AddSubfolderEntries()
+{
+    std::error_code ec;
+    CFileSpec folder;
+    folder.SetFolder(m_sFolder);
+    for (std::filesystem::directory_iterator it(folder.GetNativePath(), ec), end; !ec && it != end;
+         it.increment(ec))
+    {
+        std::string const sName = it->path().filename().string();
+        std::error_code ecType;
+        if (sName.empty() || sName.front() == '.' || !it->is_directory(ecType))
+            continue; // hidden folders stay hidden, as in the system's dialog
+        SFileListRow entry;
+        entry.m_sFileName = CStr(FromUtf8(sName));
+        entry.m_sFolder = folder.GetFolder();
+        entry.m_fFolder = true;
+        entry.m_uwNumber = eNoStatus;
+        std::error_code ecTime;
+        auto const tWrite = it->last_write_time(ecTime);
+        if (!ecTime)
+            entry.m_tWriteTime = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::file_clock::to_sys(tWrite).time_since_epoch())
+                                     .count();
+        m_Entries.push_back(std::move(entry));
+    }
+}
+
+bool CFileSelector::OpenSelectedFolder()
+{
+    std::vector<int> const rows = SelectedRows();
+    SFileListRow const* pEntry = rows.size() == 1 ? RowEntry(rows.front()) : nullptr;
+    if (!pEntry || !pEntry->m_fFolder)
+        return false;
+    CFileSpec folder;
+    folder.SetFolder(CStr(m_sFolder.Text() + pEntry->m_sFileName.Text() + L"/"));
+    ChangeFolder(folder);
+    return true;
+}
+
+void CFileSelector::OpenParentFolder()
+{
+    CFileSpec current;
+    current.SetFolder(m_sFolder);
+    std::wstring sFolder = current.GetFolder().Text();
+    while (sFolder.size() > 1 && (sFolder.back() == L'/' || sFolder.back() == L'\\'))
+        sFolder.pop_back();
+    std::size_t const iSlash = sFolder.find_last_of(L"/\\");
+    if (iSlash == std::wstring::npos || IsShellLibrarySpec(CFileSpec(m_sFolder)))
+        return;
+    CFileSpec parent;
+    parent.SetFolder(CStr(sFolder.substr(0, iSlash + 1)));
+    ChangeFolder(parent);
+}
+
+TLResult CFileSelector::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
+{
+    // Backspace in the list goes up to the parent folder, as in the system's dialog.
+    if (msg.m_uMsg == eWmNotify && IsSystemMode() && m_pList)
+        if (auto const* pHdr = reinterpret_cast<SNmHdr const*>(msg.m_lParam);
+            pHdr && pHdr->m_uIdFrom == static_cast<std::uintptr_t>(eListId) &&
+            pHdr->m_iCode == eLvnKeyDown &&
+            reinterpret_cast<SNmLvKeyDown const*>(pHdr)->m_uVKey == eVkBack)
+        {
+            OpenParentFolder();
+            return 0;
+        }
+    return CVXFormDialog::WindowProc(wnd, msg, next);
 }
 
 void CFileSelector::OnNameEdited()
@@ -1309,8 +1429,16 @@ bool CFileSelector::OnAccept()
         m_pSettings->SetSortColumn(m_pList->GetSortColumn());
         m_pSettings->SetSortAscending(m_pList->IsSortAscending() ? 1 : 0);
     }
-    if (m_pFolderField && m_pFolderField->HasError())
+    // Enter on a subfolder opens it, as a double click does.
+    if (OpenSelectedFolder())
         return false;
+    if (m_pFolderField)
+    {
+        if (m_pFolderField->IsChanged())
+            m_pFolderField->TakeTypedFolder();
+        if (m_pFolderField->HasError())
+            return false;
+    }
     if (m_pName)
     {
         // Enter in the name field commits it before this hook: a typed path or pattern is
@@ -1358,18 +1486,28 @@ bool CFileSelector::OnAccept()
             if (SFileListRow const* pEntry = RowEntry(rows.front());
                 pEntry && pEntry->m_sFileName == m_sFileName)
                 spec = CFileSpec(RowPath(rows.front()));
+        // Subfolders are listed to be opened: they are never chosen.
+        auto const isFile = [this](int i)
+        {
+            SFileListRow const* pEntry = RowEntry(i);
+            return pEntry && !pEntry->m_fFolder;
+        };
         if (!rows.empty() && spec.HasWildcard())
         {
             if (m_Params.m_fMultiSelect)
+            {
                 for (int i : rows)
-                    m_SelectedPaths.push_back(RowPath(i));
+                    if (isFile(i))
+                        m_SelectedPaths.push_back(RowPath(i));
+            }
             else
                 m_SelectedPaths.push_back(RowPath(rows.front()));
         }
         else if (m_fAcceptAllListed && ListCount() > 0)
         {
             for (int i = 0, n = ListCount(); i < n; ++i)
-                m_SelectedPaths.push_back(RowPath(i));
+                if (isFile(i))
+                    m_SelectedPaths.push_back(RowPath(i));
         }
         else
         {

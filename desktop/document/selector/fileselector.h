@@ -29,9 +29,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CFileManager;
+class CSelectorFolderField;
 class CVXComboBoxField;
 class CVXListBoxField;
 class CVXListCtrlField;
@@ -110,6 +112,8 @@ public:
     virtual void FillList();
     virtual void AddListRow(SFileListRow& entry, std::size_t uiIndex);
     virtual void UpdateOkButton();
+
+    TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
 
     CStr const& GetSelectedPath() const;
     // After Run: the first path, or for several files a name that stands for them all.
@@ -194,6 +198,11 @@ protected:
     // confirms it in the destination dialog. False when that was cancelled.
     bool AskDestination();
     void ClearList();
+    // The modes of the system's dialog list the folder's subfolders too: a double click or
+    // Enter opens one, Backspace goes up to the parent folder.
+    void AddSubfolderEntries();
+    bool OpenSelectedFolder();
+    void OpenParentFolder();
     void DeleteRows();
 
     SFileSelectParams m_Params;
@@ -213,7 +222,7 @@ protected:
     CVXComboBoxTypedField<std::int32_t>* m_pStatus = nullptr;
     CVXComboBoxTypedField<std::int32_t>* m_pSecondCombo = nullptr;
     CVXComboBoxTypedField<std::int32_t>* m_pType = nullptr;
-    CVXTextEditField* m_pFolderField = nullptr;
+    CSelectorFolderField* m_pFolderField = nullptr;
     CVXListCtrlField* m_pList = nullptr;
     CVXListBoxField* m_pPlaces = nullptr;
     std::vector<CStr> m_Places;
@@ -245,6 +254,11 @@ bool CompareFileEntries(SFileListRow const& first, SFileListRow const& second, i
 // The list control's comparer for a selector whose list shows the status column or not and
 // the column 1640 or not: it maps the list's columns to CompareFileEntries's.
 TLvCompare GetFileEntryComparer(bool fStatusColumn, bool fColumn1640);
+
+// The folder choice of every folder field (SetBrowseForFolderHook): the selector in its
+// folder mode over the owner, started in the given folder; the chosen folder, or nothing
+// when cancelled.
+std::optional<CStr> ChooseFolder(CStr const& sFolder, CWnd* pOwner);
 
 // Chooses an "*.EMF" or bitmap picture in the program's folder; empty when cancelled.
 CFileSpec BrowseForEmfFile();

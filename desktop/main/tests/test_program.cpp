@@ -730,6 +730,31 @@ TEST_F(CProgramTest, TheFileMenuSavesOpensAndSavesAsAMethod)
     EXPECT_NE(sMethod.find("segment 250 "), std::string::npos) << sMethod;
 }
 
+// File, New Folder: the parent folder's browse button opens the folder choice over the
+// dialog, Enter takes the folder it starts in (the program's) back into the field, and the
+// dialog, which has the keys again, makes the folder typed as its name there.
+TEST_F(CProgramTest, TheNewFolderDialogBrowsesForItsParentFolderAndMakesTheFolder)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const out = m_dir / "out.txt";
+    EXPECT_EQ(Run({program.string(), "--keys-after", "200",
+                   "return,alt+f,f,click=10016,return,tab,m,a,d,e,return,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("key click=10016: window: " + ProgramText(30379)), std::string::npos)
+        << sOut;
+    EXPECT_NE(sOut.find("key return: window: " + ProgramText(3098)), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("key e: window: " + ProgramText(30379)), std::string::npos) << sOut;
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "made")) << ReadFile(messages);
+    std::string sMade = ProgramText(3660);
+    sMade.replace(sMade.find("%s"), 2, (m_dir / "made").string() + "/");
+    EXPECT_EQ(ReadFile(messages), sMade + "\n") << sOut;
+}
+
 // A report file that the report file's independent writer made opens in a report window
 // of the main frame, which lists it.
 TEST_F(CProgramTest, OpensAReportFileInAReportWindow)

@@ -2,6 +2,7 @@
 
 #include "qpainterdc.h"
 #include "qtwindowsystem.h"
+#include "wineditbrowse.h"
 #include "winmdi.h"
 #include "winmenu.h"
 #include "winpaint.h"
@@ -1345,7 +1346,15 @@ bool CQtDriver::ClickAsAPerson(SKeyPress& click, std::string& sReceiver)
     if (!pWidget)
         return now >= click.m_giveUpAt;
     sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
-    QPointF const pt = QRectF(pWidget->rect()).center();
+    QPointF pt = QRectF(pWidget->rect()).center();
+    // Of an edit with a browse button a person clicks the button: the edit only takes a caret.
+    if (pControl->GetKind() == EWndKind::eEditBrowse)
+    {
+        SRect const rc = EditBrowseButtonRect(*pControl);
+        QPoint const ptClient = ClientArea(*pControl).topLeft();
+        pt = QPointF(ptClient.x() + (rc.m_left + rc.m_right) / 2.0,
+                     ptClient.y() + (rc.m_top + rc.m_bottom) / 2.0);
+    }
     QPointF const ptGlobal = pWidget->mapToGlobal(pt);
     QMouseEvent press(QEvent::MouseButtonPress, pt, ptGlobal, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);

@@ -70,14 +70,16 @@ struct SBrowse
 {
     int m_iCalls = 0;
     CStr m_sGiven;
+    CWnd* m_pOwner = nullptr;
     std::optional<CStr> m_answer;
 };
 SBrowse* s_pBrowse = nullptr;
 
-std::optional<CStr> FakeBrowse(CStr const& sFolder)
+std::optional<CStr> FakeBrowse(CStr const& sFolder, CWnd* pOwner)
 {
     ++s_pBrowse->m_iCalls;
     s_pBrowse->m_sGiven = sFolder;
+    s_pBrowse->m_pOwner = pOwner;
     return s_pBrowse->m_answer;
 }
 
@@ -275,12 +277,21 @@ TEST_F(CDirSelectFieldTest, BrowseButtonTakesTheChosenFolderOrLeavesTheTextWhenC
             m_browse.m_answer = m_sB;
         });
     ClickBrowseButton();
-    Check([&] { sAfterChoice = Control(s_iFolder)->GetText(); });
+    CWnd* pDialog = nullptr;
+    Check(
+        [&]
+        {
+            sAfterChoice = Control(s_iFolder)->GetText();
+            pDialog = Dialog();
+        });
     m_input.Key(eVkReturn);
 
     EXPECT_TRUE(dlg.RunModal());
     EXPECT_EQ(m_browse.m_iCalls, 2);
     EXPECT_EQ(m_browse.m_sGiven, m_sA); // the field's folder, both times
+    // Asked over the field's dialog, which gets the focus back, not over the main window.
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(m_browse.m_pOwner, pDialog);
     EXPECT_EQ(sAfterCancel, m_sA.Text());
     EXPECT_EQ(sAfterChoice, m_sB.Text());
     EXPECT_EQ(m_sFolder, m_sB);

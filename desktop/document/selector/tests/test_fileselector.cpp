@@ -3,9 +3,11 @@
 #include "selectordialogenv.h"
 
 #include "comboboxfield.h"
+#include "dirselecteditfield.h"
 #include "filetypes.h"
 #include "shelllibrary.h"
 #include "utf8.h"
+#include "wineditbrowse.h"
 
 #include "../../tests/runtofile.h"
 
@@ -685,6 +687,123 @@ TEST_F(FileSelectorDialogTest, ADoubleClickedRowIsChosen)
         });
     ASSERT_TRUE(selector.Run());
     EXPECT_EQ(selector.GetSelectedPaths(), (std::vector<CStr>{CStr(Samples() + sRow)}));
+}
+
+// The folder choice that the next test's browse button reaches: the folder it answers.
+std::optional<CStr> s_browsedFolder;
+std::optional<CStr> BrowseToTheTestsFolder(CStr const&, CWnd*)
+{
+    return s_browsedFolder;
+}
+
+// The folder field of the own dialog is a folder field: its button browses, and the list
+// follows the chosen folder; a typed folder that is not there turns it red and keeps OK
+// off until it is.
+TEST_F(FileSelectorDialogTest, TheFolderFieldBrowsesAndRefusesAMissingFolder)
+{
+    MakeMixedFolder();
+    MakeFolder("data/other");
+    MakeDocument(DataFolder() + L"other/", L"O1.SMP", L"4175", L"Other", L"1");
+    s_browsedFolder = CStr(DataFolder() + L"other/");
+    TBrowseForFolder const pfnOld = SetBrowseForFolderHook(&BrowseToTheTestsFolder);
+    CFileSelector selector(Params(11), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> browsed;
+    bool fOkWhileMissing = true;
+    int iErrorWhileMissing = 0;
+    m_input.Call(
+        [&]
+        {
+            CWnd* pFolder = Control(selector, CFileSelector::eFolderId);
+            ASSERT_NE(pFolder, nullptr);
+            EXPECT_EQ(pFolder->GetKind(), EWndKind::eEditBrowse);
+            m_model.NotifyParent(pFolder->GetHandle(), eEbnBrowse);
+            browsed = Names(selector);
+        });
+    TypeInto(CFileSelector::eFolderId, DataFolder() + L"missing/");
+    m_input.Call(
+        [&]
+        {
+            fOkWhileMissing = Control(selector, CFileSelector::eOkId)->IsEnabled();
+            iErrorWhileMissing = selector.FindField(CFileSelector::eFolderId)->GetErrorCode();
+        });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(selector.Run());
+    SetBrowseForFolderHook(pfnOld);
+    EXPECT_EQ(browsed, (std::vector<std::wstring>{L"O1.SMP"}));
+    EXPECT_FALSE(fOkWhileMissing);
+    EXPECT_EQ(iErrorWhileMissing, CVXDirSelectEditField::eErrNoFolder);
+}
+
+// In the modes of the system's dialog the list holds the folder's subfolders before its
+// files: a double click or Enter opens one, Backspace in the list goes up again. The own
+// dialog lists files only.
+TEST_F(FileSelectorDialogTest, TheSystemDialogsListOpensSubfoldersAndGoesUpWithBackspace)
+{
+    MakeMixedFolder();
+    MakeFolder("data/samples/sub");
+    MakeFolder("data/samples/.hidden");
+    MakeDocument(Samples() + L"sub/", L"U1.SMP", L"4175", L"Under", L"1");
+    CFileSelector own(Params(11), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> ownNames;
+    m_input.Call([&] { ownNames = Names(own); });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(own.Run());
+    EXPECT_EQ(ownNames, (std::vector<std::wstring>{L"S1.SMP", L"S2.SMP", L"S3.SMP"}));
+
+    CFileSelector selector(Params(1), CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> atStart;
+    std::vector<std::wstring> inSub;
+    std::wstring sAfterDoubleClick;
+    std::wstring sAfterBackspace;
+    std::wstring sAfterEnter;
+    m_input.Call(
+        [&]
+        {
+            atStart = Names(selector);
+            SelectRow(selector, 0);
+            selector.OnListDoubleClick();
+            sAfterDoubleClick = selector.GetFolderText().Text();
+            inSub = Names(selector);
+            m_model.SetFocus(Control(selector, CFileSelector::eListId)->GetHandle());
+        });
+    m_input.Key(eVkBack);
+    m_input.Call(
+        [&]
+        {
+            sAfterBackspace = selector.GetFolderText().Text();
+            SelectRow(selector, 0);
+        });
+    m_input.Key(eVkReturn);
+    m_input.Call([&] { sAfterEnter = selector.GetFolderText().Text(); });
+    m_input.Key(eVkEscape);
+    EXPECT_FALSE(selector.Run());
+    EXPECT_EQ(atStart, (std::vector<std::wstring>{L"sub", L"S1.SMP", L"S2.SMP", L"S3.SMP"}));
+    EXPECT_EQ(sAfterDoubleClick, Samples() + L"sub/");
+    EXPECT_EQ(inSub, (std::vector<std::wstring>{L"U1.SMP"}));
+    EXPECT_EQ(sAfterBackspace, Samples());
+    EXPECT_EQ(sAfterEnter, Samples() + L"sub/");
+}
+
+// The folder choice lists the subfolders alone; one opened by a double click is chosen.
+TEST_F(FileSelectorDialogTest, TheFolderChoiceListsSubfoldersToOpen)
+{
+    MakeMixedFolder();
+    MakeFolder("data/samples/sub");
+    CFileSelector selector(Params(13), CStr(Samples()), nullptr, 0, CStr(), nullptr);
+    std::vector<std::wstring> listed;
+    m_input.Call(
+        [&]
+        {
+            listed = Names(selector);
+            if (listed.empty())
+                return;
+            SelectRow(selector, 0);
+            selector.OnListDoubleClick();
+        });
+    m_input.Click(CFileSelector::eOkId);
+    ASSERT_TRUE(selector.Run());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"sub"}));
+    EXPECT_EQ(selector.GetSelectedPaths(), (std::vector<CStr>{CStr(Samples() + L"sub/")}));
 }
 
 // ---------------------------------------------------------------------------------------
