@@ -88,6 +88,18 @@ TLResult SWndProcs::DefWindowProc(CWnd& wnd, SMessage const& msg)
 {
     switch (msg.m_uMsg)
     {
+    case eWmSetFocus:
+        // A frame of MDI windows hands the keyboard to its client, which gives it to the
+        // active child: after a dialog or a menu the keys reach the window in front again.
+        if (!wnd.m_hParent)
+            for (TWndHandle h : wnd.m_children)
+                if (CWnd* p = wnd.m_model.FromHandle(h);
+                    p && p->m_eKind == EWndKind::eMdiClient && p->m_hMdiActive)
+                {
+                    wnd.m_model.SetFocus(h);
+                    break;
+                }
+        return 0;
     case eWmSetText:
         SetText(wnd, msg.m_lParam ? reinterpret_cast<wchar_t const*>(msg.m_lParam) : L"");
         return 1;

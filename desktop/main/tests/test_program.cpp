@@ -919,8 +919,7 @@ TEST_F(CProgramTest, TheAuditTrailGoesToAPdfFileChosenInItsDialog)
     std::filesystem::path const program = PrepareApplication();
     ASSERT_FALSE(program.empty());
     std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
-    // OK of the notice of the missing library files first, as above.
-    std::string const sKeys = "click=1,alt+f,u,alt+f,tab,tab,down,down,return,alt+f,x";
+    std::string const sKeys = "alt+f,u,alt+f,tab,tab,down,down,return,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     EXPECT_EQ(
@@ -948,7 +947,7 @@ TEST_F(CProgramTest, CtrlSSavesTheActiveReportWindow)
     std::filesystem::path const data = m_dir / "data";
     std::filesystem::copy_file(corpus / "TableModel.rep", data / "shown.rep");
     std::string const sKeys =
-        "click=1,ctrl+s," + TypedIntoTheSelector("saved.rep") + ",click=1028,alt+f,x";
+        "ctrl+s," + TypedIntoTheSelector("saved.rep") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     EXPECT_EQ(Run({program.string(), "--open-report", (data / "shown.rep").string(), "--keys-after",

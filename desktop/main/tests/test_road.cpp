@@ -246,6 +246,11 @@ protected:
     static constexpr double ms_dSample = 5.0; // cm3, the simulated module's sample
     static constexpr std::pair<int, int> ms_ptBrowse{604, 141};
     static constexpr std::pair<int, int> ms_ptNext{220, 520};
+    static constexpr std::pair<int, int> ms_ptAnalysisClose{952, 520};
+    static constexpr std::pair<int, int> ms_ptReportClose{802, 537};
+    static constexpr std::pair<int, int> ms_ptCalibrationReportClose{782, 517};
+    static constexpr std::pair<int, int> ms_ptPressureOffsetCancel{812, 315};
+    static constexpr std::pair<int, int> ms_ptVolumeOffsetCancel{812, 315};
 
     // The title the window system gives the program's popup menus.
     static constexpr char ms_szPopup[] = "4175";
@@ -376,7 +381,8 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
     // The calibration windows: the report window and the calibration report (with the
     // analysis window closed, the calibration commands are there again), the pressure and
     // volume offset wizards, each seen and closed; then the log window.
-    m_x.Key({"ctrl+F4", "ctrl+F4"});
+    m_x.Click(m_main, ms_ptReportClose.first, ms_ptReportClose.second);
+    m_x.Click(m_main, ms_ptAnalysisClose.first, ms_ptAnalysisClose.second);
     std::optional<SWindow> calibration;
     ASSERT_TRUE(CXSession::Wait(
         [&] {
@@ -392,17 +398,24 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
     ASSERT_TRUE(m_x.WaitForNoWindow(calibration->sName, 10s, true)) << Diagnostics();
     ExpectNoMessage();
     Keep(m_main, "calibration-report");
-    m_x.Key({"ctrl+F4"});
-    for (auto const& [sKeys, sShot] : {std::pair{std::vector<std::string>{"o"}, "pressure-offset"},
-                                       std::pair{std::vector<std::string>{"v", "v", "Return"},
-                                                 "volume-offset"}})
+    m_x.Click(m_main, ms_ptCalibrationReportClose.first, ms_ptCalibrationReportClose.second);
+    struct SWizard
+    {
+        std::vector<std::string> vsKeys;
+        char const* pszShot;
+        std::pair<int, int> ptCancel;
+    };
+    for (SWizard const& wizard : {SWizard{{"o"}, "pressure-offset", ms_ptPressureOffsetCancel},
+                                  SWizard{{"v", "v", "Return"}, "volume-offset",
+                                          ms_ptVolumeOffsetCancel}})
     {
         ASSERT_TRUE(CXSession::Wait([&] { return OpenMenu("alt+1"); }, 20s)) << Diagnostics();
-        m_x.Key(sKeys);
+        m_x.Key(wizard.vsKeys);
         ASSERT_TRUE(m_x.WaitForNoWindow(ms_szPopup, 5s, true)) << Diagnostics();
         ExpectNoMessage();
-        Keep(m_main, sShot);
-        m_x.Key({"ctrl+F4"});
+        Keep(m_main, wizard.pszShot);
+        m_x.Click(m_main, wizard.ptCancel.first, wizard.ptCancel.second);
+        ExpectNoMessage();
     }
     ASSERT_TRUE(CXSession::Wait([&] { return OpenMenu("alt+1"); }, 20s)) << Diagnostics();
     m_x.Key({"l"});

@@ -112,6 +112,20 @@ TEST_F(CWinMdiTest, FocusAlreadyInsideTheChildStaysWhereItIs)
     EXPECT_EQ(m_model.GetFocus(), pHidden->GetHandle());
 }
 
+// The keyboard given back to the main window (a dialog or a menu closed) goes on to the
+// active child, so that its keys and mnemonics work again.
+TEST_F(CWinMdiTest, TheFrameHandsTheFocusToTheActiveChild)
+{
+    CWnd* pA = Child(10);
+    m_model.MdiActivate(pA->GetHandle());
+    m_model.SetFocus(m_pFrame->GetHandle());
+    EXPECT_EQ(m_model.GetFocus(), pA->GetHandle());
+    // Without a child the frame keeps it.
+    m_model.DestroyWindow(pA->GetHandle());
+    m_model.SetFocus(m_pFrame->GetHandle());
+    EXPECT_EQ(m_model.GetFocus(), m_pFrame->GetHandle());
+}
+
 TEST_F(CWinMdiTest, DefaultPlacesCascadeAndWrapBeforeLeavingTheClient)
 {
     // Six steps of a caption's height fit into 400 pixels at a third of the height each.
