@@ -224,6 +224,17 @@ protected:
         return s + ",return";
     }
 
+    // The reference script's table model as a report file to be shown.
+    void WriteShownReport(std::filesystem::path const& report)
+    {
+        std::filesystem::path const corpus = m_dir / "reports";
+        ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(),
+                       corpus.string()},
+                      {}),
+                  0);
+        std::filesystem::copy_file(corpus / "TableModel.rep", report);
+    }
+
     std::filesystem::path m_dir;
 };
 
@@ -831,13 +842,8 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
     std::filesystem::path const program = PrepareApplication();
     ASSERT_FALSE(program.empty());
     std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
-    std::filesystem::path const corpus = m_dir / "reports";
-    ASSERT_EQ(
-        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
-            {}),
-        0);
     std::filesystem::path const data = m_dir / "data";
-    std::filesystem::copy_file(corpus / "TableModel.rep", data / "shown.rep");
+    ASSERT_NO_FATAL_FAILURE(WriteShownReport(data / "shown.rep"));
     // Cell data is no type of the dialog: a name typed with its extension gets the chosen
     // type's as well.
     std::vector<std::string> const names = {"out.rep", "out.xls", "out.xml",
@@ -891,13 +897,8 @@ TEST_F(CProgramTest, AFolderLaidOutAsAnInstallationOffersPdf)
     std::ofstream(m_dir / "4175.INI", std::ios::binary)
         << "[private]\nLockFolder=" << m_dir.string() << "\n";
     ASSERT_EQ(Run({"/bin/bash", VTR_DESKTOPFOLDER, VTR_BUILD_DIR, m_dir.string()}, {}), 0);
-    std::filesystem::path const corpus = m_dir / "reports";
-    ASSERT_EQ(
-        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
-            {}),
-        0);
     std::filesystem::path const data = m_dir / "data";
-    std::filesystem::copy_file(corpus / "TableModel.rep", data / "shown.rep");
+    ASSERT_NO_FATAL_FAILURE(WriteShownReport(data / "shown.rep"));
     std::string const sKeys =
         "click=1025," + TypedIntoTheSelector("out.pdf") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
@@ -939,13 +940,8 @@ TEST_F(CProgramTest, CtrlSSavesTheActiveReportWindow)
 {
     std::filesystem::path const program = PrepareApplication();
     ASSERT_FALSE(program.empty());
-    std::filesystem::path const corpus = m_dir / "reports";
-    ASSERT_EQ(
-        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
-            {}),
-        0);
     std::filesystem::path const data = m_dir / "data";
-    std::filesystem::copy_file(corpus / "TableModel.rep", data / "shown.rep");
+    ASSERT_NO_FATAL_FAILURE(WriteShownReport(data / "shown.rep"));
     std::string const sKeys =
         "ctrl+s," + TypedIntoTheSelector("saved.rep") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
