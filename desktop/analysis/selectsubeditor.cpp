@@ -17,11 +17,13 @@ NKyn::CSampleInfo4170* SampleInfo4170Of(CSampleBase* pSample)
                    : nullptr;
 }
 
+// The samples a run may take are those of the current handler: the foam option (set only for
+// the foam handlers) names the foam program's, else this program's own.
 CStr SelectionTypeName()
 {
     return IsOptionSet(GetCurrentSubsetOptions(), g_lInstrumentDocumentOption)
-               ? CStr(L"4175")
-               : CStr(L"4175Spumex");
+               ? CStr(L"4175Spumex")
+               : CStr(L"4175");
 }
 
 CSelectSubEditor::CSelectSubEditor(CVXBaseView* pOwner,

@@ -435,6 +435,30 @@ TEST_F(SelectionViewTest, TheSequencesAddChoosesFromTheSampleFolder)
     EXPECT_EQ(view.GetSequence()->front()->GetFileSpec(0).GetPath().Text(), saved.GetPath().Text());
 }
 
+// The normal view's Browse lists the samples this program saved (attribute 0 "4175") under the
+// handler of the plain instrument, and takes the one chosen.
+TEST_F(SelectionViewTest, TheNormalBrowseListsTheSavedSamplesOfThisProgram)
+{
+    std::filesystem::create_directories(m_Dir.Path() / "data");
+    m_Files.GetSelectorInfo(1).SetDirectory(CStr(m_Dir.Folder() + L"data/"));
+    MakeSample(L"data/saved.SMP");
+    auto& view = ViewOf<CSelectNormalView>(Open(0));
+    CWnd* pBrowse = view.GetWnd()->GetDlgItem(CAnalysisSamplesSubEditor::eBrowseId);
+    ASSERT_NE(pBrowse, nullptr);
+    std::vector<std::wstring> listed;
+    m_input.Call([pBrowse] { pBrowse->SendMessage(eBmClick); });
+    m_input.Call(
+        [&]
+        {
+            CFileSelector* p = ActiveSelector(m_model);
+            ASSERT_NE(p, nullptr);
+            listed = ListAndSelect(*p, {L"saved.SMP"});
+        });
+    m_input.Click(CFileSelector::eOkId);
+    Play();
+    EXPECT_EQ(listed, std::vector<std::wstring>{L"saved.SMP"});
+}
+
 TEST_F(SelectionViewTest, RemoveAndInsertFollowTheSelectedLine)
 {
     std::vector<CFileSpec> files;
