@@ -40,6 +40,10 @@ std::string Shown(std::string s)
 class OperatorsRoad : public CControllerRun
 {
 protected:
+    // A run of about a minute: at a larger scale a late command on a busy machine costs the
+    // module seconds of its time, and its top-up pulse can overshoot the pressure limit.
+    OperatorsRoad() { m_iTimeScale = 20; }
+
     void TearDown() override
     {
         m_desktop.Stop(5s);
@@ -153,6 +157,30 @@ protected:
             Keep(w, "failure-" + std::to_string(++i));
         }
         return s + "--- desktop.out\n" + ReadText(Run("desktop.out")) + Logs();
+    }
+
+    // The keys go to the window once it has the keyboard, as a person types once the dialog is
+    // in front; then the text and Enter.
+    void TypeInto(SWindow const& w, std::string const& sText)
+    {
+        EXPECT_TRUE(CXSession::Wait([&] { return m_x.Focused() == w.sId; }, 20s)) << w.sName;
+        if (!sText.empty())
+            m_x.Type(sText);
+        m_x.Key({"Return"});
+    }
+
+    // A menu command by its keys until the window with the title shows (bounded).
+    std::optional<SWindow> ChooseUntil(std::vector<std::string> const& vsKeys,
+                                       std::string const& sTitle)
+    {
+        std::optional<SWindow> found;
+        CXSession::Wait(
+            [&] {
+                m_x.Key(vsKeys);
+                return (found = m_x.WaitForWindow(sTitle, 5s, true)).has_value();
+            },
+            60s);
+        return found;
     }
 
     // No message box has come up (bounded: a second for one to show).
@@ -311,8 +339,7 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
         },
         20s))
         << Diagnostics();
-    m_x.Type("Road.SMP");
-    m_x.Key({"Return"});
+    TypeInto(*save, "Road.SMP");
     fs::path const sample = dir / "data" / "Road.SMP";
     ASSERT_TRUE(CXSession::Wait([&] { return fs::exists(sample); }, 20s)) << Diagnostics();
     EXPECT_TRUE(m_x.WaitForNoWindow(save->sName, 10s, true)) << Diagnostics();
@@ -325,10 +352,21 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
                                                      Shown(StringText(ms_iChooseSamplesTitle)));
     ASSERT_TRUE(browse) << Diagnostics();
     Keep(*browse, "browse");
-    m_x.Type("Road.SMP");
-    m_x.Key({"Return"});
+    TypeInto(*browse, "Road.SMP");
     ASSERT_TRUE(m_x.WaitForNoWindow(browse->sName, 10s, true)) << Diagnostics();
-    m_x.Click(m_main, ms_ptNext.first, ms_ptNext.second);
+    // Next > until the run has begun: the sample is "in progress" (2) in its file.
+    ASSERT_TRUE(CXSession::Wait(
+        [&] {
+            m_x.Click(m_main, ms_ptNext.first, ms_ptNext.second);
+            return CXSession::Wait(
+                [&] {
+                    std::string const sStatus = Status(sample);
+                    return sStatus == "2" || sStatus == "1";
+                },
+                5s);
+        },
+        60s))
+        << "the run did not begin" << Diagnostics();
     ASSERT_TRUE(CXSession::Wait([&] { return Status(sample) == "1"; }, 300s))
         << "the run never ended" << Diagnostics();
     // The review shows the run's cycles in the live graph.
@@ -338,17 +376,16 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
     // The results reach the report window: File › Export Samples… chooses the sample, the
     // export's options add the cycle tables, and the report opens on the screen. Ctrl+S saves
     // it, as a PDF by its name and as a workbook.
-    m_x.Key({"alt+f", "p"});
     std::optional<SWindow> const choose =
-        m_x.WaitForWindow(Shown(StringText(ms_iReportSamplesTitle)), 20s, true);
+        ChooseUntil({"alt+f", "p"}, Shown(StringText(ms_iReportSamplesTitle)));
     ASSERT_TRUE(choose) << Diagnostics();
-    m_x.Type("Road.SMP");
-    m_x.Key({"Return"});
+    TypeInto(*choose, "Road.SMP");
     std::optional<SWindow> const options =
         m_x.WaitForWindow(Shown(StringText(ms_iExportOptionsTitle)), 20s, true);
     ASSERT_TRUE(options) << Diagnostics();
     // The fourth check box, "Cycle tables", three tabs after the first, which has the keys.
     Keep(*options, "export-options");
+    EXPECT_TRUE(CXSession::Wait([&] { return m_x.Focused() == options->sId; }, 20s));
     m_x.Key({"Tab", "Tab", "Tab", "space", "Return"});
     ASSERT_TRUE(m_x.WaitForNoWindow(options->sName, 20s, true)) << Diagnostics();
     std::vector<std::pair<std::string, fs::path>> const saved = {
@@ -369,8 +406,7 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
             << Diagnostics();
         if (sName == saved.front().first)
             Keep(m_main, "report");
-        m_x.Type(sName);
-        m_x.Key({"Return"});
+        TypeInto(*save, sName);
         ASSERT_TRUE(CXSession::Wait([&] { return fs::exists(file) && fs::file_size(file) > 0; },
                                     30s))
             << sName << Diagnostics();
@@ -394,7 +430,7 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
         30s))
         << Diagnostics();
     Keep(*calibration, "calibration-dialog");
-    m_x.Key({"Return"});
+    TypeInto(*calibration, "");
     ASSERT_TRUE(m_x.WaitForNoWindow(calibration->sName, 10s, true)) << Diagnostics();
     ExpectNoMessage();
     Keep(m_main, "calibration-report");

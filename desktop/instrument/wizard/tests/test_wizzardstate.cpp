@@ -212,8 +212,14 @@ TEST_F(CWizardMachineTest, TheDefaultButtonIsTheFirstActiveOfOneZeroTwoThree)
         wizard.UpdateButtons();
         ASSERT_NE(pBar->GetDefaultButton(), nullptr);
         EXPECT_EQ(pBar->GetDefaultButton()->GetControlId(), 501);
-        // Away from the bar: a button losing its enabling with the focus drops the default.
-        m_model.SetFocus(m_pMain->GetHandle());
+        // Away from the bar, in another top-level window (the main window would hand the focus
+        // on to its active child): a button losing its enabling with the focus drops the default.
+        SCreateParams away;
+        away.m_eKind = EWndKind::eGeneric;
+        away.m_uStyle = eWsPopup | eWsVisible;
+        away.m_rect = SRect{0, 0, 50, 20};
+        CWnd* pAway = m_model.CreateWindow(away);
+        m_model.SetFocus(pAway->GetHandle());
         for (int i = 0; i < 4; ++i)
             wizard.EnableButton(i, c.m_afActive[i]);
         wizard.UpdateButtons();
@@ -228,6 +234,7 @@ TEST_F(CWizardMachineTest, TheDefaultButtonIsTheFirstActiveOfOneZeroTwoThree)
             EXPECT_EQ(pBar->GetActiveButton(i) != nullptr, c.m_afActive[i]) << i;
         }
         m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
+        m_model.DestroyWindow(pAway->GetHandle());
     }
 }
 
