@@ -119,6 +119,24 @@ protected:
         EXPECT_NE(pPart->Save(CFileSpec()), 0);
         return path;
     }
+    // The button's selector, once it is up: its folder and the rows it listed; the saved
+    // sample's row is chosen with OK.
+    std::pair<std::wstring, std::vector<std::wstring>> ChooseSavedSample(CWnd* pButton)
+    {
+        std::pair<std::wstring, std::vector<std::wstring>> seen;
+        m_input.Call([pButton] { pButton->SendMessage(eBmClick); });
+        m_input.Call(
+            [&]
+            {
+                CFileSelector* p = ActiveSelector(m_model);
+                ASSERT_NE(p, nullptr);
+                seen.first = p->GetFolderText().Text();
+                seen.second = ListAndSelect(*p, {L"saved.SMP"});
+            });
+        m_input.Click(CFileSelector::eOkId);
+        Play();
+        return seen;
+    }
     // A method in the method folder whose new samples are named by the template.
     CFileSpec MakeMethod(std::wstring const& sName, std::wstring const& sTitle,
                          std::wstring const& sTemplate)
@@ -416,19 +434,7 @@ TEST_F(SelectionViewTest, TheSequencesAddChoosesFromTheSampleFolder)
     auto& view = ViewOf<CSelectSequenceView>(Open(2));
     CWnd* pAdd = view.GetWnd()->GetDlgItem(CSelectSequenceView::eAddId);
     ASSERT_NE(pAdd, nullptr);
-    std::wstring sFolder;
-    std::vector<std::wstring> listed;
-    m_input.Call([pAdd] { pAdd->SendMessage(eBmClick); });
-    m_input.Call(
-        [&]
-        {
-            CFileSelector* p = ActiveSelector(m_model);
-            ASSERT_NE(p, nullptr);
-            sFolder = p->GetFolderText().Text();
-            listed = ListAndSelect(*p, {L"saved.SMP"});
-        });
-    m_input.Click(CFileSelector::eOkId);
-    Play();
+    auto const [sFolder, listed] = ChooseSavedSample(pAdd);
     EXPECT_EQ(sFolder, m_Dir.Folder() + L"data/");
     EXPECT_EQ(listed, std::vector<std::wstring>{L"saved.SMP"});
     ASSERT_EQ(view.GetSequence()->size(), 1u);
@@ -445,18 +451,7 @@ TEST_F(SelectionViewTest, TheNormalBrowseListsTheSavedSamplesOfThisProgram)
     auto& view = ViewOf<CSelectNormalView>(Open(0));
     CWnd* pBrowse = view.GetWnd()->GetDlgItem(CAnalysisSamplesSubEditor::eBrowseId);
     ASSERT_NE(pBrowse, nullptr);
-    std::vector<std::wstring> listed;
-    m_input.Call([pBrowse] { pBrowse->SendMessage(eBmClick); });
-    m_input.Call(
-        [&]
-        {
-            CFileSelector* p = ActiveSelector(m_model);
-            ASSERT_NE(p, nullptr);
-            listed = ListAndSelect(*p, {L"saved.SMP"});
-        });
-    m_input.Click(CFileSelector::eOkId);
-    Play();
-    EXPECT_EQ(listed, std::vector<std::wstring>{L"saved.SMP"});
+    EXPECT_EQ(ChooseSavedSample(pBrowse).second, std::vector<std::wstring>{L"saved.SMP"});
 }
 
 TEST_F(SelectionViewTest, RemoveAndInsertFollowTheSelectedLine)

@@ -1279,20 +1279,11 @@ void CQtDriver::PressKeysAfter(
             }
             else if (key.m_iFocusId != 0)
             {
-                // A person waits for the caret in the field before typing, at most a minute.
-                auto const now = std::chrono::steady_clock::now();
-                if (keys.front().m_giveUpAt == std::chrono::steady_clock::time_point{})
-                    keys.front().m_giveUpAt = now + std::chrono::minutes(1);
-                CWnd* pFocus = m_pModel ? m_pModel->FromHandle(m_pModel->GetFocus()) : nullptr;
-                if ((!pFocus || pFocus->GetDlgCtrlId() != key.m_iFocusId) &&
-                    now < keys.front().m_giveUpAt)
+                if (!FocusedAsAPerson(keys.front(), sReceiver))
                 {
                     PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
                     return;
                 }
-                if (pFocus && pFocus->GetDlgCtrlId() == key.m_iFocusId)
-                    if (CQtWndWidget* pWidget = Widget(pFocus->GetHandle()))
-                        sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
             }
             else if (pTarget)
             {
@@ -1335,16 +1326,33 @@ CWnd* CQtDriver::ClickableControl(int iId) const
     return pActive && pActive->IsEnabled() ? find(*pActive) : nullptr;
 }
 
+bool CQtDriver::WaitedEnough(SKeyPress& key)
+{
+    // What a person acts on (a window on its way, a field about to get the caret) is waited
+    // for, at most a minute.
+    auto const now = std::chrono::steady_clock::now();
+    if (key.m_giveUpAt == std::chrono::steady_clock::time_point{})
+        key.m_giveUpAt = now + std::chrono::minutes(1);
+    return now >= key.m_giveUpAt;
+}
+
+bool CQtDriver::FocusedAsAPerson(SKeyPress& key, std::string& sReceiver)
+{
+    CWnd* pFocus = m_pModel ? m_pModel->FromHandle(m_pModel->GetFocus()) : nullptr;
+    if (!pFocus || pFocus->GetDlgCtrlId() != key.m_iFocusId)
+        return WaitedEnough(key);
+    if (CQtWndWidget* pWidget = Widget(pFocus->GetHandle()))
+        sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
+    return true;
+}
+
 bool CQtDriver::ClickAsAPerson(SKeyPress& click, std::string& sReceiver)
 {
-    // A window still on its way (or under a modal dialog) is waited for, at most a minute.
-    auto const now = std::chrono::steady_clock::now();
-    if (click.m_giveUpAt == std::chrono::steady_clock::time_point{})
-        click.m_giveUpAt = now + std::chrono::minutes(1);
+    bool const fWaitedEnough = WaitedEnough(click);
     CWnd* pControl = ClickableControl(click.m_iClickId);
     QPointer<CQtWndWidget> const pWidget(pControl ? Widget(pControl->GetHandle()) : nullptr);
     if (!pWidget)
-        return now >= click.m_giveUpAt;
+        return fWaitedEnough;
     sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
     QPointF pt = QRectF(pWidget->rect()).center();
     // Of an edit with a browse button a person clicks the button: the edit only takes a caret.

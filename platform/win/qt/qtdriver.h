@@ -133,6 +133,9 @@ public:
     // Clicks the key's control once it can take the click; false while it is still waited
     // for. sReceiver says what was clicked.
     bool ClickAsAPerson(SKeyPress& click, std::string& sReceiver);
+    // True once the key's control has the keyboard, or a person would have stopped waiting.
+    bool FocusedAsAPerson(SKeyPress& key, std::string& sReceiver);
+    static bool WaitedEnough(SKeyPress& key);
 
     // The widget of a window (its frame), or null; its client widget holds the children.
     CQtWndWidget* Widget(TWndHandle hWnd) const;
