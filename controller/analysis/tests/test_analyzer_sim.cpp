@@ -337,7 +337,7 @@ TEST(AnalyzerOnTheSimulator, ZeroingAndItsRefusal)
     EXPECT_EQ(slot.Analyzer().GetOperation(), NOperation::eNone);
 }
 
-// Faults of the module stop the run with the Part's message, vent (where the module still
+// Faults of the module stop the run with the fault's error message, vent (where the module still
 // answers) and leave the module idle; none makes the run hang.
 TEST(AnalyzerOnTheSimulator, FaultsStopTheRun)
 {

@@ -367,17 +367,17 @@ TEST_F(ControllerConsoleTest, EditPrinterDriverWithoutDriversReportsAndGoesOn)
 
 TEST_F(ControllerConsoleTest, EditPrinterDriverCyclesTheDriversFromTheCurrentOne)
 {
-    m_Spoolers.m_asDrivers = {"Epson/LX", "HP/Laser", "Generic"};
-    m_Spoolers.m_sCurrent = "HP/Laser";
+    m_Spoolers.m_asDrivers = {"Orlan/LX", "QX/Laser", "Generic"};
+    m_Spoolers.m_sCurrent = "QX/Laser";
     Keys(csChange + "7" + csChange + csChange + csDone);
     EXPECT_EQ(m_pConsole->EditPrinterDriver("Printer:"), eKeyDone);
     std::vector<std::string> asShown;
     for (TScreen const& s : Screens())
         asShown.push_back(s[3]);
-    EXPECT_EQ(asShown, (std::vector<std::string>{"HP/Laser            ", "Generic             ",
-                                                 "Epson/LX            ", "HP/Laser            "}));
+    EXPECT_EQ(asShown, (std::vector<std::string>{"QX/Laser            ", "Generic             ",
+                                                 "Orlan/LX            ", "QX/Laser            "}));
     EXPECT_EQ(Screen()[2], "Printer:            ");
-    EXPECT_EQ(m_Spoolers.m_asSet, (std::vector<std::string>{"HP/Laser"}));
+    EXPECT_EQ(m_Spoolers.m_asSet, (std::vector<std::string>{"QX/Laser"}));
     EXPECT_EQ(Beeps(), 1);
 
     Keys(csChange + csEscape);
@@ -387,20 +387,20 @@ TEST_F(ControllerConsoleTest, EditPrinterDriverCyclesTheDriversFromTheCurrentOne
 
 TEST_F(ControllerConsoleTest, EditPrinterDriverStartsAtTheFirstForAnUnknownCurrentDriver)
 {
-    m_Spoolers.m_asDrivers = {"Epson/LX", "HP/Laser"};
+    m_Spoolers.m_asDrivers = {"Orlan/LX", "QX/Laser"};
     m_Spoolers.m_sCurrent = "Gone";
     m_pVirtual->WriteAt(m_ulStart + 6000, csEnter);
     EXPECT_EQ(m_pConsole->EditPrinterDriver("Printer:"), eKeyEnter);
     ASSERT_GE(Screens().size(), 2u);
     EXPECT_EQ(Screens()[0], (TScreen{csTop, Blank(), "SYS_ERR: Printer    ", "driver not found    ",
                                      "no cursor"}));
-    EXPECT_EQ(Screens()[1], (TScreen{csTop, Blank(), "Printer:            ", "Epson/LX            ",
+    EXPECT_EQ(Screens()[1], (TScreen{csTop, Blank(), "Printer:            ", "Orlan/LX            ",
                                      "no cursor"}));
-    EXPECT_EQ(m_Spoolers.m_asSet, (std::vector<std::string>{"Epson/LX"}));
+    EXPECT_EQ(m_Spoolers.m_asSet, (std::vector<std::string>{"Orlan/LX"}));
 
     // A driver that cannot be made current is reported and the option offered again.
     m_Spoolers.m_fSetWorks = false;
-    m_Spoolers.m_sCurrent = "HP/Laser";
+    m_Spoolers.m_sCurrent = "QX/Laser";
     Keys(csEnter);
     EXPECT_EQ(m_pConsole->EditPrinterDriver("Printer:"), eKeyNone);
     EXPECT_EQ(Screen()[2], "SYS_ERR: Printer    ");

@@ -487,21 +487,21 @@ TEST_F(Spooler, DriversAreListedAndChosenUnderTheRoot)
 {
     std::string const sFilters = Under("/var/opt/lib/print_filters");
     fs::create_directories(sFilters);
-    WriteFile(sFilters + "/Epson LQ", "filter");
-    WriteFile(sFilters + "/HP\\LaserJet 4", "filter");
+    WriteFile(sFilters + "/Orlan LQ", "filter");
+    WriteFile(sFilters + "/QX\\PageRay 4", "filter");
     std::string const sLink = Under("/var/opt/lib/print_filter");
 
     CPrinter printer(m_settings);
-    EXPECT_EQ(Sorted(printer.GetDrivers()), Sorted({"Epson LQ", "HP/LaserJet 4"}));
+    EXPECT_EQ(Sorted(printer.GetDrivers()), Sorted({"Orlan LQ", "QX/PageRay 4"}));
     EXPECT_EQ(printer.GetCurrentDriver(), "");
 
-    EXPECT_TRUE(printer.SetDriver("HP/LaserJet 4"));
-    EXPECT_EQ(fs::read_symlink(sLink).string(), sFilters + "/HP\\LaserJet 4");
-    EXPECT_EQ(printer.GetCurrentDriver(), "HP/LaserJet 4");
+    EXPECT_TRUE(printer.SetDriver("QX/PageRay 4"));
+    EXPECT_EQ(fs::read_symlink(sLink).string(), sFilters + "/QX\\PageRay 4");
+    EXPECT_EQ(printer.GetCurrentDriver(), "QX/PageRay 4");
 
-    EXPECT_TRUE(printer.SetDriver("Epson LQ"));
-    EXPECT_EQ(fs::read_symlink(sLink).string(), sFilters + "/Epson LQ");
-    EXPECT_EQ(printer.GetCurrentDriver(), "Epson LQ");
+    EXPECT_TRUE(printer.SetDriver("Orlan LQ"));
+    EXPECT_EQ(fs::read_symlink(sLink).string(), sFilters + "/Orlan LQ");
+    EXPECT_EQ(printer.GetCurrentDriver(), "Orlan LQ");
     // Nothing is left beside the link.
     EXPECT_EQ(FilesIn(Under("/var/opt/lib")), Sorted({"print_filter", "print_filters"}));
 }
@@ -510,16 +510,16 @@ TEST_F(Spooler, OnlyAListedDriverIsLinked)
 {
     std::string const sFilters = Under("/var/opt/lib/print_filters");
     fs::create_directories(sFilters);
-    WriteFile(sFilters + "/Epson LQ", "filter");
-    WriteFile(sFilters + "/HP\\LaserJet 4", "filter");
+    WriteFile(sFilters + "/Orlan LQ", "filter");
+    WriteFile(sFilters + "/QX\\PageRay 4", "filter");
     std::string const sLink = Under("/var/opt/lib/print_filter");
     CPrinter printer(m_settings);
-    ASSERT_TRUE(printer.SetDriver("Epson LQ"));
-    for (char const* pszName : {"", "HP\\LaserJet 4", "Missing", "../../../etc/passwd",
-                                "Epson LQ/..", ".", "..", "/Epson LQ", "Epson LQ "})
+    ASSERT_TRUE(printer.SetDriver("Orlan LQ"));
+    for (char const* pszName : {"", "QX\\PageRay 4", "Missing", "../../../etc/passwd",
+                                "Orlan LQ/..", ".", "..", "/Orlan LQ", "Orlan LQ "})
     {
         EXPECT_FALSE(printer.SetDriver(pszName)) << pszName;
-        EXPECT_EQ(fs::read_symlink(sLink).string(), sFilters + "/Epson LQ") << pszName;
+        EXPECT_EQ(fs::read_symlink(sLink).string(), sFilters + "/Orlan LQ") << pszName;
     }
 }
 

@@ -47,7 +47,7 @@ TEST(ManualControlGrids, ChooseGridByTheTwoFlags)
     }
 }
 
-// Every layout places the Part's count, and the indexed and oriented pieces land where the
+// Every layout places its known count of controls, and the indexed and oriented pieces land where the
 // independent reading puts them, in the frame their suffix chooses.
 TEST(ManualControlGrids, ParseToTheReferenceControls)
 {
