@@ -299,10 +299,13 @@ int SQTAnalysisTest::ReadingPage(EValue eOption, CControllerConsole& console)
     };
     double dPrevious = fnRead();
     double dCurrent = fnRead();
+    // A pressure takes six characters and its unit five more, which leaves three of the
+    // line's 20 for the labels: the pressure's "o" and "n" go without their colons, which
+    // would push the unit off the line's end.
     auto const fnLine = [&]
     {
-        return (fTemperature ? "o: " : "o:") + fnText(dPrevious, false) +
-               (fTemperature ? " n: " : " n:") + fnText(dCurrent, true);
+        return (fTemperature ? "o: " : "o") + fnText(dPrevious, false) +
+               (fTemperature ? " n: " : " n") + fnText(dCurrent, true);
     };
     std::string sLine = fnLine();
     CTimeTimer timer;

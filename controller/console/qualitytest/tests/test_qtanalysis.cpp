@@ -63,7 +63,7 @@ TEST_F(QualityTestMenuTest, GoldenScreensInEnglishAndGerman)
           fnScreen("Analysis Test", "Power LED?", "Next"),
           fnScreen("Analysis Test", "Both LEDs?", "Next"),
           fnScreen("Analysis Test", "Temper. Sensor Value", "o: 20.0 n: 21.0 \260C  "),
-          fnScreen("Analysis Test", "Transducer Value", "o: 1.000 n: 1.500 ps"),
+          fnScreen("Analysis Test", "Transducer Value", "o 1.000 n 1.500 psig"),
           fnScreen("Analysis Test", "Fill Valve?", "Next"),
           fnScreen("Analysis Test", "Fill Valve?", "Open"),
           fnScreen("Analysis Test", "Fill Valve?", "Cycle"),
@@ -82,7 +82,7 @@ TEST_F(QualityTestMenuTest, GoldenScreensInEnglishAndGerman)
           fnScreen("Analysentest", "Netz-LED?", "Weiter"),
           fnScreen("Analysentest", "Beide LEDs?", "Weiter"),
           fnScreen("Analysentest", "Temp.-Sensorwert", "o: 20.0 n: 21.0 \260C  "),
-          fnScreen("Analysentest", "Druckaufnehmerwert", "o: 1.000 n: 1.500 ps"),
+          fnScreen("Analysentest", "Druckaufnehmerwert", "o 1.000 n 1.500 psig"),
           fnScreen("Analysentest", "F\374llventil?", "Weiter"),
           fnScreen("Analysentest", "F\374llventil?", "Auf"),
           fnScreen("Analysentest", "F\374llventil?", "Zyklus"),
@@ -371,10 +371,10 @@ TEST_F(QualityTestMenuTest, TheReadingPagesShowTwoReadingsTwoSecondsApart)
 
     m_pShared->m_ePressureUnit = EValue(801);
     SSetupOptions::SetPressureDependentTypes(false);
-    Script().Then([&] { EXPECT_TRUE(m_pVirtual->Line(2).starts_with("o:")); }).Keys(E);
+    Script().Then([&] { EXPECT_TRUE(m_pVirtual->Line(2).starts_with("o ")); }).Keys(E);
     EXPECT_EQ(PageResult(2204), eKeyEnter);
-    // 1.0 and 1.5 psig; the unit runs past the line's end.
-    EXPECT_EQ(m_pVirtual->Line(2), "o:  6.89 n: 10.34 kP");
+    // 1.0 and 1.5 psig, with the whole unit on the line.
+    EXPECT_EQ(m_pVirtual->Line(2), "o  6.89 n 10.34 kPag");
 
     EXPECT_EQ(PageResult(2199), eKeyNone);
     EXPECT_EQ(PageResult(2209), eKeyNone);
