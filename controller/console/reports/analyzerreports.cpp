@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -67,6 +68,26 @@ void ReportFailure(CAnalyzerConsole& console, NNamedValues::EValue eKind,
     console.SetMessageAndWait(error);
 }
 
+// The run's start as one ordered value; the year counts from 2000.
+std::tuple<int, int, int, int, int, int> Start(CCollectedData const& data)
+{
+    return {data.m_tStartDate.GetYear(),   data.m_tStartDate.GetMonth(),
+            data.m_tStartDate.GetDay(),    data.m_tStartTime.GetHour(),
+            data.m_tStartTime.GetMinute(), data.m_tStartTime.GetSecond()};
+}
+
+// The analysis before recutting of the repeat's own sample, begun no later than the repeat.
+// After a restart the analyzer holds the two runs begun last, whatever they were: the older
+// may be another sample's analysis whose repeat never ran.
+bool IsFirstPartOf(CCollectedData const& first, CCollectedData const& repeat)
+{
+    return first.m_eAnalysisType == CCollectedData::eAnalysis &&
+           first.AnalysisMethod() == NAnalysisMethod::eCorrByRecutting &&
+           TrimSpaces(first.m_Parameters.m_tSampleID.GetValue()) ==
+               TrimSpaces(repeat.m_Parameters.m_tSampleID.GetValue()) &&
+           Start(first) <= Start(repeat);
+}
+
 // The report of an analysis of a foam method; none for any other method. Method B reports
 // the analysis before recutting with its repeat when the current run is that repeat.
 std::unique_ptr<CReport> MakeSpumexReport(CAnalyzer const& analyzer)
@@ -79,8 +100,7 @@ std::unique_ptr<CReport> MakeSpumexReport(CAnalyzer const& analyzer)
     case NAnalysisMethod::eCorrByRecutting:
     {
         CCollectedData const* pPrevious = analyzer.GetPreviousData();
-        if (pPrevious != nullptr && pPrevious->m_eAnalysisType == CCollectedData::eAnalysis &&
-            pPrevious->AnalysisMethod() == NAnalysisMethod::eCorrByRecutting)
+        if (pPrevious != nullptr && IsFirstPartOf(*pPrevious, *pData))
             return std::make_unique<CSpumexMethodBReport>(pPrevious, pData);
         return std::make_unique<CSpumexMethodBReport>(pData, nullptr);
     }

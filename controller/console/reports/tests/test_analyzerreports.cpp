@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 using namespace NAnalyzerTest;
 using NPcTest::CScopedEnv;
@@ -372,6 +373,52 @@ TEST_F(ReportDispatch, ARecuttingRunReportsBothAnalysesAfterTheRepeat)
         EXPECT_EQ(sSent.find(os.str(), uiTable), uiTable + 6) << os.str();
     }
     EXPECT_EQ(sSent.back(), '\x1A');
+}
+
+// After a restart the analyzer holds the two runs begun last. A recutting report joins them
+// only when the older is the first part of the newer, of the same sample: never a first part
+// whose repeat never ran with the next sample's.
+TEST_F(ReportDispatch, ARecuttingReportAfterARestartJoinsOnlyTheSameSample)
+{
+    struct SRun
+    {
+        char const* m_pszSample;
+        bool m_fRepeated; // else the cut sample is declined and the repeat never runs
+    };
+    struct SCase
+    {
+        char const* m_pszName;
+        std::vector<SRun> m_vRuns;
+        bool m_fJoined;
+    };
+    SCase const aCases[] = {
+        {"a run and its repeat", {{"A-1", true}}, true},
+        {"the next sample after a repeat that never ran", {{"A-1", false}, {"B-2", false}}, false},
+    };
+    SAnalysisParameters& p = m_Analyzer.GetParameters();
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        for (SRun const& run : c.m_vRuns)
+        {
+            p.m_tAnalysisMethod.SetValue(NNamedValues::EValue(4202));
+            p.m_tSampleVolumeBy.SetValue(NNamedValues::EValue(4301));
+            p.m_tGeometricVolume.SetValue(10.0);
+            p.m_tSampleID.SetValue(run.m_pszSample);
+            m_Console.m_dqStarts.clear();
+            if (!run.m_fRepeated)
+                m_Console.m_dqStarts.push_back(eKeyEscape);
+            m_Analyzer.Analyze(m_Console);
+        }
+        m_Analyzer.LoadDataSetsFromDisk();
+        ASSERT_NE(m_Analyzer.GetPreviousData(), nullptr);
+        EXPECT_EQ(Data().m_Parameters.m_tSampleID.GetValue(), c.m_vRuns.back().m_pszSample);
+        std::ostringstream os;
+        m_pReports->SendReport(m_Analyzer, os, false);
+        EXPECT_NE(os.str().find("Analysis Prior to Recutting"), std::string::npos);
+        EXPECT_EQ(os.str().find("Repeat Analysis After Recutting") != std::string::npos,
+                  c.m_fJoined);
+    }
 }
 
 // The other foam methods pick their own reports; an unknown method queues an empty job.
