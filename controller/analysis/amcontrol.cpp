@@ -85,7 +85,7 @@ constexpr char cszSharedSerial[] = "0000";
 
 CAMControl::CAMControl(int iIndex, int iCommandPipe, SAMStatus& status, CSysRoot const& root)
     : m_iIndex(iIndex), m_iCommandPipe(iCommandPipe), m_pStatus(&status), m_sCalibration(),
-      m_Root(root), m_Directory(cszModel, iIndex + 1, root)
+      m_Root(root), m_Directory(NConstants::szModel, iIndex + 1, root)
 {
 }
 
@@ -595,7 +595,7 @@ std::string CAMControl::CalibrationFileName()
     {
         if (iUnit == GetUnitNumber())
             continue;
-        CCalibrationDirectory const other(cszModel, iUnit, m_Root);
+        CCalibrationDirectory const other(NConstants::szModel, iUnit, m_Root);
         if (other.UnitLinkExists() && BaseName(other.GetUnitLinkTarget()) == cszSharedSerial)
             iOther = iUnit;
     }

@@ -58,7 +58,6 @@ public:
         eOperationWaits = 180000
     };
 
-    static constexpr char const* cszModel = "4175";
     static constexpr float cfTemperatureScale = 0.0003759f;
     static constexpr std::int32_t clDefaultPressureOffset = 635813;
     static constexpr std::int32_t clDefaultTemperatureOffset = 1427188;

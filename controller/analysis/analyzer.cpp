@@ -1,5 +1,6 @@
 #include "analyzer.h"
 
+#include "directory.h"
 #include "messagequeue.h"
 #include "namedvalues.h"
 #include "numsmoothsg.h"
@@ -14,8 +15,6 @@
 
 namespace
 {
-constexpr char cszModel[] = "4175";
-
 std::string Text(std::int32_t iCode)
 {
     return NNamedValues::String(NNamedValues::EValue(iCode), NNamedValues::eSetupLanguage)
@@ -120,8 +119,8 @@ bool CAnalyzer::SaveOptions() const
 {
     std::string const sName = GetStorageName();
     if (m_Root)
-        return Setup().Save(cszModel, sName, 0, *m_Root);
-    return Setup().Save(cszModel, sName, 0);
+        return Setup().Save(NConstants::szModel, sName, 0, *m_Root);
+    return Setup().Save(NConstants::szModel, sName, 0);
 }
 
 void CAnalyzer::LoadDataSetsFromDisk()
@@ -137,7 +136,7 @@ void CAnalyzer::LoadDataSetsFromDisk()
                        "files as " + sName));
     }
     std::string sProblem;
-    if (!Setup().Load(cszModel, sName, m_Root ? *m_Root : CSysRoot(), &sProblem) &&
+    if (!Setup().Load(NConstants::szModel, sName, m_Root ? *m_Root : CSysRoot(), &sProblem) &&
         !sProblem.empty())
         std::fprintf(stderr, "Unit %d: options file: %s\n", m_pModule->GetUnitNumber(),
                      sProblem.c_str());
@@ -171,8 +170,9 @@ void CAnalyzer::LoadDataSetsFromDisk()
 
 std::unique_ptr<CCollectedData> CAnalyzer::MakeDataSet(CCollectedData::EAnalysisType eType) const
 {
-    auto pData = std::make_unique<CCollectedData>(cszModel, m_pModule->GetSerialNumber(false),
-                                                  m_pModule->GetChamberVolume(), eType);
+    auto pData =
+        std::make_unique<CCollectedData>(NConstants::szModel, m_pModule->GetSerialNumber(false),
+                                         m_pModule->GetChamberVolume(), eType);
     std::string const sName = GetStorageName();
     if (sName != TrimSpaces(pData->m_sSerialNumber))
         pData->SetFolderName(sName);
@@ -1209,7 +1209,7 @@ bool CAnalyzer::LoadCalibrationData(CAnalyzerConsole& console)
         sLast = sSerial;
     }
     int const iUnit = m_pModule->GetUnitNumber();
-    CCalibrationDirectory dir(cszModel, iUnit, m_Root ? *m_Root : CSysRoot());
+    CCalibrationDirectory dir(NConstants::szModel, iUnit, m_Root ? *m_Root : CSysRoot());
     bool fOk = false;
     if (!sSerial.empty() && dir.FileExists(sSerial))
         fOk = m_pModule->ReadCalibrationFile(sSerial);

@@ -15,7 +15,6 @@
 
 namespace
 {
-constexpr char cszModel[] = "4175";
 constexpr double cdPollSeconds = 0.2;
 
 bool Accepted(int iKey)
@@ -242,7 +241,7 @@ void CRestrictedModes::EditServiceParameters(CController& controller)
         iKey = EditSerial(console, "Controller S/N:", sController, sNew);
     while (!Accepted(iKey) && iKey != eKeyEscape);
     if (iKey != eKeyEscape && !sNew.empty() &&
-        !CBootControl::SetBroadcastID(cszModel, sNew.c_str(), *m_pSettings))
+        !CBootControl::SetBroadcastID(NConstants::szModel, sNew.c_str(), *m_pSettings))
         console.SetMessageAndWait(CMessage("Can't write", "identity file"));
 }
 
@@ -285,7 +284,7 @@ bool CRestrictedModes::TransferCalibrationFile(CController& controller, std::str
 {
     CControllerConsole& console = controller.GetConsole();
     int const iUnit = controller.GetAnalyzer().GetModule()->GetUnitNumber();
-    CCalibrationDirectory const directory(cszModel, iUnit, m_Root);
+    CCalibrationDirectory const directory(NConstants::szModel, iUnit, m_Root);
     std::string sMountPoint;
     if (!IsPlainName(sName) || directory.GetPlace().empty() ||
         !m_Root.CreateFolders(cszMountPoint) || !m_Root.Map(cszMountPoint, sMountPoint))

@@ -51,6 +51,13 @@ private:
     DIR* m_pDir = nullptr;
 };
 
+namespace NConstants
+{
+// The instrument's model: the middle folder of the controller's file tree, and the name of
+// the reports' mail sender.
+inline constexpr char szModel[] = "4175";
+} // namespace NConstants
+
 // The text without leading and trailing blanks (0x20 only).
 std::string TrimSpaces(std::string_view svText);
 // The two calibration data files of an analysis folder, by exact name.

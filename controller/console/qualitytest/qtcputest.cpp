@@ -2,6 +2,7 @@
 
 #include "cmdrunner.h"
 #include "comportsignal.h"
+#include "consoletexts.h"
 #include "controllerconsole.h"
 #include "ioserial.h"
 #include "qtpages.h"
@@ -14,9 +15,6 @@
 
 using NNamedValues::EValue;
 using namespace NQualityTest;
-
-char const* const cszCOMCheckTransmitChars = "9Fd~[!";
-int const ciCOMTransmitCharsSize = static_cast<int>(std::char_traits<char>::length("9Fd~[!"));
 
 namespace
 {

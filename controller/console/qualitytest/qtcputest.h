@@ -18,10 +18,6 @@
 
 class CAnalyzer;
 
-// The check pattern the operator types on the terminal.
-extern char const* const cszCOMCheckTransmitChars;
-extern int const ciCOMTransmitCharsSize;
-
 struct SQTCPUTest : public CQualityTestEditor
 {
     static constexpr char const* cszDefaultAddress = "192.168.77.100      ";

@@ -27,7 +27,6 @@
 
 namespace
 {
-constexpr char cszReportModel[] = "4175";
 constexpr int ciStandardAnalysis = 4200;
 
 NNamedValues::EValue DisplayMode()
@@ -156,7 +155,7 @@ bool IsUsableRecipient(std::string const& sAddress)
 
 CAnalyzerReports::CAnalyzerReports(CPcSettings const& settings, CSysRoot root)
     : m_pSettings(&settings), m_Root(std::move(root)),
-      m_sSender(std::string(cszReportModel) + "@" + settings.MailDomain())
+      m_sSender(std::string(NConstants::szModel) + "@" + settings.MailDomain())
 {
 }
 
@@ -217,7 +216,7 @@ std::string CAnalyzerReports::HTMLFilePath(CAnalyzer const& analyzer) const
 void CAnalyzerReports::PrintHTMLReport(CAnalyzer const& analyzer, bool fNewFile)
 {
     CCollectedData const* pData = analyzer.GetCurrentData();
-    CHTMLDirectory directory(cszReportModel, analyzer.GetStorageName(), m_Root);
+    CHTMLDirectory directory(NConstants::szModel, analyzer.GetStorageName(), m_Root);
     bool const fRun = pData == nullptr || pData->m_eAnalysisType == CCollectedData::eAnalysis;
     std::string sPath;
     if (!fRun && pData->m_eAnalysisType == CCollectedData::eOffsetCalibration)
@@ -323,7 +322,8 @@ void CAnalyzerReports::SendEMailReport(CAnalyzer& analyzer, CAnalyzerConsole& co
     }
     std::string sPath = HTMLFilePath(analyzer);
     if (sPath.empty())
-        sPath = CHTMLDirectory(cszReportModel, analyzer.GetStorageName(), m_Root).RecentFilePath(0);
+        sPath = CHTMLDirectory(NConstants::szModel, analyzer.GetStorageName(), m_Root)
+                    .RecentFilePath(0);
     CCollectedData const* pData = analyzer.GetCurrentData();
     std::string const sSampleID =
         pData != nullptr ? pData->m_Parameters.m_tSampleID.GetValue() : std::string();
@@ -341,7 +341,8 @@ bool CAnalyzerReports::SendMail(std::string const& sSerialNumber, std::string co
     if (!file)
         return false;
     std::string sMessage = "From: " + m_sSender + "\nContent-type: text/html" +
-                           "\nSubject: " + cszReportModel + " SN: " + HeaderText(sSerialNumber);
+                           "\nSubject: " + NConstants::szModel +
+                           " SN: " + HeaderText(sSerialNumber);
     if (!sSampleID.empty())
         sMessage += " ID: " + HeaderText(sSampleID);
     // The empty line ends the header.
