@@ -98,9 +98,27 @@ std::uint32_t CAnalyzer::GetStateWord(unsigned uiOffset) const
            std::uint32_t(pub[3]) << 24;
 }
 
-void CAnalyzer::SetEquilibrationIdle()
+CEquilStatus::CEquilStatus(CAMControlBase& module, NNamedValues::EValue eEndBy,
+                           SSharedAnalysisInfo* pRecord)
+    : m_Module(module), m_pRecord(pRecord), m_fFixedInterval(eEndBy == 401)
 {
-    SetStateByte(eStateEquilibrationMode, 2);
+    m_Module.AveragePressures(true);
+    ShowNoEquilibration();
+}
+
+CEquilStatus::~CEquilStatus()
+{
+    m_Module.AveragePressures(false);
+    ShowNoEquilibration();
+}
+
+void CEquilStatus::ShowNoEquilibration() const
+{
+    if (!m_pRecord)
+        return;
+    // The mode byte and its three padding bytes, as the analyzer's state writes do.
+    unsigned char const ab[4] = {2, 0, 0, 0};
+    std::memcpy(m_pRecord->m_sState.m_aubBytes + CAnalyzer::eStateEquilibrationMode, ab, 4);
 }
 
 void CAnalyzer::IdleReset()
@@ -312,7 +330,7 @@ NNamedValues::EValue CAnalyzer::GetOperationName(std::int32_t iOperation)
     return NNamedValues::EValue(iOperation);
 }
 
-void CAnalyzer::CondOpenBypassValve(double dPressure, EAction eAction)
+void CAnalyzer::CondOpenBypassValve(double dPressure, NAction::EAction eAction)
 {
     if (m_pModule->IsOpen(SAMStatus::eValveBypass) || !HasBypassValve())
         return;
@@ -710,13 +728,11 @@ bool CAnalyzer::CheckForPressureDrop(CAnalyzerConsole& console, double dTarget, 
     }
 }
 
-bool CAnalyzer::Equilibrate(CAnalyzerConsole& console, EAction eAction, double* pdSmoothed)
+bool CAnalyzer::Equilibrate(CAnalyzerConsole& console, NAction::EAction eAction, double* pdSmoothed)
 {
     SAnalysisParametersSetup const& setup = AnalysisSetup();
     CTimer timer(1.0, 0.1, 0.0);
-    bool const fFixedInterval = setup.m_tEquilibrationMode.GetValue() == 401;
-    AveragePressures(true);
-    SetEquilibrationIdle();
+    CEquilStatus const status(*m_pModule, setup.m_tEquilibrationMode.GetValue(), m_pCurrent);
     CNumSmoothSG smoother(static_cast<std::uint32_t>(ciSmootherPoints));
     bool fOk = false;
     for (int i = 0;;)
@@ -741,7 +757,7 @@ bool CAnalyzer::Equilibrate(CAnalyzerConsole& console, EAction eAction, double* 
                 m_pCurrent->m_aEquilibration[1].AddEquilibrationPoint(
                     static_cast<unsigned long>(iCycle), static_cast<float>(dPressure));
         }
-        if (fFixedInterval)
+        if (status.IsFixedInterval())
         {
             if (i >= setup.m_tIntervalTime.GetValue() && smoother.IsInitialized())
             {
@@ -784,8 +800,6 @@ bool CAnalyzer::Equilibrate(CAnalyzerConsole& console, EAction eAction, double* 
         fOk = false;
     if (fOk && pdSmoothed)
         *pdSmoothed = smoother.Smooth();
-    AveragePressures(false);
-    SetEquilibrationIdle();
     return fOk;
 }
 

@@ -35,9 +35,26 @@
 #include <ostream>
 #include <string>
 
+// The step of a sequence, shown at the right of the progress line.
+namespace NAction
+{
+enum EAction : std::int32_t
+{
+    eActionFill = 1400,
+    eActionWait = 1401,
+    eActionEquilibrate = 1402, // zeroing and venting, no data
+    eActionEquilibrateP1 = 1403,
+    eActionEquilibrateP2 = 1404,
+    eActionReports = 1405
+};
+} // namespace NAction
+
 class CAnalyzer
 {
 public:
+    // The sequences name the steps unqualified.
+    using enum NAction::EAction;
+
     enum EPhase : std::int32_t
     {
         ePhaseInitialization = 1300,
@@ -45,16 +62,6 @@ public:
         ePhaseCycle = 1302,
         ePhaseTerminated = 1303,
         ePhaseZero = 1304
-    };
-
-    enum EAction : std::int32_t
-    {
-        eActionFill = 1400,
-        eActionWait = 1401,
-        eActionEquilibrate = 1402, // zeroing and venting, no data
-        eActionEquilibrateP1 = 1403,
-        eActionEquilibrateP2 = 1404,
-        eActionReports = 1405
     };
 
     // What the analyzer sends to the log handler.
@@ -147,7 +154,7 @@ public:
     static NNamedValues::EValue GetErrorCategory(std::int32_t iOperation);
     // The console's short name of the operation ("Anls", "Cal1", ...).
     static NNamedValues::EValue GetOperationName(std::int32_t iOperation);
-    void CondOpenBypassValve(double dPressure, EAction eAction);
+    void CondOpenBypassValve(double dPressure, NAction::EAction eAction);
 
     // ---- Waiting and keys
     bool Wait(CAnalyzerConsole& console, CTimer& timer);
@@ -165,7 +172,8 @@ public:
     bool Fill(CAnalyzerConsole& console, double dTarget, bool fReversed);
     bool CheckFillTime(CAnalyzerConsole& console, CTimer& fillTimer);
     bool CheckForPressureDrop(CAnalyzerConsole& console, double dTarget, CTimer& fillTimer);
-    bool Equilibrate(CAnalyzerConsole& console, EAction eAction, double* pdSmoothed = nullptr);
+    bool Equilibrate(CAnalyzerConsole& console, NAction::EAction eAction,
+                     double* pdSmoothed = nullptr);
     bool Run(CAnalyzerConsole& console, bool fUnused);
     double FillPressure() const;
     void AddDataPoint(double dP1, double dP2, double dTemperature, CTimeInterval elapsed);
@@ -208,12 +216,12 @@ public:
 
     // ---- Progress, results and review
     static void FormatProgress(std::ostream& os, int n, int iTotal, bool fAddOne);
-    static void FormatAction(std::ostream& os, EAction eAction, int n);
-    static std::string FormatPressureReading(std::string const& sOperationName, EAction eAction,
-                                             DPressure const& pressure);
+    static void FormatAction(std::ostream& os, NAction::EAction eAction, int n);
+    static std::string FormatPressureReading(std::string const& sOperationName,
+                                             NAction::EAction eAction, DPressure const& pressure);
     static std::string FormatResult(NNamedValues::EValue eLabel,
                                     TFormattedValue<double> const& value, int iIndex);
-    void ShowRealtimeMessage(CAnalyzerConsole& console, EAction eAction, int n);
+    void ShowRealtimeMessage(CAnalyzerConsole& console, NAction::EAction eAction, int n);
     void ShowResult(CAnalyzerConsole& console);
     void ShowCycleResult(CAnalyzerConsole& console);
     void ShowZeroVolumeResult(CAnalyzerConsole& console);
@@ -262,7 +270,6 @@ private:
     std::uint32_t GetStateWord(unsigned uiOffset) const;
     void SetStage(EStage eStage) { SetStateByte(eStateStage, eStage); }
     void SetStep(EStep eStep) { SetStateByte(eStateStep, eStep); }
-    void SetEquilibrationIdle();
     // The module answers; when it stopped, the operation's error is shown once.
     bool CheckModule(CAnalyzerConsole& console);
     bool SaveOptions() const;
@@ -304,4 +311,27 @@ private:
     SAnalysisParameters m_Parameters;
     std::optional<CSysRoot> m_Root;
     bool m_fModuleLost = false;
+};
+
+// The bracket of an equilibration over a shared analysis record: the module averages its
+// pressures, and the record shows no equilibration figures (display mode 2), from the
+// constructor; the destructor stops the averaging and clears the figures again. It keeps
+// whether the "end by" choice is a fixed interval (401). Without a record only the module
+// is switched.
+class CEquilStatus
+{
+public:
+    CEquilStatus(CAMControlBase& module, NNamedValues::EValue eEndBy, SSharedAnalysisInfo* pRecord);
+    ~CEquilStatus();
+    CEquilStatus(CEquilStatus const&) = delete;
+    CEquilStatus& operator=(CEquilStatus const&) = delete;
+
+    bool IsFixedInterval() const { return m_fFixedInterval; }
+
+private:
+    void ShowNoEquilibration() const;
+
+    CAMControlBase& m_Module;
+    SSharedAnalysisInfo* m_pRecord;
+    bool m_fFixedInterval;
 };

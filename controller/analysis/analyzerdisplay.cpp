@@ -76,7 +76,7 @@ void CAnalyzer::FormatProgress(std::ostream& os, int n, int iTotal, bool fAddOne
        << iTotal;
 }
 
-void CAnalyzer::FormatAction(std::ostream& os, EAction eAction, int n)
+void CAnalyzer::FormatAction(std::ostream& os, NAction::EAction eAction, int n)
 {
     os.seekp(12);
     os << Text(eAction);
@@ -84,8 +84,8 @@ void CAnalyzer::FormatAction(std::ostream& os, EAction eAction, int n)
     os << std::right << std::setw(3) << n;
 }
 
-std::string CAnalyzer::FormatPressureReading(std::string const& sOperationName, EAction eAction,
-                                             DPressure const& pressure)
+std::string CAnalyzer::FormatPressureReading(std::string const& sOperationName,
+                                             NAction::EAction eAction, DPressure const& pressure)
 {
     std::string s = sOperationName;
     if (s.size() < 6)
@@ -127,7 +127,7 @@ std::string CAnalyzer::FormatResult(NNamedValues::EValue eLabel,
 
 // ---- Running screen and results
 
-void CAnalyzer::ShowRealtimeMessage(CAnalyzerConsole& console, EAction eAction, int n)
+void CAnalyzer::ShowRealtimeMessage(CAnalyzerConsole& console, NAction::EAction eAction, int n)
 {
     CLineStream status;
     std::string const sPhase = Text(m_ePhase);

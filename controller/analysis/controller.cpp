@@ -613,11 +613,11 @@ void CController::Calibrate()
         break;
     case 112:
         if (m_pRestricted)
-            m_pRestricted->CopyCalibrationToUSB(*this);
+            m_pRestricted->CopyCalibrationToStick(*this);
         break;
     case 113:
         if (m_pRestricted)
-            m_pRestricted->LoadCalibrationFromUSB(*this);
+            m_pRestricted->LoadCalibrationFromStick(*this);
         break;
     case 114:
         ResetPressureCalibration();

@@ -324,7 +324,7 @@ bool CRestrictedModes::TransferCalibrationFile(CController& controller, std::str
     return fGood;
 }
 
-void CRestrictedModes::CopyCalibrationToUSB(CController& controller)
+void CRestrictedModes::CopyCalibrationToStick(CController& controller)
 {
     CControllerConsole& console = controller.GetConsole();
     if (!WaitForStick(console))
@@ -337,7 +337,7 @@ void CRestrictedModes::CopyCalibrationToUSB(CController& controller)
     console.SetMessageAndWait(CMessage("Remove USB stick", ""));
 }
 
-void CRestrictedModes::LoadCalibrationFromUSB(CController& controller)
+void CRestrictedModes::LoadCalibrationFromStick(CController& controller)
 {
     CControllerConsole& console = controller.GetConsole();
     if (!WaitForStick(console))

@@ -24,8 +24,8 @@ class IRestrictedModes
 public:
     virtual void CheckForReset(CController& controller) = 0;
     virtual void EnterRestrictedMode(CController& controller) = 0;
-    virtual void CopyCalibrationToUSB(CController& controller) = 0;
-    virtual void LoadCalibrationFromUSB(CController& controller) = 0;
+    virtual void CopyCalibrationToStick(CController& controller) = 0;
+    virtual void LoadCalibrationFromStick(CController& controller) = 0;
     virtual ~IRestrictedModes() = default;
 };
 
@@ -43,8 +43,8 @@ public:
 
     void CheckForReset(CController& controller) override;
     void EnterRestrictedMode(CController& controller) override;
-    void CopyCalibrationToUSB(CController& controller) override;
-    void LoadCalibrationFromUSB(CController& controller) override;
+    void CopyCalibrationToStick(CController& controller) override;
+    void LoadCalibrationFromStick(CController& controller) override;
 
     // The marker is deleted first, and only the process whose delete succeeded says so:
     // of modules starting together exactly one queues the message.

@@ -124,7 +124,9 @@ private:
     int m_iListenSocket = -1;
     int m_iClientSocket = -1;
     // Set by a datagram that named this instrument, cleared by one that named another and by
-    // an address change; the connection is then taken only from that datagram's sender.
+    // an address change; the connection is then taken only from that datagram's sender. It is
+    // the process's one s_fHandleBroadcast, kept per link so that links side by side (the
+    // tests') do not share it; a controller has one link.
     bool m_fHandleBroadcast = false;
     std::uint32_t m_ulPermittedPeer = 0;
     TClock m_pfnClock = nullptr;

@@ -83,13 +83,13 @@ TEST(AnalyzerFormat, ProgressAndResultLines)
     EXPECT_EQ(CAnalyzer::FormatResult(NNamedValues::EValue(201), DDensity(2.0), 2),
               "Dn[2]= 2.0000  g/cm3");
 
-    EXPECT_EQ(CAnalyzer::FormatPressureReading("", CAnalyzer::eActionReports, DPressure(0.0)),
+    EXPECT_EQ(CAnalyzer::FormatPressureReading("", NAction::eActionReports, DPressure(0.0)),
               "      P = 0.000 psig");
     EXPECT_EQ(
-        CAnalyzer::FormatPressureReading("Anls", CAnalyzer::eActionEquilibrateP1, DPressure(19.5)),
+        CAnalyzer::FormatPressureReading("Anls", NAction::eActionEquilibrateP1, DPressure(19.5)),
         "Anls  P1=19.500 psig");
     EXPECT_EQ(
-        CAnalyzer::FormatPressureReading("Cal2", CAnalyzer::eActionEquilibrateP2, DPressure(8.25)),
+        CAnalyzer::FormatPressureReading("Cal2", NAction::eActionEquilibrateP2, DPressure(8.25)),
         "Cal2  P2= 8.250 psig");
 }
 
@@ -385,6 +385,7 @@ TEST_F(CAnalyzerFixture, FailuresStopTheRun)
         }
         EXPECT_EQ(analyzer.GetOperation(), NOperation::eNone);
         EXPECT_EQ(StateWord(0), 5u);
+        EXPECT_FALSE(module.m_fAveraging) << "an equilibration cut short stops the averaging";
         EXPECT_NE(std::find(module.m_vsLog.begin(), module.m_vsLog.end(), "valves 6"),
                   module.m_vsLog.end())
             << "vent commanded";

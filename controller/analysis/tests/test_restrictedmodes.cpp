@@ -257,9 +257,9 @@ TEST_F(UsbTest, WithoutAStickNothingIsTouched)
 {
     CScopedEnv const env("VTR_RECORDING_EXIT", "32");
     Keys(E + E);
-    m_pRestricted->LoadCalibrationFromUSB(*m_pController);
+    m_pRestricted->LoadCalibrationFromStick(*m_pController);
     Keys(E);
-    m_pRestricted->CopyCalibrationToUSB(*m_pController);
+    m_pRestricted->CopyCalibrationToStick(*m_pController);
     EXPECT_TRUE(Showed("Check USB stick"));
     EXPECT_EQ(ReadText(m_sCalibration + "/1001"), m_sOld);
     EXPECT_EQ(fs::directory_iterator(m_sCalibration)->path().filename(), "1001");
@@ -275,7 +275,7 @@ TEST_F(UsbTest, WithoutAStickNothingIsTouched)
 TEST_F(UsbTest, CopyToTheStickAndLoadFromIt)
 {
     Keys(E);
-    m_pRestricted->CopyCalibrationToUSB(*m_pController);
+    m_pRestricted->CopyCalibrationToStick(*m_pController);
     EXPECT_EQ(ReadText(m_sStick + "/1001"), m_sOld);
     EXPECT_TRUE(Showed("Calibration for"));
     std::vector<SRecordedCall> const vCalls = Calls();
@@ -286,7 +286,7 @@ TEST_F(UsbTest, CopyToTheStickAndLoadFromIt)
     std::string const sNew(92, 'n');
     WriteFile(m_sStick + "/1001", sNew);
     Keys(E + E);
-    m_pRestricted->LoadCalibrationFromUSB(*m_pController);
+    m_pRestricted->LoadCalibrationFromStick(*m_pController);
     EXPECT_EQ(ReadText(m_sCalibration + "/1001"), sNew);
     EXPECT_EQ(m_Module.m_sSerialUsed, "1001");
 }
@@ -316,7 +316,7 @@ TEST_F(UsbTest, OnlyA92ByteFileOnTheStickIsLoaded)
         c.m_fnMake(m_sStick + "/1001");
         m_pVirtual->m_vsLines.clear();
         Keys(E + E);
-        m_pRestricted->LoadCalibrationFromUSB(*m_pController);
+        m_pRestricted->LoadCalibrationFromStick(*m_pController);
         EXPECT_TRUE(Showed("Can't read"));
         EXPECT_EQ(ReadText(m_sCalibration + "/1001"), m_sOld);
         EXPECT_FALSE(fs::exists(m_sCalibration + "/1001.new"));

@@ -155,7 +155,7 @@ bool IsUsableRecipient(std::string const& sAddress)
 
 CAnalyzerReports::CAnalyzerReports(CPcSettings const& settings, CSysRoot root)
     : m_pSettings(&settings), m_Root(std::move(root)),
-      m_sSender(std::string(NConstants::szModel) + "@" + settings.MailDomain())
+      m_sEMailSender(std::string(NConstants::szModel) + "@" + settings.MailDomain())
 {
 }
 
@@ -340,7 +340,7 @@ bool CAnalyzerReports::SendMail(std::string const& sSerialNumber, std::string co
     std::ifstream file(sFilePath, std::ios::binary);
     if (!file)
         return false;
-    std::string sMessage = "From: " + m_sSender + "\nContent-type: text/html" +
+    std::string sMessage = "From: " + m_sEMailSender + "\nContent-type: text/html" +
                            "\nSubject: " + NConstants::szModel +
                            " SN: " + HeaderText(sSerialNumber);
     if (!sSampleID.empty())

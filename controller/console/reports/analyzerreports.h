@@ -43,7 +43,7 @@ public:
     // The HTML file of the analyzer's current data set; empty before the first one.
     std::string HTMLFilePath(CAnalyzer const& analyzer) const;
 
-    std::string const& GetSender() const { return m_sSender; }
+    std::string const& GetSender() const { return m_sEMailSender; }
 
 private:
     template <class TSpooler>
@@ -52,7 +52,10 @@ private:
 
     CPcSettings const* m_pSettings;
     CSysRoot m_Root;
-    std::string m_sSender;
+    // The program's one sender of mailed reports, s_szEMailSender: the model, "@" and the
+    // mail domain. Formed once here, from the settings this object is given, so that each
+    // object (a test's as well) keeps the domain of its own settings.
+    std::string m_sEMailSender;
     // The HTML file each analyzer's current run writes, so a rewrite never lands in
     // another run's file.
     std::map<CAnalyzer const*, std::string> m_mHTMLPath;
