@@ -245,22 +245,6 @@ void CRestrictedModes::EditServiceParameters(CController& controller)
         console.SetMessageAndWait(CMessage("Can't write", "identity file"));
 }
 
-void CRestrictedModes::EnterQltyTestMenu(CController& controller)
-{
-    // No quality tests yet: the menu shows its title until the operator leaves it.
-    CControllerConsole& console = controller.GetConsole();
-    console.SetLines("Quality Test", "", "");
-    for (;;)
-    {
-        EKeyCode const eKey = console.GetKey();
-        if (eKey == eKeyEscape || eKey == eKeyDone)
-            return;
-        if (eKey != eKeyNone)
-            console.Beep(1);
-        CTimer::SleepFor(cdPollSeconds);
-    }
-}
-
 // ---- Calibration by USB stick
 
 bool CRestrictedModes::WaitForStick(CControllerConsole& console)

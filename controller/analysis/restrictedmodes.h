@@ -5,7 +5,8 @@
 //
 // CRestrictedModes is the instrument's: service mode and quality-test mode behind their
 // access codes (kept hashed in the settings), the one-time factory-reset message and the
-// calibration file to and from a USB stick mounted through the command runner.
+// calibration file to and from a USB stick mounted through the command runner. The menu of
+// the quality tests lies above this library, so CQualityTestModes completes the class.
 //
 // The control process owns the object; the dispatcher only points at it.
 #pragma once
@@ -54,9 +55,8 @@ public:
     bool CheckPassword(CControllerConsole& console, SAccessCode const& code,
                        std::string const& sTitle);
     void EditServiceParameters(CController& controller);
-    // The quality tests' menu, which lies above this library: here only its title until the
-    // operator leaves; the control process's CQualityTestModes runs the menu.
-    virtual void EnterQltyTestMenu(CController& controller);
+    // The quality tests' menu, which lies above this library: CQualityTestModes runs it.
+    virtual void EnterQltyTestMenu(CController& controller) = 0;
     // Mounts the stick, copies the file of that plain name between the calibration folder
     // and the stick, and unmounts; false, with the reason shown, when any step failed.
     bool TransferCalibrationFile(CController& controller, std::string const& sName, bool fToStick);

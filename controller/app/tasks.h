@@ -1,11 +1,11 @@
 // The entry functions of the controller's child processes. Each runs for the life of its
 // process and never returns.
 //
-// For now the console, chain and control processes are the least that lets the controller
-// start and stop as a whole: the chain process reports every slot present and releases the
-// status blocks, the console process takes in its signals, and each control process binds
-// its set-up options to the shared block, logs its start, keeps its module proxy, claims its
-// slot's screen and reads its key pipe.
+// The chain process counts the modules on the chain (updating their software where needed),
+// serves each present one's proxy and marks the other slots absent; the console process runs
+// the keypad, the display, the terminal and the desktop link for every slot; each control
+// process runs its module's analyzer and dispatcher, or, on a slot without a module, only
+// keeps its key pipe drained.
 #pragma once
 
 #include "taskdata.h"

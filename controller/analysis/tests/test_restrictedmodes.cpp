@@ -1,20 +1,21 @@
-// The restricted modes of a module's dispatcher over a real key pipe: service mode behind the
-// instrument's access code, the reset marker, and the calibration file to and from a USB
-// stick, with mount and umount played by the recording stand-in under a root folder of the
-// test's own.
+// The restricted modes of a module's dispatcher over a real key pipe: service mode and the
+// quality-test menu behind the instrument's access codes, the reset marker, and the
+// calibration file to and from a USB stick, with mount and umount played by the recording
+// stand-in under a root folder of the test's own.
 #include "analyzertestsupport.h"
 #include "bootcontrol.h"
 #include "controller.h"
 #include "controllerconsole.h"
 #include "messagequeue.h"
 #include "pctestsupport.h"
-#include "restrictedmodes.h"
+#include "qualitytestmodes.h"
 #include "setupscope.h"
 #include "taskuishared.h"
 #include "virtualconsole.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -76,7 +77,7 @@ protected:
         }
         WriteFile(m_Folder / "test.settings", sSettings);
         EXPECT_TRUE(m_Settings.Load(m_Folder / "test.settings"));
-        m_pRestricted = std::make_unique<CRestrictedModes>(m_Settings, CSysRoot(Root()));
+        m_pRestricted = std::make_unique<CQualityTestModes>(m_Settings, CSysRoot(Root()));
         m_Analyzer.SetRoot(CSysRoot(Root()));
         CMessageQueue::Instance().Clear();
         Options().m_CalibrationData.ResetNominalVolumes(10, true);
@@ -183,6 +184,16 @@ TEST_F(RestrictedModesTest, OnlyTheWholeCodeOpensServiceModeAndItIsNeverShown)
     Service(X + X);
     for (std::string const& s : m_pVirtual->m_vsLines)
         EXPECT_FALSE(s.starts_with("Nominal cell volume:")) << s;
+}
+
+// Done and the quality-test code open the quality tests' menu; escape leaves it.
+TEST_F(RestrictedModesTest, TheQualityTestCodeOpensTheQualityTestMenu)
+{
+    Service(D + s_pszQualityTestCode + E + X);
+    EXPECT_EQ(Beeps(), 0);
+    auto const& vs = m_pVirtual->m_vsLines;
+    EXPECT_TRUE(std::any_of(vs.begin(), vs.end(),
+                            [](std::string const& s) { return s.starts_with("Analysis Test"); }));
 }
 
 TEST_F(RestrictedModesTest, ServiceModeSetsVolumePlumbingAndBothSerialNumbers)
