@@ -1195,7 +1195,8 @@ TEST_F(CProgramTest, TheUnitMenuReportsChosenFiles)
 // a report window and the instrument window open, then Exit. Each enabled command opens a
 // window or dialog, writes a file, changes the program's state, shows a message or writes its
 // output; none leaves a window that will not close. Every command is enabled in one of the
-// walks, and the program ends by its Exit.
+// walks, and the program ends by its Exit. No command shows the same window twice, as a
+// settings editor that shows itself would if its command ran it again.
 TEST_F(CProgramTest, EveryCommandOfTheMenusDoesItsWork)
 {
     // Commands that are there before the feature that fills them, as "walk id" with the
@@ -1263,6 +1264,16 @@ TEST_F(CProgramTest, EveryCommandOfTheMenusDoesItsWork)
         enabledOnce.insert(sId);
         std::string const& sOutcome = fields[3];
         EXPECT_EQ(sOutcome.find("stayed open"), std::string::npos);
+        // A dialog comes once: a person who closes it is done with it.
+        std::set<std::string> windows;
+        for (std::size_t uAt = 0; uAt < sOutcome.size();)
+        {
+            std::size_t const uEnd = std::min(sOutcome.find("; ", uAt), sOutcome.size());
+            std::string const sPart = sOutcome.substr(uAt, uEnd - uAt);
+            if (sPart.rfind("window ", 0) == 0)
+                EXPECT_TRUE(windows.insert(sPart).second) << sPart << " came twice";
+            uAt = uEnd + 2;
+        }
         auto const placeholder = placeholders.find(sPass + " " + fields[0]);
         if (placeholder != placeholders.end())
         {
