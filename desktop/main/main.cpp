@@ -63,6 +63,11 @@
 //                       windows ("status KEY ITEM TEXT")
 //   --units-screenshot PATH  a PNG of the main window with the unit windows, with the report
 //   --open-report PATH  opens the report file in a report window once the main window is up
+//   --menu-walk PATH REPORT  once the units have started, chooses every command of the
+//                       menus and of the selection bar of REPORT's window and writes what each
+//                       did to PATH (menuwalk.h), then ends the program by its Exit
+// The setting "ShellOpenProgram" (section "private") names the program that opens files and
+// web pages for the Help menu, "xdg-open" without one.
 #include "accountinfo.h"
 #include "accountprompt.h"
 #include "accountsystem.h"
@@ -86,6 +91,7 @@
 #include "logwindows.h"
 #include "mainframe.h"
 #include "mainframebase.h"
+#include "menuwalk.h"
 #include "msgbox.h"
 #include "passwordhash.h"
 #include "pictureexdlg.h"
@@ -96,6 +102,7 @@
 #include "reportdestdlg.h"
 #include "servicepassword.h"
 #include "shelldefaults.h"
+#include "shellopen.h"
 #include "statusview.h"
 #include "tcptermsocket.h"
 #include "units.h"
@@ -132,6 +139,8 @@ struct SOptions
     std::vector<int> m_aUnitCommands;
     bool m_fCommandChosen = false;
     std::string m_sOpenReport;
+    std::string m_sMenuWalk;
+    std::string m_sMenuWalkReport;
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
     int m_iCrashAfterMs = -1;
@@ -217,6 +226,11 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         }
         else if (std::strcmp(argv[i], "--open-report") == 0 && fHasValue)
             options.m_sOpenReport = argv[++i];
+        else if (std::strcmp(argv[i], "--menu-walk") == 0 && i + 2 < argc)
+        {
+            options.m_sMenuWalk = argv[++i];
+            options.m_sMenuWalkReport = argv[++i];
+        }
         else
             return false;
     }
@@ -455,7 +469,8 @@ int main(int argc, char** argv)
                      "[--answer-messages PATH] [--confirm-messages PATH] [--fail-after MS] "
                      "[--crash-after MS] [--keys-after MS KEYS] [--units-report PATH] "
                      "[--units-screenshot PATH] "
-                     "[--unit-window-close KEY] [--unit-command ID] [--open-report PATH]\n",
+                     "[--unit-window-close KEY] [--unit-command ID] [--open-report PATH] "
+                     "[--menu-walk PATH REPORT]\n",
                      argv[0]);
         return 2;
     }
@@ -471,6 +486,8 @@ int main(int argc, char** argv)
     } const printerInstall(&printers);
     if (std::string const sPlayer = ReadProgramSetting(L"SplashSoundPlayer"); !sPlayer.empty())
         CPictureEx::SetSoundPlayer({sPlayer});
+    if (std::string const sOpener = ReadProgramSetting(L"ShellOpenProgram"); !sOpener.empty())
+        SetShellOpenProgram(sOpener);
     CCrashHandler::SetMessageProgram(ReadProgramSetting(L"CrashMessageProgram"));
     int iResult = 0;
     {
@@ -552,6 +569,8 @@ int main(int argc, char** argv)
             }
             if (!options.m_sUnitsReport.empty())
                 ReportUnitsWhenStarted(system, options);
+            if (!options.m_sMenuWalk.empty())
+                WalkMenusWhenStarted(system, options.m_sMenuWalk, options.m_sMenuWalkReport);
             iResult = theApp.RunApplication(model);
             CLogger::SetInstance(nullptr);
             system.Detach();

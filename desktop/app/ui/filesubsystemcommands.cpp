@@ -16,14 +16,16 @@ bool AskOptionPassword(int iMode)
     return dlg.IsAccepted();
 }
 
+// Both editors show themselves while they are made; run again, they would come back after
+// the person had closed them.
 void EditBalance()
 {
-    CCommBalanceEditor().RunModal();
+    CCommBalanceEditor const editor;
 }
 
 void EditSignalNames()
 {
-    CSelectiveAdsSignalEditor().RunModal();
+    CSelectiveAdsSignalEditor const editor;
 }
 
 void UpdateFileMenuOfMainFrame(bool fRestricted)

@@ -17,8 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <set>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -58,9 +61,10 @@ protected:
     }
 
     // Starts the argument vector with the extra environment; its process id, or -1.
-    // Standard output goes to stdoutFile when one is given.
+    // Standard output goes to stdoutFile when one is given, standard error to stderrFile.
     static pid_t Spawn(std::vector<std::string> args, std::vector<std::string> const& env,
-                       std::filesystem::path const& stdoutFile = {})
+                       std::filesystem::path const& stdoutFile = {},
+                       std::filesystem::path const& stderrFile = {})
     {
         std::vector<std::string> envStrings;
         for (char** p = environ; *p; ++p)
@@ -87,16 +91,19 @@ protected:
         if (!stdoutFile.empty())
             ::posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(),
                                                O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!stderrFile.empty())
+            ::posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(),
+                                               O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int const iSpawned =
             ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         ::posix_spawn_file_actions_destroy(&actions);
         return iSpawned == 0 ? pid : -1;
     }
 
-    // The exit status, or -1 when the process had to be killed after a minute.
-    static int Wait(pid_t pid)
+    // The exit status, or -1 when the process had to be killed after that many seconds.
+    static int Wait(pid_t pid, int iSeconds = 60)
     {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
         for (;;)
         {
             int iStatus = 0;
@@ -942,8 +949,7 @@ TEST_F(CProgramTest, CtrlSSavesTheActiveReportWindow)
     ASSERT_FALSE(program.empty());
     std::filesystem::path const data = m_dir / "data";
     ASSERT_NO_FATAL_FAILURE(WriteShownReport(data / "shown.rep"));
-    std::string const sKeys =
-        "ctrl+s," + TypedIntoTheSelector("saved.rep") + ",click=1028,alt+f,x";
+    std::string const sKeys = "ctrl+s," + TypedIntoTheSelector("saved.rep") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     EXPECT_EQ(Run({program.string(), "--open-report", (data / "shown.rep").string(), "--keys-after",
@@ -1181,4 +1187,113 @@ TEST_F(CProgramTest, TheUnitMenuReportsChosenFiles)
         EXPECT_NE(sReport.find("item 4019 enabled " + ProgramText(30328) + "\n"), std::string::npos)
             << sReport;
     }
+}
+
+// Every command a person reaches in the menus and in a report window's selection bar, chosen
+// once on the demo unit in service mode by the program's walk (--menu-walk): the main menu,
+// the File menu with a new sample active, the selection bar, the File and Window menus with
+// a report window and the instrument window open, then Exit. Each enabled command opens a
+// window or dialog, writes a file, changes the program's state, shows a message or writes its
+// output; none leaves a window that will not close. Every command is enabled in one of the
+// walks, and the program ends by its Exit. No command shows the same window twice, as a
+// settings editor that shows itself would if its command ran it again.
+TEST_F(CProgramTest, EveryCommandOfTheMenusDoesItsWork)
+{
+    // Commands that are there before the feature that fills them, as "walk id" with the
+    // feature; a command that does its work comes off.
+    std::map<std::string, std::string> const placeholders = {};
+    std::filesystem::path const opener = m_dir / "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
+                          << (m_dir / "opened.txt").string() << "'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    std::filesystem::path const program =
+        PrepareDemoUnit(1, "StartServiceMode=1\nShellOpenProgram=" + opener.string() +
+                               "\nProductPageUrl=https://product.example/4175\n"
+                               "MakerWebSiteUrl=https://maker.example/\n");
+    ASSERT_FALSE(program.empty());
+    // What the walk writes lies outside the program's folder, which it watches.
+    std::filesystem::path const outside = m_dir.string() + "-walk";
+    std::filesystem::create_directories(outside);
+    struct SRemoved
+    {
+        std::filesystem::path m_path;
+        ~SRemoved()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(m_path, ec);
+        }
+    } const removed{outside};
+    ASSERT_NO_FATAL_FAILURE(WriteShownReport(outside / "shown.rep"));
+    std::filesystem::path const walk = outside / "walk.txt";
+    std::filesystem::path const errors = outside / "stderr.txt";
+    pid_t const pid =
+        Spawn({program.string(), "--menu-walk", walk.string(), (outside / "shown.rep").string()},
+              {"QT_QPA_PLATFORM=offscreen"}, outside / "stdout.txt", errors);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid, 240), 0);
+
+    std::string const sWalk = ReadFile(walk);
+    std::istringstream is(sWalk);
+    std::string sPass;
+    std::set<std::string> enabledOnce;
+    std::set<std::string> commands;
+    std::set<std::string> placeholdersMet;
+    std::string sLast;
+    for (std::string sLine; std::getline(is, sLine); sLast = sLine)
+    {
+        std::vector<std::string> fields;
+        std::istringstream line(sLine);
+        for (std::string sField; std::getline(line, sField, '\t');)
+            fields.push_back(sField);
+        if (fields.size() <= 2)
+        {
+            sPass = fields.empty() ? std::string() : fields[0];
+            continue;
+        }
+        SCOPED_TRACE(sPass + ": " + sLine);
+        // The bar's buttons have ids of their own, some the same as menu commands'.
+        std::string const sId = sPass == "bar" ? "bar " + fields[0] : fields[0];
+        commands.insert(sId);
+        // The window list's item of the window active already is not chosen.
+        if (fields[1] == "active")
+            enabledOnce.insert(sId);
+        if (fields[1] == "grayed" || fields[1] == "active")
+            continue;
+        ASSERT_EQ(fields[1], "enabled");
+        ASSERT_EQ(fields.size(), 4u);
+        enabledOnce.insert(sId);
+        std::string const& sOutcome = fields[3];
+        EXPECT_EQ(sOutcome.find("stayed open"), std::string::npos);
+        // A dialog comes once: a person who closes it is done with it.
+        std::set<std::string> windows;
+        for (std::size_t uAt = 0; uAt < sOutcome.size();)
+        {
+            std::size_t const uEnd = std::min(sOutcome.find("; ", uAt), sOutcome.size());
+            std::string const sPart = sOutcome.substr(uAt, uEnd - uAt);
+            if (sPart.rfind("window ", 0) == 0)
+                EXPECT_TRUE(windows.insert(sPart).second) << sPart << " came twice";
+            uAt = uEnd + 2;
+        }
+        auto const placeholder = placeholders.find(sPass + " " + fields[0]);
+        if (placeholder != placeholders.end())
+        {
+            placeholdersMet.insert(placeholder->first);
+            EXPECT_EQ(sOutcome, "nothing") << "does its work now: off the list";
+        }
+        else
+            EXPECT_NE(sOutcome, "nothing");
+    }
+    EXPECT_EQ(sLast, "exit\t57665") << sWalk;
+    for (auto const& [sKey, sFeature] : placeholders)
+        EXPECT_TRUE(placeholdersMet.count(sKey)) << sKey << " (" << sFeature << ") was not walked";
+    for (std::string const& sId : commands)
+        EXPECT_TRUE(enabledOnce.count(sId)) << sId << " is never enabled";
+    // The main menu, the unit's menu and the selection bar are there whole.
+    for (char const* pszId : {"1293", "1101", "1100", "1262", "57680", "57664", "4000", "4008",
+                              "4019", "4039", "bar 1004", "bar 1028"})
+        EXPECT_TRUE(commands.count(pszId)) << pszId << "\n" << sWalk;
+    // The Help menu's pages went to the system's opener, the debug state to standard error.
+    EXPECT_EQ(ReadFile(m_dir / "opened.txt"),
+              "https://product.example/4175\nhttps://maker.example/\n");
+    EXPECT_NE(sWalk.find("\toutput CDebugShowState::OnShowStatus\n"), std::string::npos);
 }

@@ -211,6 +211,48 @@ TEST_F(OptionsPassword, ACancelledPasswordLeavesTheModesAndTheSettingsFile)
     m_model.SetMenu(m_pMain->GetHandle(), nullptr);
 }
 
+// The settings editors' menu commands show each editor once: closed, it does not come back.
+TEST_F(SettingsDialogs, EachSettingsEditorsCommandShowsItOnce)
+{
+    struct SCase
+    {
+        unsigned int m_uCommand;
+        int m_iControl; // one of the editor's own
+    };
+    SCase const aCases[] = {
+        {CFileSubsystem::eBalanceCommand, CCommBalanceEditor::ePortId},
+        {CFileSubsystem::eSignalCommand, CSelectiveAdsSignalEditor::eFirstFieldId}};
+    zMenu menu;
+    m_model.SetMenu(m_pMain->GetHandle(), &menu);
+    InstallFileSubsystemHooks();
+    int iShown = 0;
+    int iControl = 0;
+    m_model.AddMessageHook(
+        [&](SMessageRecord const& r)
+        {
+            CWnd* p = m_model.FromHandle(r.m_msg.m_hWnd);
+            if (r.m_msg.m_uMsg == eWmInitDialog && p && p->GetDlgItem(iControl))
+                ++iShown;
+        });
+    {
+        CFileSubsystem subsystem(CStr(L"4175"));
+        subsystem.SetUp();
+        subsystem.BindMenuCommands();
+        for (SCase const& c : aCases)
+        {
+            SCOPED_TRACE(c.m_uCommand);
+            iShown = 0;
+            iControl = c.m_iControl;
+            m_input.Key(eVkEscape);
+            menu.FireEvent(m_pMain, eEventCommand, c.m_uCommand);
+            EXPECT_EQ(iShown, 1);
+        }
+    }
+    m_model.ClearMessageHooks();
+    RemoveFileSubsystemHooks();
+    m_model.SetMenu(m_pMain->GetHandle(), nullptr);
+}
+
 // ---------------------------------------------------------------------------------------
 // The signal names
 
