@@ -11,11 +11,12 @@ import unittest
 LAYERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "layers")
 
 TABLE = """\
-ground   1  vtr_shared        shared
-desktop  6  vtr_reportmodel   desktop/reports/model
-desktop  7  vtr_fileselector  desktop/document/selector
-desktop  7  vtr_docframe      desktop/document/frame
-desktop  10 vtr_samples       desktop/samples
+ground   1  1  vtr_shared        shared
+desktop  6  1  vtr_reportmodel   desktop/reports/model
+desktop  7  1  vtr_fileselector  desktop/document/selector
+desktop  7  2  vtr_docframe      desktop/document/frame
+desktop  10 1  vtr_samples       desktop/samples
+desktop  10 1  vtr_spc           desktop/spc
 """
 
 # The tree that keeps its layers: file -> text.
@@ -48,6 +49,10 @@ TREE = {
         "vtr_layer(vtr_samples)\n"),
     "desktop/samples/samplebase.h": "#pragma once\n",
     "desktop/samples/samplebase.cpp": '#include "samplebase.h"\n#include "reportitem.h"\n',
+    "desktop/spc/CMakeLists.txt": (
+        "vtr_add_library(vtr_spc SOURCES spcvariables.cpp DEPS vtr_docframe)\nvtr_layer(vtr_spc)\n"),
+    "desktop/spc/spcvariables.h": "#pragma once\n",
+    "desktop/spc/spcvariables.cpp": '#include "spcvariables.h"\n',
 }
 
 CASES = [
@@ -83,15 +88,19 @@ CASES = [
      '#pragma once\n#include "samplebase.h"\n',
      "desktop/reports/model/tests/fakeitem.h:2: the test of vtr_reportmodel (desktop layer 6) "
      "includes desktop/samples/samplebase.h"),
+    ("a peer of the same layer and step", "desktop/spc/spcvariables.cpp",
+     '#include "spcvariables.h"\n#include "samplebase.h"\n',
+     "desktop/spc/spcvariables.cpp:2: vtr_spc (desktop layer 10) includes "
+     "desktop/samples/samplebase.h of vtr_samples (desktop layer 10)"),
     ("a library without its layer declared", "desktop/samples/CMakeLists.txt",
      "vtr_add_library(vtr_samples SOURCES samplebase.cpp DEPS vtr_docframe)\n",
      "desktop/samples/CMakeLists.txt:1: vtr_samples does not declare its layer"),
     ("a library missing from the table", "desktop/samples/CMakeLists.txt",
      "vtr_add_library(vtr_samples SOURCES samplebase.cpp)\nvtr_layer(vtr_samples)\n"
-     "vtr_add_library(vtr_spc SOURCES spc.cpp)\n",
-     "desktop/samples/CMakeLists.txt:3: vtr_spc has no layer in cmake/layers.txt"),
-    ("a source in a folder without a library", "desktop/spc/spcvariables.cpp", "\n",
-     "desktop/spc/spcvariables.cpp: in no library's folder"),
+     "vtr_add_library(vtr_scripts SOURCES samplescript.cpp)\n",
+     "desktop/samples/CMakeLists.txt:3: vtr_scripts has no layer in cmake/layers.txt"),
+    ("a source in a folder without a library", "desktop/scripts/interpreterhome.cpp", "\n",
+     "desktop/scripts/interpreterhome.cpp: in no library's folder"),
 ]
 
 
