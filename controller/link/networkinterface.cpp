@@ -25,6 +25,14 @@ void SetError(std::string* psError, std::string const& s)
         *psError = s;
 }
 
+// Appended to the caller's string: GCC 12 takes a temporary joined of two constant texts for
+// a short string and warns of an overrun that is not there.
+void SetFileError(std::string* psError, char const* pszFile, char const* pszWhat)
+{
+    if (psError)
+        psError->assign(pszFile).append(pszWhat);
+}
+
 // An empty text, or a dotted IPv4 address.
 bool IsAddressOrEmpty(char const* psz)
 {
@@ -280,7 +288,7 @@ bool CNetworkInterface::WriteNetworkConfiguration(TSettings settings, std::strin
     std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
     if (!out)
     {
-        SetError(psError, std::string(s_szNetworkConfigurationFileName) + ": cannot be written");
+        SetFileError(psError, s_szNetworkConfigurationFileName, ": cannot be written");
         return false;
     }
     out << "# " << s_szNetworkConfigurationFileName << s_pszGeneratedBy << '\n'
@@ -297,7 +305,7 @@ bool CNetworkInterface::WriteNetworkConfiguration(TSettings settings, std::strin
     out.close();
     if (!out)
     {
-        SetError(psError, std::string(s_szNetworkConfigurationFileName) + ": write failed");
+        SetFileError(psError, s_szNetworkConfigurationFileName, ": write failed");
         return false;
     }
     return true;
@@ -318,7 +326,7 @@ bool CNetworkInterface::WriteEMailConfiguration(TSettings settings, std::string*
     std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
     if (!out)
     {
-        SetError(psError, std::string(s_szEMailConfigurationFileName) + ": cannot be written");
+        SetFileError(psError, s_szEMailConfigurationFileName, ": cannot be written");
         return false;
     }
     out << "# " << s_szEMailConfigurationFileName << s_pszGeneratedBy << '\n'
@@ -331,7 +339,7 @@ bool CNetworkInterface::WriteEMailConfiguration(TSettings settings, std::string*
     out.close();
     if (!out)
     {
-        SetError(psError, std::string(s_szEMailConfigurationFileName) + ": write failed");
+        SetFileError(psError, s_szEMailConfigurationFileName, ": write failed");
         return false;
     }
     return true;

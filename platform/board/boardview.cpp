@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 bool CBoardView::Open(std::string const& sLcdLink, std::string const& sKeypadLink,
                       std::string& sError)
@@ -69,7 +70,14 @@ std::vector<std::string> RenderFrame(CLcdDecoder const& lcd)
     std::vector<std::string> v;
     v.push_back(sEdge);
     for (int i = 0; i < CLcdDecoder::ciRows; ++i)
-        v.push_back("|" + Shown(lcd.Row(i)) + "|");
+    {
+        // Appended rather than inserted ahead: GCC 12 at -O3 warns of a bound the insertion
+        // never reaches.
+        std::string sLine = "|";
+        sLine += Shown(lcd.Row(i));
+        sLine += '|';
+        v.push_back(std::move(sLine));
+    }
     v.push_back(sEdge);
     return v;
 }

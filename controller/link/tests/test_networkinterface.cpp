@@ -226,6 +226,26 @@ TEST_F(NetworkInterface, SwitchingBetweenDhcpAndStaticMarksEachChange)
     EXPECT_FALSE(network.HaveDHCPAddress());
 }
 
+TEST_F(NetworkInterface, FileThatCannotBeWrittenIsNamedInTheError)
+{
+    struct SCase
+    {
+        char const* pszFile;
+        bool (CNetworkInterface::*pWrite)(CNetworkInterface::TSettings, std::string*);
+    };
+    for (SCase const& c :
+         {SCase{"/etc/network/interfaces", &CNetworkInterface::WriteNetworkConfiguration},
+          SCase{"/etc/ssmtp/ssmtp.conf", &CNetworkInterface::WriteEMailConfiguration}})
+    {
+        std::filesystem::create_directories(InRoot(c.pszFile)); // cannot be a file
+        CNetworkInterface network;
+        network.SetEMailServer("10.0.0.25");
+        std::string sError;
+        EXPECT_FALSE((network.*c.pWrite)(m_Settings, &sError));
+        EXPECT_EQ(sError, std::string(c.pszFile) + ": cannot be written");
+    }
+}
+
 TEST_F(NetworkInterface, MailConfigurationIsWrittenAndReadBack)
 {
     CNetworkInterface network;
