@@ -60,7 +60,7 @@ endfunction()
 
 # Reference values from an independent source: a Python script under tests/fixtures/ (with
 # Debian's numpy and scipy) writes a C++ include file at build time, which the test target
-# includes by name.
+# includes by name. Further arguments are the modules the script imports.
 find_program(VTR_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 function(vtr_python_fixture target script output)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/fixtures/${output})
@@ -69,7 +69,7 @@ function(vtr_python_fixture target script output)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/fixtures
     COMMAND ${VTR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/fixtures/${script} ${out}
     COMMAND ${CMAKE_COMMAND} -DFILE=${out} -P ${PROJECT_SOURCE_DIR}/cmake/pragma_once.cmake
-    DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/${script}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/${script} ${ARGN}
     COMMENT "Reference values: ${script}")
   target_sources(${target} PRIVATE ${out})
   set_source_files_properties(${out} PROPERTIES HEADER_FILE_ONLY ON)

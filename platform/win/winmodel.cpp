@@ -3,6 +3,7 @@
 #include "registeredmessage.h"
 #include "resources.h"
 #include "winmenu.h"
+#include "winpicture.h"
 #include "winprocs.h"
 
 #include <algorithm>
@@ -550,6 +551,9 @@ void CWinModel::TakeThreadPosts()
 
 bool CWinModel::DecodePicture(std::string_view bytes, SPicture& picture) const
 {
+    // No driver's image reader takes metafiles; the layer reads its own.
+    if (IsEnhancedMetafile(bytes))
+        return DecodeEnhancedMetafile(bytes, picture);
     return m_driver.m_fnDecodePicture && m_driver.m_fnDecodePicture(bytes, picture);
 }
 

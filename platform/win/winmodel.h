@@ -355,7 +355,8 @@ public:
     void PostFromThread(TWndHandle hWnd, unsigned int uMsg, TWParam wParam = 0, TLParam lParam = 0);
     // Posts from other threads are waiting to join the queue (any thread may ask).
     bool HasThreadPosts() const;
-    // The driver's decoder (m_fnDecodePicture); false without one.
+    // Enhanced metafiles by the layer's own reader, any other picture by the driver's decoder
+    // (m_fnDecodePicture); false without one.
     bool DecodePicture(std::string_view bytes, SPicture& picture) const;
     std::size_t GetQueueLength() const { return m_queue.size(); }
     void AddMessageHook(TMessageHook hook) { m_hooks.push_back(std::move(hook)); }

@@ -11,6 +11,7 @@
 #include "winbase.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class CWnd;
@@ -27,6 +28,13 @@ struct SPicture
 
     bool IsEmpty() const { return m_iWidth <= 0 || m_iHeight <= 0; }
 };
+
+// An enhanced metafile's first record (its header with the signature " EMF").
+bool IsEnhancedMetafile(std::string_view bytes);
+// The metafile's stretched bitmaps (EMR_STRETCHDIBITS, uncompressed 24 or 32 bits, copied)
+// on a picture of its bounds, transparent where none lies; other drawing records are passed
+// over. False when it is damaged or has no end record.
+bool DecodeEnhancedMetafile(std::string_view bytes, SPicture& picture);
 
 class CCanvas
 {

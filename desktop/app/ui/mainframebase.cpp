@@ -112,8 +112,8 @@ bool CMainFrameBase::Create(CWinModel& model, SRect const& rect)
                              : CDefaults::Instance().m_strProgramFolder;
     m_imgBackground = LoadPicture(model, CFileSpec(sFolder + CStr(L"Bkgnd.png")));
     m_fNoBackground = m_imgBackground.IsEmpty() ? 1 : 0;
-    // The window layer's decoder reads no metafiles; the centre picture may lie beside the
-    // metafile as a PNG.
+    // The window layer reads only the metafiles of stretched bitmaps (the program's own); a
+    // centre picture in other records may lie beside them as a PNG.
     m_imgCenter = LoadPicture(model, CFileSpec(sFolder + CStr(L"VtrCenterIcon.emf")));
     if (m_imgCenter.IsEmpty())
         m_imgCenter = LoadPicture(model, CFileSpec(sFolder + CStr(L"VtrCenterIcon.png")));

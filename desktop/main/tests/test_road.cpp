@@ -94,24 +94,10 @@ protected:
 
     void StartDesktop(fs::path const& dir)
     {
-        // The X keyboard library calls strndup on buffers without a terminator, which is
-        // valid but trips AddressSanitizer's strict string checks.
-        std::string sAsan = "ASAN_OPTIONS=";
-        if (char const* psz = std::getenv("ASAN_OPTIONS"))
-        {
-            std::istringstream is(psz);
-            for (std::string s; std::getline(is, s, ':');)
-                if (!s.empty() && s.rfind("strict_string_checks", 0) != 0)
-                    sAsan += s + ":";
-        }
-        fs::create_directories(Run("runtime"));
-        fs::permissions(Run("runtime"), fs::perms::owner_all);
         // The program is started from its folder, as a desktop's launcher starts it.
         ASSERT_EQ(::chdir(dir.c_str()), 0);
-        bool const fStarted = m_desktop.Start(
-            {(dir / "4175").string()}, Run("desktop.out"),
-            {"DISPLAY=" + m_x.Display(), "QT_QPA_PLATFORM=xcb", sAsan,
-             "XDG_CONFIG_HOME=" + Run("config").string(), "XDG_RUNTIME_DIR=" + Run("runtime").string()});
+        bool const fStarted = m_desktop.Start({(dir / "4175").string()}, Run("desktop.out"),
+                                              m_x.ProgramEnvironment(Run("")));
         ASSERT_EQ(::chdir(m_folder.c_str()), 0);
         ASSERT_TRUE(fStarted);
     }

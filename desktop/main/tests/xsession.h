@@ -104,6 +104,36 @@ public:
 
     std::string const& Display() const { return m_sDisplay; }
 
+    // A program started on the display with ProgramEnvironment's settings (standard output
+    // to the file, standard error beside it); its process id, or -1.
+    pid_t StartProgram(std::vector<std::string> const& vsArgs, fs::path const& out,
+                       fs::path const& folder) const
+    {
+        return Spawn(vsArgs, out, -1, ProgramEnvironment(folder));
+    }
+
+    // What a program started on the display runs with, its settings and run-time folders
+    // under the given folder (made here).
+    std::vector<std::string> ProgramEnvironment(fs::path const& folder) const
+    {
+        // The X keyboard library calls strndup on buffers without a terminator, which is
+        // valid but trips AddressSanitizer's strict string checks.
+        std::string sAsan = "ASAN_OPTIONS=";
+        if (char const* psz = std::getenv("ASAN_OPTIONS"))
+        {
+            std::istringstream is(psz);
+            for (std::string s; std::getline(is, s, ':');)
+                if (!s.empty() && s.rfind("strict_string_checks", 0) != 0)
+                    sAsan += s + ":";
+        }
+        fs::create_directories(folder / "config");
+        fs::create_directories(folder / "runtime");
+        fs::permissions(folder / "runtime", fs::perms::owner_all);
+        return {"DISPLAY=" + m_sDisplay, "QT_QPA_PLATFORM=xcb", sAsan,
+                "XDG_CONFIG_HOME=" + (folder / "config").string(),
+                "XDG_RUNTIME_DIR=" + (folder / "runtime").string()};
+    }
+
     // The visible top-level windows with a title, in the manager's stacking order.
     std::vector<SWindow> Windows() const
     {

@@ -78,6 +78,162 @@ TEST(Canvas, AnAreaCopiedAwayComesBackExactly)
     EXPECT_EQ(canvas.GetPixel(3, 0), MakeRgb(1, 2, 3)) << "left of it unchanged";
 }
 
+// An enhanced metafile as its writers lay it out: the header with the bounds, the records
+// given, the end record.
+class CMetafile
+{
+public:
+    CMetafile(int iLeft, int iTop, int iRight, int iBottom)
+    {
+        for (int i :
+             {1, 88, iLeft, iTop, iRight, iBottom, 0, 0, 1000, 1000, 0x464D4520, 0x10000, 0, 0})
+            Put32(static_cast<std::uint32_t>(i));
+        m_s += {char(1), char(0), char(0), char(0)}; // one handle, reserved
+        for (int i : {0, 0, 0, 1024, 768, 271, 203})
+            Put32(static_cast<std::uint32_t>(i));
+    }
+    // EMR_STRETCHDIBITS of a 24- or 32-bit bitmap (rows top first; stored bottom-up unless
+    // fTopDown), its source rectangle stretched to the destination.
+    CMetafile& Stretch(SRect const& dest, SRect const& src, int iBits, bool fTopDown,
+                       std::vector<std::vector<std::uint32_t>> const& rows,
+                       std::uint32_t uRop = 0x00CC0020)
+    {
+        int const iWidth = static_cast<int>(rows[0].size());
+        int const iHeight = static_cast<int>(rows.size());
+        std::string bits;
+        for (int y = 0; y < iHeight; ++y)
+        {
+            std::string row;
+            for (std::uint32_t u : rows[fTopDown ? y : iHeight - 1 - y])
+            {
+                row += {char(u & 0xFF), char(u >> 8 & 0xFF), char(u >> 16 & 0xFF)};
+                if (iBits == 32)
+                    row += char(0);
+            }
+            row.resize((row.size() + 3) / 4 * 4, '\0');
+            bits += row;
+        }
+        Put32(81);
+        Put32(static_cast<std::uint32_t>(80 + 40 + bits.size()));
+        for (int i : {dest.m_left,
+                      dest.m_top,
+                      dest.m_right - 1,
+                      dest.m_bottom - 1,
+                      dest.m_left,
+                      dest.m_top,
+                      src.m_left,
+                      src.m_top,
+                      src.Width(),
+                      src.Height(),
+                      80,
+                      40,
+                      120,
+                      static_cast<int>(bits.size()),
+                      0,
+                      static_cast<int>(uRop),
+                      dest.Width(),
+                      dest.Height(),
+                      40,
+                      iWidth,
+                      fTopDown ? -iHeight : iHeight})
+            Put32(static_cast<std::uint32_t>(i));
+        m_s += {char(1), char(0), char(iBits), char(0)};
+        for (int i = 0; i < 6; ++i)
+            Put32(0);
+        m_s += bits;
+        return *this;
+    }
+    std::string Bytes(bool fEnd = true) const
+    {
+        std::string s = m_s;
+        if (fEnd)
+            for (std::uint32_t u : {14u, 20u, 0u, 16u, 20u})
+                for (int i = 0; i < 4; ++i)
+                    s += char(u >> (8 * i) & 0xFF);
+        return s;
+    }
+
+private:
+    void Put32(std::uint32_t u)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_s += char(u >> (8 * i) & 0xFF);
+    }
+    std::string m_s;
+};
+
+// The window layer reads the metafiles beside the program itself, with no driver to decode
+// pictures: bitmaps stretched into place, the rows of a bottom-up bitmap and its source
+// rectangle counted from its lowest row, transparent where nothing was drawn.
+TEST(Metafile, StretchedBitmapsLandWhereTheirRecordsPutThemAndNothingElseShows)
+{
+    std::uint32_t const r = 0xFF0000, g = 0x00FF00, b = 0x0000FF, w = 0xFFFFFF;
+    std::vector<std::vector<std::uint32_t>> const bitmap = {{r, g}, {b, w}};
+    struct SCase
+    {
+        char const* m_pszName;
+        int m_iBits;
+        bool m_fTopDown;
+    } const aCases[] = {{"24 bits, bottom-up", 24, false}, {"32 bits, top-down", 32, true}};
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        // Bounds from (10, 20): the picture is 6 x 4; the bitmap doubled at (11, 21), then
+        // its lower right pixel alone over the top right corner; a record drawn otherwise
+        // than by copying is passed over.
+        std::string const bytes =
+            CMetafile(10, 20, 15, 23)
+                .Stretch(SRect{11, 21, 15, 25}, SRect{0, 0, 2, 2}, c.m_iBits, c.m_fTopDown, bitmap)
+                .Stretch(SRect{15, 20, 16, 21},
+                         SRect{1, c.m_fTopDown ? 1 : 0, 2, c.m_fTopDown ? 2 : 1}, c.m_iBits,
+                         c.m_fTopDown, bitmap)
+                .Stretch(SRect{10, 20, 16, 24}, SRect{0, 0, 2, 2}, c.m_iBits, c.m_fTopDown, bitmap,
+                         0x00EE0086)
+                .Bytes();
+        CWinModel model;
+        SPicture picture;
+        ASSERT_TRUE(model.DecodePicture(bytes, picture));
+        ASSERT_EQ(picture.m_iWidth, 6);
+        ASSERT_EQ(picture.m_iHeight, 4);
+        auto const at = [&](int x, int y) { return picture.m_pixels[std::size_t(y * 6 + x)]; };
+        EXPECT_EQ(at(1, 1), 0xFF000000u | r);
+        EXPECT_EQ(at(2, 2), 0xFF000000u | r);
+        EXPECT_EQ(at(3, 1), 0xFF000000u | g);
+        EXPECT_EQ(at(1, 3), 0xFF000000u | b) << "cut at the bounds";
+        EXPECT_EQ(at(4, 3), 0xFF000000u | w);
+        EXPECT_EQ(at(5, 0), 0xFF000000u | w);
+        EXPECT_EQ(at(0, 0), 0u);
+        EXPECT_EQ(at(5, 1), 0u);
+    }
+}
+
+TEST(Metafile, ADamagedOneIsNoPicture)
+{
+    std::vector<std::vector<std::uint32_t>> const bitmap = {{0x123456, 0x654321}};
+    CMetafile const good =
+        CMetafile(0, 0, 3, 3).Stretch(SRect{0, 0, 2, 1}, SRect{0, 0, 2, 1}, 24, true, bitmap);
+    std::string const bytes = good.Bytes();
+    std::string shortBits = bytes;
+    shortBits[88 + 60] = 4; // the bitmap's bits claimed shorter than its row
+    std::string outside = bytes;
+    outside[88 + 32] = 1; // a source rectangle beyond the bitmap
+    std::string huge = bytes;
+    huge[16 + 3] = 0x40; // bounds of a billion pixels across
+    std::string const aBad[] = {
+        good.Bytes(false),  bytes.substr(0, bytes.size() - 4), shortBits, outside, huge,
+        bytes.substr(0, 60)};
+    CWinModel model;
+    SPicture picture;
+    ASSERT_TRUE(model.DecodePicture(bytes, picture));
+    for (std::string const& s : aBad)
+    {
+        SPicture none;
+        EXPECT_FALSE(DecodeEnhancedMetafile(s, none));
+        EXPECT_TRUE(none.IsEmpty());
+    }
+    EXPECT_FALSE(IsEnhancedMetafile(std::string("\x89PNG\r\n\x1a\n") + std::string(80, '\0')));
+}
+
 // Paints the picture control with a canvas of its own, and records its mouse.
 class CCanvasPainter : public CSubclassWnd
 {

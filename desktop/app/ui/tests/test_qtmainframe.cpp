@@ -146,6 +146,26 @@ TEST_F(QtMainFrame, TheCentrePictureIsBlendedInAtAlpha37OverTheClientColourOrThe
     EXPECT_EQ(ClientPixel(shot, 200, 138), QColor(Blend37(255, 0), 0, Blend37(0, 200)));
 }
 
+// The pictures the build makes and ships beside the program: the ground stretched over the
+// client, and the name (the metafile's letters, 368 x 112 pixels, their colour 120, 170, 230)
+// blended into its middle, the ground showing between the letters.
+TEST_F(QtMainFrame, TheProgramsOwnGroundAndCentrePictureAreDrawn)
+{
+    for (char const* psz : {"Bkgnd.png", "VtrCenterIcon.emf"})
+        std::filesystem::copy_file(std::filesystem::path(VTR_ARTWORK_DIR) / psz,
+                                   m_Dir.Path() / psz);
+    QImage const shot = Shoot("qt_mainframe_artwork.png");
+    ASSERT_FALSE(shot.isNull());
+    // The centre picture from (200 - 184, 277 / 2 - 56) = (16, 82); the "4" has one lit
+    // pixel in its top row, its fourth of five (16 pixels each).
+    QColor const ground = ClientPixel(shot, 2, 90);
+    EXPECT_NE(ground, Dark()) << "no ground";
+    EXPECT_EQ(ClientPixel(shot, 16 + 8, 90), ground) << "between the letters";
+    EXPECT_EQ(ClientPixel(shot, 16 + 3 * 16 + 8, 90),
+              QColor(Blend37(120, ground.red()), Blend37(170, ground.green()),
+                     Blend37(230, ground.blue())));
+}
+
 // Two document frames in the client, and the Window menu open over them: its own three
 // items, then the frames in the order the menu first saw them, the active one checked. The
 // menu's picture is laid over the window's where Qt shows it.
