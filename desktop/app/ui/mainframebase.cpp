@@ -7,6 +7,7 @@
 #include "filecombos.h"
 #include "filesubsystem.h"
 #include "formdialog.h"
+#include "hookregistry.h"
 #include "inifile.h"
 #include "localdelivery.h"
 #include "msgbox.h"
@@ -54,6 +55,27 @@ SMainFrameHooks& GetMainFrameHooks()
     static SMainFrameHooks s_Hooks;
     return s_Hooks;
 }
+
+namespace
+{
+// Each member by its own name: start-up fills them one by one.
+NHooks::CRegistration const
+    s_hookSetRetransmitTimeout("SMainFrameHooks::m_pfnSetRetransmitTimeout",
+                               &GetMainFrameHooks().m_pfnSetRetransmitTimeout);
+NHooks::CRegistration const
+    s_hookStartInstrumentManager("SMainFrameHooks::m_pfnStartInstrumentManager",
+                                 &GetMainFrameHooks().m_pfnStartInstrumentManager);
+NHooks::CRegistration const
+    s_hookCanInstrumentsClose("SMainFrameHooks::m_pfnCanInstrumentsClose",
+                              &GetMainFrameHooks().m_pfnCanInstrumentsClose);
+NHooks::CRegistration const
+    s_hookShutDownInstruments("SMainFrameHooks::m_pfnShutDownInstruments",
+                              &GetMainFrameHooks().m_pfnShutDownInstruments);
+NHooks::CRegistration const s_hookSetInterpreterHome("SMainFrameHooks::m_pfnSetInterpreterHome",
+                                                     &GetMainFrameHooks().m_pfnSetInterpreterHome);
+NHooks::CRegistration const s_hookIsUserAllowed("SMainFrameHooks::m_pfnIsUserAllowed",
+                                                &GetMainFrameHooks().m_pfnIsUserAllowed);
+} // namespace
 
 namespace
 {

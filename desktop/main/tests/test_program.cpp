@@ -17,8 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <set>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -942,8 +945,7 @@ TEST_F(CProgramTest, CtrlSSavesTheActiveReportWindow)
     ASSERT_FALSE(program.empty());
     std::filesystem::path const data = m_dir / "data";
     ASSERT_NO_FATAL_FAILURE(WriteShownReport(data / "shown.rep"));
-    std::string const sKeys =
-        "ctrl+s," + TypedIntoTheSelector("saved.rep") + ",click=1028,alt+f,x";
+    std::string const sKeys = "ctrl+s," + TypedIntoTheSelector("saved.rep") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     EXPECT_EQ(Run({program.string(), "--open-report", (data / "shown.rep").string(), "--keys-after",
@@ -1045,6 +1047,56 @@ TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
         << sReport;
     EXPECT_EQ(ReadFile(messages).find("could not be started"), std::string::npos);
     EXPECT_NE(ReadFile(m_dir / "4175.INI").find("DemoModules=3"), std::string::npos);
+}
+
+// After start-up on the demo unit every hook that a library declares for the program to
+// fill is installed, except those whose feature is not here yet; that list only shrinks.
+TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
+{
+    static std::map<std::string, char const*> const s_notYet = {
+        {"CCoordSubset::SHooks::m_pfnIsMainFrame",
+         "the main frame tells that it is the main window"},
+        {"CDirAttrCache::SetAskYesNo", "the question before a long folder walk"},
+        {"CDirAttrCache::SetMessagePump",
+         "a folder walk that pumps the window messages, guarded against the cache's re-entry"},
+        {"CDirAttrCache::SetPendingAttributeSource",
+         "the attributes of documents not saved yet, from the main frame"},
+        {"CScrLogMonitor::SetFinder", "the service tests' run log"},
+        {"SetDiagScheduleFactory", "the service tests' diagnostic schedule"},
+        {"SetFrameUserReports", "the user-defined script reports"},
+        {"SetOpenSampleUserParameterSource", "the open sample's user parameter names for SPC"},
+        {"SetSchedDiagControllerFactory", "the service tests' scheduled diagnostics"},
+        {"SetScheduledResultMaker", "the service tests' result documents"},
+        {"SetScriptCatalogueRegistration", "the service tests' script-step catalogue"},
+        {"SetServiceTestReports", "the service tests' reports"},
+    };
+    std::filesystem::path const program = PrepareDemoUnit(1);
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const report = m_dir / "units.txt";
+    ASSERT_EQ(Run({program.string(), "--units-report", report.string(), "--answer-messages",
+                   (m_dir / "messages.txt").string()},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    std::istringstream is(ReadFile(report));
+    std::set<std::string> listed;
+    for (std::string sLine; std::getline(is, sLine);)
+    {
+        std::istringstream line(sLine);
+        std::string sWord, sName, sState;
+        if (!(line >> sWord >> sName >> sState) || sWord != "hook")
+            continue;
+        listed.insert(sName);
+        auto const it = s_notYet.find(sName);
+        if (it == s_notYet.end())
+            EXPECT_EQ(sState, "installed") << sName;
+        else
+            EXPECT_EQ(sState, "missing")
+                << sName << " is installed now: take it off the list (" << it->second << ")";
+    }
+    // A name that the program no longer lists has gone from the code, or is misspelt here.
+    for (auto const& [sName, pszWhy] : s_notYet)
+        EXPECT_EQ(listed.count(sName), 1u) << sName << " (" << pszWhy << ")";
+    EXPECT_GT(listed.size(), s_notYet.size());
 }
 
 // The demo unit's instrument window opens at (50, 5), its status window a caption's height
