@@ -4,6 +4,7 @@
 #include "container.h"
 #include "defaults.h"
 #include "dialogfont.h"
+#include "dirattrcache.h"
 #include "filecombos.h"
 #include "filesubsystem.h"
 #include "formdialog.h"
@@ -85,6 +86,18 @@ CCoordSubset* ActiveDocumentOfMainFrame()
     CContainer* pFrame = g_pMainFrame ? g_pMainFrame->GetActiveDocumentFrame(0, false) : nullptr;
     return pFrame ? pFrame->GetSubset() : nullptr;
 }
+
+bool IsMainFrameTheMainWindow()
+{
+    return g_pMainFrame && g_pMainFrame->GetSafeWnd() &&
+           g_pMainFrame->GetSafeWnd() == GetAppMainWnd();
+}
+
+// A document that is not saved yet has its attributes only here.
+CStr PendingAttributeOfMainFrame(CFileSpec const& path, std::int16_t iId)
+{
+    return g_pMainFrame ? g_pMainFrame->GetPendingAttribute(path.GetPath(), iId) : CStr();
+}
 } // namespace
 
 SStripSize CalcStripSize(CWnd* pWnd)
@@ -107,6 +120,8 @@ CMainFrameBase::CMainFrameBase(int iIconId, TFrameCommand pfnFrameCommand)
     g_pMainFrame = this;
     SetFrameMainWindow(this);
     SetActiveDocumentHook(&ActiveDocumentOfMainFrame);
+    CCoordSubset::GetHooks().m_pfnIsMainFrame = &IsMainFrameTheMainWindow;
+    CDirAttrCache::SetPendingAttributeSource(&PendingAttributeOfMainFrame);
 }
 
 CMainFrameBase::~CMainFrameBase()
@@ -121,6 +136,8 @@ CMainFrameBase::~CMainFrameBase()
     {
         g_pMainFrame = nullptr;
         SetActiveDocumentHook(nullptr);
+        CCoordSubset::GetHooks().m_pfnIsMainFrame = nullptr;
+        CDirAttrCache::SetPendingAttributeSource(nullptr);
     }
     if (GetFrameMainWindow() == this)
         SetFrameMainWindow(nullptr);

@@ -1054,13 +1054,8 @@ TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
 TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
 {
     static std::map<std::string, char const*> const s_notYet = {
-        {"CCoordSubset::SHooks::m_pfnIsMainFrame",
-         "the main frame tells that it is the main window"},
-        {"CDirAttrCache::SetAskYesNo", "the question before a long folder walk"},
         {"CDirAttrCache::SetMessagePump",
          "a folder walk that pumps the window messages, guarded against the cache's re-entry"},
-        {"CDirAttrCache::SetPendingAttributeSource",
-         "the attributes of documents not saved yet, from the main frame"},
         {"CScrLogMonitor::SetFinder", "the service tests' run log"},
         {"SetDiagScheduleFactory", "the service tests' diagnostic schedule"},
         {"SetFrameUserReports", "the user-defined script reports"},
