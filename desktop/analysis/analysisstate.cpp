@@ -5,6 +5,7 @@
 #include "analysiswizard.h"
 #include "collecteddata4170.h"
 #include "defaults.h"
+#include "hookregistry.h"
 #include "instconfig4170.h"
 #include "instlog.h"
 #include "reportdest.h"
@@ -25,6 +26,7 @@
 namespace
 {
 CScrLogMonitor::TFinder g_pfnRunLogFinder = nullptr;
+NHooks::CRegistration const s_hookRunLogFinder("CScrLogMonitor::SetFinder", &g_pfnRunLogFinder);
 
 TTime64 Now()
 {

@@ -2,6 +2,7 @@
 
 #include "accountcipherlib.h"
 #include "accountsystem.h"
+#include "hookregistry.h"
 #include "msgbox.h"
 #include "optionkeys.h"
 #include "programpath.h"
@@ -31,6 +32,8 @@ std::function<void(bool)>& DeveloperFlagSink()
     static std::function<void(bool)> s_fn;
     return s_fn;
 }
+
+NHooks::CRegistration const s_hookDeveloperFlagSink("SetDeveloperFlagSink", &DeveloperFlagSink());
 
 template <std::size_t N> void WipeBuffer(std::array<wchar_t, N>& buffer)
 {

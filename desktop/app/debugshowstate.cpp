@@ -1,5 +1,6 @@
 #include "debugshowstate.h"
 
+#include "hookregistry.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ CDebugShowState* g_pDebugShowState = nullptr;
 namespace
 {
 TDebugCommandBinder s_pfnBind = nullptr;
+NHooks::CRegistration const s_hookDebugCommandBinder("SetDebugCommandBinder", &s_pfnBind);
 } // namespace
 
 CDebugShowStateItem::CDebugShowStateItem()

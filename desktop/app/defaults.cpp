@@ -1,6 +1,7 @@
 #include "defaults.h"
 
 #include "gridaxis.h"
+#include "hookregistry.h"
 #include "msgbox.h"
 #include "optionkeys.h"
 #include "programpath.h"
@@ -17,6 +18,9 @@ namespace
 {
 CDefaults::TUnitSelectionIo s_pfnLoadUnits = nullptr;
 CDefaults::TUnitSelectionIo s_pfnSaveUnits = nullptr;
+NHooks::CRegistration const
+    s_hookUnitSelectionIo("CDefaults::SetUnitSelectionIo",
+                          [] { return s_pfnLoadUnits != nullptr && s_pfnSaveUnits != nullptr; });
 
 struct SFilePattern
 {

@@ -1,5 +1,6 @@
 #include "instlog.h"
 
+#include "hookregistry.h"
 #include "instlogfile.h"
 #include "instunitif.h"
 
@@ -27,6 +28,8 @@ SEventRegistry& Registry()
 }
 
 CInstLogConfig::TViewFactoryMaker g_pfnViewFactoryMaker = nullptr;
+NHooks::CRegistration const s_hookViewFactoryMaker("CInstLogConfig::SetViewFactoryMaker",
+                                                   &g_pfnViewFactoryMaker);
 
 // At most this many decimals: a token's digits come from a resource text, not from a
 // printf field the runtime could take whole.

@@ -1,9 +1,11 @@
 #include "localdelivery.h"
 
+#include "hookregistry.h"
 namespace
 {
 NLocalDelivery::THandler s_pfnHandler = nullptr;
 TWndHandle s_hMainWindow = 0;
+NHooks::CRegistration const s_hookLocalDelivery("NLocalDelivery::SetHandler", &s_pfnHandler);
 } // namespace
 
 namespace NLocalDelivery

@@ -2,6 +2,7 @@
 
 #include "documentlog.h"
 #include "filetypes.h"
+#include "hookregistry.h"
 #include "subsetfile.h"
 #include "typeregistry.h"
 
@@ -18,6 +19,16 @@ CFileManager*& DocumentFileManager()
     static CFileManager* s_pManager = nullptr;
     return s_pManager;
 }
+
+NHooks::CRegistration const
+    s_hookDefaultDocumentPath("CCoordSubset::SHooks::m_pfnGetDefaultDocumentPath",
+                              &Hooks().m_pfnGetDefaultDocumentPath);
+NHooks::CRegistration const s_hookIsMainFrame("CCoordSubset::SHooks::m_pfnIsMainFrame",
+                                              &Hooks().m_pfnIsMainFrame);
+NHooks::CRegistration const s_hookOpenEditor("CCoordSubset::SHooks::m_pfnOpenEditor",
+                                             &Hooks().m_pfnOpenEditor);
+NHooks::CRegistration const s_hookDocumentFileManager("SetDocumentFileManager",
+                                                      &DocumentFileManager());
 
 SSubsetKey FileKeyOf(CSubsetFile const& file)
 {

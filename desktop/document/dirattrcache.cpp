@@ -4,6 +4,7 @@
 #include "directory.h"
 #include "documentlog.h"
 #include "filemanager.h"
+#include "hookregistry.h"
 #include "subsetfile.h"
 #include "utf8.h"
 
@@ -32,6 +33,10 @@ CDirAttrCache::TAskYesNo g_pfnAskYesNo = nullptr;
 CDirAttrCache::TPumpMessages g_pfnPumpMessages = nullptr;
 CDirAttrCache::TPendingAttribute g_pfnPendingAttribute = nullptr;
 CDirAttrCache::TBusyWait g_pfnBusyWait = nullptr;
+NHooks::CRegistration const s_hookAskYesNo("CDirAttrCache::SetAskYesNo", &g_pfnAskYesNo);
+NHooks::CRegistration const s_hookMessagePump("CDirAttrCache::SetMessagePump", &g_pfnPumpMessages);
+NHooks::CRegistration const s_hookPendingAttribute("CDirAttrCache::SetPendingAttributeSource",
+                                                   &g_pfnPendingAttribute);
 
 void WaitWhileBusy(int iMilliseconds)
 {

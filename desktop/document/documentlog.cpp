@@ -1,5 +1,6 @@
 #include "documentlog.h"
 
+#include "hookregistry.h"
 #include <deque>
 
 namespace
@@ -16,6 +17,8 @@ SLogState& State()
     static SLogState s_State;
     return s_State;
 }
+
+NHooks::CRegistration const s_hookLogWriter("SetApplicationLogWriter", &State().m_pfnWriter);
 } // namespace
 
 void SetApplicationLogWriter(TApplicationLogWriter pfnWriter)
@@ -57,6 +60,13 @@ SShowState& ShowState()
     static SShowState s_State;
     return s_State;
 }
+
+NHooks::CRegistration const s_hookFileErrorShower("SetFileErrorShower",
+                                                  &ShowState().m_pfnFileError);
+NHooks::CRegistration const s_hookMessageShower("SetDocumentMessageShower",
+                                                &ShowState().m_pfnMessage);
+NHooks::CRegistration const s_hookMessagePoster("SetDocumentMessagePoster",
+                                                &ShowState().m_pfnPoster);
 } // namespace
 
 void SetFileErrorShower(TFileErrorShower pfnShower)

@@ -1,5 +1,6 @@
 #include "filemanager.h"
 
+#include "hookregistry.h"
 #include "subsetfile.h"
 
 #include <algorithm>
@@ -12,6 +13,11 @@ bool g_fReadingDefaultFile = false;
 
 CFileManager::TIsShellLibrary g_pfnIsShellLibrary = nullptr;
 CFileManager::TGetLibraryFolders g_pfnGetLibraryFolders = nullptr;
+NHooks::CRegistration const s_hookShellLibraries("CFileManager::SetShellLibraryHooks",
+                                                 [] {
+                                                     return g_pfnIsShellLibrary != nullptr &&
+                                                            g_pfnGetLibraryFolders != nullptr;
+                                                 });
 
 // The applications of the maker's software platform: its files are accepted everywhere.
 wchar_t const* const g_apszPlatformApplications[] = {

@@ -1,5 +1,6 @@
 #include "tcptermsocket.h"
 
+#include "hookregistry.h"
 #include "msgbox.h"
 #include "netsocket.h"
 #include "profile.h"
@@ -14,6 +15,9 @@ namespace
 {
 std::vector<CTCPTermSocket*> s_terminals;
 unsigned short s_uiPortBase = CTCPTermSocket::eDefaultPortBase;
+// The factory's storage sits in the shared code below this list; the desktop names it here.
+NHooks::CRegistration const s_hookTerminalFactory("CTCPTermFE::SetFactory", []
+                                                  { return CTCPTermFE::GetFactory() != nullptr; });
 
 std::unique_ptr<CTCPTermFE> MakeTerminal(std::string const& sHost, unsigned short uiPort)
 {

@@ -8,6 +8,7 @@
 #include "defaults.h"
 #include "defaultsample4170.h"
 #include "dftmodel.h"
+#include "dirattrcache.h"
 #include "dirselecteditfield.h"
 #include "exportoptions4170.h"
 #include "filelistselector.h"
@@ -26,6 +27,7 @@
 #include "logger.h"
 #include "logwindows.h"
 #include "mainframebase.h"
+#include "msgbox.h"
 #include "optionkeys.h"
 #include "reportdestdlg.h"
 #include "reportfilecommands.h"
@@ -60,6 +62,13 @@ public:
 };
 CAccountFrameSignIn s_FrameSignIn;
 
+bool AskYesNo(CStr const& sText)
+{
+    CMsgBox box;
+    box.AskYesNo(sText);
+    return box.IsYes();
+}
+
 } // namespace
 
 void InstallShellHooks()
@@ -76,6 +85,8 @@ void InstallShellHooks()
     // The report options' overlay lists choose their files in the file-list selector.
     InstallFileListSelectorHooks();
     InstallFileSubsystemHooks();
+    // A folder walk with many files to read asks the user first.
+    CDirAttrCache::SetAskYesNo(&AskYesNo);
     InstallDebugStateCommand();
     // Every unit's log configuration made from here on offers the log view.
     InstallInstLogViewFactory();

@@ -53,7 +53,9 @@
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
 //                       CLIENT-WIDTH CLIENT-HEIGHT CAPTION"), the ports of the channels'
-//                       terminal sockets ("terminal PORT"), then closes the main window
+//                       terminal sockets ("terminal PORT"), each hook that a library
+//                       declares for the program to fill ("hook NAME installed|missing"),
+//                       then closes the main window
 //   --unit-window-close KEY  first closes that window of the first unit by its close box
 //   --unit-command ID   first chooses the menu command ID, as the menu does (given again,
 //                       the next command after it); the report then also lists each unit's
@@ -82,6 +84,7 @@
 #include "filesubsystem.h"
 #include "fileversioninfo.h"
 #include "formdialog.h"
+#include "hookregistry.h"
 #include "inifile.h"
 #include "instinitstartup.h"
 #include "instrumentcontroller.h"
@@ -366,6 +369,8 @@ void ReportUnitsWhenStarted(CQtWindowSystem& system, SOptions options)
                             << '\n';
         for (unsigned short uiPort : CTCPTermSocket::GetPorts())
             out << "terminal " << uiPort << '\n';
+        for (NHooks::SHookState const& hook : NHooks::GetHookStates())
+            out << "hook " << hook.m_sName << (hook.m_fInstalled ? " installed\n" : " missing\n");
         if (options.m_fCommandChosen)
             ReportUnitStates(*pManager, pFrame, out);
         out.close();

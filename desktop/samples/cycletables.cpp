@@ -2,6 +2,7 @@
 
 #include "calcdensora.h"
 #include "collecteddata4170.h"
+#include "hookregistry.h"
 #include "parametertable.h"
 #include "reporttable.h"
 #include "samplebase.h"
@@ -36,6 +37,7 @@ constexpr int nRight = 775;
 constexpr std::uint16_t uwSampleType = 1401;
 
 TCollDataExportReader s_pfnReader = nullptr;
+NHooks::CRegistration const s_hookCollDataExportReader("SetCollDataExportReader", &s_pfnReader);
 
 CStr Fixed(double d)
 {

@@ -1,5 +1,6 @@
 #include "sampleuserparams.h"
 
+#include "hookregistry.h"
 #include <utility>
 
 namespace
@@ -9,6 +10,9 @@ TOpenSampleUserParameterName& Source()
     static TOpenSampleUserParameterName s_source;
     return s_source;
 }
+
+NHooks::CRegistration const s_hookUserParameterSource("SetOpenSampleUserParameterSource",
+                                                      &Source());
 } // namespace
 
 void SetOpenSampleUserParameterSource(TOpenSampleUserParameterName source)

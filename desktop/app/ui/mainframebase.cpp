@@ -4,9 +4,11 @@
 #include "container.h"
 #include "defaults.h"
 #include "dialogfont.h"
+#include "dirattrcache.h"
 #include "filecombos.h"
 #include "filesubsystem.h"
 #include "formdialog.h"
+#include "hookregistry.h"
 #include "inifile.h"
 #include "localdelivery.h"
 #include "msgbox.h"
@@ -57,11 +59,44 @@ SMainFrameHooks& GetMainFrameHooks()
 
 namespace
 {
+// Each member by its own name: start-up fills them one by one.
+NHooks::CRegistration const
+    s_hookSetRetransmitTimeout("SMainFrameHooks::m_pfnSetRetransmitTimeout",
+                               &GetMainFrameHooks().m_pfnSetRetransmitTimeout);
+NHooks::CRegistration const
+    s_hookStartInstrumentManager("SMainFrameHooks::m_pfnStartInstrumentManager",
+                                 &GetMainFrameHooks().m_pfnStartInstrumentManager);
+NHooks::CRegistration const
+    s_hookCanInstrumentsClose("SMainFrameHooks::m_pfnCanInstrumentsClose",
+                              &GetMainFrameHooks().m_pfnCanInstrumentsClose);
+NHooks::CRegistration const
+    s_hookShutDownInstruments("SMainFrameHooks::m_pfnShutDownInstruments",
+                              &GetMainFrameHooks().m_pfnShutDownInstruments);
+NHooks::CRegistration const s_hookSetInterpreterHome("SMainFrameHooks::m_pfnSetInterpreterHome",
+                                                     &GetMainFrameHooks().m_pfnSetInterpreterHome);
+NHooks::CRegistration const s_hookIsUserAllowed("SMainFrameHooks::m_pfnIsUserAllowed",
+                                                &GetMainFrameHooks().m_pfnIsUserAllowed);
+} // namespace
+
+namespace
+{
 // The file combos' browse entry asks which document the user works on.
 CCoordSubset* ActiveDocumentOfMainFrame()
 {
     CContainer* pFrame = g_pMainFrame ? g_pMainFrame->GetActiveDocumentFrame(0, false) : nullptr;
     return pFrame ? pFrame->GetSubset() : nullptr;
+}
+
+bool IsMainFrameTheMainWindow()
+{
+    return g_pMainFrame && g_pMainFrame->GetSafeWnd() &&
+           g_pMainFrame->GetSafeWnd() == GetAppMainWnd();
+}
+
+// A document that is not saved yet has its attributes only here.
+CStr PendingAttributeOfMainFrame(CFileSpec const& path, std::int16_t iId)
+{
+    return g_pMainFrame ? g_pMainFrame->GetPendingAttribute(path.GetPath(), iId) : CStr();
 }
 } // namespace
 
@@ -85,6 +120,8 @@ CMainFrameBase::CMainFrameBase(int iIconId, TFrameCommand pfnFrameCommand)
     g_pMainFrame = this;
     SetFrameMainWindow(this);
     SetActiveDocumentHook(&ActiveDocumentOfMainFrame);
+    CCoordSubset::GetHooks().m_pfnIsMainFrame = &IsMainFrameTheMainWindow;
+    CDirAttrCache::SetPendingAttributeSource(&PendingAttributeOfMainFrame);
 }
 
 CMainFrameBase::~CMainFrameBase()
@@ -99,6 +136,8 @@ CMainFrameBase::~CMainFrameBase()
     {
         g_pMainFrame = nullptr;
         SetActiveDocumentHook(nullptr);
+        CCoordSubset::GetHooks().m_pfnIsMainFrame = nullptr;
+        CDirAttrCache::SetPendingAttributeSource(nullptr);
     }
     if (GetFrameMainWindow() == this)
         SetFrameMainWindow(nullptr);

@@ -2,6 +2,7 @@
 
 #include "container.h"
 #include "coordsubset.h"
+#include "hookregistry.h"
 
 namespace
 {
@@ -9,6 +10,10 @@ CFrameMainWindow* g_pFrameMain = nullptr;
 CFrameSamples* g_pFrameSamples = nullptr;
 CFrameUserReports* g_pFrameUserReports = nullptr;
 CFrameSignIn* g_pFrameSignIn = nullptr;
+NHooks::CRegistration const s_hookFrameMain("SetFrameMainWindow", &g_pFrameMain);
+NHooks::CRegistration const s_hookFrameSamples("SetFrameSamples", &g_pFrameSamples);
+NHooks::CRegistration const s_hookFrameUserReports("SetFrameUserReports", &g_pFrameUserReports);
+NHooks::CRegistration const s_hookFrameSignIn("SetFrameSignIn", &g_pFrameSignIn);
 
 CContainer* OpenDocumentFrame(CCoordSubset* pPart)
 {

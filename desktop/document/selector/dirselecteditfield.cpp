@@ -2,6 +2,7 @@
 
 #include "baseview.h"
 #include "filespec.h"
+#include "hookregistry.h"
 #include "wineditbrowse.h"
 
 #include <utility>
@@ -9,6 +10,7 @@
 namespace
 {
 TBrowseForFolder s_pfnBrowseForFolder = nullptr;
+NHooks::CRegistration const s_hookBrowseForFolder("SetBrowseForFolderHook", &s_pfnBrowseForFolder);
 
 // Sets a flag for one scope and gives the old value back at its end.
 class CFlagScope

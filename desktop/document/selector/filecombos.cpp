@@ -4,6 +4,7 @@
 #include "fileselector.h"
 #include "filesubsystem.h"
 #include "filetypes.h"
+#include "hookregistry.h"
 #include "shelllibrary.h"
 #include "winlistbase.h"
 
@@ -12,6 +13,7 @@
 namespace
 {
 TActiveDocumentHook g_pfnActiveDocument = nullptr;
+NHooks::CRegistration const s_hookActiveDocument("SetActiveDocumentHook", &g_pfnActiveDocument);
 wchar_t const s_szBrowsePrefix[] = L"\u2022 ";
 std::uint32_t const s_ulNoPath = static_cast<std::uint32_t>(-1);
 

@@ -5,6 +5,7 @@
 #include "defaults.h"
 #include "filemanager.h"
 #include "filetypes.h"
+#include "hookregistry.h"
 #include "idlequeue.h"
 #include "inifile.h"
 #include "optionkeys.h"
@@ -125,6 +126,19 @@ CFileSubsystem::SHooks& CFileSubsystem::GetHooks()
     static SHooks s_Hooks;
     return s_Hooks;
 }
+
+namespace
+{
+NHooks::CRegistration const
+    s_hookAskOptionPassword("CFileSubsystem::SHooks::m_pfnAskOptionPassword",
+                            &CFileSubsystem::GetHooks().m_pfnAskOptionPassword);
+NHooks::CRegistration const s_hookEditBalance("CFileSubsystem::SHooks::m_pfnEditBalance",
+                                              &CFileSubsystem::GetHooks().m_pfnEditBalance);
+NHooks::CRegistration const s_hookEditSignalNames("CFileSubsystem::SHooks::m_pfnEditSignalNames",
+                                                  &CFileSubsystem::GetHooks().m_pfnEditSignalNames);
+NHooks::CRegistration const s_hookUpdateFileMenu("CFileSubsystem::SHooks::m_pfnUpdateFileMenu",
+                                                 &CFileSubsystem::GetHooks().m_pfnUpdateFileMenu);
+} // namespace
 
 CFileSubsystem::CFileSubsystem(CStr const& sModel)
     : m_pReportDest(&GetDestinationSettings().m_iReport),

@@ -1,10 +1,20 @@
 #include "reportdesthooks.h"
 
+#include "hookregistry.h"
 #include <utility>
 
 namespace
 {
 SReportDestHooks s_hooks;
+NHooks::CRegistration const s_hookCreateSubEditor("SReportDestHooks::m_pfnCreateSubEditor",
+                                                  &s_hooks.m_pfnCreateSubEditor);
+NHooks::CRegistration const
+    s_hookCreateExportSubEditor("SReportDestHooks::m_pfnCreateExportSubEditor",
+                                &s_hooks.m_pfnCreateExportSubEditor);
+NHooks::CRegistration const s_hookRunReportDestDlg("SReportDestHooks::m_pfnRunReportDestDlg",
+                                                   &s_hooks.m_pfnRunReportDestDlg);
+NHooks::CRegistration const s_hookRunExportDestDlg("SReportDestHooks::m_pfnRunExportDestDlg",
+                                                   &s_hooks.m_pfnRunExportDestDlg);
 } // namespace
 
 SReportDestHooks SetReportDestHooks(SReportDestHooks const& hooks)

@@ -5,6 +5,7 @@
 #include "defaults.h"
 #include "demophysical4170.h"
 #include "formdialog.h"
+#include "hookregistry.h"
 #include "inifile.h"
 #include "instinitstartup.h"
 #include "instlog.h"
@@ -21,6 +22,8 @@ namespace
 {
 CInitStartupType::TRegisterCatalogue g_pfnRegisterCatalogue = nullptr;
 CInstInitInit4170::TRequestTrace g_pfnTrace = nullptr;
+NHooks::CRegistration const s_hookScriptCatalogue("SetScriptCatalogueRegistration",
+                                                  &g_pfnRegisterCatalogue);
 
 void Trace(char const* psz, int iModule = -1)
 {

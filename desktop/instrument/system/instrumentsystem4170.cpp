@@ -1,5 +1,6 @@
 #include "instrumentsystem4170.h"
 
+#include "hookregistry.h"
 #include "instrument.h"
 #include "instrumentmanager.h"
 #include "scrcommtransport.h"
@@ -11,6 +12,9 @@ namespace
 TCalSystemFactory g_pfnCalSystemFactory = nullptr;
 SUnitViews4170 g_UnitViews;
 TAnalysisControllersMaker g_pfnAnalysisControllers = nullptr;
+NHooks::CRegistration const s_hookCalSystemFactory("SetCalSystemFactory", &g_pfnCalSystemFactory);
+NHooks::CRegistration const s_hookAnalysisControllers("SetAnalysisControllersMaker",
+                                                      &g_pfnAnalysisControllers);
 } // namespace
 
 void SetUnitViews4170(SUnitViews4170 const& views)

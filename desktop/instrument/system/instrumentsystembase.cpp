@@ -5,6 +5,7 @@
 #include "datetime.h"
 #include "defaults.h"
 #include "formdialog.h"
+#include "hookregistry.h"
 #include "instlog.h"
 #include "instrumentmanager.h"
 #include "msgbox.h"
@@ -27,6 +28,13 @@ CInstrumentSystemBase::SReportFileCommands g_ReportFileCommands;
 CInstrumentSystemBase::TScheduleHook g_pfnRunScheduled = nullptr;
 CInstrumentSystemBase::TScheduleHook g_pfnEditSchedule = nullptr;
 TServiceControllersMaker g_pfnServiceControllers = nullptr;
+NHooks::CRegistration const s_hookCalFileChooser("CInstrumentSystemBase::SetCalFileChooser",
+                                                 &g_pfnChooser);
+NHooks::CRegistration const
+    s_hookScheduleHooks("CInstrumentSystemBase::SetScheduleHooks", []
+                        { return g_pfnRunScheduled != nullptr && g_pfnEditSchedule != nullptr; });
+NHooks::CRegistration const s_hookServiceControllers("SetServiceControllersMaker",
+                                                     &g_pfnServiceControllers);
 
 CStr CalFilter()
 {

@@ -1,10 +1,12 @@
 #include "unitdiagschedule.h"
 
+#include "hookregistry.h"
 #include <ctime>
 
 namespace
 {
 TDiagScheduleFactory g_pfnScheduleFactory = nullptr;
+NHooks::CRegistration const s_hookDiagSchedule("SetDiagScheduleFactory", &g_pfnScheduleFactory);
 } // namespace
 
 int SecondsOfDay(TTime64 tTime)

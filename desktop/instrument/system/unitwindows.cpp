@@ -1,5 +1,6 @@
 #include "unitwindows.h"
 
+#include "hookregistry.h"
 SInstrumentWindowKind const g_InstrumentWindowKind = {1, 1, L"InstrumentWindow", 2569, 2013, 2570};
 SInstrumentWindowKind const g_StatusWindowKind = {2, 1, L"StatusWindow", 2571, 2014, 2572};
 SInstrumentWindowKind const g_LogWindowKind = {4, 0, L"LogWindow", 2230, 2010, 2265};
@@ -17,6 +18,8 @@ SInstrumentWindowKind const g_CalibrateVolumeWindowKind = {38,    1,    L"Calibr
 namespace
 {
 TSimpleControllerFactory g_pfnSimpleController = nullptr;
+NHooks::CRegistration const s_hookSimpleController("SetSimpleControllerFactory",
+                                                   &g_pfnSimpleController);
 } // namespace
 
 void SetSimpleControllerFactory(TSimpleControllerFactory pfn)

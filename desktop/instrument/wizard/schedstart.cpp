@@ -5,6 +5,7 @@
 #include "editfield.h"
 #include "filemanager.h"
 #include "filesubsystem.h"
+#include "hookregistry.h"
 #include "instrumentcontroller.h"
 #include "instrumentsystembase.h"
 #include "safefilename.h"
@@ -25,6 +26,9 @@ enum : int
 
 TSchedDiagControllerFactory g_pfnSchedController = nullptr;
 TScheduledResultMaker g_pfnResultMaker = nullptr;
+NHooks::CRegistration const s_hookSchedController("SetSchedDiagControllerFactory",
+                                                  &g_pfnSchedController);
+NHooks::CRegistration const s_hookResultMaker("SetScheduledResultMaker", &g_pfnResultMaker);
 std::vector<CFileSpec> g_scheduledFiles;
 
 // The entry's day is today: the monthly one on its day of the month, the weekly one on its

@@ -1053,6 +1053,51 @@ TEST_F(CProgramTest, BringsUpItsDemoUnitWithThreeModules)
     EXPECT_NE(ReadFile(m_dir / "4175.INI").find("DemoModules=3"), std::string::npos);
 }
 
+// After start-up on the demo unit every hook that a library declares for the program to
+// fill is installed, except those whose feature is not here yet; that list only shrinks.
+TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
+{
+    static std::map<std::string, char const*> const s_notYet = {
+        {"CDirAttrCache::SetMessagePump",
+         "a folder walk that pumps the window messages, guarded against the cache's re-entry"},
+        {"CScrLogMonitor::SetFinder", "the service tests' run log"},
+        {"SetDiagScheduleFactory", "the service tests' diagnostic schedule"},
+        {"SetFrameUserReports", "the user-defined script reports"},
+        {"SetOpenSampleUserParameterSource", "the open sample's user parameter names for SPC"},
+        {"SetSchedDiagControllerFactory", "the service tests' scheduled diagnostics"},
+        {"SetScheduledResultMaker", "the service tests' result documents"},
+        {"SetScriptCatalogueRegistration", "the service tests' script-step catalogue"},
+        {"SetServiceTestReports", "the service tests' reports"},
+    };
+    std::filesystem::path const program = PrepareDemoUnit(1);
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const report = m_dir / "units.txt";
+    ASSERT_EQ(Run({program.string(), "--units-report", report.string(), "--answer-messages",
+                   (m_dir / "messages.txt").string()},
+                  {"QT_QPA_PLATFORM=offscreen"}),
+              0);
+    std::istringstream is(ReadFile(report));
+    std::set<std::string> listed;
+    for (std::string sLine; std::getline(is, sLine);)
+    {
+        std::istringstream line(sLine);
+        std::string sWord, sName, sState;
+        if (!(line >> sWord >> sName >> sState) || sWord != "hook")
+            continue;
+        listed.insert(sName);
+        auto const it = s_notYet.find(sName);
+        if (it == s_notYet.end())
+            EXPECT_EQ(sState, "installed") << sName;
+        else
+            EXPECT_EQ(sState, "missing")
+                << sName << " is installed now: take it off the list (" << it->second << ")";
+    }
+    // A name that the program no longer lists has gone from the code, or is misspelt here.
+    for (auto const& [sName, pszWhy] : s_notYet)
+        EXPECT_EQ(listed.count(sName), 1u) << sName << " (" << pszWhy << ")";
+    EXPECT_GT(listed.size(), s_notYet.size());
+}
+
 // The demo unit's instrument window opens at (50, 5), its status window a caption's height
 // down and right of it, with their client sizes (the status pane's 102 average character
 // widths of its bold font by 7.5 lines; the instrument window 27 lines high, its schematic

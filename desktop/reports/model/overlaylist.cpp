@@ -2,6 +2,7 @@
 
 #include "datasetcolumn.h"
 #include "graphrecords.h"
+#include "hookregistry.h"
 #include "reportgraph.h"
 #include "reportmodel.h"
 #include "typeregistration.h"
@@ -18,6 +19,8 @@ TOverlaySelectHook& SelectHook()
     static TOverlaySelectHook s_pfn = nullptr;
     return s_pfn;
 }
+
+NHooks::CRegistration const s_hookOverlaySelect("SetOverlaySelectHook", &SelectHook());
 
 struct SRgb
 {

@@ -1,5 +1,6 @@
 #include "reportdelivery.h"
 
+#include "hookregistry.h"
 #include "utf8.h"
 
 #include <fstream>
@@ -11,6 +12,8 @@ IReportDelivery*& Installed()
     static IReportDelivery* p = nullptr;
     return p;
 }
+
+NHooks::CRegistration const s_hookReportDelivery("SetReportDelivery", &Installed());
 } // namespace
 
 void CKeptReportDelivery::ShowReportAtDestination(TWndHandle hParent,

@@ -1,5 +1,6 @@
 #include "reportdest.h"
 
+#include "hookregistry.h"
 #include "storedform.h"
 
 #include <utility>
@@ -7,6 +8,8 @@
 namespace
 {
 CReportDest::TSubEditorMaker s_pfnSubEditorMaker = nullptr;
+NHooks::CRegistration const s_hookSubEditorMaker("CReportDest::SetSubEditorMaker",
+                                                 &s_pfnSubEditorMaker);
 } // namespace
 
 CReportDest::TSubEditorMaker CReportDest::SetSubEditorMaker(TSubEditorMaker pfnMaker)

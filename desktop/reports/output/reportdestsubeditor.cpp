@@ -2,6 +2,7 @@
 
 #include "fileselectorinfo.h"
 #include "filesubsystem.h"
+#include "hookregistry.h"
 
 #include <cwctype>
 #include <string>
@@ -9,6 +10,7 @@
 namespace
 {
 CReportDestSubEditor::TPdfProbe s_pfnPdfProbe = nullptr;
+NHooks::CRegistration const s_hookPdfProbe("CReportDestSubEditor::SetPdfProbe", &s_pfnPdfProbe);
 
 struct STypeEntry
 {

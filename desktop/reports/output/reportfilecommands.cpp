@@ -6,6 +6,7 @@
 #include "fileselectorinfo.h"
 #include "fileselectparams.h"
 #include "filesubsystem.h"
+#include "hookregistry.h"
 #include "instrumentsystembase.h"
 #include "mainframebase.h"
 #include "reportcommands.h"
@@ -31,6 +32,10 @@ public:
 
 CNoServiceTests s_noServiceTests;
 IServiceTestReports* s_pServiceTests = &s_noServiceTests;
+// The stand-in finds no files and builds no report: it is not counted as installed.
+NHooks::CRegistration const
+    s_hookServiceTestReports("SetServiceTestReports",
+                             [] { return s_pServiceTests != &s_noServiceTests; });
 
 std::vector<CFileSpec> ChooseWithSelector(SReportFileChoice const& choice)
 {

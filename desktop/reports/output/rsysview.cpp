@@ -1,6 +1,7 @@
 #include "rsysview.h"
 
 #include "defaults.h"
+#include "hookregistry.h"
 #include "inifile.h"
 #include "msgbox.h"
 #include "reportframe.h"
@@ -19,6 +20,9 @@ namespace
 {
 CStr const s_sSection(L"Settings");
 CStr const s_sKey(L"SplitLoc");
+// The backend's storage sits in the window layer below this list; its printing names it here.
+NHooks::CRegistration const s_hookPrinterBackend("SetPrinterBackend",
+                                                 [] { return GetPrinterBackend() != nullptr; });
 
 CReportModel& EmptyModel()
 {

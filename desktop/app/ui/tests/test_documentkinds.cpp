@@ -268,6 +268,9 @@ TEST_F(DocumentKindsTest, OnlyDocumentsWithoutAFileKeepAttributesInMemory)
             frame.RememberAttributes(sNew, second);
             EXPECT_EQ(frame.GetPendingAttribute(sNew, 0), CStr(L"4175"));
             EXPECT_EQ(frame.GetPendingAttribute(sNew, 3), CStr());
+            // The folder's attribute cache has no file to read and asks the frame.
+            EXPECT_EQ(g_pFileSubsystem->GetFileManager().GetCachedAttribute(CFileSpec(sNew), 0),
+                      CStr(L"4175"));
             // A name without its folder names no file yet either.
             frame.RememberAttributes(CStr(L"loose.SMP"), second);
             EXPECT_EQ(frame.GetPendingAttribute(CStr(L"loose.SMP"), 0), CStr(L"other"));
