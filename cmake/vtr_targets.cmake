@@ -45,7 +45,12 @@ function(vtr_add_test name)
   # PROPERTIES go to every test of the target (a RESOURCE_LOCK, for instance).
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock_main)
+  # Each test process with a configuration folder of its own (tests/support/ownconfig.cpp).
+  if(NOT TARGET vtr_test_ownconfig)
+    add_library(vtr_test_ownconfig OBJECT ${PROJECT_SOURCE_DIR}/tests/support/ownconfig.cpp)
+    vtr_warnings(vtr_test_ownconfig)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock_main vtr_test_ownconfig)
   vtr_warnings(${name})
   vtr_test_flags(${name})
   vtr_use_pch(${name} tests)

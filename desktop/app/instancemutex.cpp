@@ -51,8 +51,24 @@ void CloseInstanceMutex(SInstanceMutex* pMutex)
     delete pMutex;
 }
 
+namespace
+{
+CStr& LockFolderOverride()
+{
+    static CStr s_sFolder;
+    return s_sFolder;
+}
+} // namespace
+
+void SetInstanceLockFolder(CStr const& sFolder)
+{
+    LockFolderOverride() = sFolder;
+}
+
 CStr GetInstanceLockFolder()
 {
+    if (!LockFolderOverride().IsEmpty())
+        return LockFolderOverride();
     CStr sFolder;
     CIniFile(CDefaults::Instance().GetApplicationIniFile())
         .ReadString(CIniFile::ePrivate, CStr(L"LockFolder"), sFolder, 1024, CStr());

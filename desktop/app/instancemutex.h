@@ -29,5 +29,8 @@ SInstanceMutex* CreateInstanceMutex(CStr const& sFolder, CStr const& sExecutable
 void CloseInstanceMutex(SInstanceMutex* pMutex);
 
 // The lock folder as the settings beside the program name it ("LockFolder" in section
-// "private"), else the machine's shared temporary folder.
+// "private"), else the machine's shared temporary folder; a folder set below comes first.
 CStr GetInstanceLockFolder();
+// For tests, which run beside an instance of the program: their own lock folder, even where
+// they have no settings (empty: the settings' again).
+void SetInstanceLockFolder(CStr const& sFolder);

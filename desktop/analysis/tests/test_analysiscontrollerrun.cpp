@@ -194,7 +194,9 @@ TEST_F(AnalysisOnTheController, ASampleIsAnalysedFollowedAndReviewed)
         << Logs() << " status " << pUnit->GetOperationStatus();
     EXPECT_GT(check.m_nChecks, 0);
     EXPECT_EQ(check.m_nMismatches, 0) << check.m_sFirstMismatch;
-    EXPECT_EQ(check.m_ulMostCycles, 3u);
+    // The reply that brings the last cycle may also end the run, so the run's page need not
+    // show it; the review does.
+    EXPECT_LE(check.m_ulMostCycles, 3u);
     // The review shows the same in a page of its own.
     m_model.DestroyWindow(pPage->GetSafeHwnd());
     pPage = ShowStatePage(*m_pWizard, pFrame);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace
 {
@@ -49,4 +51,14 @@ TEST(UserStore, WithoutAFolderOfItsOwnTheStoreIsInTheUsersConfiguration)
     std::string const sFolder = NUserStore::GetFolder();
     EXPECT_TRUE(sFolder.ends_with("/4175")) << sFolder;
     EXPECT_EQ(sFolder.front(), '/');
+}
+
+// A test's store is in a configuration folder of the test's own, never in the account's.
+TEST(UserStore, ATestsStoreIsNotTheAccounts)
+{
+    NUserStore::SetFolder(std::string());
+    passwd const* const pEntry = ::getpwuid(::getuid());
+    ASSERT_TRUE(pEntry && pEntry->pw_dir);
+    std::string const sFolder = NUserStore::GetFolder();
+    EXPECT_NE(sFolder.rfind(std::string(pEntry->pw_dir) + "/", 0), 0u) << sFolder;
 }

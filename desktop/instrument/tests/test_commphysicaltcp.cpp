@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tcplink_ref.inc"
@@ -307,7 +308,8 @@ TEST(STCPLinkSettings, DefaultsAndKeys)
     EXPECT_EQ(defaults.m_uiTCPPort, 1040);
     EXPECT_EQ(defaults.m_sArpPurgeProgram, "");
 
-    std::string const sIni = testing::TempDir() + "tcplink_settings.ini";
+    std::string const sIni =
+        testing::TempDir() + "tcplink_settings_" + std::to_string(::getpid()) + ".ini";
     std::ofstream(sIni) << "[Unit 2]\nDiscoveryAddr=127.0.0.1\nDiscoveryPort=4007\nTCPPort=4040\n"
                            "[private]\nDiscoveryLocalPort=0\nARPPurgeProgram=/usr/sbin/arp\n";
     STCPLinkSettings const set = STCPLinkSettings::Read(sIni, L"Unit 2");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace NLinkTest;
@@ -146,7 +147,8 @@ struct SRig
     {
         std::filesystem::path const path =
             std::filesystem::path(::testing::TempDir()) /
-            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bin");
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()) + ".bin");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<char const*>(image.data()),
                    static_cast<std::streamsize>(image.size()));
@@ -318,8 +320,10 @@ TEST(StartupChannel, AnImageThatCannotBeOpenedEndsTheDownloadWithoutARequest)
 {
     SRig t;
     t.LinkReady();
-    t.m_Endpoint.StartDownload(
-        (std::filesystem::path(::testing::TempDir()) / "absent.bin").string(), 1);
+    t.m_Endpoint.StartDownload((std::filesystem::path(::testing::TempDir()) /
+                                ("absent_" + std::to_string(::getpid()) + ".bin"))
+                                   .string(),
+                               1);
     t.RunFor(100);
     EXPECT_TRUE(t.Far().m_aReceived.empty());
     EXPECT_EQ(t.m_Endpoint.Names(), (std::vector<std::string>{"started", "done"}));

@@ -1,10 +1,12 @@
 // What the tests of the running program share: a program folder of the test's own (with the
-// settings of an installation when the test writes them), the application log, and the
-// window model with its scripted input.
+// settings of an installation when the test writes them), which is also the instance lock's
+// folder with settings or without, the application log, and the window model with its
+// scripted input.
 #pragma once
 
 #include "cstr.h"
 #include "filemanager.h"
+#include "instancemutex.h"
 #include "logger.h"
 #include "logwindows.h"
 #include "mainframebase.h"
@@ -44,6 +46,7 @@ protected:
     {
         CLogger::Instance().SetLogUIFactory(&MakeLogUI);
         SetProgramFileSpec(CFileSpec(CStr(m_Dir.Folder() + L"4175")));
+        SetInstanceLockFolder(CStr(m_Dir.Folder()));
         m_model.SetInputSource(&m_input);
         g_fClosing = 0;
     }
@@ -52,6 +55,7 @@ protected:
     {
         CLogger::SetInstance(m_pPreviousLogger);
         SetProgramFileSpec(CFileSpec());
+        SetInstanceLockFolder(CStr());
         SetApplicationName(CStr(L"4175"));
         GetMainFrameHooks() = {};
         g_fClosing = 0;

@@ -8,6 +8,7 @@
 #include "container.h"
 #include "defaults.h"
 #include "dialogfont.h"
+#include "instancemutex.h"
 #include "logger.h"
 #include "logwindows.h"
 #include "mainframebase.h"
@@ -52,8 +53,13 @@ protected:
     QtMainFrame() : m_sFolderBefore(CDefaults::Instance().m_strProgramFolder)
     {
         CDefaults::Instance().m_strProgramFolder = CStr(m_Dir.Folder());
+        SetInstanceLockFolder(CStr(m_Dir.Folder()));
     }
-    ~QtMainFrame() override { CDefaults::Instance().m_strProgramFolder = m_sFolderBefore; }
+    ~QtMainFrame() override
+    {
+        CDefaults::Instance().m_strProgramFolder = m_sFolderBefore;
+        SetInstanceLockFolder(CStr());
+    }
 
     // The frame with menu 128 shown for one screenshot; its client's size in pixels.
     QImage Shoot(std::string const& sName)
