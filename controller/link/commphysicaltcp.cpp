@@ -168,7 +168,9 @@ void CCommPhysicalTCP::InitFDSet(fd_set* pRead, fd_set* pWrite, fd_set*) const
         if (m_uiSendPosition < m_uiSendLength || (HasStagedBytes() && CanRecieve()))
             FD_SET(m_iClientSocket, pWrite);
     }
-    else if (m_iListenSocket >= 0)
+    // A connection waits in the backlog until a datagram has named this instrument; watched
+    // meanwhile, the listening socket would end every select at once.
+    else if (m_iListenSocket >= 0 && m_fHandleBroadcast)
         FD_SET(m_iListenSocket, pRead);
 }
 
