@@ -1,12 +1,15 @@
 #include "networkinterface.h"
 
 #include "cmdrunner.h"
+#include "filereplace.h"
 #include "sysroot.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -277,12 +280,7 @@ bool CNetworkInterface::WriteNetworkConfiguration(TSettings settings, std::strin
     if (!MapPath(settings, s_szNetworkConfigurationFileName, sPath, psError))
         return false;
     root.CreateParentFolders(s_szNetworkConfigurationFileName);
-    std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
-    if (!out)
-    {
-        SetError(psError, std::string(s_szNetworkConfigurationFileName) + ": cannot be written");
-        return false;
-    }
+    std::ostringstream out;
     out << "# " << s_szNetworkConfigurationFileName << s_pszGeneratedBy << '\n'
         << '\n'
         << "auto lo\n"
@@ -294,10 +292,10 @@ bool CNetworkInterface::WriteNetworkConfiguration(TSettings settings, std::strin
     FormatInterfacesLine(out, "broadcast", m_szBroadcastAddress);
     FormatInterfacesLine(out, "netmask", m_szSubnetMask);
     FormatInterfacesLine(out, "gateway", m_szGateway);
-    out.close();
-    if (!out)
+    if (!NFileReplace::Replace(sPath, out.str()))
     {
-        SetError(psError, std::string(s_szNetworkConfigurationFileName) + ": write failed");
+        SetError(psError, std::string(s_szNetworkConfigurationFileName) +
+                              ": cannot be written: " + std::strerror(errno));
         return false;
     }
     return true;
@@ -315,12 +313,7 @@ bool CNetworkInterface::WriteEMailConfiguration(TSettings settings, std::string*
     if (!MapPath(settings, s_szEMailConfigurationFileName, sPath, psError))
         return false;
     root.CreateParentFolders(s_szEMailConfigurationFileName);
-    std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
-    if (!out)
-    {
-        SetError(psError, std::string(s_szEMailConfigurationFileName) + ": cannot be written");
-        return false;
-    }
+    std::ostringstream out;
     out << "# " << s_szEMailConfigurationFileName << s_pszGeneratedBy << '\n'
         << '\n'
         << "root=\n"
@@ -328,10 +321,10 @@ bool CNetworkInterface::WriteEMailConfiguration(TSettings settings, std::string*
         << "rewriteDomain=\n"
         << "hostname=\n"
         << "FromLineOverride=YES\n";
-    out.close();
-    if (!out)
+    if (!NFileReplace::Replace(sPath, out.str()))
     {
-        SetError(psError, std::string(s_szEMailConfigurationFileName) + ": write failed");
+        SetError(psError, std::string(s_szEMailConfigurationFileName) +
+                              ": cannot be written: " + std::strerror(errno));
         return false;
     }
     return true;
