@@ -3,6 +3,7 @@
 #include "bootcontrol.h"
 #include "controller.h"
 #include "directory.h"
+#include "filereplace.h"
 #include "messagequeue.h"
 #include "setupoptions.h"
 #include "timer.h"
@@ -84,26 +85,6 @@ bool ReadPlainFile(std::string const& sPath, std::size_t n, std::string& sBytes)
     }
     ::close(iFile);
     return fGood;
-}
-
-// Through a temporary file of the same folder renamed over the target, so a failed write
-// leaves the old file whole; a link in the target's place is replaced, never followed.
-bool WriteFileInPlace(std::string const& sPath, std::string const& sBytes)
-{
-    std::string const sTemporary = sPath + ".new";
-    ::unlink(sTemporary.c_str());
-    int const iFile =
-        ::open(sTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (iFile < 0)
-        return false;
-    bool fGood =
-        ::write(iFile, sBytes.data(), sBytes.size()) == static_cast<ssize_t>(sBytes.size());
-    fGood = ::fsync(iFile) == 0 && fGood;
-    fGood = ::close(iFile) == 0 && fGood;
-    if (fGood && ::rename(sTemporary.c_str(), sPath.c_str()) == 0)
-        return true;
-    ::unlink(sTemporary.c_str());
-    return false;
 }
 } // namespace
 
@@ -299,7 +280,7 @@ bool CRestrictedModes::TransferCalibrationFile(CController& controller, std::str
                  sBytes.size() == cnCalibrationFileSize;
     if (!fGood)
         console.SetMessageAndWait(CMessage("Can't read", sSource));
-    else if (!(fGood = WriteFileInPlace(sTarget, sBytes)))
+    else if (!(fGood = NFileReplace::Replace(sTarget, sBytes)))
         console.SetMessageAndWait(CMessage("Can't write", sTarget));
 
     SCommandResult const unmount = m_Runner.Run(ECommand::Umount, {"-f", sMountPoint});

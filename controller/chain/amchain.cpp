@@ -26,6 +26,12 @@ char OptionCharacter(std::uint32_t ulBits)
 {
     return (ulBits & 48u) ? static_cast<char>(ulBits) : '0';
 }
+
+// The calibration record is the longest frame either way: the address, "SCD" or the reply's
+// letters, eleven counts and times of at most 11 characters ("-2147483648"), seven %g
+// floats of at most 12 ("-1.17549e-38"), 17 commas and ";".
+static_assert(1 + 3 + 11 * 11 + 7 * 12 + 17 + 1 <= CAMChain::cuiMaxFrame,
+              "the widest calibration record fits a frame");
 } // namespace
 
 CAMChain::CAMChain(CMSC1211& boot, int iDevices) : m_rBoot(boot), m_iDevices(iDevices) {}
@@ -45,8 +51,8 @@ bool CAMChain::SendGet(int iAddress, char const* pszCommand, char* pszValue,
                        unsigned int uiLength) const
 {
     SendCommand(iAddress, pszCommand);
-    char szReply[257];
-    unsigned const n = m_rBoot.GetIO().Read(szReply, 256, ';');
+    char szReply[cuiMaxFrame + 1];
+    unsigned const n = m_rBoot.GetIO().Read(szReply, cuiMaxFrame, ';');
     szReply[n] = '\0';
     pszValue[0] = '\0';
     if (n == 0)
@@ -172,22 +178,31 @@ void CAMChain::CalibrateTemperature(int iAddress, long lOffset) const
 
 void CAMChain::SetCalibrationData(int iAddress, SCalibrationData const& s) const
 {
-    // Room for the 18 fields at their widest (225 characters): a record cut short would
-    // leave the module with a wrong last value, mostly a time stamp.
-    char sz[232];
-    int n = std::snprintf(
-        sz, sizeof(sz), "SCD%li,%li,%g,%li,%li,%li", static_cast<long>(s.m_lPressureOffset),
-        static_cast<long>(s.m_lPressureOffsetTime), static_cast<double>(s.m_fPressureScale),
-        static_cast<long>(s.m_lPressureScaleTime), static_cast<long>(s.m_lTemperatureOffset),
-        static_cast<long>(s.m_lTemperatureOffsetTime));
-    for (int i = 0; i < SCalibrationData::eInserts && n > 0 && n < static_cast<int>(sizeof(sz));
-         ++i)
-        n += std::snprintf(sz + n, sizeof(sz) - static_cast<std::size_t>(n), ",%g,%g,%li,%li",
-                           static_cast<double>(s.m_afCellVolume[i]),
-                           static_cast<double>(s.m_afExpansionVolume[i]),
-                           static_cast<long>(s.m_alCellVolumeTime[i]),
-                           static_cast<long>(s.m_alExpansionVolumeTime[i]));
-    SendCommand(iAddress, sz);
+    // Built at its full length: a record cut short leaves the module with a wrong last value
+    // (mostly a time stamp) or, short of a field, makes it drop the record.
+    std::string sText = "SCD";
+    auto const fnField = [&sText](char const* pszFormat, auto value)
+    {
+        char sz[32];
+        if (sText.size() > 3)
+            sText += ',';
+        std::snprintf(sz, sizeof(sz), pszFormat, value);
+        sText += sz;
+    };
+    fnField("%li", static_cast<long>(s.m_lPressureOffset));
+    fnField("%li", static_cast<long>(s.m_lPressureOffsetTime));
+    fnField("%g", static_cast<double>(s.m_fPressureScale));
+    fnField("%li", static_cast<long>(s.m_lPressureScaleTime));
+    fnField("%li", static_cast<long>(s.m_lTemperatureOffset));
+    fnField("%li", static_cast<long>(s.m_lTemperatureOffsetTime));
+    for (int i = 0; i < SCalibrationData::eInserts; ++i)
+    {
+        fnField("%g", static_cast<double>(s.m_afCellVolume[i]));
+        fnField("%g", static_cast<double>(s.m_afExpansionVolume[i]));
+        fnField("%li", static_cast<long>(s.m_alCellVolumeTime[i]));
+        fnField("%li", static_cast<long>(s.m_alExpansionVolumeTime[i]));
+    }
+    SendCommand(iAddress, sText.c_str());
 }
 
 bool CAMChain::GetSerialNumber(int iAddress, char* pszSerial, unsigned int uiLength) const

@@ -13,6 +13,9 @@
 class CAMChain
 {
 public:
+    // The longest frame read from the chain, ";" included.
+    static constexpr unsigned cuiMaxFrame = 256;
+
     CAMChain(CMSC1211& boot, int iDevices);
 
     int GetNumDevices() const { return m_iDevices; }

@@ -135,10 +135,19 @@ bool CCommPhysicalTCP::CheckIdle()
     unsigned int const uiIdle = m_Settings.LinkIdleSeconds();
     if (m_iClientSocket >= 0 && !CanRecieve())
         m_ullLastHeard = Now(); // not read while the slots are full: its silence is ours
-    if (m_iClientSocket < 0 || uiIdle == 0 ||
-        Now() - m_ullLastHeard < std::uint64_t(uiIdle) * 1000u)
+    if (m_iClientSocket < 0 || uiIdle == 0)
         return false;
-    std::fprintf(stderr, "vtr_app: desktop link: nothing received for %u s, connection closed\n",
+    std::uint64_t const ullNow = Now();
+    std::uint64_t const ullLimit = std::uint64_t(uiIdle) * 1000u;
+    // A frame is timed from its first byte: a byte now and then would otherwise hold the
+    // one connection for good.
+    bool const fFrameLate = m_uiRecievedCount > 0 && ullNow - m_ullFrameStart >= ullLimit;
+    if (!fFrameLate && ullNow - m_ullLastHeard < ullLimit)
+        return false;
+    std::fprintf(stderr,
+                 fFrameLate
+                     ? "vtr_app: desktop link: a frame not complete in %u s, connection closed\n"
+                     : "vtr_app: desktop link: nothing received for %u s, connection closed\n",
                  uiIdle);
     DropClient();
     return true;
@@ -168,7 +177,9 @@ void CCommPhysicalTCP::InitFDSet(fd_set* pRead, fd_set* pWrite, fd_set*) const
         if (m_uiSendPosition < m_uiSendLength || (HasStagedBytes() && CanRecieve()))
             FD_SET(m_iClientSocket, pWrite);
     }
-    else if (m_iListenSocket >= 0)
+    // A connection waits in the backlog until a datagram has named this instrument; watched
+    // meanwhile, the listening socket would end every select at once.
+    else if (m_iListenSocket >= 0 && m_fHandleBroadcast)
         FD_SET(m_iListenSocket, pRead);
 }
 
@@ -422,6 +433,8 @@ CCommPhysicalTCP::ECut CCommPhysicalTCP::CutFrames(unsigned& uiFrames)
                 return ECut::eNeedBytes;
             std::size_t const n =
                 std::min<std::size_t>(uiWant, m_uiStageLength - m_uiStagePosition);
+            if (m_uiRecievedCount == 0)
+                m_ullFrameStart = m_ullLastHeard;
             std::memcpy(pDest, m_aubStage + m_uiStagePosition, n);
             m_uiStagePosition += static_cast<std::uint32_t>(n);
             m_uiRecievedCount = static_cast<std::uint16_t>(m_uiRecievedCount + n);

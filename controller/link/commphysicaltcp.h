@@ -11,7 +11,8 @@
 // framed. Receiving stops while every receive slot is full (frames already read wait in the stage
 // for one). A frame length below 2 or beyond a receive slot drops the client, and so does a client
 // that sends nothing for the settings' idle time (a peer gone without closing would otherwise hold
-// the one connection for good). Every new connection starts with empty send and receive state.
+// the one connection for good) or does not finish a frame within that time of its first byte. Every
+// new connection starts with empty send and receive state.
 //
 // A discovery or listening socket that cannot be made is told on standard error, naming
 // the port; the server then never sees a datagram or a connection there.
@@ -45,8 +46,9 @@ public:
     void InitListen();
     // Both the discovery and the listening socket are open.
     bool IsListening() const { return m_iUdpSocket >= 0 && m_iListenSocket >= 0; }
-    // Closes a client that has sent nothing for the idle time, true when it did; called on
-    // every loop turn, since an idle client makes no activity.
+    // Closes a client that has sent nothing for the idle time, or whose frame has not come
+    // whole within it, true when it did; called on every loop turn, since an idle client
+    // makes no activity.
     bool CheckIdle();
 
     // Milliseconds of a clock that runs with the wall clock whatever the time scale; null
@@ -130,6 +132,7 @@ private:
     bool m_fHandleBroadcast = false;
     std::uint32_t m_ulPermittedPeer = 0;
     TClock m_pfnClock = nullptr;
-    std::uint64_t m_ullLastHeard = 0; // when the client last sent a byte
+    std::uint64_t m_ullLastHeard = 0;  // when the client last sent a byte
+    std::uint64_t m_ullFrameStart = 0; // when the first byte of the current frame came
     std::string m_sLastNetworkError;
 };

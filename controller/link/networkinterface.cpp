@@ -1,12 +1,15 @@
 #include "networkinterface.h"
 
 #include "cmdrunner.h"
+#include "filereplace.h"
 #include "sysroot.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -285,12 +288,7 @@ bool CNetworkInterface::WriteNetworkConfiguration(TSettings settings, std::strin
     if (!MapPath(settings, s_szNetworkConfigurationFileName, sPath, psError))
         return false;
     root.CreateParentFolders(s_szNetworkConfigurationFileName);
-    std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
-    if (!out)
-    {
-        SetFileError(psError, s_szNetworkConfigurationFileName, ": cannot be written");
-        return false;
-    }
+    std::ostringstream out;
     out << "# " << s_szNetworkConfigurationFileName << s_pszGeneratedBy << '\n'
         << '\n'
         << "auto lo\n"
@@ -302,10 +300,12 @@ bool CNetworkInterface::WriteNetworkConfiguration(TSettings settings, std::strin
     FormatInterfacesLine(out, "broadcast", m_szBroadcastAddress);
     FormatInterfacesLine(out, "netmask", m_szSubnetMask);
     FormatInterfacesLine(out, "gateway", m_szGateway);
-    out.close();
-    if (!out)
+    if (!NFileReplace::Replace(sPath, out.str()))
     {
-        SetFileError(psError, s_szNetworkConfigurationFileName, ": write failed");
+        int const iError = errno;
+        SetFileError(psError, s_szNetworkConfigurationFileName, ": cannot be written: ");
+        if (psError)
+            psError->append(std::strerror(iError));
         return false;
     }
     return true;
@@ -323,12 +323,7 @@ bool CNetworkInterface::WriteEMailConfiguration(TSettings settings, std::string*
     if (!MapPath(settings, s_szEMailConfigurationFileName, sPath, psError))
         return false;
     root.CreateParentFolders(s_szEMailConfigurationFileName);
-    std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
-    if (!out)
-    {
-        SetFileError(psError, s_szEMailConfigurationFileName, ": cannot be written");
-        return false;
-    }
+    std::ostringstream out;
     out << "# " << s_szEMailConfigurationFileName << s_pszGeneratedBy << '\n'
         << '\n'
         << "root=\n"
@@ -336,10 +331,12 @@ bool CNetworkInterface::WriteEMailConfiguration(TSettings settings, std::string*
         << "rewriteDomain=\n"
         << "hostname=\n"
         << "FromLineOverride=YES\n";
-    out.close();
-    if (!out)
+    if (!NFileReplace::Replace(sPath, out.str()))
     {
-        SetFileError(psError, s_szEMailConfigurationFileName, ": write failed");
+        int const iError = errno;
+        SetFileError(psError, s_szEMailConfigurationFileName, ": cannot be written: ");
+        if (psError)
+            psError->append(std::strerror(iError));
         return false;
     }
     return true;

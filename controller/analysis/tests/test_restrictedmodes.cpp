@@ -6,6 +6,7 @@
 #include "bootcontrol.h"
 #include "controller.h"
 #include "controllerconsole.h"
+#include "crashtest.h"
 #include "messagequeue.h"
 #include "pctestsupport.h"
 #include "qualitytestmodes.h"
@@ -281,6 +282,42 @@ TEST_F(UsbTest, WithoutAStickNothingIsTouched)
                                       (m_Folder.Path() / "bin/mount").string(), "-t", "vfat", "-o",
                                       "sync,nosuid,nodev,noexec", sDev + "/sda", m_sStick}));
     EXPECT_EQ(vCalls[1].m_vsArgv.at(5), sDev + "/sda1");
+}
+
+// Calibrations copied to the stick one after another by a child killed as it enters its
+// Nth write or rename (crashtest.h): the stick's file is always whole, the copy last reported
+// made or the next.
+TEST_F(UsbTest, AKilledCopyLeavesTheStickWithTheLastCopyOrTheNext)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    constexpr int ciGenerations = 3;
+    auto const fnBytes = [](int iGeneration) { return std::string(92, char('a' + iGeneration)); };
+    std::string const sOnStick = m_sStick + "/1001";
+    long const lSteps = NCrashTest::RunEveryStep(
+        fs::canonical(m_sStick).string() + "/", [&] { WriteFile(sOnStick, fnBytes(0)); },
+        [&](NCrashTest::CReporter const& r)
+        {
+            for (int i = 1; i <= ciGenerations; ++i)
+            {
+                WriteFile(m_sCalibration + "/1001", fnBytes(i));
+                Keys(E);
+                m_pRestricted->CopyCalibrationToStick(*m_pController);
+                if (ReadText(sOnStick) == fnBytes(i))
+                    r.Report(std::to_string(i));
+            }
+        },
+        [&](NCrashTest::SRun const& run, long lRun)
+        {
+            SCOPED_TRACE("killed at step " + std::to_string(lRun));
+            EXPECT_TRUE(run.m_fCompleted || run.m_lSteps == lRun);
+            int const iSaved = run.m_Reports.empty() ? 0 : std::stoi(run.m_Reports.back());
+            std::string const sFile = ReadText(sOnStick);
+            EXPECT_TRUE(sFile == fnBytes(iSaved) || sFile == fnBytes(iSaved + 1))
+                << sFile.size() << " bytes after " << iSaved;
+            EXPECT_TRUE(!run.m_fCompleted || iSaved == ciGenerations);
+        });
+    EXPECT_GT(lSteps, ciGenerations);
 }
 
 TEST_F(UsbTest, CopyToTheStickAndLoadFromIt)

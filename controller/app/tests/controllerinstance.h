@@ -152,24 +152,7 @@ public:
             return;
         if (fnBeforeStart)
             fnBeforeStart(m_folder.Path().string());
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            // The console process makes a terminal on its standard input raw; the test's
-            // own terminal is none of its business.
-            int const iNull = ::open("/dev/null", O_RDONLY);
-            if (iNull > 0)
-            {
-                ::dup2(iNull, 0);
-                ::close(iNull);
-            }
-            char szProgram[] = "vtr_app";
-            char szOption[] = "--settings";
-            std::vector<char> vPath(sSettings.begin(), sSettings.end());
-            vPath.push_back('\0');
-            char* apsz[] = {szProgram, szOption, vPath.data(), nullptr};
-            std::_Exit(ControllerMain(3, apsz));
-        }
+        Launch();
     }
     ~CControllerInstance()
     {
@@ -200,6 +183,18 @@ public:
     CControllerInstance& operator=(CControllerInstance const&) = delete;
 
     pid_t Pid() const { return m_pid; }
+
+    // Ends the controller as the board's shut-down does (SIGTERM) and starts it again in the
+    // same folder on the same chain; Attach again before using the blocks.
+    bool Restart()
+    {
+        Detach();
+        if (m_pid <= 0 || ::kill(m_pid, SIGTERM) != 0 || WaitForEnd() < 0)
+            return false;
+        m_fEnded = false;
+        Launch();
+        return m_pid > 0;
+    }
 
     // Attaches every block once start-up has made them.
     bool Attach()
@@ -327,6 +322,29 @@ public:
 
 private:
     bool StartSimulator(std::vector<std::string> const& vsArgs);
+
+    void Launch()
+    {
+        std::string const sSettings = m_folder / "pc.settings";
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            // The console process makes a terminal on its standard input raw; the test's
+            // own terminal is none of its business.
+            int const iNull = ::open("/dev/null", O_RDONLY);
+            if (iNull > 0)
+            {
+                ::dup2(iNull, 0);
+                ::close(iNull);
+            }
+            char szProgram[] = "vtr_app";
+            char szOption[] = "--settings";
+            std::vector<char> vPath(sSettings.begin(), sSettings.end());
+            vPath.push_back('\0');
+            char* apsz[] = {szProgram, szOption, vPath.data(), nullptr};
+            std::_Exit(ControllerMain(3, apsz));
+        }
+    }
 
     NPcTest::CTempFolder m_folder;
     CFakeChain m_chain;

@@ -95,6 +95,16 @@ protected:
         return CBootControl::SetBroadcastID("4175", "S123", m_Settings);
     }
 
+    // The controller ended and started again on the same modules and folder; the link is
+    // down until the next Link.
+    void Restart()
+    {
+        m_pPeer.reset();
+        m_Loop = NLinkPeer::CLinkLoop();
+        ASSERT_TRUE(m_pInstance->Restart());
+        ASSERT_TRUE(m_pInstance->Attach());
+    }
+
     // Datagram, connection and link reset, tried again until the console process serves.
     void Link()
     {

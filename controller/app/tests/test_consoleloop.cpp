@@ -21,6 +21,8 @@
 #include <memory>
 #include <pty.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -584,6 +586,55 @@ TEST_F(ConsoleLoop, AnIdleLoopSleepsToTheNextRefreshAndInputWakesItAtOnce)
     std::uint32_t const ulLinked = m_pLoop->Turns();
     m_pLoop->Turn();
     EXPECT_EQ(m_pLoop->Turns(), ulLinked + 1);
+}
+
+// A connection made before its datagram (or after one naming another instrument) waits in
+// the backlog without keeping the idle loop awake, and is taken once a datagram names this
+// instrument. The bound is on processor time, far above an idle loop's and far below a
+// spinning one's.
+TEST_F(ConsoleLoop, AConnectionWaitingForItsDatagramLeavesTheLoopIdle)
+{
+    m_Slots.Claim(0, "zero");
+    ASSERT_TRUE(TurnUntil([&] { return LcdShows("zero"); }));
+    m_pLoop->SetIdleSleep(true);
+    auto const fnCpuSeconds = []
+    {
+        rusage usage{};
+        ::getrusage(RUSAGE_THREAD, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    struct SCase
+    {
+        char const* pszWhat;
+        NLinkTest::TBytes datagram; // empty: none
+    };
+    for (SCase const& c : {SCase{"before any datagram", {}},
+                           SCase{"after another instrument's", NLinkServerRef::kDatagramOther}})
+    {
+        SCOPED_TRACE(c.pszWhat);
+        if (!c.datagram.empty())
+        {
+            ASSERT_TRUE(NLinkPeer::CLinkPeer(m_Settings).SendDatagramBytes(c.datagram));
+            ASSERT_TRUE(TurnUntil([&] { return !m_pLoop->Tcp().IsHandleBroadcast(); }));
+        }
+        NLinkPeer::CSocket const waiting =
+            NLinkPeer::CSocket::Connect("127.0.0.1", m_Settings.LinkPort());
+        ASSERT_GE(waiting.Get(), 0);
+        double const dCpuBefore = fnCpuSeconds();
+        auto const tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < tEnd)
+            m_pLoop->Turn();
+        EXPECT_LT(fnCpuSeconds() - dCpuBefore, 0.5);
+        EXPECT_FALSE(m_pLoop->Tcp().IsConnected());
+
+        ASSERT_TRUE(
+            NLinkPeer::CLinkPeer(m_Settings).SendDatagramBytes(NLinkServerRef::kDatagramMatch));
+        ASSERT_TRUE(TurnUntil([&] { return m_pLoop->Tcp().IsConnected(); }))
+            << "the waiting connection is taken";
+        ::shutdown(waiting.Get(), SHUT_RDWR);
+        ASSERT_TRUE(TurnUntil([&] { return !m_pLoop->Tcp().IsConnected(); }));
+    }
 }
 
 TEST_F(ConsoleLoop, StandardInputAtItsEndIsNoLongerSelected)

@@ -3,13 +3,17 @@
 // console process's TCP server and talks to channels 1-3 as the desktop program would. The
 // control processes run the real dispatcher and analyzer, so a valve or an analysis asked
 // for on the link reaches the simulated modules and comes back as state and cycle data.
+#include "amcontrol.h"
 #include "calcdensora.h"
+#include "chainframes.h"
 #include "comchannels.h"
 #include "directory.h"
+#include "protorecords.h"
 #include "pseudoterminal.h"
 #include "remotefixture.h"
 #include "setupoptions.h"
 #include "sharedsetup.h"
+#include "simcontrol.h"
 #include "sysroot.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +410,211 @@ TEST_F(RemoteOperation, ACalibrationTheModuleRefusesChangesNothing)
         << "a good record reaches the module and both files";
     ASSERT_TRUE(Calibration(0, reply));
     EXPECT_EQ(reply.Get(C::cfCellVolume, C::CupBase(0)), fCell + 0.125f);
+}
+
+// A module's calibration in its own 18 fields, from each place that holds it.
+namespace
+{
+SModuleCalibration ModuleFields(SCalibrationData const& s)
+{
+    SModuleCalibration m;
+    m.lPressureOffset = s.m_lPressureOffset;
+    m.lPressureOffsetTime = s.m_lPressureOffsetTime;
+    m.fPressureScale = s.m_fPressureScale;
+    m.lPressureScaleTime = s.m_lPressureScaleTime;
+    m.lTemperatureOffset = s.m_lTemperatureOffset;
+    m.lTemperatureOffsetTime = s.m_lTemperatureOffsetTime;
+    for (int i = 0; i < 3; ++i)
+    {
+        m.afCellVolume[i] = s.m_afCellVolume[i];
+        m.afExpansionVolume[i] = s.m_afExpansionVolume[i];
+        m.alCellVolumeTime[i] = s.m_alCellVolumeTime[i];
+        m.alExpansionVolumeTime[i] = s.m_alExpansionVolumeTime[i];
+    }
+    return m;
+}
+
+SCalibrationData CalibrationData(SModuleCalibration const& m)
+{
+    SCalibrationData s;
+    s.m_lPressureOffset = m.lPressureOffset;
+    s.m_lPressureOffsetTime = m.lPressureOffsetTime;
+    s.m_fPressureScale = m.fPressureScale;
+    s.m_lPressureScaleTime = m.lPressureScaleTime;
+    s.m_lTemperatureOffset = m.lTemperatureOffset;
+    s.m_lTemperatureOffsetTime = m.lTemperatureOffsetTime;
+    for (int i = 0; i < 3; ++i)
+    {
+        s.m_afCellVolume[i] = m.afCellVolume[i];
+        s.m_afExpansionVolume[i] = m.afExpansionVolume[i];
+        s.m_alCellVolumeTime[i] = m.alCellVolumeTime[i];
+        s.m_alExpansionVolumeTime[i] = m.alExpansionVolumeTime[i];
+    }
+    return s;
+}
+
+// A module of one size and the true calibration that the simulator gave it.
+struct SCalibratedModule
+{
+    int iChamber;
+    SModuleCalibration trueCalibration;
+};
+
+class RemoteCalibration : public RemoteOperation
+{
+protected:
+    std::string ModuleText(int iModule) const
+    {
+        std::string const sReply =
+            m_pInstance->Simulator("get " + std::to_string(iModule) + " calibration");
+        return sReply.substr(std::min<std::size_t>(3, sReply.size()));
+    }
+
+    // Where the module, reply 102, the calibration file and the options file differ from
+    // want; empty when all four hold it.
+    std::string Disagreements(int iModule, SModuleCalibration const& want)
+    {
+        std::string const sWant = FormatCalibrationFields(want);
+        std::string const sSerial = std::to_string(1001 + iModule);
+        std::string s;
+        auto const fnCompare = [&](char const* pszWhere, std::string const& sHeld)
+        {
+            if (sHeld != sWant)
+                s += std::string("\n  ") + pszWhere + ": " + sHeld;
+        };
+        fnCompare("module", ModuleText(iModule));
+        CComOperTypes::SCalibration reply;
+        fnCompare("reply 102",
+                  Calibration(iModule, reply)
+                      ? FormatCalibrationFields(ModuleFields(MakeCalibrationData(reply)))
+                      : "none");
+        CSysRoot const root(m_pInstance->Path("root"));
+        std::string const sFile = NLinkServerTest::ReadText(
+            CCalibrationDirectory("4175", iModule + 1, root).PathTo(sSerial));
+        std::int32_t iChamber = 0;
+        std::uint32_t ulOptions = 0;
+        SCalibrationData file;
+        fnCompare("calibration file", CAMControl::DecodeFile(sFile, iChamber, ulOptions, file)
+                                          ? FormatCalibrationFields(ModuleFields(file))
+                                          : "unreadable");
+        SSharedSetup shared;
+        SSetupOptions options;
+        options.Bind(&shared);
+        shared.SetDefaults();
+        if (!options.Load("4175", sSerial, root, nullptr))
+            return s + "\n  options file: unreadable";
+        for (int c = 0; c < 3; ++c)
+        {
+            double const dCell = options.m_CalibrationData.GetCellVolume(c);
+            double const dExpansion = options.m_CalibrationData.GetExpansionVolume(c);
+            if (std::abs(dCell - want.afCellVolume[c]) > 1e-5 * want.afCellVolume[c] ||
+                std::abs(dExpansion - want.afExpansionVolume[c]) > 1e-5 * want.afExpansionVolume[c])
+                s += "\n  options file, cup " + std::to_string(c) + ": " + std::to_string(dCell) +
+                     "/" + std::to_string(dExpansion);
+        }
+        return s.empty() ? s : "module " + std::to_string(iModule) + ", sent " + sWant + s;
+    }
+    // All four come to hold want (the control process writes the files after the command).
+    void ExpectEverywhere(int iModule, SModuleCalibration const& want)
+    {
+        std::string s;
+        WaitFor([&] { return (s = Disagreements(iModule, want)).empty(); }, 30s);
+        EXPECT_EQ(s, "");
+    }
+};
+} // namespace
+
+// Modules of each size start with a cup-0 cell volume 1 cm3 above their true one; the true
+// calibration, every time stamp at ten digits (the longest command the controller sends),
+// goes to each from the link. It reaches the module whole, and the module, reply 102, the
+// calibration file and the options file agree, after the command and after a restart; the
+// next analysis on the 100 cm3 module then finds the true sample.
+TEST_F(RemoteCalibration, ACalibrationFromTheLinkReachesEveryModuleWholeAndOutlivesARestart)
+{
+    std::vector<SCalibratedModule> vModules = {{10, {}}, {100, {}}, {2000, {}}};
+    m_fnPrepare = [&](std::string const& sFolder)
+    {
+        for (std::size_t i = 0; i < vModules.size(); ++i)
+        {
+            std::string const sModule = std::to_string(i);
+            std::string sReply, sError;
+            ASSERT_TRUE(SendControlCommand(sFolder + "/module.ctl",
+                                           "get " + sModule + " calibration", sReply, sError))
+                << sError;
+            ASSERT_TRUE(ParseCalibrationFields(sReply.substr(3), vModules[i].trueCalibration))
+                << sReply;
+            SModuleCalibration wrong = vModules[i].trueCalibration;
+            wrong.afCellVolume[0] += 1.0f;
+            ASSERT_TRUE(SendControlCommand(sFolder + "/module.ctl",
+                                           "set " + sModule + " calibration " +
+                                               FormatCalibrationFields(wrong),
+                                           sReply, sError))
+                << sError;
+        }
+    };
+    std::vector<std::string> vsModules;
+    for (std::size_t i = 0; i < vModules.size(); ++i)
+        vsModules.insert(vsModules.end(), {"--module", std::to_string(i) + ":chamber=" +
+                                                           std::to_string(vModules[i].iChamber)});
+    ASSERT_NO_FATAL_FAILURE(Start(int(vModules.size()), vsModules));
+    constexpr int ciLarge = 1;
+    constexpr double cdSample = 50.0;
+    ASSERT_EQ(m_pInstance->Simulator("set " + std::to_string(ciLarge) + " sample " +
+                                     std::to_string(cdSample)),
+              "ok");
+    CComInitTypes::SInstConfig config;
+    ASSERT_NO_FATAL_FAILURE(LinkUntilReady(config));
+    // The controller took each module's wrong volume at the first start.
+    for (std::size_t i = 0; i < vModules.size(); ++i)
+    {
+        SModuleCalibration wrong = vModules[i].trueCalibration;
+        wrong.afCellVolume[0] += 1.0f;
+        ASSERT_NO_FATAL_FAILURE(ExpectEverywhere(int(i), wrong));
+    }
+
+    std::vector<SModuleCalibration> vSent;
+    for (std::size_t i = 0; i < vModules.size(); ++i)
+    {
+        SModuleCalibration sent = vModules[i].trueCalibration;
+        std::int32_t lStamp = 1766000001 + std::int32_t(i) * 100;
+        for (std::int32_t* p :
+             {&sent.lPressureOffsetTime, &sent.lPressureScaleTime, &sent.lTemperatureOffsetTime})
+            *p = lStamp++;
+        for (int c = 0; c < 3; ++c)
+        {
+            sent.alCellVolumeTime[c] = lStamp++;
+            sent.alExpansionVolumeTime[c] = lStamp++;
+        }
+        vSent.push_back(sent);
+        TBytes request = ToBytes(MakeCalibrationRecord(CalibrationData(sent)));
+        request.push_back(static_cast<unsigned char>(i));
+        Send(3, CComOperTypes::eSendCalibration, request);
+    }
+    for (std::size_t i = 0; i < vModules.size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(ExpectEverywhere(int(i), vSent[i]));
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_NO_FATAL_FAILURE(LinkUntilReady(config));
+    for (std::size_t i = 0; i < vModules.size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(ExpectEverywhere(int(i), vSent[i]));
+
+    // Intervals long against the gas's settling, so that the result is the calibration's.
+    constexpr float cfMass = 100.0f;
+    CComOperTypes::SStartAnalysis start = StartRecord(3, cfMass);
+    start.Set(CComOperTypes::SStartAnalysis::cfIntervalTime, 40.0f);
+    StartAnalysis(ciLarge, start);
+    CComOperTypes::SOperationState state;
+    ASSERT_TRUE(WaitForState(
+        [&](auto const& s)
+        {
+            return s.GetModule(ciLarge).Get(SModuleState::culOperationStatus) ==
+                   SModuleState::eStatusFinished;
+        },
+        state, 240s))
+        << Screen(ciLarge);
+    float const fDensity = state.GetModule(ciLarge).Get(SModuleState::cfDensity);
+    ASSERT_GT(fDensity, 0.0f);
+    EXPECT_NEAR(cfMass / fDensity, cdSample, 1e-3 * cdSample) << Screen(ciLarge);
 }
 
 // Six modules at once: three run analyses of their own lengths on samples of their own (one

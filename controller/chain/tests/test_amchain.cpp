@@ -363,6 +363,7 @@ TEST(AMChain, TheWidestCalibrationRecordReachesTheModuleWhole)
                                   sInt + "," + sInt + sInsert + sInsert + "," + sFloat + "," +
                                   sFloat + "," + sInt + ",1700000009";
     EXPECT_EQ(f.peer.Commands(), std::vector<std::string>{sExpected});
+    EXPECT_LE(sExpected.size() + 1, CAMChain::cuiMaxFrame) << "with its \";\"";
 }
 
 // ---- Boot loader

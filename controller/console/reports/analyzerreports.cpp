@@ -7,6 +7,7 @@
 #include "calibrationreports.h"
 #include "cmdrunner.h"
 #include "directory.h"
+#include "filereplace.h"
 #include "keycode.h"
 #include "messagequeue.h"
 #include "networkinterface.h"
@@ -237,12 +238,8 @@ void CAnalyzerReports::PrintHTMLReport(CAnalyzer const& analyzer, bool fNewFile)
         return;
     std::ostringstream report;
     SendReport(analyzer, report, true);
-    {
-        std::ofstream file(sPath, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return;
-        file << "<pre>\n" << EscapeHTML(report.str()) << "</pre>\n";
-    }
+    if (!NFileReplace::Replace(sPath, "<pre>\n" + EscapeHTML(report.str()) + "</pre>\n"))
+        return;
     if (!fRun)
         return;
     m_mHTMLPath[&analyzer] = sPath;

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -459,6 +460,59 @@ TEST_F(TcpServer, SilentClientIsClosedAfterTheIdleTimeAndTheNextIsTaken)
     ASSERT_TRUE(m_Loop.RunUntil(
         [&] { return m_pRecorder->m_aPackets.back() == NLinkServerRef::kHelloPacket; }));
     g_ullNowMs += 59999;
+    m_Loop.Run(5);
+    EXPECT_TRUE(m_pServer->IsConnected());
+}
+
+// A client that sends one byte of a frame every 5 s is never silent for the idle time, but
+// the frame is not whole within it: closed then, and the waiting client links.
+TEST_F(TcpServer, AFrameNotWholeWithinTheIdleTimeOfItsFirstByteClosesTheClient)
+{
+    NPcTest::WriteFile(m_folder / "test.settings",
+                       ReadText(m_folder / "test.settings") + "net.idle_timeout = 10\n");
+    std::string sError;
+    ASSERT_TRUE(m_Settings.Load(m_folder / "test.settings", &sError)) << sError;
+    ASSERT_EQ(m_Settings.LinkIdleSeconds(), 10u);
+    MakeServer();
+    m_pServer->SetClock(FakeNow);
+    g_ullNowMs = 1000000;
+    Datagram(NLinkServerRef::kDatagramMatch);
+    CSocket const trickler = Connect();
+    ASSERT_TRUE(Accepted());
+    CSocket const good = Connect(); // waits in the backlog
+
+    TBytes const frame = Frame(TBytes(1022, 0x5A));
+    ASSERT_EQ(frame.size(), 1024u);
+    auto const fnByte = [&](std::size_t i)
+    {
+        ASSERT_TRUE(trickler.WriteAll({frame[i]}));
+        // The server has read every byte the socket holds.
+        ASSERT_TRUE(m_Loop.RunUntil(
+            [&]
+            {
+                int n = 1;
+                return m_pServer->ClientSocket() < 0 ||
+                       (::ioctl(m_pServer->ClientSocket(), FIONREAD, &n) == 0 && n == 0);
+            }));
+        m_Loop.Run(2);
+    };
+    fnByte(0);
+    g_ullNowMs += 5000;
+    fnByte(1);
+    g_ullNowMs += 4999;
+    m_Loop.Run(2);
+    EXPECT_TRUE(m_pServer->IsConnected()) << "within the idle time of the frame's first byte";
+    g_ullNowMs += 1;
+    fnByte(2);
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return trickler.IsClosedByPeer(); }, 200))
+        << "the frame is not whole at the idle time";
+    EXPECT_TRUE(m_pRecorder->m_aPackets.empty());
+
+    ASSERT_TRUE(Accepted());
+    ASSERT_TRUE(good.WriteAll(NLinkServerRef::kHelloFrame));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return !m_pRecorder->m_aPackets.empty(); }));
+    EXPECT_EQ(m_pRecorder->m_aPackets.back(), NLinkServerRef::kHelloPacket);
+    g_ullNowMs += 9999;
     m_Loop.Run(5);
     EXPECT_TRUE(m_pServer->IsConnected());
 }

@@ -1,5 +1,6 @@
 // The network record against a root folder of its own and recording stand-ins of ifconfig,
 // ifdown and ifup: what it reads, what it writes, which commands it runs and in what order.
+#include "crashtest.h"
 #include "linktestsupport.h"
 #include "networkinterface.h"
 
@@ -242,7 +243,7 @@ TEST_F(NetworkInterface, FileThatCannotBeWrittenIsNamedInTheError)
         network.SetEMailServer("10.0.0.25");
         std::string sError;
         EXPECT_FALSE((network.*c.pWrite)(m_Settings, &sError));
-        EXPECT_EQ(sError, std::string(c.pszFile) + ": cannot be written");
+        EXPECT_EQ(sError.rfind(std::string(c.pszFile) + ": cannot be written: ", 0), 0u) << sError;
     }
 }
 
@@ -260,6 +261,56 @@ TEST_F(NetworkInterface, MailConfigurationIsWrittenAndReadBack)
     CNetworkInterface again;
     EXPECT_TRUE(again.ReadEMailConfiguration(m_Settings));
     EXPECT_STREQ(again.GetEMailServer(), "10.0.0.25");
+}
+
+// Addresses and mail servers saved one after another by a child killed as it enters its Nth
+// write or rename (crashtest.h): each file is always whole, the generation last reported
+// saved or the next.
+TEST_F(NetworkInterface, AKilledSaveLeavesEachFileTheLastSavedOrTheNext)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    constexpr int ciGenerations = 3;
+    auto const fnSave = [&](int iGeneration)
+    {
+        CNetworkInterface network;
+        network.SetIPAddress(("10.0.0." + std::to_string(10 + iGeneration)).c_str());
+        network.SetSubnetMask("255.255.255.0");
+        network.SetEMailServer(("10.0.1." + std::to_string(10 + iGeneration)).c_str());
+        return network.WriteConfiguration(m_Settings);
+    };
+    // Each generation's files as a whole save writes them.
+    std::vector<std::string> vsInterfaces, vsSsmtp;
+    for (int i = 0; i <= ciGenerations; ++i)
+    {
+        ASSERT_TRUE(fnSave(i));
+        vsInterfaces.push_back(Interfaces());
+        vsSsmtp.push_back(Ssmtp());
+    }
+    std::string const sFolder = std::filesystem::canonical(InRoot("/etc")).string() + "/";
+    long const lSteps = NCrashTest::RunEveryStep(
+        sFolder, [&] { ASSERT_TRUE(fnSave(0)); },
+        [&](NCrashTest::CReporter const& r)
+        {
+            for (int i = 1; i <= ciGenerations; ++i)
+                if (fnSave(i))
+                    r.Report(std::to_string(i));
+        },
+        [&](NCrashTest::SRun const& run, long lRun)
+        {
+            SCOPED_TRACE("killed at step " + std::to_string(lRun));
+            EXPECT_TRUE(run.m_fCompleted || run.m_lSteps == lRun);
+            std::size_t const uiSaved =
+                run.m_Reports.empty() ? 0u : std::stoul(run.m_Reports.back());
+            auto const fnOneOf = [&](std::string const& sFile, std::vector<std::string> const& vs) {
+                return sFile == vs[uiSaved] ||
+                       (uiSaved < vs.size() - 1 && sFile == vs[uiSaved + 1]);
+            };
+            EXPECT_TRUE(fnOneOf(Interfaces(), vsInterfaces)) << Interfaces();
+            EXPECT_TRUE(fnOneOf(Ssmtp(), vsSsmtp)) << Ssmtp();
+            EXPECT_TRUE(!run.m_fCompleted || uiSaved == ciGenerations);
+        });
+    EXPECT_GT(lSteps, 2 * ciGenerations);
 }
 
 TEST_F(NetworkInterface, MailhubLineIsFoundOnlyInItsOwnForm)

@@ -5,6 +5,7 @@
 #include "analyzerreports.h"
 
 #include "analyzertestsupport.h"
+#include "crashtest.h"
 #include "directory.h"
 #include "sharedsetup.h"
 
@@ -494,4 +495,52 @@ TEST_F(ReportDispatch, TheHTMLFileFollowsEachCycle)
     m_Analyzer.Analyze(m_Console);
     EXPECT_EQ(nSeen, 4);
     EXPECT_EQ(m_pReports->HTMLFilePath(m_Analyzer), sPath);
+}
+
+// A run's report rewritten again and again (a new sample ID each time) by a child killed as
+// it enters its Nth write or rename (crashtest.h): the file is always a whole report, the
+// one last reported written or the next.
+TEST_F(ReportDispatch, AKilledRewriteLeavesTheLastReportOrTheNext)
+{
+    if (!NCrashTest::Supported())
+        GTEST_SKIP() << "no ptrace here";
+    constexpr int ciGenerations = 3;
+    m_Analyzer.Analyze(m_Console);
+    std::string const sPath = m_pReports->HTMLFilePath(m_Analyzer);
+    ASSERT_FALSE(sPath.empty());
+    auto const fnWrite = [&](int iGeneration)
+    {
+        m_Analyzer.GetCurrentData()->m_Parameters.m_tSampleID.SetValue("generation " +
+                                                                       std::to_string(iGeneration));
+        m_pReports->PrintHTMLReport(m_Analyzer, false);
+    };
+    fnWrite(1);
+    ASSERT_NE(ReadText(sPath).find("generation 1"), std::string::npos) << "the ID is reported";
+    long const lSteps = NCrashTest::RunEveryStep(
+        fs::canonical(fs::path(sPath).parent_path()).string() + "/", [&] { fnWrite(0); },
+        [&](NCrashTest::CReporter const& r)
+        {
+            for (int i = 1; i <= ciGenerations; ++i)
+            {
+                fnWrite(i);
+                if (ReadText(sPath).find("generation " + std::to_string(i)) != std::string::npos)
+                    r.Report(std::to_string(i));
+            }
+        },
+        [&](NCrashTest::SRun const& run, long lRun)
+        {
+            SCOPED_TRACE("killed at step " + std::to_string(lRun));
+            EXPECT_TRUE(run.m_fCompleted || run.m_lSteps == lRun);
+            int const iSaved = run.m_Reports.empty() ? 0 : std::stoi(run.m_Reports.back());
+            std::string const sFile = ReadText(sPath);
+            bool const fWhole = sFile.starts_with("<pre>\n") && sFile.ends_with("</pre>\n");
+            EXPECT_TRUE(fWhole) << sFile.size() << " bytes";
+            bool const fSaved =
+                sFile.find("generation " + std::to_string(iSaved)) != std::string::npos;
+            bool const fNext =
+                sFile.find("generation " + std::to_string(iSaved + 1)) != std::string::npos;
+            EXPECT_TRUE(fSaved || fNext) << iSaved;
+            EXPECT_TRUE(!run.m_fCompleted || iSaved == ciGenerations);
+        });
+    EXPECT_GT(lSteps, ciGenerations);
 }
