@@ -633,6 +633,27 @@ bool CAMControl::IsAnswering() const
     return TimeDiff(ulNow, m_ulLastRefreshMs) <= 10 * m_iStaleWaits;
 }
 
+bool CAMControl::WaitForNewReading()
+{
+    for (int n = 0;; ++n)
+    {
+        std::uint8_t ubCount;
+        {
+            CStatusAccess const access(*m_pStatus);
+            ubCount = m_pStatus->m_ubRefreshCount;
+        }
+        if (!m_fReadingSeen || ubCount != m_ubLastReading)
+        {
+            m_fReadingSeen = true;
+            m_ubLastReading = ubCount;
+            return true;
+        }
+        if (n >= m_iStaleWaits)
+            return false;
+        Wait();
+    }
+}
+
 std::string CAMControl::GetCalibrationFilePath() const
 {
     return m_sFileName.empty() ? std::string() : m_Directory.PathTo(m_sFileName);

@@ -121,6 +121,7 @@ public:
     // Watches the status block's refresh count between calls; silent for longer than the
     // stale waits allow means not answering.
     bool IsAnswering() const override;
+    bool WaitForNewReading() override;
 
     int GetPressureScaleTime() const { return m_sCalibration.m_lPressureScaleTime; }
     int GetTemperatureOffset() const { return m_sCalibration.m_lTemperatureOffset; }
@@ -189,4 +190,6 @@ private:
     mutable std::uint8_t m_ubLastRefresh = 0;
     mutable std::uint32_t m_ulLastRefreshMs = 0;
     mutable bool m_fRefreshSeen = false;
+    std::uint8_t m_ubLastReading = 0;
+    bool m_fReadingSeen = false;
 };

@@ -1,5 +1,6 @@
 #include "analyzer.h"
 
+#include "calcdensora.h"
 #include "directory.h"
 #include "messagequeue.h"
 #include "namedvalues.h"
@@ -353,6 +354,13 @@ bool CAnalyzer::CheckModule(CAnalyzerConsole& console)
         return false;
     if (m_pModule->IsAnswering())
         return true;
+    return ModuleLost(console);
+}
+
+bool CAnalyzer::ModuleLost(CAnalyzerConsole& console)
+{
+    if (m_fModuleLost)
+        return false;
     m_fModuleLost = true;
     std::fprintf(stderr, "Unit %d: the module stopped answering; the operation ends\n",
                  m_pModule->GetUnitNumber());
@@ -714,7 +722,9 @@ bool CAnalyzer::CheckForPressureDrop(CAnalyzerConsole& console, double dTarget, 
             if (!Wait(console, 0.2) || !CheckFillTime(console, fillTimer))
                 return false;
         }
-        double const dPressure = m_pModule->GetPressure(true);
+        double dPressure = 0;
+        if (!ReadNewPressure(console, dPressure))
+            return false;
         if (IsPressureOutOfRange(dPressure))
         {
             ShowError(console, NNamedValues::EValue(4004), eLogOverrange);
@@ -728,6 +738,14 @@ bool CAnalyzer::CheckForPressureDrop(CAnalyzerConsole& console, double dTarget, 
     }
 }
 
+bool CAnalyzer::ReadNewPressure(CAnalyzerConsole& console, double& dPressure)
+{
+    if (!m_pModule->WaitForNewReading())
+        return ModuleLost(console);
+    dPressure = m_pModule->GetPressure(true);
+    return true;
+}
+
 bool CAnalyzer::Equilibrate(CAnalyzerConsole& console, NAction::EAction eAction, double* pdSmoothed)
 {
     SAnalysisParametersSetup const& setup = AnalysisSetup();
@@ -737,7 +755,9 @@ bool CAnalyzer::Equilibrate(CAnalyzerConsole& console, NAction::EAction eAction,
     bool fOk = false;
     for (int i = 0;;)
     {
-        double const dPressure = m_pModule->GetPressure(true);
+        double dPressure = 0;
+        if (!ReadNewPressure(console, dPressure))
+            break;
         if (IsPressureOutOfRange(dPressure))
         {
             ShowError(console, NNamedValues::EValue(4004), eLogOverrange);
@@ -820,6 +840,11 @@ bool CAnalyzer::Run(CAnalyzerConsole& console, bool)
         return false;
     m_pModule->SetValves(eValveClosed, eValveClosed, eValveClosed, eValveClosed, false);
     m_pModule->OpenValve(SAMStatus::eValveVent, false);
+    if (!IsPossibleCycle(dP1, dP2))
+    {
+        ShowError(console, NNamedValues::EValue(4000), eLogNone);
+        return false;
+    }
     double const dTemperature = m_pModule->GetTemperature();
     AddDataPoint(dP1, dP2, dTemperature, CTimeInterval(m_AnalysisClock.Elapsed()));
     if (m_pCurrentData && IsYes(AnalysisSetup().m_tUseRunPrecision))
@@ -832,6 +857,19 @@ bool CAnalyzer::Run(CAnalyzerConsole& console, bool)
         m_pCurrentData->SaveDataFile(false, 0);
     PrintHTMLReport(false);
     return true;
+}
+
+bool CAnalyzer::IsPossibleCycle(double dP1, double dP2) const
+{
+    SCalibrationDataSetup const& group = CalibrationSetup();
+    int const iInsert =
+        m_pCurrentData ? m_pCurrentData->m_Parameters.m_eSampleCup : m_Parameters.m_eSampleCup;
+    double const dCell = group.GetCellVolume(iInsert);
+    // The volume the gas did not reach, whatever a cup holds: no calibration is off by a
+    // whole cell.
+    CCalcDensoraCore const core(dCell, group.GetExpansionVolume(iInsert), group.m_fReversedPlumbing,
+                                1.0, 0.0);
+    return dP2 > 0 && dP1 > dP2 && core.Volume(dP1, dP2) >= -dCell;
 }
 
 double CAnalyzer::FillPressure() const

@@ -272,6 +272,14 @@ private:
     void SetStep(EStep eStep) { SetStateByte(eStateStep, eStep); }
     // The module answers; when it stopped, the operation's error is shown once.
     bool CheckModule(CAnalyzerConsole& console);
+    bool ModuleLost(CAnalyzerConsole& console);
+    // The averaged pressure of a reading a step takes: one the module gave after the one
+    // before; false when none comes (the module is lost).
+    bool ReadNewPressure(CAnalyzerConsole& console, double& dPressure);
+    // Whether the two pressures of a cycle can come from gas in this cell: the expansion
+    // lowered the pressure and left some, and the gas did not seem to fill more than a
+    // second cell.
+    bool IsPossibleCycle(double dP1, double dP2) const;
     bool SaveOptions() const;
     std::unique_ptr<CCollectedData> MakeDataSet(CCollectedData::EAnalysisType eType) const;
     CCalibrationCalculator MakeCalibrationCalculator() const;

@@ -50,6 +50,9 @@ void CAMChain::SendCommand(int iAddress, char const* pszText) const
 bool CAMChain::SendGet(int iAddress, char const* pszCommand, char* pszValue,
                        unsigned int uiLength) const
 {
+    // A reply that came after its query had given up answers no query any more; left on the
+    // line it would be read as this one's, and every later query would read the one before's.
+    m_rBoot.GetIO().IFlush();
     SendCommand(iAddress, pszCommand);
     char szReply[cuiMaxFrame + 1];
     unsigned const n = m_rBoot.GetIO().Read(szReply, cuiMaxFrame, ';');

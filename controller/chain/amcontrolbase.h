@@ -84,4 +84,9 @@ public:
     // False once the module's state has not been refreshed for longer than any real
     // exchange takes: the values it shows are not to be trusted.
     virtual bool IsAnswering() const { return true; }
+    // Waits until the module's state has been read anew since the last call, so that the
+    // next pressure is a reading of its own and not the one before once more (a chain that
+    // falls behind the controller's clock refreshes less often than the steps read); false
+    // when no new reading comes within the time any real exchange takes.
+    virtual bool WaitForNewReading() { return true; }
 };

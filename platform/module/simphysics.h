@@ -13,6 +13,11 @@
 // and a thermal excess on the transducer's side, raised by every pressure change (heating
 // on compression, cooling on expansion) and decaying with the gas's time constant. The
 // transducer reads the gas pressure plus that excess, plus seeded noise per reading.
+//
+// The fill valve passes gas from a regulator set, as on an instrument, between the highest
+// fill and the controller's over-range limit: a valve shut late (a top-up pulse whose closing
+// command a busy machine delays, a delay the time scale multiplies) leaves the cell at the
+// regulator's pressure at most.
 #pragma once
 
 #include "simfaults.h"
@@ -32,7 +37,7 @@ struct SPhysicsParameters
     double dSettle = 2.0;         // s, thermal time constant (set with the gas)
     double dHeat = 0.005;         // psig of excess per psig of change
     double dFillRate = 1.0;       // psig/s into the transducer's side alone
-    double dSupply = 25.0;        // psig, the supply regulator
+    double dSupply = 20.25;       // psig, the supply regulator (below the 20.5 psig limit)
     double dNoise = 8e-5;         // psig, one reading without averaging
     double dAmbient = 25.0;       // C
     double dDrift = 0.1;          // C, amplitude of the hourly drift

@@ -76,6 +76,7 @@ public:
         return m_pid > 0 && WaitFor([&] { return std::filesystem::is_symlink(m_sLink); });
     }
     std::string const& Link() const { return m_sLink; }
+    pid_t Pid() const { return m_pid; }
     std::string Log() const
     {
         std::ifstream in(m_sLog, std::ios::binary);

@@ -362,6 +362,9 @@ TEST_F(CAnalyzerFixture, FailuresStopTheRun)
          CAnalyzer::eLogEquilibrationFailure},
         {"silent", [](CFakeModule& m) { m.m_dSilentAfter = CSimulatedTime::Seconds() + 150; },
          "ANLSERR: Timeout,", "failed to respond", CAnalyzer::eLogNone},
+        // The expansion barely lowers the pressure: a volume of millions of cm3 below zero.
+        {"no expansion", [](CFakeModule& m) { m.m_dExpansion = 1e-4; }, "ANLSERR:Out of range",
+         "  0/3 completed", CAnalyzer::eLogNone},
     };
     for (SCase const& c : vCases)
     {

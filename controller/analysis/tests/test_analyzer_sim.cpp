@@ -160,6 +160,47 @@ private:
     std::vector<std::pair<int, int>> m_vSeen;
     std::thread m_thread;
 };
+
+// Stops the simulator for a second each time the analysis enters one of the given steps, as
+// a busy machine that takes its core away would, while the controller's clock runs on: at
+// this time scale a hundred seconds of the module's time in which the chain reads nothing.
+class CSimulatorStops
+{
+public:
+    CSimulatorStops(CSimulatedSlot& slot, std::vector<int> const& viSteps, int nStops)
+        : m_thread(
+              [this, &slot, viSteps, nStops]
+              {
+                  int iLast = -1;
+                  while (!m_fStop && m_nStops < nStops)
+                  {
+                      int const iStep = slot.StateByte(CAnalyzer::eStateStep);
+                      if (iStep != iLast &&
+                          std::find(viSteps.begin(), viSteps.end(), iStep) != viSteps.end())
+                      {
+                          ::kill(slot.m_Sim.Pid(), SIGSTOP);
+                          std::this_thread::sleep_for(std::chrono::seconds(1));
+                          ::kill(slot.m_Sim.Pid(), SIGCONT);
+                          ++m_nStops;
+                      }
+                      iLast = iStep;
+                      std::this_thread::sleep_for(std::chrono::microseconds(200));
+                  }
+              })
+    {
+    }
+    int Stop()
+    {
+        m_fStop = true;
+        m_thread.join();
+        return m_nStops;
+    }
+
+private:
+    std::atomic<bool> m_fStop{false};
+    int m_nStops = 0;
+    std::thread m_thread;
+};
 } // namespace
 
 TEST(AnalyzerOnTheSimulator, FiveCubicCentimetresInTheTenCubicCentimetreCell)
@@ -216,6 +257,25 @@ TEST(AnalyzerOnTheSimulator, FiveCubicCentimetresInTheTenCubicCentimetreCell)
     EXPECT_EQ(slot.StateByte(0), 5) << "idle at the end";
     EXPECT_TRUE(NSimTest::WaitFor([&] { return slot.Send("get 0 valves") == "ok 0"; }))
         << "vented and closed";
+}
+
+// Stopped at the start of the zeroing, of P1 and of P2 (the dummy cycle's and the first
+// measured one's), the simulator answers nothing while the readings would be taken: each
+// reading is one the module gave after the one before, so none of the stops passes for an
+// equilibrium, and the zero is not taken from a filled cell.
+TEST(AnalyzerOnTheSimulator, ASimulatorStoppedForSecondsAtATimeStillMeasuresTheSample)
+{
+    CSimulatedSlot slot;
+    ASSERT_TRUE(slot.Start());
+    ASSERT_EQ(slot.Send("set 0 sample 5"), "ok");
+    CSimulatorStops stops(slot, {CAnalyzer::eStepZeroing, CAnalyzer::eStepP1, CAnalyzer::eStepP2},
+                          6);
+    slot.Analyzer().Analyze(slot.m_Console);
+    EXPECT_EQ(stops.Stop(), 6);
+    for (CMessage const& m : slot.m_Console.m_vMessages)
+        ADD_FAILURE() << m.GetFirstLine() << " / " << m.GetSecondLine();
+    ASSERT_EQ(slot.Data().m_nCycles, 3);
+    EXPECT_NEAR(slot.Data().VolumeDistribution().Ave(), 5.0, 5.0 * 0.001);
 }
 
 // A reversed module's first start in a fresh folder (no options file, no calibration file):

@@ -687,7 +687,9 @@ TEST_F(RemoteOperation, SixModulesRunAtOnceEachWithItsOwnState)
     for (SRun const& r : vRuns)
     {
         SModuleState const m = state.GetModule(r.iModule);
-        EXPECT_EQ(m.Get(SModuleState::culDataPoints), std::uint32_t(r.iCycles)) << r.iModule;
+        EXPECT_EQ(m.Get(SModuleState::culDataPoints), std::uint32_t(r.iCycles))
+            << r.iModule << "\n"
+            << Screen(r.iModule);
         SVectorReply data;
         ASSERT_TRUE(AnalysisData(r.iModule, data));
         EXPECT_EQ(data.m_F1.Size(), std::uint32_t(r.iCycles)) << r.iModule;

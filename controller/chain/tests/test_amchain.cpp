@@ -309,6 +309,27 @@ TEST(AMChain, QueriesParseTheirRepliesAndRefuseBadOnes)
     EXPECT_EQ(leds.m_eBusy, eLEDOn);
 }
 
+// A module that answered a query twice (once too late, in truth) leaves a reply on the line
+// that answers no query: the next query still reads its own.
+TEST(AMChain, AReplyLeftOnTheLineIsNotTakenForTheNextQuery)
+{
+    SChainFixture f(
+        [](std::string const& s) -> std::string
+        {
+            if (s == "1GTS")
+                return "1GTSA;1GTSA;";
+            if (s == "1GTV")
+                return "1GTV3;";
+            return "";
+        });
+    char ch = 0;
+    ASSERT_TRUE(f.chain.GetStatus(1, ch));
+    EXPECT_EQ(ch, 'A');
+    EValveState ae[4] = {};
+    EXPECT_TRUE(f.chain.GetValves(1, ae[0], ae[1], ae[2], ae[3]));
+    EXPECT_EQ(std::vector<int>(ae, ae + 4), (std::vector<int>{1, 1, 0, 0}));
+}
+
 TEST(AMChain, SetCommandsSendTheirFrames)
 {
     SChainFixture f([](std::string const&) { return std::string(); });

@@ -567,6 +567,21 @@ TEST(ModuleSimPhysics, OverRangeShowsAboveTheControllersLimit)
     EXPECT_LT(d.Seconds(), 25.0);
 }
 
+// A top-up pulse whose closing command comes a minute late (a busy machine's delay, which
+// the time scale multiplies) fills the cell up to the regulator, below the controller's
+// limit.
+TEST(ModuleSimPhysics, AFillValveShutLateLeavesTheCellBelowTheControllersLimit)
+{
+    CSimChain chain(1);
+    CCycleDriver d(chain);
+    ASSERT_TRUE(d.Fill(kFillPressure));
+    d.Send("STV1");
+    d.Wait(60);
+    EXPECT_GT(d.Pressure(), kFillPressure);
+    EXPECT_LT(d.Pressure(), kOverRange);
+    d.Send("STV0");
+}
+
 TEST(ModuleSimPhysics, SlowAndFailedFills)
 {
     struct
