@@ -68,6 +68,12 @@ SResultCode CSeqFileSegment::Write(void const* pBuffer, std::uint32_t ulCount)
     m_ulLastCount = 0;
     if (ulCount == 0)
         return m_Status;
+    // A writer opened again on a full segment would grow it past the limit by every write.
+    if (m_ulPosition >= CSubsetFile::eSequentialLimit)
+    {
+        Close(eSizeLimit);
+        return m_Status;
+    }
     SResultCode const result = m_pFile->Append(*this, pBuffer, ulCount);
     if (!result.IsOk())
     {

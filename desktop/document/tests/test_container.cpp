@@ -795,13 +795,20 @@ TEST_F(SegmentTest, GrowingRecordRelocatesTheOpenWriterWithoutOverlap)
     EXPECT_EQ(ReadPart(*m_pFile, 1401), rec.m_sData);
 }
 
-TEST_F(SegmentTest, SizeLimitClosesTheWriterAfterWriting)
+TEST_F(SegmentTest, SizeLimitClosesTheWriterAfterWritingAndAFullSegmentTakesNoMore)
 {
     auto writer = m_pFile->OpenWriter(&m_Client);
     std::string const data(CSubsetFile::eSequentialLimit - 1, 'z');
     ASSERT_TRUE(writer->Write(data.data(), static_cast<std::uint32_t>(data.size())).IsOk());
     EXPECT_EQ(writer->Write("1", 1).GetCode(), CSeqFileSegment::eSizeLimit);
     EXPECT_FALSE(writer->IsOk());
+    EXPECT_EQ(m_pFile->GetSegmentLength(2000), CSubsetFile::eSequentialLimit + 18u);
+    writer.reset();
+    // Opened again, the full segment refuses the write and stays as it was.
+    auto again = m_pFile->OpenWriterFor(&m_Client, 2000);
+    ASSERT_TRUE(again->IsOk());
+    EXPECT_EQ(again->Write("2", 1).GetCode(), CSeqFileSegment::eSizeLimit);
+    EXPECT_EQ(again->GetLastCount(), 0u);
     EXPECT_EQ(m_pFile->GetSegmentLength(2000), CSubsetFile::eSequentialLimit + 18u);
 }
 
