@@ -1,9 +1,14 @@
 // What a run does on every analysis-data reply: 999 cycles stored into the collected data
 // inside an update bracket and the part saved in place into its sample file; beside writing
 // and fsyncing the same number of bytes to a plain file. Files go to a temporary folder of
-// the run.
+// the run. And a report's cycle table of 100, 999 and 10,000 rows built and written as the
+// report's XML text.
+#include "calcdensora.h"
 #include "collecteddata4170.h"
+#include "cycletables.h"
 #include "filemanager.h"
+#include "reportmodel.h"
+#include "reportxmlfile.h"
 #include "subsetfile.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace
@@ -95,4 +101,41 @@ void BM_WriteAndFsyncSameBytes(benchmark::State& state)
     std::filesystem::remove_all(std::filesystem::path(sPath).parent_path());
 }
 BENCHMARK(BM_WriteAndFsyncSameBytes)->Unit(benchmark::kMicrosecond);
+
+void BM_CycleTableBuiltAndWritten(benchmark::State& state)
+{
+    std::uint32_t const ulRows = static_cast<std::uint32_t>(state.range(0));
+    NKyn::CCollectedData4170 data(nullptr);
+    StoreReply(data, 1);
+    data.EndUpdate();
+    CCalcDensoraCore const calculator = data.MakeVolumeCalculator();
+    CNumVector<std::uint32_t> elapsed(ulRows);
+    CNumVector<float> p1(ulRows);
+    CNumVector<float> p2(ulRows);
+    CNumVector<float> temperature(ulRows);
+    for (std::uint32_t ul = 0; ul < ulRows; ++ul)
+    {
+        elapsed[ul] = ul * 60u + 7u;
+        p1[ul] = 19.5f + static_cast<float>(ul) * 1e-4f;
+        p2[ul] = 8.25f + static_cast<float>(ul) * 1e-5f;
+        temperature[ul] = 22.5f;
+    }
+    std::size_t uiBytes = 0;
+    for (auto _ : state)
+    {
+        CReportModel model;
+        CReportTypeData* pType = model.AddReportType(CStr(L"bench"));
+        NKyn::WriteCycleTable(calculator, pType, model, true, nullptr, 23228, elapsed, p1, p2,
+                              temperature);
+        std::ostringstream os;
+        benchmark::DoNotOptimize(SaveReportXml(model, os));
+        uiBytes = os.str().size();
+    }
+    state.counters["bytes"] = static_cast<double>(uiBytes);
+}
+BENCHMARK(BM_CycleTableBuiltAndWritten)
+    ->Arg(100)
+    ->Arg(999)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
