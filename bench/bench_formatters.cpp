@@ -43,23 +43,46 @@ void BM_FormatterFormat(benchmark::State& state)
     }
 }
 
-void BM_FormattedNumericSetValue(benchmark::State& state)
+// Values beyond the formatter's limits of +-1e6: half of them show as a limit and are
+// clamped onto it, half show beyond it and are kept.
+std::array<double, 1024> const& OutsideNumbers()
+{
+    static std::array<double, 1024> s_adNumbers = []
+    {
+        std::array<double, 1024> a{};
+        for (std::size_t i = 0; i < a.size(); ++i)
+        {
+            double const dBeyond = i % 2 == 0 ? 0.0004 : 1.0 + static_cast<double>(i) * 7.919;
+            a[i] = (i % 4 < 2 ? 1.0 : -1.0) * (1e6 + dBeyond);
+        }
+        return a;
+    }();
+    return s_adNumbers;
+}
+
+// What the operator waits for: the value stored, then its displayed text.
+void BM_FormattedNumericSetValueAndText(benchmark::State& state)
 {
     auto const& ad = Numbers();
+    TFormattedNumeric<double> value(Formatter());
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        value.SetValue(ad[i++ & 1023]);
+        CStr const s = value.Format();
+        benchmark::DoNotOptimize(s.GetStringPtr());
+    }
+}
+
+// Values beyond the limits only, where the value's displayed text decides whether it is
+// clamped.
+void BM_FormattedNumericSetValueOutside(benchmark::State& state)
+{
+    auto const& ad = OutsideNumbers();
     TFormattedNumeric<double> value(Formatter());
     std::size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(value.SetValue(ad[i++ & 1023]));
-}
-
-// Values beyond the limits, where the value's displayed text decides whether it is clamped.
-void BM_FormattedNumericSetValueOutside(benchmark::State& state)
-{
-    auto const& ad = Numbers();
-    TFormattedNumeric<double> value(Formatter());
-    std::size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(value.SetValue(ad[i++ & 1023] * 1e3));
 }
 
 void BM_Snprintf(benchmark::State& state)
@@ -90,7 +113,7 @@ void BM_ToChars(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FormatterFormat)->Iterations(s_iCalls);
-BENCHMARK(BM_FormattedNumericSetValue)->Iterations(s_iCalls);
+BENCHMARK(BM_FormattedNumericSetValueAndText)->Iterations(s_iCalls);
 BENCHMARK(BM_FormattedNumericSetValueOutside)->Iterations(s_iCalls);
 BENCHMARK(BM_Snprintf)->Iterations(s_iCalls);
 BENCHMARK(BM_ToChars)->Iterations(s_iCalls);

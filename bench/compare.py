@@ -5,9 +5,10 @@ Not part of the tests; build first (tools/bench).
 
     bench/compare.py [--build DIR] [--cpus LIST] [--repetitions N] [--idle] [--json]
 
---cpus pins every program to those cores (taskset), so that a shared machine disturbs the
-two sides alike; --repetitions runs each benchmark program N times and takes the median of
-each side; --idle adds the idle system (bench/idle_cpu.py, about two and a half minutes).
+--cpus pins every program to those cores (taskset), the idle system's too, so that a
+shared machine disturbs the two sides alike; --repetitions runs each benchmark program N
+times and takes the median of each side; --idle adds the idle system (bench/idle_cpu.py,
+about two and a half minutes).
 """
 import argparse
 import json
@@ -26,8 +27,8 @@ ROWS = [
     ("TFormatter Format / snprintf", "bench_formatters",
      "BM_FormatterFormat/iterations:1000000", "BM_Snprintf/iterations:1000000",
      "time", 1.5, "<="),
-    ("TFormattedNumeric SetValue / snprintf", "bench_formatters",
-     "BM_FormattedNumericSetValue/iterations:1000000", "BM_Snprintf/iterations:1000000",
+    ("TFormattedNumeric SetValue and text / snprintf", "bench_formatters",
+     "BM_FormattedNumericSetValueAndText/iterations:1000000", "BM_Snprintf/iterations:1000000",
      "time", 2.5, "<="),
     ("  the same, values beyond the limits", "bench_formatters",
      "BM_FormattedNumericSetValueOutside/iterations:1000000", "BM_Snprintf/iterations:1000000",
@@ -139,8 +140,10 @@ def main():
                             c["ratio"], goal, "<="))
 
     if args.idle:
+        # Pinned as the rest: the system and its floor share the same cores, and the
+        # processes it starts inherit them.
         idle = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
-                         os.path.abspath(args.build), "--json"], "")
+                         os.path.abspath(args.build), "--json"], args.cpus)
         for n in sorted(idle, key=int):
             # The reference is a bare loop waking 250 times a second, about as often as the
             # simulator does (twice per query of the chain).
