@@ -1,5 +1,7 @@
-// Cost of a number's text: one million formatter texts and bound-value stores, beside the
-// C runtime's snprintf and std::to_chars writing the same numbers.
+// Cost of a number's text: one million formatter texts and bound-value stores, beside
+// std::to_chars laid into a padded wide string as the formatter's text is (grouping off
+// and on, under the classic locale and the same grouping by threes), the C runtime's
+// snprintf without grouping, and the bare std::to_chars.
 #include "formattednumeric.h"
 #include "formatter.h"
 
@@ -8,6 +10,8 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <locale>
+#include <string>
 
 namespace
 {
@@ -32,14 +36,66 @@ TFormatter<double> const& Formatter()
     return s_formatter;
 }
 
+// The locale both sides write under: the classic one, or the same grouping by threes.
+class CGroupingPunct : public std::numpunct<wchar_t>
+{
+protected:
+    std::string do_grouping() const override { return "\3"; }
+};
+
+void UseGrouping(bool fGrouping)
+{
+    TFormatter<double>::UseLocale(fGrouping
+                                      ? std::locale(std::locale::classic(), new CGroupingPunct)
+                                      : std::locale::classic());
+}
+
+// Argument 1: with grouping.
 void BM_FormatterFormat(benchmark::State& state)
 {
+    UseGrouping(state.range(0) != 0);
     auto const& ad = Numbers();
     std::size_t i = 0;
     for (auto _ : state)
     {
         CStr const s = Formatter().Format(ad[i++ & 1023]);
         benchmark::DoNotOptimize(s.GetStringPtr());
+    }
+    UseGrouping(false);
+}
+
+// The reference: std::to_chars laid into the formatter's own output type, a wide string
+// padded to the width, grouped by threes with argument 1.
+void BM_ToCharsWide(benchmark::State& state)
+{
+    bool const fGrouping = state.range(0) != 0;
+    auto const& ad = Numbers();
+    char sz[64];
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        auto const r =
+            std::to_chars(sz, sz + sizeof sz, ad[i++ & 1023], std::chars_format::fixed, 3);
+        std::wstring s;
+        s.reserve(16);
+        char const* p = sz;
+        if (*p == '-')
+            s.push_back(static_cast<wchar_t>(*p++));
+        char const* pPoint = p;
+        while (pPoint != r.ptr && *pPoint != '.')
+            ++pPoint;
+        for (; p != pPoint; ++p)
+        {
+            s.push_back(static_cast<wchar_t>(*p));
+            if (fGrouping && (pPoint - p) % 3 == 1 && pPoint - p > 1)
+                s.push_back(L',');
+        }
+        for (; p != r.ptr; ++p)
+            s.push_back(static_cast<wchar_t>(*p));
+        if (s.size() < 10)
+            s.insert(0, 10 - s.size(), L' ');
+        benchmark::DoNotOptimize(s.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -92,7 +148,7 @@ void BM_Snprintf(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(std::snprintf(sz, sizeof sz, "%'10.3f", ad[i++ & 1023]));
+        benchmark::DoNotOptimize(std::snprintf(sz, sizeof sz, "%10.3f", ad[i++ & 1023]));
         benchmark::ClobberMemory();
     }
 }
@@ -112,7 +168,8 @@ void BM_ToChars(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_FormatterFormat)->Iterations(s_iCalls);
+BENCHMARK(BM_FormatterFormat)->Arg(0)->Arg(1)->Iterations(s_iCalls);
+BENCHMARK(BM_ToCharsWide)->Arg(0)->Arg(1)->Iterations(s_iCalls);
 BENCHMARK(BM_FormattedNumericSetValueAndText)->Iterations(s_iCalls);
 BENCHMARK(BM_FormattedNumericSetValueOutside)->Iterations(s_iCalls);
 BENCHMARK(BM_Snprintf)->Iterations(s_iCalls);

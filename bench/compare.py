@@ -24,8 +24,16 @@ ROOT = os.path.dirname(HERE)
 # "time": measured time / reference time; "speed": reference time / measured time;
 # "rate": measured bytes per second / reference bytes per second.
 ROWS = [
+    # The formatter's own output type is a wide string: to_chars laid into one is the
+    # reference, under one locale with grouping off (/0) and on (/1).
+    ("TFormatter Format / to_chars into wstring", "bench_formatters",
+     "BM_FormatterFormat/0/iterations:1000000", "BM_ToCharsWide/0/iterations:1000000",
+     "time", 1.2, "<="),
+    ("  the same, grouping by threes", "bench_formatters",
+     "BM_FormatterFormat/1/iterations:1000000", "BM_ToCharsWide/1/iterations:1000000",
+     "time", 1.2, "<="),
     ("TFormatter Format / snprintf", "bench_formatters",
-     "BM_FormatterFormat/iterations:1000000", "BM_Snprintf/iterations:1000000",
+     "BM_FormatterFormat/0/iterations:1000000", "BM_Snprintf/iterations:1000000",
      "time", 1.5, "<="),
     ("TFormattedNumeric SetValue and text / snprintf", "bench_formatters",
      "BM_FormattedNumericSetValueAndText/iterations:1000000", "BM_Snprintf/iterations:1000000",
