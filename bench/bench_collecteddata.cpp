@@ -1,8 +1,8 @@
 // What a run does on every analysis-data reply: 999 cycles stored into the collected data
 // inside an update bracket and the part saved in place into its sample file; beside writing
-// and fsyncing the same number of bytes to a plain file. Files go to a temporary folder of
-// the run. And a report's cycle table of 100, 999 and 10,000 rows built and written as the
-// report's XML text.
+// and flushing what the save writes and flushes to a plain file. Files go to a temporary
+// folder of the run. And a report's cycle table of 100, 999 and 10,000 rows built and
+// written as the report's XML text.
 #include "calcdensora.h"
 #include "collecteddata4170.h"
 #include "cycletables.h"
@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -74,13 +75,23 @@ void BM_StoreReplyAndSaveInPlace(benchmark::State& state)
 }
 BENCHMARK(BM_StoreReplyAndSaveInPlace)->Unit(benchmark::kMicrosecond);
 
-void BM_WriteAndFsyncSameBytes(benchmark::State& state)
+// The reference writes and flushes what a save does: the part's bytes with the directory
+// behind them, flushed, then the header that points at the directory, flushed.
+void BM_WriteAndFlushAsTheSave(benchmark::State& state)
 {
-    NKyn::CCollectedData4170 data(nullptr);
+    std::string const sFolder = TempFolder();
+    std::string const sSample = sFolder + "run.SMP";
+    CFileManager hub{CStr(L"4175"), true};
+    CBenchSample sample(&hub, CFileSpec(CStr(std::wstring(sSample.begin(), sSample.end()))));
+    NKyn::CCollectedData4170 data(&sample);
     StoreReply(data, 1);
+    data.WriteSegment(sample.GetRootFile());
     data.EndUpdate();
-    std::string const sBytes(data.GetSize(), 'c');
-    std::string const sPath = TempFolder() + "plain.bin";
+    std::int32_t const lDirectory = sample.GetRootFile()->GetHeader().m_lDirLength;
+    std::string const sBody(data.GetSize() + static_cast<std::size_t>(std::max(lDirectory, 0)),
+                            'c');
+    std::string const sHeader(32, 'h');
+    std::string const sPath = sFolder + "plain.bin";
     int const fd = ::open(sPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
     if (fd < 0)
     {
@@ -89,18 +100,23 @@ void BM_WriteAndFsyncSameBytes(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        if (::pwrite(fd, sBytes.data(), sBytes.size(), 0) != static_cast<ssize_t>(sBytes.size()) ||
-            ::fsync(fd) != 0)
+        if (::pwrite(fd, sBody.data(), sBody.size(), 32) != static_cast<ssize_t>(sBody.size()) ||
+            ::fdatasync(fd) != 0 ||
+            ::pwrite(fd, sHeader.data(), sHeader.size(), 0) !=
+                static_cast<ssize_t>(sHeader.size()) ||
+            ::fdatasync(fd) != 0)
         {
             state.SkipWithError("write failed");
             break;
         }
     }
     ::close(fd);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sBytes.size());
-    std::filesystem::remove_all(std::filesystem::path(sPath).parent_path());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(sBody.size() + sHeader.size()));
+    state.counters["bytes"] = static_cast<double>(sBody.size() + sHeader.size());
+    std::filesystem::remove_all(sFolder);
 }
-BENCHMARK(BM_WriteAndFsyncSameBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteAndFlushAsTheSave)->Unit(benchmark::kMicrosecond);
 
 void BM_CycleTableBuiltAndWritten(benchmark::State& state)
 {
