@@ -62,6 +62,18 @@ ROWS = [
      "BM_LinkRoundTrip/1024", "BM_TcpEchoRoundTrip/1024", "time", 1.3, "<="),
     ("1 MB on one channel / TCP transfer", "bench_linkserver",
      "BM_LinkTransfer/1048576", "BM_TcpTransfer/1048576", "rate", 0.2, ">="),
+    # The fastest a user could pick: blocking sockets without poll (TCP /1, a UNIX socket
+    # pair /0); the socket pair's rows have no goal and only show the distance.
+    ("channel round trip 16 B / blocking TCP", "bench_linkserver",
+     "BM_LinkRoundTrip/16", "BM_BlockingEchoRoundTrip/16/1", "time", 1.2, "<="),
+    ("channel round trip 1 KB / blocking TCP", "bench_linkserver",
+     "BM_LinkRoundTrip/1024", "BM_BlockingEchoRoundTrip/1024/1", "time", 1.2, "<="),
+    ("  16 B / a UNIX socket pair", "bench_linkserver",
+     "BM_LinkRoundTrip/16", "BM_BlockingEchoRoundTrip/16/0", "time", None, "<="),
+    ("1 MB on one channel / blocking TCP", "bench_linkserver",
+     "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/1/real_time", "rate", 0.6, ">="),
+    ("  / a UNIX socket pair", "bench_linkserver",
+     "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/0/real_time", "rate", None, ">="),
     ("formula evaluation, speed / muparser", "bench_formula",
      "BM_FormulaEvaluate", "BM_MuparserEvaluate", "speed", 1.0, ">="),
 ]
@@ -169,13 +181,17 @@ def main():
     print("%-44s %12s %12s %8s %8s  %s" % ("benchmark", "measured", "reference", "ratio",
                                            "goal", "holds"))
     for row, measured, reference, ratio, goal, sense in results:
+        shown_goal = sense + " %g" % goal if goal is not None else "-"
         if ratio is None:
-            print("%-44s %12s %12s %8s %8s  %s" % (row, measured, reference, "-",
-                                                   sense + " %g" % goal, "not measured"))
+            print("%-44s %12s %12s %8s %8s  %s" % (row, measured, reference, "-", shown_goal,
+                                                   "not measured"))
+            continue
+        if goal is None:
+            print("%-44s %12s %12s %8.3g %8s  %s" % (row, measured, reference, ratio, "-",
+                                                     "reference only"))
             continue
         held = ratio <= goal if sense == "<=" else ratio < goal if sense == "<" else ratio >= goal
-        print("%-44s %12s %12s %8.3g %8s  %s" % (row, measured, reference, ratio,
-                                                 sense + " %g" % goal,
+        print("%-44s %12s %12s %8.3g %8s  %s" % (row, measured, reference, ratio, shown_goal,
                                                  "held" if held else "not held"))
 
 
