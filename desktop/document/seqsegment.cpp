@@ -132,8 +132,9 @@ bool CSeqSegmentStreambuff::FlushBuffer()
         return m_pWriter && m_pWriter->IsOk();
     SResultCode const r = m_pWriter->Write(m_Buffer.data(), static_cast<std::uint32_t>(n));
     setp(m_Buffer.data(), m_Buffer.data() + m_Buffer.size());
-    // A write that crossed the size limit still wrote its bytes.
-    if (r.IsOk() || r.GetCode() == CSeqFileSegment::eSizeLimit)
+    // A write that crossed the size limit still wrote its bytes; one refused by a full
+    // segment wrote none.
+    if (r.IsOk() || (r.GetCode() == CSeqFileSegment::eSizeLimit && m_pWriter->GetLastCount() == n))
         m_ulFlushed += n;
     return r.IsOk();
 }

@@ -810,6 +810,13 @@ TEST_F(SegmentTest, SizeLimitClosesTheWriterAfterWritingAndAFullSegmentTakesNoMo
     EXPECT_EQ(again->Write("2", 1).GetCode(), CSeqFileSegment::eSizeLimit);
     EXPECT_EQ(again->GetLastCount(), 0u);
     EXPECT_EQ(m_pFile->GetSegmentLength(2000), CSubsetFile::eSequentialLimit + 18u);
+    // A stream over such a writer counts none of the refused bytes as written.
+    CSeqSegmentStreambuff buf(m_pFile->OpenWriterFor(&m_Client, 2000), 1024);
+    std::ostream os(&buf);
+    os << "more" << std::flush;
+    EXPECT_FALSE(os.good());
+    EXPECT_EQ(buf.pubseekoff(0, std::ios_base::cur), std::streampos(0));
+    EXPECT_EQ(m_pFile->GetSegmentLength(2000), CSubsetFile::eSequentialLimit + 18u);
 }
 
 TEST_F(SegmentTest, SegmentsOutliveTheirFileAndLeaveWithTheirClient)
