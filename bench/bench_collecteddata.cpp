@@ -1,9 +1,14 @@
 // What a run does on every analysis-data reply: 999 cycles stored into the collected data
 // inside an update bracket and the part saved in place into its sample file; beside writing
-// and fsyncing the same number of bytes to a plain file. Files go to a temporary folder of
-// the run.
+// and flushing what the save writes and flushes to a plain file. Files go to a temporary
+// folder of the run. And a report's cycle table of 100, 999 and 10,000 rows built and
+// written as the report's XML text.
+#include "calcdensora.h"
 #include "collecteddata4170.h"
+#include "cycletables.h"
 #include "filemanager.h"
+#include "reportmodel.h"
+#include "reportxmlfile.h"
 #include "subsetfile.h"
 
 #include <benchmark/benchmark.h>
@@ -11,8 +16,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace
@@ -68,13 +75,23 @@ void BM_StoreReplyAndSaveInPlace(benchmark::State& state)
 }
 BENCHMARK(BM_StoreReplyAndSaveInPlace)->Unit(benchmark::kMicrosecond);
 
-void BM_WriteAndFsyncSameBytes(benchmark::State& state)
+// The reference writes and flushes what a save does: the part's bytes with the directory
+// behind them, flushed, then the header that points at the directory, flushed.
+void BM_WriteAndFlushAsTheSave(benchmark::State& state)
 {
-    NKyn::CCollectedData4170 data(nullptr);
+    std::string const sFolder = TempFolder();
+    std::string const sSample = sFolder + "run.SMP";
+    CFileManager hub{CStr(L"4175"), true};
+    CBenchSample sample(&hub, CFileSpec(CStr(std::wstring(sSample.begin(), sSample.end()))));
+    NKyn::CCollectedData4170 data(&sample);
     StoreReply(data, 1);
+    data.WriteSegment(sample.GetRootFile());
     data.EndUpdate();
-    std::string const sBytes(data.GetSize(), 'c');
-    std::string const sPath = TempFolder() + "plain.bin";
+    std::int32_t const lDirectory = sample.GetRootFile()->GetHeader().m_lDirLength;
+    std::string const sBody(data.GetSize() + static_cast<std::size_t>(std::max(lDirectory, 0)),
+                            'c');
+    std::string const sHeader(32, 'h');
+    std::string const sPath = sFolder + "plain.bin";
     int const fd = ::open(sPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
     if (fd < 0)
     {
@@ -83,16 +100,58 @@ void BM_WriteAndFsyncSameBytes(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        if (::pwrite(fd, sBytes.data(), sBytes.size(), 0) != static_cast<ssize_t>(sBytes.size()) ||
-            ::fsync(fd) != 0)
+        if (::pwrite(fd, sBody.data(), sBody.size(), 32) != static_cast<ssize_t>(sBody.size()) ||
+            ::fdatasync(fd) != 0 ||
+            ::pwrite(fd, sHeader.data(), sHeader.size(), 0) !=
+                static_cast<ssize_t>(sHeader.size()) ||
+            ::fdatasync(fd) != 0)
         {
             state.SkipWithError("write failed");
             break;
         }
     }
     ::close(fd);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sBytes.size());
-    std::filesystem::remove_all(std::filesystem::path(sPath).parent_path());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(sBody.size() + sHeader.size()));
+    state.counters["bytes"] = static_cast<double>(sBody.size() + sHeader.size());
+    std::filesystem::remove_all(sFolder);
 }
-BENCHMARK(BM_WriteAndFsyncSameBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteAndFlushAsTheSave)->Unit(benchmark::kMicrosecond);
+
+void BM_CycleTableBuiltAndWritten(benchmark::State& state)
+{
+    std::uint32_t const ulRows = static_cast<std::uint32_t>(state.range(0));
+    NKyn::CCollectedData4170 data(nullptr);
+    StoreReply(data, 1);
+    data.EndUpdate();
+    CCalcDensoraCore const calculator = data.MakeVolumeCalculator();
+    CNumVector<std::uint32_t> elapsed(ulRows);
+    CNumVector<float> p1(ulRows);
+    CNumVector<float> p2(ulRows);
+    CNumVector<float> temperature(ulRows);
+    for (std::uint32_t ul = 0; ul < ulRows; ++ul)
+    {
+        elapsed[ul] = ul * 60u + 7u;
+        p1[ul] = 19.5f + static_cast<float>(ul) * 1e-4f;
+        p2[ul] = 8.25f + static_cast<float>(ul) * 1e-5f;
+        temperature[ul] = 22.5f;
+    }
+    std::size_t uiBytes = 0;
+    for (auto _ : state)
+    {
+        CReportModel model;
+        CReportTypeData* pType = model.AddReportType(CStr(L"bench"));
+        NKyn::WriteCycleTable(calculator, pType, model, true, nullptr, 23228, elapsed, p1, p2,
+                              temperature);
+        std::ostringstream os;
+        benchmark::DoNotOptimize(SaveReportXml(model, os));
+        uiBytes = os.str().size();
+    }
+    state.counters["bytes"] = static_cast<double>(uiBytes);
+}
+BENCHMARK(BM_CycleTableBuiltAndWritten)
+    ->Arg(100)
+    ->Arg(999)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,6 +1,7 @@
 // The controller's link server over loopback TCP, in one thread as the console process runs
 // it: the round trip of a channel-1 request and its reply, and a 1 MB message on one channel,
-// each against plain TCP moving the same bytes on the same machine as the limit.
+// each against plain TCP moving the same bytes on the same machine as the limit, and against
+// blocking loopback TCP and a UNIX socket pair without poll, the fastest a user could pick.
 #include "bootcontrol.h"
 #include "commphysicaltcp.h"
 #include "comtrns.h"
@@ -22,6 +23,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 
 using NLinkPeer::CLinkLoop;
 using NLinkPeer::CLinkPeer;
@@ -272,4 +275,109 @@ void BM_TcpTransfer(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * uiSize));
 }
 BENCHMARK(BM_TcpTransfer)->Arg(1 << 20);
+
+// ---- the fastest a user could pick: blocking sockets without poll ----
+
+// Loopback TCP (no delay) or a UNIX socket pair, both ends blocking.
+struct SBlockingPair
+{
+    explicit SBlockingPair(bool fTcp)
+    {
+        if (!fTcp)
+        {
+            int afd[2] = {-1, -1};
+            m_fOk = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, afd) == 0;
+            m_fdA = afd[0];
+            m_fdB = afd[1];
+            return;
+        }
+        SPlainPair plain;
+        m_fOk = plain.m_fOk;
+        std::swap(m_fdA, plain.m_fdA);
+        std::swap(m_fdB, plain.m_fdB);
+        for (int fd : {m_fdA, m_fdB})
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    ~SBlockingPair()
+    {
+        ::close(m_fdA);
+        ::close(m_fdB);
+    }
+    SBlockingPair(SBlockingPair const&) = delete;
+    SBlockingPair& operator=(SBlockingPair const&) = delete;
+
+    static bool SendAll(int fd, unsigned char const* p, std::size_t n)
+    {
+        while (n > 0)
+        {
+            ssize_t const k = ::send(fd, p, n, MSG_NOSIGNAL);
+            if (k <= 0)
+                return false;
+            p += k;
+            n -= static_cast<std::size_t>(k);
+        }
+        return true;
+    }
+    static bool RecvAll(int fd, unsigned char* p, std::size_t n)
+    {
+        while (n > 0)
+        {
+            ssize_t const k = ::recv(fd, p, n, 0);
+            if (k <= 0)
+                return false;
+            p += k;
+            n -= static_cast<std::size_t>(k);
+        }
+        return true;
+    }
+
+    int m_fdA = -1;
+    int m_fdB = -1;
+    bool m_fOk = false;
+};
+
+// Argument: the size; the second, 1 for TCP and 0 for the socket pair. One thread: the
+// small messages fit the socket buffers.
+void BM_BlockingEchoRoundTrip(benchmark::State& state)
+{
+    SBlockingPair pair(state.range(1) != 0);
+    std::size_t const uiSize = static_cast<std::size_t>(state.range(0));
+    TBytes const data = NLinkTest::Pattern(uiSize, 1);
+    TBytes middle(uiSize), back(uiSize);
+    for (auto _ : state)
+        if (!SBlockingPair::SendAll(pair.m_fdA, data.data(), uiSize) ||
+            !SBlockingPair::RecvAll(pair.m_fdB, middle.data(), uiSize) ||
+            !SBlockingPair::SendAll(pair.m_fdB, middle.data(), uiSize) ||
+            !SBlockingPair::RecvAll(pair.m_fdA, back.data(), uiSize))
+        {
+            state.SkipWithError("socket failed");
+            break;
+        }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_BlockingEchoRoundTrip)->Args({16, 1})->Args({1024, 1})->Args({16, 0})->Args({1024, 0});
+
+// A sending thread and the receiving one, as two programs would be.
+void BM_BlockingTransfer(benchmark::State& state)
+{
+    SBlockingPair pair(state.range(1) != 0);
+    std::size_t const uiSize = static_cast<std::size_t>(state.range(0));
+    TBytes const data = NLinkTest::Pattern(uiSize, 2);
+    TBytes got(uiSize);
+    for (auto _ : state)
+    {
+        bool fSent = false;
+        std::thread sender([&]
+                           { fSent = SBlockingPair::SendAll(pair.m_fdA, data.data(), uiSize); });
+        bool const fGot = SBlockingPair::RecvAll(pair.m_fdB, got.data(), uiSize);
+        sender.join();
+        if (!fSent || !fGot)
+        {
+            state.SkipWithError("socket failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * uiSize));
+}
+BENCHMARK(BM_BlockingTransfer)->Args({1 << 20, 1})->Args({1 << 20, 0})->UseRealTime();
 } // namespace

@@ -73,21 +73,25 @@ void BM_Pdf50Pages(benchmark::State& state)
 }
 BENCHMARK(BM_Pdf50Pages)->Unit(benchmark::kMillisecond);
 
-// The same numbers as CSV, converted by LibreOffice headless (its start included).
-void BM_LibreOfficeCsvToXls(benchmark::State& state)
+// A CSV of lRows rows converted by LibreOffice headless, its start included, with a profile
+// of its own that the first run makes.
+void RunLibreOffice(benchmark::State& state, long lRows)
 {
     std::filesystem::path const dir =
         std::filesystem::temp_directory_path() / ("bench_soffice_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream os(dir / "data.csv");
-        for (long r = 0; r < s_lRows; ++r)
+        for (long r = 0; r < lRows; ++r)
             for (long c = 0; c < s_lCols; ++c)
                 os << Value(r, c) << (c + 1 < s_lCols ? ',' : '\n');
     }
     std::string const sCommand = "soffice -env:UserInstallation=file://" + dir.string() +
                                  "/profile --headless --convert-to xls --outdir " + dir.string() +
                                  " " + (dir / "data.csv").string() + " >/dev/null 2>&1";
+    // The profile is made once, outside the measured runs.
+    if (std::system(sCommand.c_str()) != 0)
+        state.SkipWithError("soffice failed");
     for (auto _ : state)
         if (std::system(sCommand.c_str()) != 0)
             state.SkipWithError("soffice failed");
@@ -95,5 +99,18 @@ void BM_LibreOfficeCsvToXls(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(dir / "data.xls", ec));
     std::filesystem::remove_all(dir, ec);
 }
+
+// The same numbers as CSV, converted by LibreOffice headless (its start included).
+void BM_LibreOfficeCsvToXls(benchmark::State& state)
+{
+    RunLibreOffice(state, s_lRows);
+}
 BENCHMARK(BM_LibreOfficeCsvToXls)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Its start alone: one row converted. The conversion's own time is the difference.
+void BM_LibreOfficeStart(benchmark::State& state)
+{
+    RunLibreOffice(state, 1);
+}
+BENCHMARK(BM_LibreOfficeStart)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 } // namespace

@@ -5,9 +5,10 @@ Not part of the tests; build first (tools/bench).
 
     bench/compare.py [--build DIR] [--cpus LIST] [--repetitions N] [--idle] [--json]
 
---cpus pins every program to those cores (taskset), so that a shared machine disturbs the
-two sides alike; --repetitions runs each benchmark program N times and takes the median of
-each side; --idle adds the idle system (bench/idle_cpu.py, about two and a half minutes).
+--cpus pins every program to those cores (taskset), the idle system's too, so that a
+shared machine disturbs the two sides alike; --repetitions runs each benchmark program N
+times and takes the median of each side; --idle adds the idle system (bench/idle_cpu.py,
+about two and a half minutes).
 """
 import argparse
 import json
@@ -23,11 +24,19 @@ ROOT = os.path.dirname(HERE)
 # "time": measured time / reference time; "speed": reference time / measured time;
 # "rate": measured bytes per second / reference bytes per second.
 ROWS = [
+    # The formatter's own output type is a wide string: to_chars laid into one is the
+    # reference, under one locale with grouping off (/0) and on (/1).
+    ("TFormatter Format / to_chars into wstring", "bench_formatters",
+     "BM_FormatterFormat/0/iterations:1000000", "BM_ToCharsWide/0/iterations:1000000",
+     "time", 1.2, "<="),
+    ("  the same, grouping by threes", "bench_formatters",
+     "BM_FormatterFormat/1/iterations:1000000", "BM_ToCharsWide/1/iterations:1000000",
+     "time", 1.2, "<="),
     ("TFormatter Format / snprintf", "bench_formatters",
-     "BM_FormatterFormat/iterations:1000000", "BM_Snprintf/iterations:1000000",
+     "BM_FormatterFormat/0/iterations:1000000", "BM_Snprintf/iterations:1000000",
      "time", 1.5, "<="),
-    ("TFormattedNumeric SetValue / snprintf", "bench_formatters",
-     "BM_FormattedNumericSetValue/iterations:1000000", "BM_Snprintf/iterations:1000000",
+    ("TFormattedNumeric SetValue and text / snprintf", "bench_formatters",
+     "BM_FormattedNumericSetValueAndText/iterations:1000000", "BM_Snprintf/iterations:1000000",
      "time", 2.5, "<="),
     ("  the same, values beyond the limits", "bench_formatters",
      "BM_FormattedNumericSetValueOutside/iterations:1000000", "BM_Snprintf/iterations:1000000",
@@ -53,6 +62,18 @@ ROWS = [
      "BM_LinkRoundTrip/1024", "BM_TcpEchoRoundTrip/1024", "time", 1.3, "<="),
     ("1 MB on one channel / TCP transfer", "bench_linkserver",
      "BM_LinkTransfer/1048576", "BM_TcpTransfer/1048576", "rate", 0.2, ">="),
+    # The fastest a user could pick: blocking sockets without poll (TCP /1, a UNIX socket
+    # pair /0); the socket pair's rows have no goal and only show the distance.
+    ("channel round trip 16 B / blocking TCP", "bench_linkserver",
+     "BM_LinkRoundTrip/16", "BM_BlockingEchoRoundTrip/16/1", "time", 1.2, "<="),
+    ("channel round trip 1 KB / blocking TCP", "bench_linkserver",
+     "BM_LinkRoundTrip/1024", "BM_BlockingEchoRoundTrip/1024/1", "time", 1.2, "<="),
+    ("  16 B / a UNIX socket pair", "bench_linkserver",
+     "BM_LinkRoundTrip/16", "BM_BlockingEchoRoundTrip/16/0", "time", None, "<="),
+    ("1 MB on one channel / blocking TCP", "bench_linkserver",
+     "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/1/real_time", "rate", 0.6, ">="),
+    ("  / a UNIX socket pair", "bench_linkserver",
+     "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/0/real_time", "rate", None, ">="),
     ("formula evaluation, speed / muparser", "bench_formula",
      "BM_FormulaEvaluate", "BM_MuparserEvaluate", "speed", 1.0, ">="),
 ]
@@ -139,8 +160,10 @@ def main():
                             c["ratio"], goal, "<="))
 
     if args.idle:
+        # Pinned as the rest: the system and its floor share the same cores, and the
+        # processes it starts inherit them.
         idle = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
-                         os.path.abspath(args.build), "--json"], "")
+                         os.path.abspath(args.build), "--json"], args.cpus)
         for n in sorted(idle, key=int):
             # The reference is a bare loop waking 250 times a second, about as often as the
             # simulator does (twice per query of the chain).
@@ -158,13 +181,17 @@ def main():
     print("%-44s %12s %12s %8s %8s  %s" % ("benchmark", "measured", "reference", "ratio",
                                            "goal", "holds"))
     for row, measured, reference, ratio, goal, sense in results:
+        shown_goal = sense + " %g" % goal if goal is not None else "-"
         if ratio is None:
-            print("%-44s %12s %12s %8s %8s  %s" % (row, measured, reference, "-",
-                                                   sense + " %g" % goal, "not measured"))
+            print("%-44s %12s %12s %8s %8s  %s" % (row, measured, reference, "-", shown_goal,
+                                                   "not measured"))
+            continue
+        if goal is None:
+            print("%-44s %12s %12s %8.3g %8s  %s" % (row, measured, reference, ratio, "-",
+                                                     "reference only"))
             continue
         held = ratio <= goal if sense == "<=" else ratio < goal if sense == "<" else ratio >= goal
-        print("%-44s %12s %12s %8.3g %8s  %s" % (row, measured, reference, ratio,
-                                                 sense + " %g" % goal,
+        print("%-44s %12s %12s %8.3g %8s  %s" % (row, measured, reference, ratio, shown_goal,
                                                  "held" if held else "not held"))
 
 

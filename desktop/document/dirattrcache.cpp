@@ -579,6 +579,11 @@ bool CDirAttrCache::IsCacheOf(CFileSpec const& path) const
 
 void CDirAttrCache::CloseDatabase()
 {
+    // Closing rolls an uncommitted batch back: the next load reads the database.
+    if (m_fBatchOpen)
+        m_LoadStamp = SLoadStamp();
+    m_fBatchOpen = false;
+    m_fBatching = false;
     FinalizePrepared();
     if (m_pConnection)
         sqlite3_close_v2(m_pConnection);
@@ -900,6 +905,8 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         CExactIndex const byText(m_Entries);
         std::wstring sText; // the entry's name, its room kept from entry to entry
         auto see = [&seen](SEntry const& entry) { seen.push_back(&entry); };
+        // One transaction per file would cost a journal's round of writes each.
+        BeginBatch();
         while (pDir)
         {
             errno = 0;
@@ -962,6 +969,8 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
             if (m_ulFilesRead > eFilesPerPump && !fAsked)
             {
                 fAsked = true;
+                if (g_pfnAskYesNo)
+                    CommitBatch();
                 if (g_pfnAskYesNo &&
                     !g_pfnAskYesNo(CStr(L"Many files of this folder have changed. Reading "
                                         L"them may take a while. Read them now?")))
@@ -985,8 +994,14 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
             if (!pFile)
                 continue;
             ++m_ulFilesRead;
-            if (m_ulFilesRead % eFilesPerPump == 0 && g_pfnPumpMessages)
-                g_pfnPumpMessages();
+            // A batch holds the files read between two pumps: what the pump runs may use
+            // the database, and another program waits no longer than that for it.
+            if (m_ulFilesRead % eFilesPerPump == 0)
+            {
+                CommitBatch();
+                if (g_pfnPumpMessages)
+                    g_pfnPumpMessages();
+            }
             SEntry entry;
             entry.m_sFileName = sName;
             entry.m_tWriteTime = tNow;
@@ -998,6 +1013,7 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
             see(stored);
             StoreAttributes(entry, &tNow);
         }
+        EndBatch();
         if (pDir)
             ::closedir(pDir);
         // The folder's time has whole seconds: a file deleted in the second of the last
@@ -1132,7 +1148,14 @@ bool CDirAttrCache::StoreAttributes(SEntry const& entry, TTime64 const* ptWriteT
     if (!IsStorableName(entry.m_sFileName))
         return false;
     CStr const sStored = ToStoredName(entry.m_sFileName);
-    if (!Exec("BEGIN IMMEDIATE TRANSACTION"))
+    if (m_fBatching && !m_fBatchOpen)
+    {
+        if (!Exec("BEGIN IMMEDIATE TRANSACTION"))
+            return false;
+        m_fBatchOpen = true;
+    }
+    bool const fBatch = m_fBatchOpen;
+    if (!Exec(fBatch ? "SAVEPOINT FileRows" : "BEGIN IMMEDIATE TRANSACTION"))
         return false;
     bool fOk = ExecNamed("DELETE FROM Attributes WHERE FileName = ?", sStored);
     if (fOk)
@@ -1153,16 +1176,40 @@ bool CDirAttrCache::StoreAttributes(SEntry const& entry, TTime64 const* ptWriteT
         }
     }
     if (fOk)
-        fOk = StoreTimeStamp(sStored, entry.m_sFileName, ptWriteTime) && Exec("COMMIT TRANSACTION");
+        fOk = StoreTimeStamp(sStored, entry.m_sFileName, ptWriteTime) &&
+              Exec(fBatch ? "RELEASE FileRows" : "COMMIT TRANSACTION");
     if (!fOk)
     {
         // What memory holds may now differ from the database: the next load reads it.
         m_LoadStamp = SLoadStamp();
-        Exec("ROLLBACK TRANSACTION");
+        if (!fBatch)
+            Exec("ROLLBACK TRANSACTION");
+        else if (!Exec("ROLLBACK TO FileRows") || !Exec("RELEASE FileRows"))
+            CommitBatch(); // SQLite may have ended the whole transaction on the failure
         return false;
     }
     m_Entries[entry.m_sFileName] = entry;
     return true;
+}
+
+void CDirAttrCache::CommitBatch()
+{
+    if (!m_fBatchOpen)
+        return;
+    m_fBatchOpen = false;
+    bool const fOpen = m_pConnection && sqlite3_get_autocommit(m_pConnection) == 0;
+    if (fOpen && Exec("COMMIT TRANSACTION"))
+        return;
+    // The batch's files are in memory only: the next load reads the database.
+    m_LoadStamp = SLoadStamp();
+    if (m_pConnection && sqlite3_get_autocommit(m_pConnection) == 0)
+        Exec("ROLLBACK TRANSACTION");
+}
+
+void CDirAttrCache::EndBatch()
+{
+    CommitBatch();
+    m_fBatching = false;
 }
 
 bool CDirAttrCache::StoreTimeStamp(CStr const& sStoredName, CStr const& sFileName,

@@ -128,7 +128,13 @@ private:
     bool HasTable(char const* pszName);
     bool CreateTables();
     // A rescan passes the write time it has just read, which is the file's current one.
+    // Inside a rescan's batch (BeginBatch) the file's rows are one savepoint of the batch's
+    // transaction, elsewhere a transaction of their own: either way all or none of them.
     bool StoreAttributes(SEntry const& entry, TTime64 const* ptWriteTime = nullptr);
+    void BeginBatch() { m_fBatching = true; }
+    // Commits what the batch holds; the next store starts another transaction.
+    void CommitBatch();
+    void EndBatch();
     bool StoreTimeStamp(CStr const& sStoredName, CStr const& sFileName, TTime64 const* ptWriteTime);
     void DeleteFileRows(SEntry const& entry);
     // Forgets the entries of files a complete walk of the folder did not find; seen is
@@ -172,5 +178,7 @@ private:
     std::uint32_t m_ulFilesRead = 0;
     int m_iLastFailure = 0; // the SQLite result of the latest failed statement
     SLoadStamp m_LoadStamp;
+    bool m_fBatching = false;  // a rescan stores files in batches
+    bool m_fBatchOpen = false; // the batch's transaction is open
     std::vector<std::pair<char const*, sqlite3_stmt*>> m_Prepared; // of the open connection
 };

@@ -68,6 +68,12 @@ SResultCode CSeqFileSegment::Write(void const* pBuffer, std::uint32_t ulCount)
     m_ulLastCount = 0;
     if (ulCount == 0)
         return m_Status;
+    // A writer opened again on a full segment would grow it past the limit by every write.
+    if (m_ulPosition >= CSubsetFile::eSequentialLimit)
+    {
+        Close(eSizeLimit);
+        return m_Status;
+    }
     SResultCode const result = m_pFile->Append(*this, pBuffer, ulCount);
     if (!result.IsOk())
     {
@@ -126,8 +132,9 @@ bool CSeqSegmentStreambuff::FlushBuffer()
         return m_pWriter && m_pWriter->IsOk();
     SResultCode const r = m_pWriter->Write(m_Buffer.data(), static_cast<std::uint32_t>(n));
     setp(m_Buffer.data(), m_Buffer.data() + m_Buffer.size());
-    // A write that crossed the size limit still wrote its bytes.
-    if (r.IsOk() || r.GetCode() == CSeqFileSegment::eSizeLimit)
+    // A write that crossed the size limit still wrote its bytes; one refused by a full
+    // segment wrote none.
+    if (r.IsOk() || (r.GetCode() == CSeqFileSegment::eSizeLimit && m_pWriter->GetLastCount() == n))
         m_ulFlushed += n;
     return r.IsOk();
 }

@@ -18,8 +18,7 @@ template <class T> T TFormattedNumeric<T>::SetValue(T value)
         return m_tValue;
     // Compared as T, so that the unsigned instances compare unsigned.
     T const shown = m_pFormatter->GetDisplayedValue(value);
-    T const lo = m_pFormatter->GetDisplayedValue(m_pFormatter->GetMinimum());
-    T const hi = m_pFormatter->GetDisplayedValue(m_pFormatter->GetMaximum());
+    auto const [lo, hi] = m_pFormatter->GetDisplayedLimits();
     if (lo <= shown && shown <= hi)
         m_tValue =
             std::min(std::max(m_tValue, m_pFormatter->GetMinimum()), m_pFormatter->GetMaximum());

@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <exception>
+#include <langinfo.h>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -196,6 +197,7 @@ template <class T> struct TFormatter<T>::SLocaleStore
 {
     std::locale m_locale;
     SNumberPunct m_punct;
+    unsigned int m_uiGeneration = 0; // counts the changes of locale
 };
 
 template <class T>
@@ -242,16 +244,21 @@ template <class T> SFormatSpec TFormatter<T>::GetFormatSpec() const
     return AdjustSpecToUnit(m_padded);
 }
 
-template <class T> CStr TFormatter<T>::Format(T value) const
+template <class T> SFormatSpec TFormatter<T>::PaddedSpecFor(T value, double dDisplay) const
 {
-    double const dDisplay = ToDisplayUnit(static_cast<double>(value));
     SFormatSpec spec = m_padded.m_iNotation == SFormatSpec::eAutomatic ? GetFormatSpecFor(dDisplay)
                                                                        : GetFormatSpec();
     // The sign takes a place of its own, so that columns of mixed signs keep their digits.
     if constexpr (std::is_signed_v<T>)
         if (value < 0)
             ++spec.m_iWidth;
-    return Write(dDisplay, spec);
+    return spec;
+}
+
+template <class T> CStr TFormatter<T>::Format(T value) const
+{
+    double const dDisplay = ToDisplayUnit(static_cast<double>(value));
+    return Write(dDisplay, PaddedSpecFor(value, dDisplay));
 }
 
 template <class T> CStr TFormatter<T>::FormatUnpadded(T value) const
@@ -346,6 +353,37 @@ template <class T> T TFormatter<T>::GetDisplayedValue(T value) const
     return TruncateToType<T>(ToDisplayUnit(static_cast<double>(RoundToDisplay(value))));
 }
 
+template <class T> std::pair<T, T> TFormatter<T>::GetDisplayedLimits() const
+{
+    // The texts of the limits follow from their display values and formats, the locale's
+    // punctuation, and the way back: the display unit's map (two points fix it) and the C
+    // runtime's decimal point.
+    double const dLow = ToDisplayUnit(static_cast<double>(m_tMinimum));
+    double const dHigh = ToDisplayUnit(static_cast<double>(m_tMaximum));
+    double const adDisplay[4] = {dLow, dHigh, FromDisplayUnit(0.0), FromDisplayUnit(1.0)};
+    SFormatSpec const aSpecs[2] = {PaddedSpecFor(m_tMinimum, dLow),
+                                   PaddedSpecFor(m_tMaximum, dHigh)};
+    unsigned int const uiLocale = LocaleStore().m_uiGeneration;
+    char const* const pszRadix = nl_langinfo(RADIXCHAR);
+    wchar_t const cRadix = pszRadix ? static_cast<wchar_t>(pszRadix[0]) : L'\0';
+    SShownLimits& shown = m_shownLimits;
+    std::lock_guard<std::mutex> const lock(shown.m_mutex);
+    if (!shown.m_fValid || !std::equal(adDisplay, adDisplay + 4, shown.m_adDisplay) ||
+        !(aSpecs[0] == shown.m_aSpecs[0]) || !(aSpecs[1] == shown.m_aSpecs[1]) ||
+        uiLocale != shown.m_uiLocale || cRadix != shown.m_cRadix)
+    {
+        shown.m_tLow = GetDisplayedValue(m_tMinimum);
+        shown.m_tHigh = GetDisplayedValue(m_tMaximum);
+        std::copy(adDisplay, adDisplay + 4, shown.m_adDisplay);
+        shown.m_aSpecs[0] = aSpecs[0];
+        shown.m_aSpecs[1] = aSpecs[1];
+        shown.m_uiLocale = uiLocale;
+        shown.m_cRadix = cRadix;
+        shown.m_fValid = true;
+    }
+    return {shown.m_tLow, shown.m_tHigh};
+}
+
 template <class T> T TFormatter<T>::RoundToDisplay(T value) const
 {
     T parsed = value;
@@ -396,6 +434,7 @@ template <class T> void TFormatter<T>::UseLocale(std::locale const& locale)
     SLocaleStore& store = LocaleStore();
     store.m_locale = locale;
     store.m_punct = SNumberPunct::Of(locale);
+    ++store.m_uiGeneration;
 }
 
 template class TFormatter<double>;

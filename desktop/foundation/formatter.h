@@ -15,6 +15,8 @@
 
 #include <iosfwd>
 #include <locale>
+#include <mutex>
+#include <utility>
 
 // How a number is written.
 struct SFormatSpec
@@ -121,6 +123,9 @@ public:
     T GetMinimum() const { return m_tMinimum; }
     T GetMaximum() const { return m_tMaximum; }
     T GetDefault() const { return m_tDefault; }
+    // GetDisplayedValue of the minimum and of the maximum, computed again only when the
+    // display unit, the format or the locale has changed since the last call.
+    std::pair<T, T> GetDisplayedLimits() const;
 
     // The user's default locale, all categories, built at start-up; the classic locale when
     // the environment names one that is not installed. Every text of this instance type is
@@ -131,7 +136,24 @@ public:
 
 private:
     struct SLocaleStore;
+    // What the displayed limits were derived from, and those values; a copy starts empty.
+    struct SShownLimits
+    {
+        SShownLimits() = default;
+        SShownLimits(SShownLimits const& /*other*/) {}
+        SShownLimits& operator=(SShownLimits const&) = delete;
+
+        std::mutex m_mutex;
+        bool m_fValid = false;
+        double m_adDisplay[4] = {};
+        SFormatSpec m_aSpecs[2];
+        unsigned int m_uiLocale = 0;
+        wchar_t m_cRadix = L'\0';
+        T m_tLow{};
+        T m_tHigh{};
+    };
     CStr Write(double dDisplay, SFormatSpec const& spec) const;
+    SFormatSpec PaddedSpecFor(T value, double dDisplay) const;
     static SLocaleStore& LocaleStore();
 
     T m_tMinimum;
@@ -139,6 +161,7 @@ private:
     T m_tDefault;
     SFormatSpec m_padded;
     SFormatSpec m_unpadded;
+    mutable SShownLimits m_shownLimits;
 };
 
 extern template class TFormatter<double>;

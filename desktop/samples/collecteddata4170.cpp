@@ -2,6 +2,7 @@
 
 #include "calcdensora.h"
 #include "cycletables.h"
+#include "documentlog.h"
 #include "samplefamily4170.h"
 #include "seqsegment.h"
 #include "storedform.h"
@@ -516,7 +517,14 @@ void CCollectedData4170::AddEquilibrationTrace(std::uint16_t uwCycle, std::uint3
         put32(ulBits);
     }
     // The counts follow what reached the file, so that the run asks again for a lost trace.
-    if (!pWriter->Write(record.data(), static_cast<std::uint32_t>(record.size())).IsOk())
+    // The write that fills the segment still wrote its record.
+    SResultCode const result =
+        pWriter->Write(record.data(), static_cast<std::uint32_t>(record.size()));
+    bool const fFull = !result.IsOk() && result.GetCode() == CSeqFileSegment::eSizeLimit;
+    if (fFull)
+        PostDocumentMessageOnce(
+            CStr(FormatFromStringId(eTextTracesFull) % pRoot->GetPath().GetPath().Text()));
+    if (!result.IsOk() && !(fFull && pWriter->GetLastCount() == record.size()))
         return;
     if (uwKind == eKindP1)
         ++m_uwP1Traces;

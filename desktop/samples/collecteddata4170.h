@@ -91,7 +91,8 @@ public:
     };
     enum : unsigned int
     {
-        eClassText = 3438
+        eClassText = 3438,
+        eTextTracesFull = 23821
     };
 
     using TFloats = CNumVector<float>;

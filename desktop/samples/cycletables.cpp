@@ -3,6 +3,7 @@
 #include "calcdensora.h"
 #include "collecteddata4170.h"
 #include "hookregistry.h"
+#include "numbertext.h"
 #include "parametertable.h"
 #include "reporttable.h"
 #include "samplebase.h"
@@ -39,15 +40,54 @@ constexpr std::uint16_t uwSampleType = 1401;
 TCollDataExportReader s_pfnReader = nullptr;
 NHooks::CRegistration const s_hookCollDataExportReader("SetCollDataExportReader", &s_pfnReader);
 
-CStr Fixed(double d)
+// The cells' texts as the formats "%f" and "%u:%02u" give them under the program's global
+// locale, whose punctuation is read once per table instead of a format being built per
+// cell; what the direct digits decline goes through the format.
+class CCellTexts
 {
-    return CStr(MakeFormat(L"%f") % d);
-}
+public:
+    CCellTexts() : m_Punct(SNumberPunct::Of(std::locale())) {}
 
-CStr MinutesSeconds(std::uint32_t ulSeconds)
-{
-    return CStr(MakeFormat(L"%u:%02u") % (ulSeconds / 60) % (ulSeconds % 60));
-}
+    CStr Fixed(double d) const
+    {
+        static SFormatSpec const s_Spec = []
+        {
+            SFormatSpec spec;
+            spec.m_iPrecision = 6;
+            return spec;
+        }();
+        std::wstring s;
+        if (NNumberText::WriteDirect(d, s_Spec, m_Punct, s))
+            return CStr(std::move(s));
+        return CStr(MakeFormat(L"%f") % d);
+    }
+
+    CStr Count(std::uint32_t ul) const
+    {
+        std::wstring s;
+        if (NNumberText::WriteDirect(static_cast<long long>(ul), SFormatSpec{}, m_Punct, s))
+            return CStr(std::move(s));
+        return CStr(MakeFormat(L"%u") % ul);
+    }
+
+    CStr MinutesSeconds(std::uint32_t ulSeconds) const
+    {
+        std::uint32_t const ulRest = ulSeconds % 60;
+        std::wstring s;
+        // Grouping could reach the padded seconds too; such a locale takes the format.
+        if (!m_Punct.m_sGrouping.empty() ||
+            !NNumberText::WriteDirect(static_cast<long long>(ulSeconds / 60), SFormatSpec{},
+                                      m_Punct, s))
+            return CStr(MakeFormat(L"%u:%02u") % (ulSeconds / 60) % ulRest);
+        s.push_back(L':');
+        s.push_back(static_cast<wchar_t>(L'0' + ulRest / 10));
+        s.push_back(static_cast<wchar_t>(L'0' + ulRest % 10));
+        return CStr(std::move(s));
+    }
+
+private:
+    SNumberPunct m_Punct;
+};
 
 CStr WithArgument(unsigned int uiTextId, CStr const& sArgument)
 {
@@ -102,6 +142,7 @@ CReportDataItemBase* ExportCycleTables(CCollectedData4170 const& data, CReportTy
     double const dCell = cell.GetFormatter().ToDisplayUnit(cell.GetValue());
     double const dExpansion = expansion.GetFormatter().ToDisplayUnit(expansion.GetValue());
     CReportDataItemBase* pLast = pPrevious;
+    CCellTexts const texts;
     if (fLabels)
     {
         CParameterTable table(true, pReportType, &pLast, CStr(), nLeft, nRight, model);
@@ -117,8 +158,8 @@ CReportDataItemBase* ExportCycleTables(CCollectedData4170 const& data, CReportTy
         CColumnTable table(false, pReportType, &pLast, CStr(), 2, nLeft, nRight, model);
         table.SetColumnHeading(0, CStr());
         table.SetColumnHeading(1, CStr());
-        table.AddCellText(0, Fixed(dCell));
-        table.AddCellText(1, Fixed(dExpansion));
+        table.AddCellText(0, texts.Fixed(dCell));
+        table.AddCellText(1, texts.Fixed(dExpansion));
         pLast = table.GetTable();
     }
     CCollectedData4170::SCycleSet const& analysis = data.GetAnalysisSet();
@@ -158,13 +199,14 @@ CReportDataItemBase* WriteCycleTable(CCalcDensoraCore const& calculator,
     table.SetColumnHeading(4, WithArgument(eTextTemperatureHeading, degrees.GetUnitLabel()));
     for (int i = 0; i < 5; ++i)
         FlagNumberColumn(table.GetColumnInfo(i));
+    CCellTexts const texts;
     for (std::uint32_t ul = 0; ul < ulCount; ++ul)
     {
-        table.AddCellText(0, MinutesSeconds(elapsed[ul]));
-        table.AddCellText(1, Fixed(pressure.ToDisplayUnit(p1[ul])));
-        table.AddCellText(2, Fixed(pressure.ToDisplayUnit(p2[ul])));
-        table.AddCellText(3, Fixed(volume.ToDisplayUnit(calculator.Volume(p1[ul], p2[ul]))));
-        table.AddCellText(4, Fixed(degrees.ToDisplayUnit(temperature[ul])));
+        table.AddCellText(0, texts.MinutesSeconds(elapsed[ul]));
+        table.AddCellText(1, texts.Fixed(pressure.ToDisplayUnit(p1[ul])));
+        table.AddCellText(2, texts.Fixed(pressure.ToDisplayUnit(p2[ul])));
+        table.AddCellText(3, texts.Fixed(volume.ToDisplayUnit(calculator.Volume(p1[ul], p2[ul]))));
+        table.AddCellText(4, texts.Fixed(degrees.ToDisplayUnit(temperature[ul])));
     }
     return table.GetTable();
 }
@@ -190,6 +232,7 @@ CReportDataItemBase* ExportEquilibrationTraces(CCollectedData4170& data, std::ui
         WithArgument(uwKind == CCollectedData4170::eKindP1 ? eTextP1Heading : eTextP2Heading,
                      pressure.GetUnitLabel());
     CReportDataItemBase* pLast = pPrevious;
+    CCellTexts const texts;
     for (;;)
     {
         SEquilibrationTrace const trace = data.ReadTraceRecord(*pReader, uwWanted);
@@ -201,7 +244,7 @@ CReportDataItemBase* ExportEquilibrationTraces(CCollectedData4170& data, std::ui
             CParameterTable table(true, pReportType, &pLast, sTitle, nLeft, nRight, model);
             table.AddNumberRowById(eTextReadings, 0, trace.m_Readings.Size());
             table.AddNumberRowById(eTextCycleNumber, 0, ulCycle);
-            table.AddRowById(eTextCycleTime, MinutesSeconds(trace.m_ulTime));
+            table.AddRowById(eTextCycleTime, texts.MinutesSeconds(trace.m_ulTime));
             pLast = table.GetTable();
         }
         else
@@ -209,10 +252,10 @@ CReportDataItemBase* ExportEquilibrationTraces(CCollectedData4170& data, std::ui
             CColumnTable table(false, pReportType, &pLast, sTitle, 2, nLeft, nRight, model);
             table.SetColumnHeading(0, CStr());
             table.SetColumnHeading(1, CStr());
-            table.AddCellText(0, CStr(MakeFormat(L"%u") % trace.m_Readings.Size()));
+            table.AddCellText(0, texts.Count(trace.m_Readings.Size()));
             table.AddCellText(1, CStr());
-            table.AddCellText(0, CStr(MakeFormat(L"%u") % ulCycle));
-            table.AddCellText(1, MinutesSeconds(trace.m_ulTime));
+            table.AddCellText(0, texts.Count(ulCycle));
+            table.AddCellText(1, texts.MinutesSeconds(trace.m_ulTime));
             pLast = table.GetTable();
         }
         CColumnTable readings(fLabels, pReportType, &pLast, CStr(), 3, nLeft, nRight, model);
@@ -220,8 +263,7 @@ CReportDataItemBase* ExportEquilibrationTraces(CCollectedData4170& data, std::ui
         readings.SetColumnHeading(1, CStr());
         readings.SetColumnHeading(2, CStr());
         for (std::uint32_t ul = 0; ul < trace.m_Readings.Size(); ++ul)
-            readings.AddCellText(
-                0, CStr(MakeFormat(L"%.6f") % pressure.ToDisplayUnit(trace.m_Readings[ul])));
+            readings.AddCellText(0, texts.Fixed(pressure.ToDisplayUnit(trace.m_Readings[ul])));
         pLast = readings.GetTable();
     }
     return pLast;

@@ -351,6 +351,41 @@ TEST_F(AttrCacheTest, CommitAndSetAttributesReachTheDatabase)
               (std::multiset<std::string>{"note"}));
 }
 
+// SQLite's count of committed changes, from the database's header.
+std::uint32_t ChangeCounter(std::string const& sDb)
+{
+    std::string const bytes = FileBytes(sDb);
+    if (bytes.size() < 28)
+        return 0;
+    std::uint32_t ul = 0;
+    for (int i = 24; i < 28; ++i)
+        ul = (ul << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return ul;
+}
+
+TEST_F(AttrCacheTest, ARescanStoresManyFilesPerTransactionAndEachFileWhole)
+{
+    // The third file's time stamp is refused: its attribute rows go with it, the others stay.
+    std::vector<std::wstring> asNames;
+    for (int i = 0; i < 150; ++i)
+    {
+        asNames.push_back(L"d" + std::to_wstring(1000 + i) + L".smp");
+        MakeDocument(asNames.back(), L"Doc", 1700000000 + i);
+    }
+    CDirAttrCache cache(&m_Owner, Path(L"x.smp"), {});
+    ASSERT_TRUE(cache.IsValid());
+    ExecSql("CREATE TRIGGER refuse AFTER INSERT ON LastModified WHEN NEW.FileName = 'd1002.smp' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    std::uint32_t const ulBefore = ChangeCounter(Db());
+    std::vector<SFileListRow> const rows = List(cache);
+    EXPECT_EQ(cache.GetFilesRead(), 150u);
+    EXPECT_EQ(rows.size(), 150u);
+    EXPECT_LE(ChangeCounter(Db()) - ulBefore, 2u) << "a transaction per hundred files";
+    EXPECT_TRUE(Rows("SELECT FileName FROM Attributes WHERE FileName = 'd1002.smp'").empty());
+    EXPECT_EQ(Rows("SELECT FileName FROM LastModified").size(), 149u);
+    EXPECT_EQ(Rows("SELECT FileName FROM Attributes").size(), 149u * 3);
+}
+
 TEST_F(AttrCacheTest, MissingFolderGivesAnInvalidCache)
 {
     CFileSpec const path(CStr(m_Dir.Folder() + L"none/x.smp"));

@@ -795,13 +795,27 @@ TEST_F(SegmentTest, GrowingRecordRelocatesTheOpenWriterWithoutOverlap)
     EXPECT_EQ(ReadPart(*m_pFile, 1401), rec.m_sData);
 }
 
-TEST_F(SegmentTest, SizeLimitClosesTheWriterAfterWriting)
+TEST_F(SegmentTest, SizeLimitClosesTheWriterAfterWritingAndAFullSegmentTakesNoMore)
 {
     auto writer = m_pFile->OpenWriter(&m_Client);
     std::string const data(CSubsetFile::eSequentialLimit - 1, 'z');
     ASSERT_TRUE(writer->Write(data.data(), static_cast<std::uint32_t>(data.size())).IsOk());
     EXPECT_EQ(writer->Write("1", 1).GetCode(), CSeqFileSegment::eSizeLimit);
     EXPECT_FALSE(writer->IsOk());
+    EXPECT_EQ(m_pFile->GetSegmentLength(2000), CSubsetFile::eSequentialLimit + 18u);
+    writer.reset();
+    // Opened again, the full segment refuses the write and stays as it was.
+    auto again = m_pFile->OpenWriterFor(&m_Client, 2000);
+    ASSERT_TRUE(again->IsOk());
+    EXPECT_EQ(again->Write("2", 1).GetCode(), CSeqFileSegment::eSizeLimit);
+    EXPECT_EQ(again->GetLastCount(), 0u);
+    EXPECT_EQ(m_pFile->GetSegmentLength(2000), CSubsetFile::eSequentialLimit + 18u);
+    // A stream over such a writer counts none of the refused bytes as written.
+    CSeqSegmentStreambuff buf(m_pFile->OpenWriterFor(&m_Client, 2000), 1024);
+    std::ostream os(&buf);
+    os << "more" << std::flush;
+    EXPECT_FALSE(os.good());
+    EXPECT_EQ(buf.pubseekoff(0, std::ios_base::cur), std::streampos(0));
     EXPECT_EQ(m_pFile->GetSegmentLength(2000), CSubsetFile::eSequentialLimit + 18u);
 }
 

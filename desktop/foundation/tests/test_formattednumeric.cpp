@@ -67,6 +67,52 @@ TEST_F(FormattedNumericSetValue, IntegersCompareWithTheirOwnSign)
     EXPECT_EQ(ul.SetValue(4294967295ul), 4294967295ul);
 }
 
+// Counts the displayed values asked of it.
+class CCountingFormatter : public TFormatter<double>
+{
+public:
+    using TFormatter<double>::TFormatter;
+    double GetDisplayedValue(double value) const override
+    {
+        ++m_iCalls;
+        return TFormatter<double>::GetDisplayedValue(value);
+    }
+    mutable int m_iCalls = 0;
+};
+
+TEST_F(FormattedNumericSetValue, TheLimitsShownAreKeptUntilTheUnitOrTheLocaleChanges)
+{
+    CCountingFormatter const f(0.0, 100.0, 50.0, Spec(8, 3), Spec(0, 3), CQuantity(&GasPressure));
+    TFormattedNumeric<double> value(f);
+    EXPECT_EQ(value.SetValue(100.00001), 100.0);
+    EXPECT_EQ(value.SetValue(-0.2), -0.2);
+    EXPECT_EQ(value.SetValue(100.2), 100.2);
+    EXPECT_EQ(f.m_iCalls, 5) << "the two limits once, and each value";
+    // Each change shows the limits anew: 100.2 shows as 100.2 in the next unit too.
+    struct SCase
+    {
+        char const* m_pszChange;
+        void (*m_pfnChange)();
+    } const aCases[] = {
+        {"unit", [] { GasPressure.SelectUnit(32); }},
+        {"locale", [] { TFormatter<double>::UseLocale(TFormatter<double>::GetLocale()); }},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszChange);
+        c.m_pfnChange();
+        f.m_iCalls = 0;
+        TFormatter<double> const plain(0.0, 100.0, 50.0, Spec(8, 3), Spec(0, 3),
+                                       CQuantity(&GasPressure));
+        for (double const d : {100.00001, 100.2, -0.2, -0.000001})
+        {
+            TFormattedNumeric<double> expected(plain);
+            EXPECT_EQ(value.SetValue(d), expected.SetValue(d)) << d;
+        }
+        EXPECT_EQ(f.m_iCalls, 6);
+    }
+}
+
 TEST_F(FormattedNumericSetValue, StartsWithTheDefaultAndCopiesBothFields)
 {
     TFormatter<double> const f(0.01, 7650.0, 925.0, Spec(7, 2), Spec(0, 2), CQuantity());

@@ -3,6 +3,7 @@
 #include "reportstream.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace NReportStream;
 
@@ -15,10 +16,10 @@ void CDataSetColumn::Clear()
     m_vNumbers.clear();
 }
 
-void CDataSetColumn::AddString(CStr const& s)
+void CDataSetColumn::AddString(CStr s)
 {
     m_eKind = eStrings;
-    m_vStrings.push_back(s);
+    m_vStrings.push_back(std::move(s));
 }
 
 void CDataSetColumn::AddNumbers(double const* pdValues, std::size_t n)

@@ -63,7 +63,8 @@ public:
 
     void SetId(int nId) { m_nId = nId; }
     EKind GetKind() const { return m_eKind; }
-    void AddString(CStr const& s);
+    // By value: a text made for the column moves in without a copy.
+    void AddString(CStr s);
     void AddNumbers(double const* pdValues, std::size_t n);
     void AddNumber(double d) { AddNumbers(&d, 1); }
     void SetNumbers(double const* pdValues, std::size_t n);

@@ -3,6 +3,7 @@
 #include "formatter.h"
 
 #include <sstream>
+#include <utility>
 
 namespace
 {
@@ -251,10 +252,10 @@ void CColumnTable::SetColumnHeading(int i, CStr const& sHeading)
     pInfo->m_nWidth = std::min(pInfo->m_nWidth, m_pTable->GetWidth() / m_nColumns);
 }
 
-void CColumnTable::AddCellText(int i, CStr const& sText)
+void CColumnTable::AddCellText(int i, CStr sText)
 {
     if (CDataSetColumn* const pColumn = Column(i))
-        pColumn->AddString(sText);
+        pColumn->AddString(std::move(sText));
 }
 
 void CColumnTable::AddCellNumber(int i, double dValue)

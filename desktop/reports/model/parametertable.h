@@ -100,7 +100,7 @@ public:
 
     // Column indexes outside 0 to n - 1 are ignored.
     void SetColumnHeading(int i, CStr const& sHeading);
-    void AddCellText(int i, CStr const& sText);
+    void AddCellText(int i, CStr sText);
     void AddCellNumber(int i, double dValue);
     void ClearColumn(int i);
     void ClearAll();

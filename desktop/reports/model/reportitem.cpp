@@ -531,7 +531,21 @@ void CReportTextData::WriteXml(pugi::xml_node& parent) const
 
 std::string ToXmlText(CStr const& s)
 {
-    std::wstring w = s.Text();
+    // Most texts of a report are ASCII, whose UTF-8 is their own bytes: no wide copy.
+    std::wstring const& sWide = s.Text();
+    std::string sAscii(sWide.size(), ' ');
+    std::size_t ui = 0;
+    for (; ui < sWide.size(); ++ui)
+    {
+        auto const u = static_cast<std::uint32_t>(sWide[ui]);
+        if (u >= 0x80)
+            break;
+        if (u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD)
+            sAscii[ui] = static_cast<char>(u);
+    }
+    if (ui == sWide.size())
+        return sAscii;
+    std::wstring w = sWide;
     for (wchar_t& c : w)
     {
         auto const u = static_cast<std::uint32_t>(c);

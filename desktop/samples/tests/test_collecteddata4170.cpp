@@ -3,6 +3,7 @@
 // brackets, calibration sets, and the equilibration traces in a real container file.
 #include "collecteddata4170.h"
 #include "containertest.h"
+#include "documentlog.h"
 #include "seqsegment.h"
 #include "storedimage.h"
 #include "subsetfile.h"
@@ -540,6 +541,38 @@ TEST_F(CollectedDataFileTest, OldTracesWithoutKindsAndCountsPastTheSegment)
             cycles.push_back(t.m_uwCycle);
         EXPECT_EQ(cycles, c.m_Cycles);
     }
+}
+
+namespace
+{
+std::vector<std::wstring> g_Posted;
+} // namespace
+
+TEST_F(CollectedDataFileTest, TracesPastTheSegmentsSizeLimitAreRefusedAndShown)
+{
+    g_Posted.clear();
+    SetDocumentMessagePoster([](CStr const& s) { g_Posted.push_back(s.Text()); });
+    CFileSpec const path = Path(L"full.SMP");
+    CRunDocument doc(&m_Manager, path, 4);
+    CCollectedData4170& data = *doc.m_pData;
+    // Records of 262,150 bytes: the 153rd takes the segment past 40,100,001 bytes.
+    CNumVector<float> readings(0xFFFF);
+    std::uint16_t uwCycle = 0;
+    for (; uwCycle < 152; ++uwCycle)
+        data.AddEquilibrationTrace(uwCycle, uwCycle, 2, readings);
+    EXPECT_EQ(data.GetP2TraceCount(), 152);
+    EXPECT_TRUE(g_Posted.empty());
+    data.AddEquilibrationTrace(uwCycle++, 0, 2, readings);
+    EXPECT_EQ(data.GetP2TraceCount(), 153) << "the record that fills the segment is in the file";
+    ASSERT_EQ(g_Posted.size(), 1u);
+    EXPECT_NE(g_Posted[0].find(path.GetPath().Text()), std::wstring::npos) << g_Posted[0];
+    std::string const full = SegmentBytes(data);
+    data.AddEquilibrationTrace(uwCycle, 0, 1, Readings({1.0f}));
+    EXPECT_EQ(data.GetP1TraceCount(), 0);
+    EXPECT_EQ(g_Posted.size(), 2u);
+    EXPECT_EQ(SegmentBytes(data).size(), full.size());
+    EXPECT_EQ(ReadAll(data, 2).size(), 153u);
+    SetDocumentMessagePoster(nullptr);
 }
 
 TEST_F(CollectedDataFileTest, AnOldTraceSegmentTakesNoRecordWithAKind)

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <locale>
 #include <sstream>
 
 #include "collecteddata4170_ref.inc"
@@ -141,6 +143,72 @@ TEST_F(CycleTables, ARepeatRunGivesTheCalibrationAndTwoCycleTables)
     ASSERT_EQ(tables[2].m_Rows.size(), 2u);
     for (std::size_t ui = 0; ui < 2; ++ui)
         EXPECT_EQ(tables[2].m_Rows[ui][3], Wide(s_apszRepeatVolumes[ui]));
+}
+
+namespace
+{
+// Grouping by threes with a decimal comma, as a program's global locale may have it.
+class CGroupingPunct : public std::numpunct<wchar_t>
+{
+protected:
+    wchar_t do_decimal_point() const override { return L','; }
+    wchar_t do_thousands_sep() const override { return L'.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+} // namespace
+
+TEST_F(CycleTables, CellsReadAsTheirFormatsWriteThemUnderEitherLocale)
+{
+    float const fNan = std::numeric_limits<float>::quiet_NaN();
+    float const fInf = std::numeric_limits<float>::infinity();
+    // Halfway and rounding edges of six decimals, signs, zeros, extremes and non-numbers.
+    float const afValues[] = {
+        0.0f,  -0.0f,   0.0000005f, 0.0000015f, -0.0000005f, 0.4999995f, 1.9999995f,
+        2.5f,  -2.5f,   1e-7f,      -1e-7f,     999.9999f,   1234567.0f, -98765.43f,
+        1e30f, 3.4e38f, 1e-45f,     fInf,       -fInf,       fNan,       -fNan};
+    std::uint32_t const aulSeconds[] = {0, 59, 60, 61, 3599, 3600000, 4294967295u};
+    std::uint32_t const ulCount = std::size(afValues);
+    CNumVector<std::uint32_t> elapsed(ulCount);
+    CNumVector<float> p1(ulCount);
+    CNumVector<float> p2(ulCount);
+    CNumVector<float> temperature(ulCount);
+    for (std::uint32_t ul = 0; ul < ulCount; ++ul)
+    {
+        elapsed[ul] = aulSeconds[ul % std::size(aulSeconds)];
+        p1[ul] = afValues[ul];
+        p2[ul] = afValues[(ul + 3) % ulCount];
+        temperature[ul] = afValues[ulCount - 1 - ul];
+    }
+    CCollectedData4170 data(nullptr);
+    data.PutAnalysisCycle(19.5f, 8.25f, 22.0f, 59, 0, 0);
+    CCalcDensoraCore const calculator = data.MakeVolumeCalculator();
+    std::locale const old = std::locale::global(std::locale::classic());
+    for (std::locale const& locale :
+         {std::locale::classic(), std::locale(std::locale::classic(), new CGroupingPunct)})
+    {
+        std::locale::global(locale);
+        m_pType->GetItems().clear();
+        NKyn::WriteCycleTable(calculator, m_pType, m_Model, true, nullptr, 23228, elapsed, p1, p2,
+                              temperature);
+        std::vector<STable> const tables = Tables();
+        ASSERT_EQ(tables.size(), 1u);
+        ASSERT_EQ(tables[0].m_Rows.size(), ulCount);
+        auto fixed = [](double d) { return CStr(MakeFormat(L"%f") % d).Text(); };
+        for (std::uint32_t ul = 0; ul < ulCount; ++ul)
+        {
+            std::vector<std::wstring> const& row = tables[0].m_Rows[ul];
+            SCOPED_TRACE(testing::Message() << "row " << ul << " " << fixed(p1[ul]));
+            EXPECT_EQ(
+                row[0],
+                CStr(MakeFormat(L"%u:%02u") % (elapsed[ul] / 60) % (elapsed[ul] % 60)).Text());
+            EXPECT_EQ(row[1], fixed(g_fmtKynFillPressure.ToDisplayUnit(p1[ul])));
+            EXPECT_EQ(row[2], fixed(g_fmtKynFillPressure.ToDisplayUnit(p2[ul])));
+            EXPECT_EQ(row[3],
+                      fixed(g_fmtKynVolume.ToDisplayUnit(calculator.Volume(p1[ul], p2[ul]))));
+            EXPECT_EQ(row[4], fixed(g_fmtKynTemperature.ToDisplayUnit(temperature[ul])));
+        }
+    }
+    std::locale::global(old);
 }
 
 TEST_F(CycleTables, TheReversedFormulaGivesItsOwnVolumes)

@@ -206,3 +206,31 @@ TEST(ReportItem, FactoryKnowsTheKinds)
     EXPECT_EQ(CreateReportItem(5), nullptr);
     EXPECT_EQ(CreateReportItem(-1), nullptr);
 }
+
+TEST(ReportItem, XmlTextIsUtf8WithDisallowedCharactersAsSpaces)
+{
+    struct SCase
+    {
+        std::wstring m_sText;
+        std::string m_sXml;
+    } const aCases[] = {
+        {L"", ""},
+        {L"12:05 -0.000000", "12:05 -0.000000"},
+        {L"a\tb\nc\rd", "a\tb\nc\rd"},
+        {std::wstring(L"a\x01"
+                      L"b\x08"
+                      L"c\x7F",
+                      6),
+         "a b c\x7F"},
+        {L"\x00E9t\x00E9", "\xC3\xA9t\xC3\xA9"},
+        {std::wstring(L"\x00B0"
+                      L"C\x01",
+                      3),
+         "\xC2\xB0"
+         "C "},
+        {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x\xFFFE", " x "},
+        {L"\x20AC\x1F600", "\xE2\x82\xAC\xF0\x9F\x98\x80"},
+    };
+    for (SCase const& c : aCases)
+        EXPECT_EQ(ToXmlText(CStr(c.m_sText)), c.m_sXml) << c.m_sXml;
+}
