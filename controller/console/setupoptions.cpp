@@ -3,6 +3,7 @@
 #include "consoletexts.h"
 #include "controllerconsole.h"
 #include "directory.h"
+#include "filereplace.h"
 #include "ioserial.h"
 #include "keycode.h"
 #include "sharedsetup.h"
@@ -801,51 +802,6 @@ template <class D> void ReadVector(std::istream& is, SCalibrationDataSetup::TPer
         at[i].SetValue(ad[i]);
 }
 
-// Writes the text to a temporary file of the same folder, flushes it to storage and renames
-// it into place, so that a power failure leaves the old file or the new one, never a part.
-bool ReplaceFile(std::string const& sPath, std::string const& sText)
-{
-    if (sPath.empty())
-        return false;
-    std::size_t const uiSlash = sPath.rfind('/');
-    std::string const sFolder = sPath.substr(0, uiSlash);
-    std::string sTemporary = sFolder;
-    sTemporary.append("/.");
-    sTemporary.append(sPath, uiSlash + 1);
-    sTemporary.append(".tmp");
-    int const fd = ::open(sTemporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool fOk = true;
-    for (std::size_t uiDone = 0; fOk && uiDone < sText.size();)
-    {
-        ssize_t const n = ::write(fd, sText.data() + uiDone, sText.size() - uiDone);
-        if (n < 0 && errno == EINTR)
-            continue;
-        fOk = n > 0;
-        if (fOk)
-            uiDone += static_cast<std::size_t>(n);
-    }
-    fOk = fOk && ::fsync(fd) == 0;
-    fOk = ::close(fd) == 0 && fOk;
-    fOk = fOk && ::rename(sTemporary.c_str(), sPath.c_str()) == 0;
-    if (!fOk)
-    {
-        int const iError = errno;
-        ::unlink(sTemporary.c_str());
-        errno = iError;
-        return false;
-    }
-    // The rename itself reaches storage with the folder.
-    int const fdFolder = ::open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fdFolder >= 0)
-    {
-        ::fsync(fdFolder);
-        ::close(fdFolder);
-    }
-    return true;
-}
-
 // Keeps a damaged file for inspection under a name not yet taken; the next save then
 // writes a fresh one.
 void MoveAside(CSetupDirectory const& dir, std::string const& sName)
@@ -994,7 +950,7 @@ bool SSetupOptions::Save(std::string const& sModel, std::string const& sSerialNu
             NSysRootReport::CannotWrite(root, pszWhat, sFile, root.Refusal(sFile));
             return false;
         }
-        if (ReplaceFile(sPath, sText))
+        if (!sPath.empty() && NFileReplace::Replace(sPath, sText))
             return true;
         NSysRootReport::CannotWrite(root, pszWhat, sPath, errno);
         return false;

@@ -358,7 +358,7 @@ TEST_F(OptionsFile, AFileThatCannotBeSavedIsToldOnce)
     EXPECT_FALSE(Save());
     ASSERT_EQ(lines.Lines().size(), 1u);
     EXPECT_EQ(lines.Lines()[0], "vtr_app: options file " + ModuleFile().string() +
-                                    " cannot be written: Is a directory");
+                                    " cannot be written: File exists");
 }
 
 TEST_F(OptionsFile, TheCommonLockIsReleasedAfterUse)
