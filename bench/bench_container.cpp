@@ -1,11 +1,13 @@
 // Writing and reading back many small and a few large records: 10,000 records of 1 KB
 // appended to one sequential segment of a container file through its stream buffer of
 // 64 KB, and 100 records of 1 MB as record segments of their own; beside SQLite, one table
-// of blobs. Both flush to the disk: SQLite in its defaults (rollback journal, synchronous
-// FULL), the container at each of its commits, which are each record and each buffer of
-// appends. SQLite writes all records in one transaction, and again committing where the
-// container commits (every 64 records of 1 KB, every record of 1 MB), which is the same
-// promise to a crash. Files go to a temporary folder of the run.
+// of blobs, and LMDB, the same bytes as keyed records. All flush to the disk: the container
+// at each of its commits, which are each record and each buffer of appends. SQLite writes
+// all records in one transaction (rollback journal, synchronous FULL), and, as LMDB does,
+// commits where the container commits (every 64 records of 1 KB, every record of 1 MB),
+// which is the same promise to a crash: SQLite with its rollback journal and in WAL mode
+// with synchronous FULL. The disk's flush latency drifts within a run: bench/compare.py
+// runs these interleaved in rounds. Files go to a temporary folder of the run.
 #include "filemanager.h"
 #include "seqsegment.h"
 #include "storedform.h"
@@ -13,6 +15,9 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#if VTR_HAVE_LMDB
+#include <lmdb.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -170,8 +175,10 @@ void CommitFloorRun(benchmark::State& state, std::size_t uiTotal, std::size_t ui
     std::filesystem::remove_all(sFolder);
 }
 
-// A transaction of iPerCommit records at a time (all, when 0).
-void SqliteRun(benchmark::State& state, int iCount, std::size_t uiBytes, int iPerCommit = 0)
+// A transaction of iPerCommit records at a time (all, when 0); fWal: in WAL mode with
+// synchronous FULL, which flushes the log at each commit.
+void SqliteRun(benchmark::State& state, int iCount, std::size_t uiBytes, int iPerCommit = 0,
+               bool fWal = false)
 {
     std::string const sFolder = TempFolder();
     std::string const sRecord(uiBytes, 'r');
@@ -181,6 +188,9 @@ void SqliteRun(benchmark::State& state, int iCount, std::size_t uiBytes, int iPe
         std::filesystem::remove(sPath);
         sqlite3* pDb = nullptr;
         sqlite3_open(sPath.c_str(), &pDb);
+        if (fWal)
+            sqlite3_exec(pDb, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr,
+                         nullptr);
         sqlite3_exec(pDb, "CREATE TABLE Records (Id INTEGER PRIMARY KEY, Data BLOB)", nullptr,
                      nullptr, nullptr);
         sqlite3_exec(pDb, "BEGIN", nullptr, nullptr, nullptr);
@@ -213,6 +223,68 @@ void SqliteRun(benchmark::State& state, int iCount, std::size_t uiBytes, int iPe
     std::filesystem::remove_all(sFolder);
 }
 
+#if VTR_HAVE_LMDB
+// A write transaction of iPerCommit records at a time, each committed with its flush (the
+// environment's defaults); keys are the records' numbers, read back in their order.
+void LmdbRun(benchmark::State& state, int iCount, std::size_t uiBytes, int iPerCommit)
+{
+    std::string const sFolder = TempFolder();
+    std::string sRecord(uiBytes, 'r');
+    for (auto _ : state)
+    {
+        std::string const sPath = sFolder + "bench.mdb";
+        std::filesystem::remove(sPath);
+        std::filesystem::remove(sPath + "-lock");
+        MDB_env* pEnv = nullptr;
+        MDB_txn* pTxn = nullptr;
+        MDB_dbi dbi = 0;
+        bool fOk = mdb_env_create(&pEnv) == 0 &&
+                   mdb_env_set_mapsize(pEnv, std::size_t(1) << 30) == 0 &&
+                   mdb_env_open(pEnv, sPath.c_str(), MDB_NOSUBDIR, 0666) == 0 &&
+                   mdb_txn_begin(pEnv, nullptr, 0, &pTxn) == 0 &&
+                   mdb_dbi_open(pTxn, nullptr, MDB_INTEGERKEY, &dbi) == 0;
+        for (int i = 0; fOk && i < iCount; ++i)
+        {
+            unsigned int uKey = static_cast<unsigned int>(i);
+            MDB_val key{sizeof uKey, &uKey};
+            MDB_val data{sRecord.size(), sRecord.data()};
+            fOk = mdb_put(pTxn, dbi, &key, &data, MDB_APPEND) == 0;
+            if (fOk && (i + 1) % iPerCommit == 0 && i + 1 < iCount)
+            {
+                fOk = mdb_txn_commit(pTxn) == 0;
+                pTxn = nullptr;
+                fOk = fOk && mdb_txn_begin(pEnv, nullptr, 0, &pTxn) == 0;
+            }
+        }
+        if (pTxn)
+            fOk = mdb_txn_commit(pTxn) == 0 && fOk;
+        pTxn = nullptr;
+        std::size_t uiRead = 0;
+        MDB_cursor* pCursor = nullptr;
+        if (fOk && mdb_txn_begin(pEnv, nullptr, MDB_RDONLY, &pTxn) == 0 &&
+            mdb_cursor_open(pTxn, dbi, &pCursor) == 0)
+        {
+            MDB_val key, data;
+            for (int iOp = MDB_FIRST;
+                 mdb_cursor_get(pCursor, &key, &data, static_cast<MDB_cursor_op>(iOp)) == 0;
+                 iOp = MDB_NEXT)
+                uiRead += data.mv_size;
+            mdb_cursor_close(pCursor);
+        }
+        if (pTxn)
+            mdb_txn_abort(pTxn);
+        if (pEnv)
+            mdb_env_close(pEnv);
+        if (!fOk || uiRead != uiBytes * static_cast<std::size_t>(iCount))
+            state.SkipWithError("LMDB failed");
+        benchmark::DoNotOptimize(uiRead);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * iCount *
+                            static_cast<std::int64_t>(uiBytes) * 2);
+    std::filesystem::remove_all(sFolder);
+}
+#endif
+
 void BM_Container_10000x1KB(benchmark::State& state)
 {
     ContainerRun(state, 10000, 1024);
@@ -237,6 +309,24 @@ void BM_Sqlite_100x1MB_CommitEach(benchmark::State& state)
 {
     SqliteRun(state, 100, 1 << 20, 1);
 }
+void BM_SqliteWal_10000x1KB_CommitPer64KB(benchmark::State& state)
+{
+    SqliteRun(state, 10000, 1024, 64, true);
+}
+void BM_SqliteWal_100x1MB_CommitEach(benchmark::State& state)
+{
+    SqliteRun(state, 100, 1 << 20, 1, true);
+}
+#if VTR_HAVE_LMDB
+void BM_Lmdb_10000x1KB_CommitPer64KB(benchmark::State& state)
+{
+    LmdbRun(state, 10000, 1024, 64);
+}
+void BM_Lmdb_100x1MB_CommitEach(benchmark::State& state)
+{
+    LmdbRun(state, 100, 1 << 20, 1);
+}
+#endif
 // With the commit that makes the sequential segment.
 void BM_CommitFloor_10000x1KB(benchmark::State& state)
 {
@@ -254,5 +344,11 @@ BENCHMARK(BM_Container_100x1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_100x1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_10000x1KB_CommitPer64KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_100x1MB_CommitEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteWal_10000x1KB_CommitPer64KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteWal_100x1MB_CommitEach)->Unit(benchmark::kMillisecond);
+#if VTR_HAVE_LMDB
+BENCHMARK(BM_Lmdb_10000x1KB_CommitPer64KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lmdb_100x1MB_CommitEach)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_CommitFloor_10000x1KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommitFloor_100x1MB)->Unit(benchmark::kMillisecond);

@@ -41,21 +41,26 @@ ROWS = [
     ("  the same, values beyond the limits", "bench_formatters",
      "BM_FormattedNumericSetValueOutside/iterations:1000000", "BM_Snprintf/iterations:1000000",
      "time", 2.5, "<="),
-    # Beside each container row: the bare writes and flushes of the container's commits
-    # (the bound its format sets on this disk), and SQLite committing where the container
-    # commits (the same promise to a crash as the container's).
-    ("container 10,000 x 1 KB / SQLite", "bench_container",
-     "BM_Container_10000x1KB", "BM_Sqlite_10000x1KB", "time", 1.0, "<="),
-    ("  its commits' bare syscalls / SQLite", "bench_container",
-     "BM_CommitFloor_10000x1KB", "BM_Sqlite_10000x1KB", "time", 1.0, "<="),
-    ("  / SQLite committing every 64 KB as it", "bench_container",
-     "BM_Container_10000x1KB", "BM_Sqlite_10000x1KB_CommitPer64KB", "time", 1.0, "<="),
-    ("container 100 x 1 MB / SQLite", "bench_container",
-     "BM_Container_100x1MB", "BM_Sqlite_100x1MB", "time", 1.0, "<="),
-    ("  its commits' bare syscalls / SQLite", "bench_container",
-     "BM_CommitFloor_100x1MB", "BM_Sqlite_100x1MB", "time", 1.0, "<="),
-    ("  / SQLite committing each record as it", "bench_container",
-     "BM_Container_100x1MB", "BM_Sqlite_100x1MB_CommitEach", "time", 1.0, "<="),
+    # Beside each container row, committing where the container commits (the same promise
+    # to a crash): LMDB, SQLite in WAL mode with synchronous FULL and with its rollback
+    # journal; the bare writes and flushes of the container's commits (the bound its format
+    # sets on this disk); and SQLite in one transaction, which flushes a few times only and
+    # so promises less, without a goal.
+] + [row for size, commits, work, per in (
+         ("10,000 x 1 KB", "every 64 KB", "10000x1KB", "CommitPer64KB"),
+         ("100 x 1 MB", "each record", "100x1MB", "CommitEach"))
+     for mine, lmdb in [("BM_Container_" + work, "BM_Lmdb_%s_%s" % (work, per))]
+     for row in (
+         ("container %s / LMDB %s" % (size, commits), "bench_container", mine, lmdb, "time",
+          1.0, "<="),
+         ("  / SQLite WAL, sync FULL, " + commits, "bench_container", mine,
+          "BM_SqliteWal_%s_%s" % (work, per), "time", 1.0, "<="),
+         ("  / SQLite rollback journal, " + commits, "bench_container", mine,
+          "BM_Sqlite_%s_%s" % (work, per), "time", 1.0, "<="),
+         ("  its commits' bare syscalls / LMDB", "bench_container", "BM_CommitFloor_" + work,
+          lmdb, "time", 1.0, "<="),
+         ("  / SQLite in one transaction", "bench_container", mine, "BM_Sqlite_" + work, "time",
+          None, "<="))] + [
     ("channel round trip 16 B / TCP echo", "bench_linkserver",
      "BM_LinkRoundTrip/16", "BM_TcpEchoRoundTrip/16", "time", 1.3, "<="),
     ("channel round trip 1 KB / TCP echo", "bench_linkserver",
@@ -78,6 +83,14 @@ ROWS = [
      "BM_FormulaEvaluate", "BM_MuparserEvaluate", "speed", 1.0, ">="),
 ]
 
+# The disk's flush latency drifts by about two times within a run: the container's
+# benchmarks, its floor and its references run in rounds of one repetition each (in an
+# order shuffled every round), and each side takes the median of its rounds.
+PROGRAM_FLAGS = {
+    "bench_container": ["--benchmark_enable_random_interleaving=true",
+                        "--benchmark_repetitions=7", "--benchmark_min_time=0.1"],
+}
+
 
 def run_json(command, cpus):
     if cpus:
@@ -90,7 +103,8 @@ def benchmark_times(binary, cpus, repetitions):
     """name -> (median real time in ns, median bytes per second or None)."""
     runs = {}
     for _ in range(repetitions):
-        data = run_json([binary, "--benchmark_format=json"], cpus)
+        flags = PROGRAM_FLAGS.get(os.path.basename(binary), [])
+        data = run_json([binary, "--benchmark_format=json"] + flags, cpus)
         for b in data["benchmarks"]:
             if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
                 continue
