@@ -15,9 +15,11 @@
 #include "tasks.h"
 #include "tasksignals.h"
 #include "tm1shot.h"
+#include "tmtimer.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -239,14 +241,22 @@ void CConsoleLoop::Turn()
             pQueue->InitFDSet(&write);
             iMax = pQueue->MaxFD(iMax);
         }
-    // The turns until the next refresh, when nothing needs the 10 ms beat before it.
+    // The turns until the next refresh; the earliest running timer (the desktop's link keeps
+    // one always) ends the wait sooner when it is due before then.
     std::uint32_t const ulSpan =
-        m_fIdleSleep && !m_pTcp->IsConnected() && !CTimeOneShot::Head()
-            ? (culRefreshTurns - m_ulTurns % culRefreshTurns) % culRefreshTurns + 1
-            : 1;
-    long const lWait = clSelectMicroseconds * static_cast<long>(ulSpan);
+        m_fIdleSleep ? (culRefreshTurns - m_ulTurns % culRefreshTurns) % culRefreshTurns + 1 : 1;
+    long lWait = clSelectMicroseconds * static_cast<long>(ulSpan);
+    if (CTimeOneShot const* pHead = CTimeOneShot::Head(); pHead && ulSpan > 1)
+    {
+        // Timers count in the scaled time of simulations; select waits in the wall clock's.
+        std::int32_t const lDue = TimeDiff(pHead->GetExpiry(), CTimeTimer::Unsafe_Now());
+        double const dWait =
+            std::ceil(double(std::max<std::int32_t>(lDue, 0)) * 1000.0 / TimeScale());
+        lWait = static_cast<long>(std::min(dWait, double(lWait)));
+    }
     timeval tv{lWait / 1000000, lWait % 1000000};
     int const iReady = ::select(iMax + 1, &read, &write, &except, &tv);
+    ++m_ulWakeUps;
     if (ulSpan > 1)
     {
         // Linux leaves the time not slept in tv: the turns slept through are skipped.

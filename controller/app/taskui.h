@@ -1,5 +1,5 @@
 // The console process: the controller's one contact with the outside. One loop over
-// select (10 ms) takes keypad keys, the bytes of two character terminals (standard input
+// select (turns of 10 ms) takes keypad keys, the bytes of two character terminals (standard input
 // and the serial terminal port) and the desktop program's link, and turns them into bytes
 // on the key pipe of the module slot concerned; it mirrors the shown slot's screen record
 // onto the LCD and polls the slots' script channels while the desktop program is there.
@@ -100,11 +100,12 @@ public:
     CConsoleLoop(CConsoleLoop const&) = delete;
     CConsoleLoop& operator=(CConsoleLoop const&) = delete;
 
-    // One turn: registration, select (10 ms at most), input, timers, refresh and polls.
+    // One turn: registration, select (up to the next refresh), input, timers, refresh and polls.
     void Turn();
-    // With it, a turn with nothing to time (no desktop, no running timer) sleeps until the
-    // next refresh is due and counts as the turns it slept through: the display keeps its
-    // pace while the process stops waking a hundred times a second for nothing.
+    // With it, a turn sleeps until the next refresh or the earliest running timer, whichever
+    // is due first, and counts as the turns it slept through: the display keeps its pace
+    // while the process, with or without a desktop, stops waking a hundred times a second
+    // for nothing.
     void SetIdleSleep(bool fOn) { m_fIdleSleep = fOn; }
 
     CPhysicalScreen& Screen() { return *m_pScreen; }
@@ -115,6 +116,8 @@ public:
     // A slot's key pipe queue; null for a slot without a pipe.
     CKeyPipeQueue* KeyPipe(unsigned short uiSlot) { return m_vpQueueList[uiSlot]; }
     std::uint32_t Turns() const { return m_ulTurns; }
+    // The returns from select: how often the process woke.
+    std::uint32_t WakeUps() const { return m_ulWakeUps; }
 
 private:
     STaskUIData const* m_psSlots;
@@ -133,6 +136,7 @@ private:
     std::unique_ptr<std::unique_ptr<CScrCommTransportMass>[]> m_apScripts;
     std::unique_ptr<CSerialStream> m_pTerminal;
     std::uint32_t m_ulTurns = 0;
+    std::uint32_t m_ulWakeUps = 0;
     bool m_fIdleSleep = false;
 };
 

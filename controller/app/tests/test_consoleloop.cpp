@@ -11,6 +11,7 @@
 #include "screenlines.h"
 #include "tasksignals.h"
 #include "taskui.h"
+#include "tm1shot.h"
 
 #include <gtest/gtest.h>
 
@@ -578,14 +579,43 @@ TEST_F(ConsoleLoop, AnIdleLoopSleepsToTheNextRefreshAndInputWakesItAtOnce)
     m_pLoop->Turn();
     EXPECT_EQ(m_Slots.Piped(0), "k");
     EXPECT_LT(m_pLoop->Turns() - ulTyped, 10u) << "the refresh is not skipped";
+}
 
-    // A desktop brings the 10 ms beat back: its link has timers to keep.
+// A connected desktop that has nothing to say keeps its link's timers running; the loop
+// sleeps to the earlier of the next refresh and the next timer instead of turning every
+// 10 ms, and a timer that is due ends the sleep at once.
+TEST_F(ConsoleLoop, AQuietDesktopLeavesTheLoopAsleepBetweenRefreshesAndTimers)
+{
+    m_Slots.Claim(0, "zero");
     Connect();
     m_pPeer->Reset();
     ASSERT_TRUE(TurnUntil([&] { return m_pPeer->IsUp(); }));
-    std::uint32_t const ulLinked = m_pLoop->Turns();
+    m_pLoop->SetIdleSleep(true);
+
+    // Thirty refreshes' worth of turns: a wake-up for each refresh, a few for the link's
+    // keep-alive; three hundred at the 10 ms beat.
+    std::uint32_t const ulEnd = m_pLoop->Turns() + 300;
+    std::uint32_t const ulWakeUps = m_pLoop->WakeUps();
+    ASSERT_TRUE(TurnUntil([&] { return m_pLoop->Turns() >= ulEnd; }, 1000));
+    EXPECT_LE(m_pLoop->WakeUps() - ulWakeUps, 60u);
+    EXPECT_TRUE(m_pLoop->Tcp().IsConnected());
+    EXPECT_TRUE(m_pPeer->IsUp());
+
+    struct CFired : CTimeOneShotEvH
+    {
+        void TimeExpired() override { m_fFired = true; }
+        bool m_fFired = false;
+    } fired;
+    CTimeOneShot timer;
+    timer.SetHandler(&fired);
+    while (m_pLoop->Turns() % 10 != 1)
+        m_pLoop->Turn();
+    std::uint32_t const ulBefore = m_pLoop->Turns();
+    timer.Start(30);
+    NLinkTest::CFakeClock::Advance(30);
     m_pLoop->Turn();
-    EXPECT_EQ(m_pLoop->Turns(), ulLinked + 1);
+    EXPECT_TRUE(fired.m_fFired);
+    EXPECT_EQ(m_pLoop->Turns(), ulBefore + 1) << "a timer due ends the sleep at once";
 }
 
 // A connection made before its datagram (or after one naming another instrument) waits in
