@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -180,15 +181,20 @@ bool CPyManager::StartInterpreter(std::wstring& sError)
         sError = StatusText(status);
         return false;
     }
+    // numpy loads before the first job: a stop meant for a job never lands inside its
+    // import, which would leave it half made for the rest of the session.
+    PyObject* pNumpy = PyImport_ImportModule("numpy");
+    Py_XDECREF(pNumpy);
+    PyErr_Clear();
     return true;
 }
 
 int CPyManager::RaiseStop(void* pArg)
 {
     auto* pManager = static_cast<CPyManager*>(pArg);
-    CPyScriptBase* const pTarget = pManager->m_pStopTarget.exchange(nullptr);
     // m_pCurrent changes on this thread only.
-    if (!pTarget || pTarget != pManager->m_pQueue->m_pCurrent.get())
+    CPyScriptBase* pTarget = pManager->m_pQueue->m_pCurrent.get();
+    if (!pTarget || !pManager->m_pStopTarget.compare_exchange_strong(pTarget, nullptr))
         return 0;
     PyErr_SetString(PyExc_KeyboardInterrupt, "The script was stopped.");
     return -1;
@@ -198,6 +204,17 @@ void CPyManager::Interrupt(std::shared_ptr<CPyScriptBase> const& pJob)
 {
     m_pStopTarget = pJob.get();
     Py_AddPendingCall(&RaiseStop, this);
+    // A pending call queued from a thread without the interpreter does not alert the running
+    // script; a thread that asks for the interpreter lock does: the script's thread hands the
+    // lock over, takes it back and then sees the call. The asking thread waits for the lock
+    // in place of the main thread, which goes on.
+    std::thread(
+        []
+        {
+            PyGILState_STATE const state = PyGILState_Ensure();
+            PyGILState_Release(state);
+        })
+        .detach();
 }
 
 void CPyManager::Abandon(std::shared_ptr<CPyScriptBase> const& pJob)
@@ -206,6 +223,20 @@ void CPyManager::Abandon(std::shared_ptr<CPyScriptBase> const& pJob)
     if (m_pQueue->m_pCurrent == pJob)
         m_pQueue->m_pAbandoned = pJob;
     m_pQueue->m_lstJobs.remove(pJob);
+}
+
+bool CPyManager::Withdraw(std::shared_ptr<CPyScriptBase> const& pJob)
+{
+    NThread::CMutexLock const lock(m_pQueue->m_mutex);
+    std::size_t const uiBefore = m_pQueue->m_lstJobs.size();
+    m_pQueue->m_lstJobs.remove(pJob);
+    return m_pQueue->m_lstJobs.size() != uiBefore;
+}
+
+bool CPyManager::IsCurrent(std::shared_ptr<CPyScriptBase> const& pJob) const
+{
+    NThread::CMutexLock const lock(m_pQueue->m_mutex);
+    return m_pQueue->m_pCurrent == pJob;
 }
 
 bool CPyManager::IsHeldByAbandonedJob() const
@@ -231,6 +262,8 @@ int CPyManager::Run()
         pfn();
     std::wstring sStartError;
     bool const fStarted = StartInterpreter(sStartError);
+    // The lock is held only while a job runs.
+    PyThreadState* pThreadState = fStarted ? PyEval_SaveThread() : nullptr;
     for (;;)
     {
         m_pQueue->m_semJobs.Wait();
@@ -246,6 +279,7 @@ int CPyManager::Run()
         bool fOk = false;
         if (fStarted)
         {
+            PyEval_RestoreThread(pThreadState);
             PyErr_Clear();
             // An exception that escaped a job would end this thread and every later job.
             try
@@ -257,6 +291,7 @@ int CPyManager::Run()
                 fOk = false;
             }
             PyErr_Clear();
+            pThreadState = PyEval_SaveThread();
         }
         else
         {

@@ -15,6 +15,9 @@
 
 class CReport;
 
+// The interpreter, numpy or scipy is missing.
+inline constexpr unsigned int s_uNotUsableText = 1770;
+
 // A job of the interpreter thread; the queue and the caller each hold a reference.
 class CPyScriptBase
 {
@@ -38,9 +41,6 @@ public:
 class CPyManager : public NThread::CDetachedThread
 {
 public:
-    // The job abandoned after its grace time still holds the interpreter (text of our own).
-    static constexpr unsigned int s_uiBusyText = 3071;
-
     static CPyManager& Instance();
     // Whether Instance was ever called: the thread exists.
     static bool IsBuilt();
@@ -62,6 +62,9 @@ public:
 
     // Raises in the script of that job, if it is still the one running, at its next check.
     void Interrupt(std::shared_ptr<CPyScriptBase> const& pJob);
+    // Takes the job out of the queue when it has not started: true when it was there.
+    bool Withdraw(std::shared_ptr<CPyScriptBase> const& pJob);
+    bool IsCurrent(std::shared_ptr<CPyScriptBase> const& pJob) const;
     // The caller gave up on the running job: until it ends, no other job is taken.
     void Abandon(std::shared_ptr<CPyScriptBase> const& pJob);
     bool IsHeldByAbandonedJob() const;
