@@ -1,0 +1,149 @@
+#include "scripttesting.h"
+
+#include "kynpyscript.h"
+#include "report.h"
+#include "scripttrust.h"
+#include "udrstate.h"
+#include "userstore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+std::shared_ptr<SUDRGraph> Graph(wchar_t const* psz)
+{
+    auto p = std::make_shared<SUDRGraph>();
+    p->m_sTitle = CStr(psz);
+    return p;
+}
+
+TEST(UDRStateTest, SameNamesAreToldApartByKindAndOrdinal)
+{
+    SUDRStateKyn state;
+    state.GetResults(1)->AddGraph(Graph(L"Fit"));
+    auto pTable = std::make_shared<SUDRTable>();
+    pTable->m_sTitle = CStr(L"Fit");
+    state.GetResults(2)->AddTable(pTable);
+    state.GetResults(3)->AddGraph(Graph(L"Fit"));
+    state.GetResults(3)->AddGraph(Graph(L"Other"));
+    auto pOutput = std::make_shared<SUDROutput>();
+    pOutput->m_sTitle = CStr(L"Fit");
+    state.GetResults(4)->AddOutput(pOutput);
+    ASSERT_EQ(state.GetResultCount(), 5);
+    CStr const sGraph(SUDRState::eGraphKindText);
+    CStr const sTable(SUDRState::eTableKindText);
+    EXPECT_EQ(state.GetResultName(0), CStr(MakeFormat(L"%s (%s %d)") % L"Fit" % sGraph.Text() % 1));
+    EXPECT_EQ(state.GetResultName(1), CStr(MakeFormat(L"%s (%s)") % L"Fit" % sTable.Text()));
+    EXPECT_EQ(state.GetResultName(2), CStr(MakeFormat(L"%s (%s %d)") % L"Fit" % sGraph.Text() % 2));
+    EXPECT_EQ(state.GetResultName(3), CStr(L"Other"));
+    EXPECT_EQ(state.GetResultName(4), CStr(L"Fit ()"));
+    EXPECT_TRUE(state.GetResult(5).IsEmpty());
+}
+
+// The errors gathered after all slots ran.
+std::vector<CStr> g_lstSunk;
+
+class UDRReportTypeTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir =
+            std::filesystem::temp_directory_path() / ("vtr_udrtype_" + std::to_string(::getpid()));
+        NUserStore::SetFolder(m_dir.string());
+        CUserDefReportType::SetErrorSink([](CStr const& s) { g_lstSunk.push_back(s); });
+        g_lstSunk.clear();
+    }
+    void TearDown() override
+    {
+        CUserDefReportType::SetErrorSink(nullptr);
+        NUserStore::SetFolder(std::string());
+        std::filesystem::remove_all(m_dir);
+    }
+    // A slot with a script of its own, trusted unless told.
+    void Slot(int i, wchar_t const* pszTitle, wchar_t const* pszText, bool fTrusted = true)
+    {
+        std::uint32_t const nId =
+            m_pState->GetScripts()->Add(CStr(MakeFormat(L"s%d.py") % i), CStr(pszText));
+        SUDRConfig& config = *m_pState->GetConfigs()[static_cast<std::size_t>(i)];
+        config.m_bEnabled = 1;
+        config.m_nScriptId = nId;
+        if (pszTitle)
+            config.m_sTitle = CStr(pszTitle);
+        if (fTrusted)
+            NScriptTrust::AddToList(CStr(pszText));
+    }
+
+    std::filesystem::path m_dir;
+    std::shared_ptr<SUDRStateKyn> m_pState = std::make_shared<SUDRStateKyn>();
+    CUserDefReportType m_type{m_pState};
+    CBaseReport m_report;
+};
+
+wchar_t const s_szGraph[] = L"graph('G', 'x', 'y').add('a', [1], [2])";
+
+TEST_F(UDRReportTypeTest, SlotsRunUnderTheirTitlesAndFailuresGatherIntoOneDialog)
+{
+    Slot(0, L"Density", s_szGraph);
+    Slot(1, nullptr, L"raise ValueError('first')");
+    Slot(2, nullptr, L"summary('S').add('s', ['a'], [1])");
+    Slot(3, nullptr, L"raise ValueError('second')");
+    Slot(4, nullptr, L"table('T')", false);
+    NKyn::SCreateKynScript factory(m_pState, {});
+    ASSERT_TRUE(m_type.RunScripts(m_report, false, factory));
+    EXPECT_EQ(m_pState->GetResults(0)->GetGraph(0)->m_sTitle, CStr(L"Density : G"));
+    EXPECT_EQ(m_pState->GetResults(2)->GetSummary(0)->m_sTitle,
+              CStr(MakeFormat(CStr(NKyn::SCreateKynScript::eNumberedTitleText)) % 3) + CStr(L"S"));
+    ASSERT_EQ(g_lstSunk.size(), 1u);
+    std::string const sErrors = g_lstSunk[0].GetAsciiPtr();
+    EXPECT_LT(sErrors.find("first"), sErrors.find("second"));
+    // The untrusted one did not run; its slot names it.
+    ASSERT_EQ(m_pState->GetResults(4)->GetCount(), 1);
+    CStr const sNotRun = m_pState->GetResults(4)->GetItems()[0].GetOutput()->m_sErrorText;
+    EXPECT_NE(sNotRun.Find(CStr(L"s4.py")), -1);
+}
+
+TEST_F(UDRReportTypeTest, WithoutNumpyOnlyTheErrorAndOldResultsStay)
+{
+    Slot(0, nullptr, s_szGraph);
+    m_pState->GetResults(0)->AddGraph(Graph(L"old"));
+    CPyManager::SetModulePaths({"/usr/lib/python3.11", m_dir.string(), ""});
+    NKyn::SCreateKynScript factory(m_pState, {});
+    EXPECT_FALSE(m_type.RunScripts(m_report, false, factory));
+    CPyManager::SetModulePaths(CPyManager::DefaultModulePaths());
+    EXPECT_EQ(m_report.m_lstErrors, std::vector<CStr>{CStr(s_uNotUsableText)});
+    EXPECT_EQ(m_pState->GetResults(0)->GetGraph(0)->m_sTitle, CStr(L"old"));
+    EXPECT_FALSE(CPyManager::IsBuilt());
+}
+
+TEST_F(UDRReportTypeTest, SamplesReachTheScriptAsThreeDictionaries)
+{
+    auto pFirst = std::make_shared<NKyn::CPyScript::SData>();
+    pFirst->m_sDescription = CStr(L"Quartz");
+    pFirst->m_dSampleMass = 2.5;
+    pFirst->m_adDensities = {1.0, 2.0, 3.0, 4.0};
+    pFirst->m_vTime = {10, 20};
+    pFirst->m_vP1 = {18.5, 18.6};
+    pFirst->m_vP2 = {9.0, 9.1};
+    pFirst->m_vTemperature = {25.0, 25.1};
+    pFirst->m_vP2Equil = {{1.0, 2.0}};
+    auto pOverlay = std::make_shared<NKyn::CPyScript::SData>(); // no cycles, cup mass off
+    Slot(0, nullptr,
+         L"s = pycnometry_sample(0)\n"
+         L"assert s['sample description'] == 'Quartz' and s['sample mass'] == 2.5\n"
+         L"assert s['material']['solids density'] == 4.0\n"
+         L"assert pycnometry_cycle_data(0, 2) == [20.0, 18.6, 9.1, 25.1]\n"
+         L"assert pycnometry_equilibration_data(0, 1) == [[], [1.0, 2.0]]\n"
+         L"assert sample_information('cup mass', 1) == 0\n"
+         L"assert material_properties('bulk density') == 2.0\n"
+         L"o = pycnometry_sample(1)['data']\n"
+         L"assert o['time'] == [] and o['p1 equil'] == [] and o['fill'] == 'cell'\n"
+         L"assert pycnometry_cycle_data(1, 1) == [None] * 4\n"
+         L"assert pycnometry_sample(2) is None\n");
+    NKyn::SCreateKynScript factory(m_pState, {pFirst, pOverlay});
+    ASSERT_TRUE(m_type.RunScripts(m_report, false, factory));
+    EXPECT_TRUE(g_lstSunk.empty()) << (g_lstSunk.empty() ? "" : g_lstSunk[0].GetAsciiPtr());
+}
+} // namespace
