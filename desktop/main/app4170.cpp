@@ -29,11 +29,14 @@
 #include "mainframebase.h"
 #include "msgbox.h"
 #include "optionkeys.h"
+#include "pymanager.h"
 #include "reportdestdlg.h"
 #include "reportfilecommands.h"
 #include "reportframe.h"
 #include "reportoptions4170.h"
 #include "samplefamily4170.h"
+#include "scripttrustdlg.h"
+#include "scriptwait.h"
 #include "shelllibrary.h"
 #include "spcservices.h"
 #include "tcptermsocket.h"
@@ -95,6 +98,11 @@ void InstallShellHooks()
     // does not listen on their ports, so they only retry, backed off, unseen.
     CTCPTermSocket::Install(CTCPTermSocket::ReadPortBase(
         CDefaults::Instance().GetApplicationIniFile().GetNativePath()));
+    // Report scripts: the interpreter's search path and the time limit come from the
+    // settings; a script not yet trusted is shown in the trust dialog.
+    CPyManager::ReadSettings(CDefaults::Instance().GetApplicationIniFile().GetNativePath());
+    CScriptWait::ReadSettings(CDefaults::Instance().GetApplicationIniFile().GetNativePath());
+    NScriptTrust::SetAsker(&NScriptTrust::AskInDialog);
     SMainFrameHooks& hooks = GetMainFrameHooks();
     hooks.m_pfnSetRetransmitTimeout = &SetRetransmitTimeout;
     hooks.m_pfnStartInstrumentManager = &StartInstrumentManager;
