@@ -1,8 +1,12 @@
 #include "scripttesting.h"
 
+#include "datasetcolumn.h"
 #include "kynpyscript.h"
 #include "report.h"
+#include "reportmodel.h"
+#include "reporttable.h"
 #include "scripttrust.h"
+#include "udrreportface.h"
 #include "udrstate.h"
 #include "userstore.h"
 
@@ -145,5 +149,39 @@ TEST_F(UDRReportTypeTest, SamplesReachTheScriptAsThreeDictionaries)
     NKyn::SCreateKynScript factory(m_pState, {pFirst, pOverlay});
     ASSERT_TRUE(m_type.RunScripts(m_report, false, factory));
     EXPECT_TRUE(g_lstSunk.empty()) << (g_lstSunk.empty() ? "" : g_lstSunk[0].GetAsciiPtr());
+}
+} // namespace
+
+namespace
+{
+TEST(UDRReportFaceTest, WithoutResultsTheReportSaysSo)
+{
+    SUDRStateKyn state;
+    CBaseReport report;
+    CReportModel model;
+    CReportTypeData* pType = model.AddReportType(CStr(L"User"));
+    CReportDataItemBase* pItem =
+        NKyn::NUDRReport::BuildReportItems(report, state, 0, model, pType, nullptr);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(report.m_lstErrors, std::vector<CStr>{CStr(NKyn::NUDRReport::eNoResultsText)});
+    EXPECT_EQ(NKyn::NUDRReport::GetTitle(state, 5), CStr(SUDRConfigBase::eDefaultTitleText));
+}
+
+TEST(UDRReportFaceTest, OptionsTableHasARowPerSlotAndTwoMoreForAnEnabledOne)
+{
+    SUDRStateKyn state;
+    SUDRConfig& config = *state.GetConfigs()[1];
+    config.m_bEnabled = 1;
+    config.m_nScriptId = state.GetScripts()->Add(CStr(L"fit.py"), CStr(L"print(1)"));
+    config.m_sTitle = CStr(L"Density");
+    CReportModel model;
+    CReportTypeData* pType = model.AddReportType(CStr(L"User"));
+    auto* pTable = static_cast<CReportTableData*>(
+        NKyn::NUDRReport::AddOptionsTable(state, model, pType, nullptr));
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetColumnCount(), 2u);
+    CDataSetColumn const* pLabels = pTable->GetColumn(0)->m_pColumn;
+    ASSERT_NE(pLabels, nullptr);
+    EXPECT_EQ(pLabels->GetCount(), 5u * 2 + 2);
 }
 } // namespace
