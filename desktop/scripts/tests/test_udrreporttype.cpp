@@ -1,10 +1,13 @@
 #include "scripttesting.h"
 
 #include "datasetcolumn.h"
+#include "filemanager.h"
 #include "kynpyscript.h"
 #include "report.h"
 #include "reportmodel.h"
 #include "reporttable.h"
+#include "sample4170.h"
+#include "sampleinfo4170.h"
 #include "scripttrust.h"
 #include "udrreportface.h"
 #include "udrstate.h"
@@ -183,5 +186,22 @@ TEST(UDRReportFaceTest, OptionsTableHasARowPerSlotAndTwoMoreForAnEnabledOne)
     CDataSetColumn const* pLabels = pTable->GetColumn(0)->m_pColumn;
     ASSERT_NE(pLabels, nullptr);
     EXPECT_EQ(pLabels->GetCount(), 5u * 2 + 2);
+}
+} // namespace
+
+namespace
+{
+TEST(UDRSampleDataTest, ANewSampleGivesItsTextsAndEmptyCycles)
+{
+    NKyn::CSample4170 sample(static_cast<CFileManager*>(nullptr), CFileSpec(), 4);
+    sample.GetInfo().SetTitle(CStr(L"Quartz"));
+    sample.GetInfo().m_MaterialProperties.m_Density4.SetValue(2.65);
+    std::shared_ptr<NKyn::CPyScript::SData const> const pData = NKyn::BuildSData(sample);
+    EXPECT_EQ(pData->m_sDescription, CStr(L"Quartz"));
+    EXPECT_EQ(pData->m_adDensities[3], 2.65);
+    // The cup-mass option is off: no cup mass, whatever is stored.
+    EXPECT_EQ(pData->m_dCupMass, 0.0);
+    EXPECT_TRUE(pData->m_vTime.empty() && pData->m_vP1.empty() && pData->m_vP2.empty() &&
+                pData->m_vTemperature.empty() && pData->m_vP2Equil.empty());
 }
 } // namespace
