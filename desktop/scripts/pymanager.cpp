@@ -202,6 +202,9 @@ int CPyManager::RaiseStop(void* pArg)
 
 void CPyManager::Interrupt(std::shared_ptr<CPyScriptBase> const& pJob)
 {
+    // Without an interpreter a job ends by itself at once.
+    if (!m_fInterpreterUp)
+        return;
     m_pStopTarget = pJob.get();
     Py_AddPendingCall(&RaiseStop, this);
     // A pending call queued from a thread without the interpreter does not alert the running
@@ -264,6 +267,7 @@ int CPyManager::Run()
     bool const fStarted = StartInterpreter(sStartError);
     // The lock is held only while a job runs.
     PyThreadState* pThreadState = fStarted ? PyEval_SaveThread() : nullptr;
+    m_fInterpreterUp = fStarted;
     for (;;)
     {
         m_pQueue->m_semJobs.Wait();

@@ -94,6 +94,7 @@ private:
     SQueue* m_pQueue;
     // The job a pending stop is meant for; the stop does nothing to any other.
     std::atomic<CPyScriptBase*> m_pStopTarget{nullptr};
+    std::atomic<bool> m_fInterpreterUp{false};
 };
 
 // Runs one job to its end on the main thread (the batch of user-defined reports): text 1770
