@@ -112,16 +112,44 @@ std::shared_ptr<CPyScript::SData const> BuildSData(CSample4170& sample)
     CMaterialProperties const& material = info.m_MaterialProperties;
     p->m_adDensities = {material.m_Density1.GetValue(), material.m_Density2.GetValue(),
                         material.m_Density3.GetValue(), material.m_Density4.GetValue()};
-    CCollectedData4170 const& collected = sample.GetCollected();
-    p->m_dNominalVolume = collected.GetNominalCellVolume();
-    p->m_dCellVolume = collected.GetCellVolume().GetValue();
-    p->m_dExpansionVolume = collected.GetExpansionVolume().GetValue();
-    CCollectedData4170::SCycleSet const& cycles = collected.GetAnalysisSet();
-    p->m_vTime = ToDoubles(cycles.m_Elapsed);
-    p->m_vP1 = ToDoubles(cycles.m_P1);
-    p->m_vP2 = ToDoubles(cycles.m_P2);
-    p->m_vTemperature = ToDoubles(cycles.m_Temperature);
+    AddCollectedData(sample.GetCollected(), *p);
     return p;
+}
+
+void AddCollectedData(CCollectedData4170& collected, CPyScript::SData& data)
+{
+    data.m_dNominalVolume = collected.GetNominalCellVolume();
+    data.m_dCellVolume = collected.GetCellVolume().GetValue();
+    data.m_dExpansionVolume = collected.GetExpansionVolume().GetValue();
+    CCollectedData4170::SCycleSet const& cycles = collected.GetAnalysisSet();
+    data.m_vTime = ToDoubles(cycles.m_Elapsed);
+    data.m_vP1 = ToDoubles(cycles.m_P1);
+    data.m_vP2 = ToDoubles(cycles.m_P2);
+    data.m_vTemperature = ToDoubles(cycles.m_Temperature);
+    if (!collected.HasTraceSegment())
+        return;
+    auto const read = [&collected](std::uint16_t uwKind, std::vector<std::vector<double>>& out)
+    {
+        std::shared_ptr<CReadSegment> const pReader = collected.OpenTraceSegment();
+        if (!pReader)
+            return;
+        for (;;)
+        {
+            SEquilibrationTrace const trace = collected.ReadTraceRecord(*pReader, uwKind);
+            if (!trace.m_fFound)
+                break;
+            out.push_back(ToDoubles(trace.m_Readings));
+        }
+    };
+    if (collected.HasTraceKinds())
+    {
+        read(CCollectedData4170::eKindP1, data.m_vP1Equil);
+        read(CCollectedData4170::eKindP2, data.m_vP2Equil);
+    }
+    else
+    {
+        read(0, data.m_vP2Equil);
+    }
 }
 
 SCreateKynScript::SCreateKynScript(std::shared_ptr<SUDRState> pState, CPyScript::TSamples samples)

@@ -53,8 +53,13 @@ private:
     TSamples m_lstSamples;
 };
 
+class CCollectedData4170;
+
 // The values of one sample document.
 std::shared_ptr<CPyScript::SData const> BuildSData(CSample4170& sample);
+// Those of its collected data: volumes, cycles and the equilibration traces (P1 and P2 apart
+// when the traces record their kind; every trace as P2 when they do not).
+void AddCollectedData(CCollectedData4170& collected, CPyScript::SData& data);
 
 // The job factory of the instrument's script report: one run's jobs over the same samples.
 class SCreateKynScript : public CUserDefReportType::SCreateScript

@@ -1,5 +1,6 @@
 #include "scripttesting.h"
 
+#include "collecteddata4170.h"
 #include "datasetcolumn.h"
 #include "filemanager.h"
 #include "kynpyscript.h"
@@ -9,6 +10,8 @@
 #include "sample4170.h"
 #include "sampleinfo4170.h"
 #include "scripttrust.h"
+#include "tempdir.h"
+#include "textdocument.h"
 #include "udrreportface.h"
 #include "udrstate.h"
 #include "userstore.h"
@@ -203,5 +206,32 @@ TEST(UDRSampleDataTest, ANewSampleGivesItsTextsAndEmptyCycles)
     EXPECT_EQ(pData->m_dCupMass, 0.0);
     EXPECT_TRUE(pData->m_vTime.empty() && pData->m_vP1.empty() && pData->m_vP2.empty() &&
                 pData->m_vTemperature.empty() && pData->m_vP2Equil.empty());
+}
+} // namespace
+
+namespace
+{
+TEST(UDRSampleDataTest, CyclesAndTracesOfTheirKinds)
+{
+    CTempDir dir;
+    CFileManager manager{CStr(L"4175"), true};
+    CTextDocument doc(1401, &manager, CFileSpec(CStr(dir.Folder() + L"t.SMP")), 4);
+    doc.ConnectAndLoad();
+    NKyn::CCollectedData4170 collected(&doc);
+    collected.PutAnalysisCycle(19.5f, 8.25f, 22.0f, 59, 0, 0);
+    collected.PutAnalysisCycle(19.25f, 8.5f, 22.5f, 3725, 0, 1);
+    CNumVector<float> readings(2);
+    readings[0] = 1.5f;
+    readings[1] = 2.25f;
+    collected.AddEquilibrationTrace(0, 59, NKyn::CCollectedData4170::eKindP1, readings);
+    collected.AddEquilibrationTrace(0, 59, NKyn::CCollectedData4170::eKindP2, readings);
+    collected.AddEquilibrationTrace(1, 3725, NKyn::CCollectedData4170::eKindP1, readings);
+    NKyn::CPyScript::SData data;
+    NKyn::AddCollectedData(collected, data);
+    EXPECT_EQ(data.m_vTime, (std::vector<double>{59, 3725}));
+    EXPECT_EQ(data.m_vP1, (std::vector<double>{19.5, 19.25}));
+    EXPECT_EQ(data.m_vTemperature, (std::vector<double>{22.0, 22.5}));
+    EXPECT_EQ(data.m_vP1Equil, (std::vector<std::vector<double>>{{1.5, 2.25}, {1.5, 2.25}}));
+    EXPECT_EQ(data.m_vP2Equil, (std::vector<std::vector<double>>{{1.5, 2.25}}));
 }
 } // namespace
