@@ -11,7 +11,7 @@
 
 namespace
 {
-// The wait's clock moves one second at every turn of the loop; the loop itself still
+// The wait's clock moves a quarter second at every turn of the loop; the loop itself still
 // sleeps its real slice unless the job's end wakes it.
 std::atomic<std::uint64_t> g_uNow{0};
 std::atomic<int> g_nCancelAtTurn{-1};
@@ -30,7 +30,7 @@ public:
             m_cond.wait_for(lock, std::chrono::milliseconds(uMaxMs), [this] { return m_fWoken; });
             m_fWoken = false;
         }
-        g_uNow += 1000;
+        g_uNow += 250;
         int const n = ++g_nTurns;
         if (g_pCancelled && !CPyManager::Instance().IsCurrent(g_pCancelled))
             g_nTurns = n - 1;
