@@ -115,17 +115,18 @@ std::vector<CFileSpec> CSPCSampleList::ListFolderSamples(CFileSpec const& folder
     for (SFileAttribute const& filter : pManager->GetAttributeFilters())
         if (filter.m_lKind >= 1 && filter.m_lKind <= 7 && filter.m_lKind != lInstrumentKind)
             excluded.push_back(filter);
-    CFileSpec pattern(folder.GetFolder());
-    pattern.SetFileName(CStr(s_szSamplePattern));
+    CFileSpec listed;
+    listed.SetFolder(folder.GetFolder());
     std::vector<SFileListRow> rows;
-    pManager->ListFileAttributes(pattern, rows, {}, excluded);
+    pManager->ListFileAttributes(listed, rows, {}, excluded);
+    CFileSpec const pattern{CStr(s_szSamplePattern)};
     for (SFileListRow const& row : rows)
     {
-        if (row.m_fFolder)
-            continue;
-        CFileSpec file(row.m_sFolder.IsEmpty() ? folder.GetFolder() : row.m_sFolder);
+        CFileSpec file;
+        file.SetFolder(row.m_sFolder.IsEmpty() ? folder.GetFolder() : row.m_sFolder);
         file.SetFileName(row.m_sFileName);
-        files.push_back(file);
+        if (!row.m_fFolder && file.MatchesPattern(pattern))
+            files.push_back(file);
     }
     return files;
 }
