@@ -446,7 +446,9 @@ CSPCOpt::CSPCOpt(CFileManager* pHub, CFileSpec const& path, int iMode,
 {
     if (pDefaultReports)
         CopyReportList(*pDefaultReports, this);
-    ConnectAndLoad();
+    // A new file has no options yet: nothing to read, no error to show.
+    if (!ConnectAndLoadIfStored(*this))
+        Clear();
     NumberGraphSets();
     m_Overlays.SetTypeAndFlags(CSPCVarList::eInstrumentKind, 5);
 }
