@@ -56,6 +56,7 @@ public:
     CStr const& GetText() const { return m_sText; }
     void SetText(CStr const& sText) { m_sText = sText; }
     CFileSpec GetFileSpec() const { return m_File; }
+    CFileSpec const& GetFile() const { return m_File; }
 
 private:
     SDateTime m_Time;

@@ -262,26 +262,30 @@ double CSPCAllData::GetAxisValue(std::size_t uiIndex, int iKind) const
 
 void CSPCAllData::InsertByFile(std::shared_ptr<CSPCData> pRecord)
 {
-    CStr const sName = pRecord->GetFileSpec().GetName();
+    // The vector is in order: the first name not less than the new one is its lower bound.
+    CStr const sName = pRecord->GetFile().GetName();
     auto const it =
-        std::find_if(m_ByFile.begin(), m_ByFile.end(),
-                     [&sName](auto const& p) { return !(p->GetFileSpec().GetName() < sName); });
+        std::lower_bound(m_ByFile.begin(), m_ByFile.end(), sName,
+                         [](auto const& p, CStr const& s) { return p->GetFile().GetName() < s; });
     m_ByFile.insert(it, std::move(pRecord));
 }
 
 void CSPCAllData::SortByTime()
 {
+    // Each record's time once: it goes through the local-time conversion.
+    std::vector<TTime64> times;
+    times.reserve(m_ByFile.size());
     m_ByTime.clear();
     m_ByTime.reserve(m_ByFile.size());
     for (auto const& pRecord : m_ByFile)
     {
         TTime64 const t = pRecord->GetTime();
-        auto const it = std::find_if(m_ByTime.begin(), m_ByTime.end(),
-                                     [t](auto const& p) { return p->GetTime() >= t; });
-        m_ByTime.insert(it, pRecord);
+        auto const it = std::lower_bound(times.begin(), times.end(), t);
+        m_ByTime.insert(m_ByTime.begin() + (it - times.begin()), pRecord);
+        times.insert(it, t);
     }
-    m_tFirst = m_ByTime.empty() ? 0 : m_ByTime.front()->GetTime();
-    m_tLast = m_ByTime.empty() ? 0 : m_ByTime.back()->GetTime();
+    m_tFirst = times.empty() ? 0 : times.front();
+    m_tLast = times.empty() ? 0 : times.back();
 }
 
 bool CSPCAllData::Rebuild()

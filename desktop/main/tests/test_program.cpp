@@ -1063,7 +1063,6 @@ TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
         {"CScrLogMonitor::SetFinder", "the service tests' run log"},
         {"SetDiagScheduleFactory", "the service tests' diagnostic schedule"},
         {"SetFrameUserReports", "the user-defined script reports"},
-        {"SetOpenSampleUserParameterSource", "the open sample's user parameter names for SPC"},
         {"SetSchedDiagControllerFactory", "the service tests' scheduled diagnostics"},
         {"SetScheduledResultMaker", "the service tests' result documents"},
         {"SetScriptCatalogueRegistration", "the service tests' script-step catalogue"},
