@@ -198,6 +198,7 @@ CReportTypeBase* CSPCGraphSet::Clone(CCoordSubset* pOwner)
 {
     auto* p = new CSPCGraphSet(pOwner, m_uwId);
     p->Clear();
+    ConnectAndLoadIfStored(*p);
     return p;
 }
 
@@ -295,5 +296,6 @@ CReportTypeBase* CSPCTabularReport::Clone(CCoordSubset* pOwner)
 {
     auto* p = new CSPCTabularReport(pOwner);
     p->Clear();
+    ConnectAndLoadIfStored(*p);
     return p;
 }

@@ -150,6 +150,27 @@ TEST_F(SpcReports, GraphSetTitlesNameTheirVariables)
     EXPECT_EQ(pSecond->GetPageTitle(0).Text(), CStr(L"Batch 2").Text());
 }
 
+TEST_F(SpcReports, OptionsSaveTheirReportsAndReopenWithThem)
+{
+    ASSERT_TRUE(RegisterDefaultSPCReports(&m_Files));
+    CFileSpec const file(CStr(m_Dir.Folder() + L"r.SPC"));
+    CReportListBase const* pDefaults = m_Files.GetReportList(CSPCReportOpt::eType);
+    {
+        NKyn::CSPCOpt options(&m_Files.GetFileManager(), file, CCoordSubset::eModeEdit, pDefaults);
+        auto* pSet = dynamic_cast<CSPCGraphSet*>(options.GetReportList().GetAt(5));
+        ASSERT_NE(pSet, nullptr);
+        pSet->m_auwYVars = {101, 0, 120};
+        dynamic_cast<CSPCTabularReport*>(options.GetReportList().GetAt(0))->m_setIds = {101};
+        ASSERT_NE(options.Save(CFileSpec()), 0);
+    }
+    NKyn::CSPCOpt options(&m_Files.GetFileManager(), file, CCoordSubset::eModeReadOnly, pDefaults);
+    auto* pSet = dynamic_cast<CSPCGraphSet*>(options.GetReportList().GetAt(5));
+    ASSERT_NE(pSet, nullptr);
+    EXPECT_EQ(pSet->m_auwYVars, (std::array<std::uint16_t, 3>{101, 0, 120}));
+    EXPECT_EQ(dynamic_cast<CSPCTabularReport*>(options.GetReportList().GetAt(0))->m_setIds,
+              std::set<std::uint16_t>{101});
+}
+
 TEST_F(SpcReports, ChangingTheModeAsksOnceBeforeItDropsTheOtherModesVariables)
 {
     for (int iAnswer : {eAnswerNo, eAnswerOkYes})
