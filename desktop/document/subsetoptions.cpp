@@ -35,6 +35,26 @@ void CSubsetOptions::AddName(CStr const& sName)
         m_Names.push_back(sName);
 }
 
+CSubsetOptions::CSubsetOptions(std::vector<std::pair<std::int32_t, std::uint8_t>> const& pairs)
+{
+    for (auto const& [lId, ubFlag] : pairs)
+        m_Options.emplace(lId, ubFlag);
+}
+
+std::vector<std::shared_ptr<CSubsetOptions>>
+MakeSubsetOptionSets(std::span<SSubsetOptionRow const> rows)
+{
+    std::vector<std::shared_ptr<CSubsetOptions>> sets;
+    for (std::size_t c = 0; c < 5; ++c)
+    {
+        std::vector<std::pair<std::int32_t, std::uint8_t>> pairs;
+        for (SSubsetOptionRow const& row : rows)
+            pairs.emplace_back(row.m_lId, row.m_abFlags[c]);
+        sets.push_back(std::make_shared<CSubsetOptions>(pairs));
+    }
+    return sets;
+}
+
 void RegisterSubsetOptions(CStr const& sName, std::shared_ptr<CSubsetOptions> const& pSet)
 {
     if (!pSet)

@@ -7,15 +7,22 @@
 
 #include "cstr.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 class CSubsetOptions
 {
 public:
     using TOptionMap = std::map<std::int32_t, std::uint8_t>;
+
+    CSubsetOptions() = default;
+    // The first pair of an id decides its flag.
+    explicit CSubsetOptions(std::vector<std::pair<std::int32_t, std::uint8_t>> const& pairs);
 
     // The options documents test; the second map is kept and merged, nothing reads it.
     TOptionMap m_Options;
@@ -27,6 +34,17 @@ public:
     void Merge(CSubsetOptions const& other);
     void AddName(CStr const& sName);
 };
+
+// One row of the instrument types' option table: an option id and its flag in each of the
+// five columns (the types' sets).
+struct SSubsetOptionRow
+{
+    std::int32_t m_lId;
+    std::array<std::uint8_t, 5> m_abFlags;
+};
+// Five new sets, set c of the flags of column c, empty of names.
+std::vector<std::shared_ptr<CSubsetOptions>>
+MakeSubsetOptionSets(std::span<SSubsetOptionRow const> rows);
 
 // The option this instrument's documents test.
 inline constexpr std::int32_t g_lInstrumentDocumentOption = 7168;

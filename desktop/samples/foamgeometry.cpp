@@ -2,6 +2,8 @@
 
 #include "samplegeometry.h"
 
+#include <algorithm>
+
 namespace
 {
 // Cell sizes of the two measuring methods of the cut cells.
@@ -85,4 +87,32 @@ void ComputeFoamCutSurface(NKyn::CSampleGeometry const& s, SFoamGeometry& g)
     g.m_dCutCellVolume = s.m_eMeasureBy == NKyn::CSampleGeometry::eMeasureLength0
                              ? s.m_MeasuredLength0.GetValue() * g.m_dCutArea / s_dLength0Divisor
                              : s.m_MeasuredLength1.GetValue() * g.m_dCutArea / s_dLength1Divisor;
+}
+
+double MassVolumePercent(SFoamGeometry const& g)
+{
+    if (g.m_dVolume <= 0 || g.m_dExpectedDensity <= 0)
+        return 0.0;
+    return g.m_dSampleMass / g.m_dExpectedDensity / g.m_dVolume * 100;
+}
+
+double EvaluateCompressibility(CNumVector<double> const& vVolumes,
+                               CNumVector<double> const& vPressures,
+                               CNumVector<unsigned char> const& vExcluded)
+{
+    std::uint32_t const n = std::min({vVolumes.Size(), vPressures.Size(), vExcluded.Size()});
+    std::uint32_t uiRef = 0;
+    while (uiRef < n && vExcluded[uiRef] != 0)
+        ++uiRef;
+    double dSum = 0;
+    int iCount = 0;
+    for (std::uint32_t ui = uiRef + 1; ui < n; ++ui)
+    {
+        if (vExcluded[ui] != 0 || vPressures[uiRef] == vPressures[ui])
+            continue;
+        dSum += (vVolumes[uiRef] - vVolumes[ui]) / (vPressures[uiRef] - vPressures[ui]);
+        ++iCount;
+        uiRef = ui;
+    }
+    return iCount > 0 ? dSum / iCount : 0.0;
 }

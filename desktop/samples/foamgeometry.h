@@ -4,6 +4,8 @@
 // both records; the sample document fills them.
 #pragma once
 
+#include "numvect.h"
+
 #include <cstdint>
 
 namespace NKyn
@@ -46,3 +48,14 @@ struct SFoamInputs
 void ComputeFoamVolume(NKyn::CSampleGeometry const& geometry, SFoamGeometry& g);
 // ComputeFoamVolume, then the cut area and the cut-cell volume.
 void ComputeFoamCutSurface(NKyn::CSampleGeometry const& geometry, SFoamGeometry& g);
+
+// The volume of the mass at the expected density as a percent of the geometric volume; 0
+// when either is not above 0.
+double MassVolumePercent(SFoamGeometry const& g);
+
+// The mean change of volume over pressure between successive included cycles (exclusion
+// byte 0), each counted cycle the next reference; equal pressures are skipped. 0 when none
+// is counted.
+double EvaluateCompressibility(CNumVector<double> const& vVolumes,
+                               CNumVector<double> const& vPressures,
+                               CNumVector<unsigned char> const& vExcluded);

@@ -195,15 +195,16 @@ void RegisterDocumentTypes4170()
 
 void RegisterInstrumentTypes4170(CStr const& sInstrumentType)
 {
-    std::vector<SFamilyType> types(std::begin(s_aFamilyTypes), std::end(s_aFamilyTypes));
-    types.push_back({L"Quillan Pycnometry", false});
-    for (SFamilyType const& type : types)
-    {
-        auto pSet = std::make_shared<CSubsetOptions>();
-        pSet->m_Options[g_lInstrumentDocumentOption] = type.m_fFoam ? 1 : 0;
-        pSet->AddName(CStr(type.m_psz));
-        RegisterSubsetOptions(CStr(type.m_psz), pSet);
-    }
+    // Columns: "4170", "4175", "4170Spumex", "4175Spumex", "Quillan Pycnometry".
+    static SSubsetOptionRow const s_aRows[] = {{g_lInstrumentDocumentOption, {0, 0, 1, 1, 0}}};
+    auto const sets = MakeSubsetOptionSets(s_aRows);
+    static std::pair<wchar_t const*, std::size_t> const s_aOrder[] = {{L"4170", 0},
+                                                                      {L"4170Spumex", 2},
+                                                                      {L"4175", 1},
+                                                                      {L"4175Spumex", 3},
+                                                                      {L"Quillan Pycnometry", 4}};
+    for (auto const& [pszName, uiColumn] : s_aOrder)
+        RegisterSubsetOptions(CStr(pszName), sets[uiColumn]);
     SelectSubsetOptions(sInstrumentType);
 }
 

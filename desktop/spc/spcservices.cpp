@@ -1,10 +1,168 @@
 #include "spcservices.h"
 
-void RegisterSPCDocumentFactory() {}
+#include "filemanager.h"
+#include "filesubsystem.h"
+#include "msgbox.h"
+#include "programpath.h"
+#include "sample4170.h"
+#include "sampleinfo4170.h"
+#include "sampleuserparams.h"
+#include "spcopt.h"
+#include "spcreport.h"
+#include "subsetfactory.h"
+#include "subsetfile.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace
+{
+enum : int
+{
+    eSPCDataKind = 21
+};
+enum : unsigned int
+{
+    eTextInstrumentName = 23683,
+    eTextEntryFailed = 1560,
+    eTextKeptAsBad = 1561
+};
+
+CCoordSubset* CreateSPCOptions(CFileSpec const& path, int iMode)
+{
+    CReportListBase const* pDefaults =
+        g_pFileSubsystem ? g_pFileSubsystem->GetReportList(CSPCReportOpt::eType) : nullptr;
+    return new NKyn::CSPCOpt(GetDocumentFileManager(), path, iMode, pDefaults);
+}
+
+// Whether the file can be opened as SPC options; a missing file is not.
+bool CanOpen(CFileManager& manager, CFileSpec const& file)
+{
+    NKyn::CSPCOpt options(&manager, file, CCoordSubset::eModeReadOnly, nullptr);
+    CSubsetFile* const pFile = options.GetRootFile();
+    return options.IsLoaded() != 0 && pFile &&
+           pFile->GetSegmentIds().count(CSPCReportOpt::eType) != 0;
+}
+
+// A cleared options document in the file, which the default entries read.
+bool MakeDefaultOptions(CFileManager& manager, CFileSpec const& file)
+{
+    file.CreateFolder();
+    NKyn::CSPCOpt options(&manager, file, CCoordSubset::eModeEdit, nullptr);
+    options.Clear();
+    return options.IsLoaded() != 0 && options.Save(CFileSpec()) != 0;
+}
+
+// A file that cannot be opened is kept beside, so that nothing of it is lost; false when it
+// cannot be moved there.
+bool SetAsideDamaged(CFileSpec const& file)
+{
+    CFileSpec bad(file);
+    bad.SetFileName(CStr(file.GetFileName().Text() + L".bad"));
+    std::error_code ec;
+    std::filesystem::rename(file.GetNativePath(), bad.GetNativePath(), ec);
+    if (ec)
+        return false;
+    CMsgBox().Show(
+        CStr(FormatFromStringId(eTextKeptAsBad) % file.GetPath().Text() % bad.GetPath().Text()));
+    return true;
+}
+
+bool EnsureDefaultOptions(CFileManager& manager, CFileSpec const& file)
+{
+    if (file.FileExists())
+    {
+        if (CanOpen(manager, file))
+            return true;
+        if (!SetAsideDamaged(file))
+            return false;
+    }
+    return MakeDefaultOptions(manager, file);
+}
+
+CStr OpenSampleUserParameterName(unsigned int uiIndex)
+{
+    auto const* pSample =
+        g_pFileSubsystem ? dynamic_cast<NKyn::CSample4170*>(g_pFileSubsystem->GetTypeData(1401))
+                         : nullptr;
+    if (!pSample || uiIndex >= 3)
+        return CStr();
+    return const_cast<NKyn::CSample4170*>(pSample)
+        ->GetInfo()
+        .m_UserParameters.GetParameter(uiIndex)
+        .GetName();
+}
+} // namespace
+
+CFileSpec GetDefaultSPCOptionsSpec(int /*iKind*/)
+{
+    CFileSpec spec;
+    if (g_pFileSubsystem)
+        spec.SetFolder(g_pFileSubsystem->GetSelectorInfo(eSPCDataKind).GetDirectoryText());
+    CStr sName(GetProgramFileSpec().GetName());
+    sName.Append(CStr(L"SPC_"));
+    sName.Append(CStr(static_cast<unsigned int>(eTextInstrumentName)));
+    spec.SetName(sName);
+    spec.SetExtension(CStr(L".SPC"));
+    return spec;
+}
+
+void RegisterSPCOptions()
+{
+    RegisterSubsetClass(CSPCReportOpt::eType, &CreateSPCOptions, 1);
+}
+
+bool RegisterDefaultSPCReports(CFileSubsystem* pSubsystem)
+{
+    if (!pSubsystem)
+        return false;
+    pSubsystem->RegisterReportList(CSPCReportOpt::eType, std::make_unique<CReportListBase>());
+    CReportListBase* const pList = pSubsystem->GetReportList(CSPCReportOpt::eType);
+    if (!pList)
+        return false;
+    pList->ClearReports();
+    pList->SetOwner(1);
+    CFileManager& manager = pSubsystem->GetFileManager();
+    CFileSpec const file = GetDefaultSPCOptionsSpec(NKyn::CSPCVarList::eInstrumentKind);
+    EnsureDefaultOptions(manager, file);
+    for (std::uint16_t uwId = CSPCTabularReport::eReportId; uwId <= CSPCGraphSet::eLastId; ++uwId)
+    {
+        bool const fTable = uwId == CSPCTabularReport::eReportId;
+        std::unique_ptr<CSPCReport> pEntry;
+        if (fTable)
+            pEntry =
+                std::make_unique<CSPCTabularReport>(&manager, file, CCoordSubset::eModeReadOnly);
+        else
+            pEntry =
+                std::make_unique<CSPCGraphSet>(&manager, file, CCoordSubset::eModeReadOnly, uwId);
+        // A segment the file lacks reads as the entry's defaults.
+        pEntry->Clear();
+        ConnectAndLoadIfStored(*pEntry);
+        if (pEntry->IsLoaded() == 0)
+        {
+            unsigned int const uiText =
+                fTable ? static_cast<unsigned int>(CSPCTabularReport::eTextEntry)
+                       : static_cast<unsigned int>(CSPCGraphSet::eTextEntry);
+            CMsgBox().Show(CStr(FormatFromStringId(eTextEntryFailed) % CStr(uiText).Text()));
+            return false;
+        }
+        pList->Add(pEntry.release());
+    }
+    return true;
+}
+
+void RegisterSPCDocumentFactory()
+{
+    RegisterSPCOptions();
+    static bool const s_fDescribed = NKyn::CSPCVarList::RegisterDescription();
+    (void)s_fDescribed;
+    SetOpenSampleUserParameterSource(&OpenSampleUserParameterName);
+}
 
 bool CreateDefaultSPCReports(CFileSubsystem* pSubsystem)
 {
-    return pSubsystem != nullptr;
+    return RegisterDefaultSPCReports(pSubsystem);
 }
 
 void BindSPCCommands() {}

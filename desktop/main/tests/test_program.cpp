@@ -1063,7 +1063,6 @@ TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
         {"CScrLogMonitor::SetFinder", "the service tests' run log"},
         {"SetDiagScheduleFactory", "the service tests' diagnostic schedule"},
         {"SetFrameUserReports", "the user-defined script reports"},
-        {"SetOpenSampleUserParameterSource", "the open sample's user parameter names for SPC"},
         {"SetSchedDiagControllerFactory", "the service tests' scheduled diagnostics"},
         {"SetScheduledResultMaker", "the service tests' result documents"},
         {"SetScriptCatalogueRegistration", "the service tests' script-step catalogue"},
@@ -1341,4 +1340,53 @@ TEST_F(CProgramTest, EveryCommandOfTheMenusDoesItsWork)
     EXPECT_EQ(ReadFile(m_dir / "opened.txt"),
               "https://product.example/4175\nhttps://maker.example/\n");
     EXPECT_NE(sWalk.find("\toutput CDebugShowState::OnShowStatus\n"), std::string::npos);
+}
+
+// The default SPC options file, which gives new SPC options their report set: a first start
+// makes it unasked, a second leaves it as it is, a damaged one is kept aside and made anew,
+// and a folder where none can be made shows which entry could not be set up.
+TEST_F(CProgramTest, MakesTheDefaultSPCOptionsFileAtTheFirstStartAndKeepsItAfterwards)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    auto const start = [&]
+    {
+        std::filesystem::remove(messages);
+        return Run(
+            {program.string(), "--close-after", "300", "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"});
+    };
+    std::filesystem::path const file = m_dir / "spc" / "4175SPC_Pycnometer.SPC";
+    ASSERT_EQ(start(), 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(ReadFile(messages), "");
+    std::filesystem::path const read = m_dir / "read.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SPCRECORDS_REF_PY, "--read", file.string()}, {}, read), 0);
+    std::string const sRead = ReadFile(read);
+    EXPECT_NE(sRead.find("options 1 0 0 1 0 0\n"), std::string::npos) << sRead;
+    EXPECT_NE(sRead.find("attribute 1 5630312e3030\n"), std::string::npos) << sRead;   // V01.00
+    EXPECT_NE(sRead.find("attribute 2 5350434f707473\n"), std::string::npos) << sRead; // SPCOpts
+    std::string const sFirst = ReadFile(file);
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(ReadFile(file), sFirst);
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a container file";
+    ASSERT_EQ(start(), 0);
+    std::filesystem::path const bad = m_dir / "spc" / "4175SPC_Pycnometer.SPC.bad";
+    EXPECT_EQ(ReadFile(bad), "not a container file");
+    EXPECT_EQ(ReadFile(file).size(), sFirst.size());
+    EXPECT_NE(ReadFile(messages).find(file.string()), std::string::npos) << ReadFile(messages);
+    EXPECT_NE(ReadFile(messages).find(bad.string()), std::string::npos);
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SPCRECORDS_REF_PY, "--read", file.string()}, {}, read), 0);
+
+    // Damaged, and no room beside it for the damaged one: the entries cannot be set up.
+    std::filesystem::remove(bad);
+    std::filesystem::create_directories(bad / "inside");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a container file";
+    start();
+    std::string const sEntry = ProgramText(1560);
+    EXPECT_NE(ReadFile(messages).find(sEntry.substr(0, sEntry.find("%s"))), std::string::npos)
+        << ReadFile(messages);
+    EXPECT_EQ(ReadFile(file), "not a container file");
 }
