@@ -12,14 +12,16 @@
 //      them, the start-up channel with a download under way, a module's script channel
 //   9  a shell library file, loaded, a folder added and saved, loaded again
 //  10  a sample document's records read through its container file
+//  11  a service-test run's collected data, tables and data blocks, and a script element
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
-// fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp; fuzztrials.h). Used by the
+// fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
+// desktop/servicetest/tests/fuzz_servicetest.cpp; fuzztrials.h). Used by the
 // fuzz target and by the corpus replays of the ordinary tests.
 #pragma once
 
 #include "fuzztrials.h"
 
-using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 11>;
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 12>;
 
 inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
 {
