@@ -34,6 +34,7 @@
 #include "reportframe.h"
 #include "reportoptions4170.h"
 #include "samplefamily4170.h"
+#include "servicetests.h"
 #include "shelllibrary.h"
 #include "spcservices.h"
 #include "tcptermsocket.h"
@@ -69,6 +70,12 @@ bool AskYesNo(CStr const& sText)
     return box.IsYes();
 }
 
+void ShutDownInstrumentsAndScripts()
+{
+    ShutDownInstruments();
+    ShutDownServiceTests();
+}
+
 } // namespace
 
 void InstallShellHooks()
@@ -99,7 +106,7 @@ void InstallShellHooks()
     hooks.m_pfnSetRetransmitTimeout = &SetRetransmitTimeout;
     hooks.m_pfnStartInstrumentManager = &StartInstrumentManager;
     hooks.m_pfnCanInstrumentsClose = &CanInstrumentsClose;
-    hooks.m_pfnShutDownInstruments = &ShutDownInstruments;
+    hooks.m_pfnShutDownInstruments = &ShutDownInstrumentsAndScripts;
     hooks.m_pfnSetInterpreterHome = &SetHomeOfInterpreter;
     hooks.m_pfnIsUserAllowed = &IsUserAllowed;
     SetFrameSignIn(&s_FrameSignIn);
@@ -112,6 +119,8 @@ void InstallShellHooks()
     InstallInstrumentWindows();
     // Every unit's analysis windows and its status view.
     InstallAnalysisWindows();
+    // The script-step catalogue and every unit's script log monitor.
+    InstallServiceTests();
 }
 
 CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,

@@ -67,6 +67,7 @@ public:
         ConnectAndLoad();
         ConnectAndLoadIfStored(m_Log);
         m_pData = std::make_unique<CScrCollectedData>(this);
+        m_pData->SetNote([this](CStr const& s) { m_Log.AddItem(SDateTime(), s); });
     }
     ~CRunDocument() override { m_pData.reset(); }
     CSampleLog m_Log;

@@ -1,9 +1,7 @@
 #include "scrcollecteddata.h"
 
-#include "defaults.h"
 #include "msgbox.h"
 #include "parametertable.h"
-#include "samplelog.h"
 #include "storedform.h"
 #include "subsetfile.h"
 
@@ -489,8 +487,8 @@ void CScrCollectedData::OnPointDropped(std::uint32_t)
     if (m_fDropNoted)
         return;
     m_fDropNoted = true;
-    if (auto* pLog = dynamic_cast<CSampleLog*>(GetRoot()->FindChild(CSampleLog::eLogType)))
-        pLog->AddItem(SDateTime(CDefaults::Instance().Now()), CStr(eTextTableFull));
+    if (m_fnNote)
+        m_fnNote(CStr(eTextTableFull));
 }
 
 void CScrCollectedData::MergeBlock(CScrRecBlock const& block)

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -193,7 +194,9 @@ public:
     void SaveBeforeSwitch();
     // The id a new data block takes: above every table's last, at least 2000.
     std::uint16_t NextBlockId() const;
-    // The first point dropped for want of block ids writes a sample-log entry.
+    // The first point dropped for want of block ids is noted: the run gives its sample log.
+    using TNote = std::function<void(CStr const& sText)>;
+    void SetNote(TNote fn) { m_fnNote = std::move(fn); }
     void OnPointDropped(std::uint32_t uiTable);
     static bool KeepsBlocksInFile(int iMode);
 
@@ -206,4 +209,5 @@ private:
     CStr m_sInstrument;
     std::map<std::uint32_t, std::uint16_t> m_Markers;
     bool m_fDropNoted = false;
+    TNote m_fnNote;
 };
