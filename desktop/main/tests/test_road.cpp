@@ -228,6 +228,19 @@ protected:
         return found;
     }
 
+    // The module with its sample (cm3) and a stamped calibration, the controller, 4175 in its
+    // installed folder on the X display.
+    void StartEverything(double dSample, fs::path& dir)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
+        ASSERT_NO_FATAL_FAILURE(StampCalibration());
+        ASSERT_EQ(Simulator("set 0 sample " + std::to_string(dSample)), "ok");
+        ASSERT_NO_FATAL_FAILURE(StartController());
+        dir = InstallDesktop();
+        ASSERT_TRUE(m_x.Start(Run("")));
+        ASSERT_NO_FATAL_FAILURE(StartDesktop(dir));
+    }
+
     // Start-up: the main window with the program's title, the start-up messages on top of
     // it, each taking the keyboard at once. The unit's start-up ends with its menu; every
     // message box on the way is answered with Enter, pressed on whatever has the keyboard.
@@ -383,13 +396,8 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
     std::string sMissing;
     if (!CXSession::Available(&sMissing))
         GTEST_SKIP() << sMissing << " is not installed (tools/setup installs it)";
-    ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
-    ASSERT_NO_FATAL_FAILURE(StampCalibration());
-    ASSERT_EQ(Simulator("set 0 sample " + std::to_string(ms_dSample)), "ok");
-    ASSERT_NO_FATAL_FAILURE(StartController());
-    fs::path const dir = InstallDesktop();
-    ASSERT_TRUE(m_x.Start(Run("")));
-    ASSERT_NO_FATAL_FAILURE(StartDesktop(dir));
+    fs::path dir;
+    ASSERT_NO_FATAL_FAILURE(StartEverything(ms_dSample, dir));
 
     ASSERT_NO_FATAL_FAILURE(ReachTheUnitsMenu());
     Keep(m_main, "main");
@@ -527,13 +535,8 @@ TEST_F(OperatorsRoad, ASampleBelowATenthOfTheCellIsReportedFromTheInstrumentsLog
     std::string sMissing;
     if (!CXSession::Available(&sMissing))
         GTEST_SKIP() << sMissing << " is not installed (tools/setup installs it)";
-    ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
-    ASSERT_NO_FATAL_FAILURE(StampCalibration());
-    ASSERT_EQ(Simulator("set 0 sample " + std::to_string(ms_dSmallSample)), "ok");
-    ASSERT_NO_FATAL_FAILURE(StartController());
-    fs::path const dir = InstallDesktop();
-    ASSERT_TRUE(m_x.Start(Run("")));
-    ASSERT_NO_FATAL_FAILURE(StartDesktop(dir));
+    fs::path dir;
+    ASSERT_NO_FATAL_FAILURE(StartEverything(ms_dSmallSample, dir));
     ASSERT_NO_FATAL_FAILURE(ReachTheUnitsMenu());
     fs::path const sample = dir / "data" / "Small.SMP";
     ASSERT_NO_FATAL_FAILURE(MakeAndAnalyse(sample, nullptr));
