@@ -79,6 +79,13 @@ ROWS = [
      "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/1/real_time", "rate", 0.6, ">="),
     ("  / a UNIX socket pair", "bench_linkserver",
      "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/0/real_time", "rate", None, ">="),
+    # A service-test run's 1,000,000 points merged in 80-point blocks (run mode), alone and
+    # read back whole after every 100th merge, beside an SQLite table (WAL, synchronous
+    # FULL) committing where the collected data saves.
+    ("collected table 1,000,000 points / SQLite table", "bench_scrcollected",
+     "BM_MergeCollected/0/iterations:1", "BM_MergeSqlite/0/iterations:1", "time", 1.0, "<="),
+    ("  read back every 100th merge / SQLite", "bench_scrcollected",
+     "BM_MergeCollected/1/iterations:1", "BM_MergeSqlite/1/iterations:1", "time", 1.0, "<="),
     ("formula evaluation, speed / muparser", "bench_formula",
      "BM_FormulaEvaluate", "BM_MuparserEvaluate", "speed", 1.0, ">="),
 ]

@@ -8,12 +8,12 @@
 #include "hookregistry.h"
 #include "instconfig4170.h"
 #include "instlog.h"
+#include "instrumentsystem4170.h"
 #include "reportdest.h"
 #include "sample4170.h"
 #include "sampleinformation.h"
 #include "samplelog.h"
 #include "samplesdata4170.h"
-#include "scrlogmonitor.h"
 #include "startanalysis.h"
 #include "storedform.h"
 #include "wizardheader.h"
@@ -25,9 +25,6 @@
 
 namespace
 {
-CScrLogMonitor::TFinder g_pfnRunLogFinder = nullptr;
-NHooks::CRegistration const s_hookRunLogFinder("CScrLogMonitor::SetFinder", &g_pfnRunLogFinder);
-
 TTime64 Now()
 {
     return CDefaults::Instance().Now();
@@ -39,14 +36,12 @@ CStr CompactPath(CSampleBase& sample)
 }
 } // namespace
 
-void CScrLogMonitor::SetFinder(TFinder pfn)
+// The unit's script log, which passes the instrument's log lines of a run into the sample's
+// log; a unit without one leaves them out.
+static CUnitScriptLog* FindRunLog(int iUnitIndex)
 {
-    g_pfnRunLogFinder = pfn;
-}
-
-CScrLogMonitor* CScrLogMonitor::Find(int iUnitIndex)
-{
-    return g_pfnRunLogFinder ? g_pfnRunLogFinder(iUnitIndex) : nullptr;
+    CInstrumentSystem4170 const* pSystem = GetInstrumentSystem4170(iUnitIndex);
+    return pSystem ? pSystem->GetLogMonitor() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -203,10 +198,10 @@ void CAnalysisState::StartAnalysis()
     {
         TTime64 const t = Now();
         StampSample(*pSample, t);
-        if (CScrLogMonitor* pRunLog = CScrLogMonitor::Find(GetUnitIndex()))
+        if (CUnitScriptLog* pRunLog = FindRunLog(GetUnitIndex()))
         {
             pRunLog->SetSampleLog(pSample->GetSampleLog());
-            pRunLog->BeginRun(CSampleLogItem(SDateTime(t), CStr()));
+            pRunLog->BeginRun(SDateTime(t));
         }
         if (std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock())
         {
@@ -248,7 +243,7 @@ bool CAnalysisState::ResumeSaved()
     std::shared_ptr<CInstrument> const pUnit = m_pInstrument.lock();
     if (pSample && pUnit)
         SetUnitPrompt(*pUnit, *pSample);
-    if (CScrLogMonitor* pRunLog = CScrLogMonitor::Find(GetUnitIndex()); pRunLog && pSample)
+    if (CUnitScriptLog* pRunLog = FindRunLog(GetUnitIndex()); pRunLog && pSample)
         pRunLog->SetSampleLog(pSample->GetSampleLog());
     m_uStatus = eStatusRunning;
     COperationSnk::SetInstrument(m_pInstrument);
@@ -663,7 +658,7 @@ void CReviewState::Stop()
     if (m_pUnit)
         m_pUnit->SetOperating(false);
     if (m_pUnit)
-        if (CScrLogMonitor* pRunLog = CScrLogMonitor::Find(m_pUnit->GetUnit() - 1))
+        if (CUnitScriptLog* pRunLog = FindRunLog(m_pUnit->GetUnit() - 1))
             pRunLog->SetSampleLog({});
     if (m_pHeader)
         m_pHeader->PromptSetSample(nullptr);

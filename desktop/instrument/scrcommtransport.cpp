@@ -1,5 +1,7 @@
 #include "scrcommtransport.h"
 
+#include "defaults.h"
+
 #include "scrscriptrecord.h"
 
 #include <algorithm>
@@ -112,7 +114,7 @@ bool CScrCommTransport::ExecuteScript(std::unique_ptr<char[]> pProgram, unsigned
     m_Programs.push_back(std::move(pProgram));
     SendMessage(eRunProgram, p, ulSize);
     if (m_pScriptRecord)
-        m_pScriptRecord->StartRun(static_cast<TTime64>(std::time(nullptr)));
+        m_pScriptRecord->StartRun(CDefaults::Instance().Now());
     return true;
 }
 

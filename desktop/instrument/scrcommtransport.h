@@ -152,6 +152,7 @@ public:
 
     // The record is not owned; null detaches it.
     void SetScriptRecord(CScrScriptRecord* pRecord) { m_pScriptRecord = pRecord; }
+    CScrScriptRecord* GetScriptRecord() const { return m_pScriptRecord; }
 
     // A full list ignores the observer. After a first status the observer is brought up to
     // date at once.

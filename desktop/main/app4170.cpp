@@ -37,6 +37,7 @@
 #include "samplefamily4170.h"
 #include "scripttrustdlg.h"
 #include "scriptwait.h"
+#include "servicetests.h"
 #include "shelllibrary.h"
 #include "spcservices.h"
 #include "tcptermsocket.h"
@@ -70,6 +71,12 @@ bool AskYesNo(CStr const& sText)
     CMsgBox box;
     box.AskYesNo(sText);
     return box.IsYes();
+}
+
+void ShutDownInstrumentsAndScripts()
+{
+    ShutDownInstruments();
+    ShutDownServiceTests();
 }
 
 } // namespace
@@ -107,7 +114,7 @@ void InstallShellHooks()
     hooks.m_pfnSetRetransmitTimeout = &SetRetransmitTimeout;
     hooks.m_pfnStartInstrumentManager = &StartInstrumentManager;
     hooks.m_pfnCanInstrumentsClose = &CanInstrumentsClose;
-    hooks.m_pfnShutDownInstruments = &ShutDownInstruments;
+    hooks.m_pfnShutDownInstruments = &ShutDownInstrumentsAndScripts;
     hooks.m_pfnSetInterpreterHome = &SetHomeOfInterpreter;
     hooks.m_pfnIsUserAllowed = &IsUserAllowed;
     SetFrameSignIn(&s_FrameSignIn);
@@ -120,6 +127,8 @@ void InstallShellHooks()
     InstallInstrumentWindows();
     // Every unit's analysis windows and its status view.
     InstallAnalysisWindows();
+    // The script-step catalogue and every unit's script log monitor.
+    InstallServiceTests();
 }
 
 CCoordSubset* C4170App::CreateDefaultSample(CFileManager& manager, CFileSpec const& file,

@@ -41,8 +41,16 @@ CInstrumentSystem4170::CInstrumentSystem4170(CInstrumentComBase* pStartup,
 
 CInstrumentSystem4170::~CInstrumentSystem4170()
 {
+    if (m_pLogMonitor)
+        m_pLogMonitor->Detach();
     ReleaseControllers(); // their views look at the unit model
     m_pUnit.reset();
+    // The channel outlives the monitor with the link: it must not keep the monitor as record.
+    if (m_pScript && m_pLogMonitor &&
+        m_pScript->GetScriptRecord() == m_pLogMonitor->GetScriptRecord())
+        m_pScript->SetScriptRecord(nullptr);
+    m_pLogMonitor.reset();
+    m_pScript.reset();
     m_pCalSystem.reset();
     m_pConfig.reset();
 }
@@ -77,9 +85,18 @@ void CInstrumentSystem4170::InitUnit(std::shared_ptr<CComInitFE> pInitFE,
                                      CComManualTypes::SHardwareModule const& manual,
                                      CComOperTypes::SOperationAMState const& oper)
 {
+    auto pContext =
+        std::make_shared<CInstSystemContext>(m_pConfig->GetTitle(), m_pConfig->GetHardwareDir());
+    m_pScript = pScript;
     m_pUnit =
         std::make_shared<CInstrument>(std::move(pInitFE), std::move(pManualFE), std::move(pOperFE),
-                                      std::move(pScript), m_pConfig, nullptr, manual, oper);
+                                      std::move(pScript), m_pConfig, pContext, manual, oper);
+    if (TScriptLogFactory const pfn = GetScriptLogFactory(); pfn && m_pScript)
+    {
+        m_pLogMonitor = pfn(m_pScript, pContext, &FormatScriptLogRecord);
+        if (m_pLogMonitor)
+            m_pScript->SetScriptRecord(m_pLogMonitor->GetScriptRecord());
+    }
     if (m_pCalSystem)
         m_pCalSystem->CreateCalibrationWindows(m_pUnit);
     SUnitViews4170 const& v = g_UnitViews;
@@ -93,6 +110,8 @@ void CInstrumentSystem4170::InitUnit(std::shared_ptr<CComInitFE> pInitFE,
     // The first service-test controller binds the service commands; a unit without one yet
     // still reports its chosen files.
     RegisterServiceCommands();
+    if (m_pLogMonitor)
+        m_pLogMonitor->Attach();
 }
 
 void SetAnalysisControllersMaker(TAnalysisControllersMaker pfn)

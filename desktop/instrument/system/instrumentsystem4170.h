@@ -1,7 +1,7 @@
 // CInstrumentSystem4170: the instrument system of one unit of this model. It ties together
 // the unit's configuration, its unit model (made by InitUnit with the link's endpoints and the
-// first records) and its calibration command set, to which the calibration-file commands of
-// the base go. Owned by manager 0.
+// first records), the monitor of the module's script log and its calibration command set, to
+// which the calibration-file commands of the base go. Owned by manager 0.
 //
 // CUnitCalSystem is what this system asks of the unit's calibration command set; the
 // calibration subsystem implements it and installs its factory (SetCalSystemFactory).
@@ -10,6 +10,7 @@
 #include "comfe.h"
 #include "instconfig4170.h"
 #include "instrumentsystembase.h"
+#include "unitscriptlog.h"
 
 #include <memory>
 
@@ -73,10 +74,14 @@ public:
 
     std::shared_ptr<CInstConfig4170> const& GetConfig4170() const { return m_pConfig; }
     std::weak_ptr<CInstrument> GetInstrument() const { return m_pUnit; }
+    // Null before InitUnit and without the service tests' factory.
+    CUnitScriptLog* GetLogMonitor() const { return m_pLogMonitor.get(); }
 
 private:
     std::shared_ptr<CInstConfig4170> m_pConfig;
     std::shared_ptr<CInstrument> m_pUnit;
+    std::shared_ptr<CScrCommTransport> m_pScript;
+    std::unique_ptr<CUnitScriptLog> m_pLogMonitor;
     std::shared_ptr<CUnitCalSystem> m_pCalSystem;
 };
 

@@ -1,6 +1,7 @@
 // A module's script channel against a far end that the tests play by hand: a complete link
 // stack on the other side of a reliable simulated medium, whose channel 4 only records and
 // sends what each test says.
+#include "defaults.h"
 #include "linkharness.h"
 #include "scrcommtransport.h"
 #include "scrscriptrecord.h"
@@ -413,14 +414,13 @@ TEST_F(ScriptChannel, ExecuteScriptStartsARunAndClearsTheTableRanges)
     std::string const& program = NScriptRef::ksRecordingProgram;
     auto pProgram = std::make_unique<char[]>(program.size());
     std::copy(program.begin(), program.end(), pProgram.get());
-    TTime64 const tBefore = std::time(nullptr);
+    // The run's start is the program's clock, not the system's.
+    CDefaults::Instance().SetClock([] { return TTime64(1700000123); });
     ASSERT_TRUE(m_Endpoint.ExecuteScript(std::move(pProgram), program.size(), 5));
-    TTime64 const tAfter = std::time(nullptr);
+    CDefaults::Instance().SetClock(nullptr);
     EXPECT_EQ(m_Events, TEvents{"ScriptState 5"});
     EXPECT_EQ(m_Endpoint.GetTableRange(1), CScrCommTransport::STableRange{});
-    ASSERT_EQ(record.m_aStarts.size(), 1u);
-    EXPECT_GE(record.m_aStarts[0], tBefore);
-    EXPECT_LE(record.m_aStarts[0], tAfter);
+    EXPECT_EQ(record.m_aStarts, std::vector<TTime64>{1700000123});
     auto const got = FarGot();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].m_ubID, CScrCommTransportBase::eRunProgram);

@@ -66,10 +66,9 @@ protected:
         // with their own private keys in that section.
         std::string const sUnit = ReadText(m_sIni);
         std::size_t const nPrivate = sUnit.find("[private]\n");
-        WriteText(dir / "4175.INI",
-                  ReadText(dir / "4175.INI") + sUnit.substr(nPrivate + 10) +
-                      "Units=1\nARPPurgeProgram=\nLockFolder=" + dir.string() + "\n" +
-                      sUnit.substr(0, nPrivate));
+        WriteText(dir / "4175.INI", ReadText(dir / "4175.INI") + sUnit.substr(nPrivate + 10) +
+                                        "Units=1\nARPPurgeProgram=\nLockFolder=" + dir.string() +
+                                        "\n" + sUnit.substr(0, nPrivate));
         return dir;
     }
 
@@ -161,7 +160,8 @@ protected:
     {
         std::optional<SWindow> found;
         CXSession::Wait(
-            [&] {
+            [&]
+            {
                 m_x.Key(vsKeys);
                 return (found = m_x.WaitForWindow(sTitle, 5s, true)).has_value();
             },
@@ -219,12 +219,126 @@ protected:
     {
         std::optional<SWindow> found;
         CXSession::Wait(
-            [&] {
+            [&]
+            {
                 m_x.Click(w, pt.first, pt.second);
                 return (found = m_x.WaitForWindow(sTitle, 2s, true)).has_value();
             },
             20s);
         return found;
+    }
+
+    // The module with its sample (cm3) and a stamped calibration, the controller, 4175 in its
+    // installed folder on the X display.
+    void StartEverything(double dSample, fs::path& dir)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
+        ASSERT_NO_FATAL_FAILURE(StampCalibration());
+        ASSERT_EQ(Simulator("set 0 sample " + std::to_string(dSample)), "ok");
+        ASSERT_NO_FATAL_FAILURE(StartController());
+        dir = InstallDesktop();
+        ASSERT_TRUE(m_x.Start(Run("")));
+        ASSERT_NO_FATAL_FAILURE(StartDesktop(dir));
+    }
+
+    // Start-up: the main window with the program's title, the start-up messages on top of
+    // it, each taking the keyboard at once. The unit's start-up ends with its menu; every
+    // message box on the way is answered with Enter, pressed on whatever has the keyboard.
+    void ReachTheUnitsMenu()
+    {
+        m_sTitle = VTR_PRODUCT_TEXT;
+        std::optional<SWindow> main = m_x.WaitForWindow(m_sTitle, 60s, true);
+        ASSERT_TRUE(main) << Diagnostics();
+        m_main = *main;
+        EXPECT_GE(m_main.y, 0) << "the main window's title bar lies above the screen";
+        ASSERT_TRUE(CXSession::Wait(
+            [&]
+            {
+                if (!MessageBoxes().empty())
+                {
+                    m_x.Key({"Return"});
+                    return false;
+                }
+                return OpenMenu("alt+1");
+            },
+            90s))
+            << Diagnostics();
+        m_x.Key({"Escape"});
+        ASSERT_TRUE(m_x.WaitForNoWindow(ms_szPopup, 5s, true));
+    }
+
+    // A sample made and saved: File › New opens its form; Save As proposes its name with the
+    // sample extension in the data folder, and Enter saves it there. Then the analysis: Unit
+    // 1 › Analysis…, Browse… lists the saved sample and takes it, Next > starts the run; its
+    // end is the sample's status "analysed" in its file.
+    void MakeAndAnalyse(fs::path const& sample, char const* pszBrowseShot)
+    {
+        std::string const sName = sample.filename().string();
+        m_x.Key({"alt+f", "n"});
+        std::optional<SWindow> save;
+        ASSERT_TRUE(CXSession::Wait(
+            [&]
+            {
+                m_x.Key({"alt+a"});
+                return (save = m_x.WaitForWindow(Shown(StringText(ms_iSaveSampleTitle)), 2s, true))
+                    .has_value();
+            },
+            20s))
+            << Diagnostics();
+        TypeInto(*save, sName);
+        ASSERT_TRUE(CXSession::Wait([&] { return fs::exists(sample); }, 20s)) << Diagnostics();
+        EXPECT_TRUE(m_x.WaitForNoWindow(save->sName, 10s, true)) << Diagnostics();
+        m_x.Key({"alt+c"}); // the form's Close
+
+        m_x.Key({"alt+1", "a", "Return"});
+        std::optional<SWindow> const browse =
+            ClickUntil(m_main, ms_ptBrowse, Shown(StringText(ms_iChooseSamplesTitle)));
+        ASSERT_TRUE(browse) << Diagnostics();
+        if (pszBrowseShot)
+            Keep(*browse, pszBrowseShot);
+        TypeInto(*browse, sName);
+        ASSERT_TRUE(m_x.WaitForNoWindow(browse->sName, 10s, true)) << Diagnostics();
+        // Next > until the run has begun: the sample is "in progress" (2) in its file.
+        ASSERT_TRUE(CXSession::Wait(
+            [&]
+            {
+                m_x.Click(m_main, ms_ptNext.first, ms_ptNext.second);
+                return CXSession::Wait(
+                    [&]
+                    {
+                        std::string const sStatus = Status(sample);
+                        return sStatus == "2" || sStatus == "1";
+                    },
+                    5s);
+            },
+            60s))
+            << "the run did not begin" << Diagnostics();
+        ASSERT_TRUE(CXSession::Wait([&] { return Status(sample) == "1"; }, 300s))
+            << "the run never ended" << Diagnostics();
+    }
+
+    // A segment's record of a file as the independent reader finds it.
+    std::string Segment(fs::path const& file, int iId) const
+    {
+        CProgram reader;
+        fs::path const out = Run("segment.out");
+        fs::remove(out);
+        if (!reader.Start({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", file.string()},
+                          out.string()) ||
+            !reader.WaitForEnd(30s))
+            return std::string();
+        std::string const sPrefix = "segment " + std::to_string(iId) + " ";
+        std::istringstream is(ReadText(out));
+        for (std::string s; std::getline(is, s);)
+            if (s.rfind(sPrefix, 0) == 0)
+            {
+                std::string const sHex = s.substr(s.find(' ', sPrefix.size()) + 1);
+                std::string sBytes;
+                for (std::size_t i = 0; i + 1 < sHex.size(); i += 2)
+                    sBytes += static_cast<char>(std::stoi(sHex.substr(i, 2), nullptr, 16));
+                return sBytes;
+            }
+        return std::string();
     }
 
     // The status attribute of a sample file as an independent reader finds it.
@@ -257,7 +371,8 @@ protected:
     static constexpr int ms_iExportOptionsTitle = 23357;
     static constexpr int ms_iChooseFolderTitle = 29907;
     static constexpr char ms_sCalibrationReportTitle[] = "Calibration Report - Unit 1";
-    static constexpr double ms_dSample = 5.0; // cm3, the simulated module's sample
+    static constexpr double ms_dSample = 5.0;      // cm3, the simulated module's sample
+    static constexpr double ms_dSmallSample = 0.5; // below a tenth of the 10 cm3 cell
     static constexpr std::pair<int, int> ms_ptBrowse{604, 141};
     static constexpr std::pair<int, int> ms_ptNext{220, 520};
     static constexpr std::pair<int, int> ms_ptAnalysisClose{952, 520};
@@ -281,80 +396,13 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
     std::string sMissing;
     if (!CXSession::Available(&sMissing))
         GTEST_SKIP() << sMissing << " is not installed (tools/setup installs it)";
-    ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
-    ASSERT_NO_FATAL_FAILURE(StampCalibration());
-    ASSERT_EQ(Simulator("set 0 sample " + std::to_string(ms_dSample)), "ok");
-    ASSERT_NO_FATAL_FAILURE(StartController());
-    fs::path const dir = InstallDesktop();
-    ASSERT_TRUE(m_x.Start(Run("")));
-    ASSERT_NO_FATAL_FAILURE(StartDesktop(dir));
+    fs::path dir;
+    ASSERT_NO_FATAL_FAILURE(StartEverything(ms_dSample, dir));
 
-    // Start-up: the main window with the program's title, the start-up messages on top of
-    // it, each taking the keyboard at once.
-    m_sTitle = VTR_PRODUCT_TEXT;
-    std::optional<SWindow> main = m_x.WaitForWindow(m_sTitle, 60s, true);
-    ASSERT_TRUE(main) << Diagnostics();
-    m_main = *main;
-    EXPECT_GE(m_main.y, 0) << "the main window's title bar lies above the screen";
-    // The unit's start-up ends with its menu; every message box on the way is answered with
-    // Enter, pressed on whatever has the keyboard.
-    ASSERT_TRUE(CXSession::Wait(
-        [&] {
-            if (!MessageBoxes().empty())
-            {
-                m_x.Key({"Return"});
-                return false;
-            }
-            return OpenMenu("alt+1");
-        },
-        90s))
-        << Diagnostics();
-    m_x.Key({"Escape"});
-    ASSERT_TRUE(m_x.WaitForNoWindow(ms_szPopup, 5s, true));
+    ASSERT_NO_FATAL_FAILURE(ReachTheUnitsMenu());
     Keep(m_main, "main");
-
-    // A sample made and saved: File › New opens its form; Save As proposes its name with the
-    // sample extension in the data folder, and Enter saves it there.
-    m_x.Key({"alt+f", "n"});
-    std::optional<SWindow> save;
-    ASSERT_TRUE(CXSession::Wait(
-        [&] {
-            m_x.Key({"alt+a"});
-            return (save = m_x.WaitForWindow(Shown(StringText(ms_iSaveSampleTitle)), 2s, true))
-                .has_value();
-        },
-        20s))
-        << Diagnostics();
-    TypeInto(*save, "Road.SMP");
     fs::path const sample = dir / "data" / "Road.SMP";
-    ASSERT_TRUE(CXSession::Wait([&] { return fs::exists(sample); }, 20s)) << Diagnostics();
-    EXPECT_TRUE(m_x.WaitForNoWindow(save->sName, 10s, true)) << Diagnostics();
-    m_x.Key({"alt+c"}); // the form's Close
-
-    // The analysis: Unit 1 › Analysis…, Browse… lists the saved sample and takes it, Next >
-    // starts the run; its end is the sample's status "analysed" in its file.
-    m_x.Key({"alt+1", "a", "Return"});
-    std::optional<SWindow> const browse = ClickUntil(m_main, ms_ptBrowse,
-                                                     Shown(StringText(ms_iChooseSamplesTitle)));
-    ASSERT_TRUE(browse) << Diagnostics();
-    Keep(*browse, "browse");
-    TypeInto(*browse, "Road.SMP");
-    ASSERT_TRUE(m_x.WaitForNoWindow(browse->sName, 10s, true)) << Diagnostics();
-    // Next > until the run has begun: the sample is "in progress" (2) in its file.
-    ASSERT_TRUE(CXSession::Wait(
-        [&] {
-            m_x.Click(m_main, ms_ptNext.first, ms_ptNext.second);
-            return CXSession::Wait(
-                [&] {
-                    std::string const sStatus = Status(sample);
-                    return sStatus == "2" || sStatus == "1";
-                },
-                5s);
-        },
-        60s))
-        << "the run did not begin" << Diagnostics();
-    ASSERT_TRUE(CXSession::Wait([&] { return Status(sample) == "1"; }, 300s))
-        << "the run never ended" << Diagnostics();
+    ASSERT_NO_FATAL_FAILURE(MakeAndAnalyse(sample, "browse"));
     // The review shows the run's cycles in the live graph.
     ASSERT_TRUE(CXSession::Wait([&] { return MessageBoxes().empty(); }, 5s)) << Diagnostics();
     Keep(m_main, "analysis");
@@ -382,10 +430,11 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
         fs::path const& file = entry.second;
         std::optional<SWindow> save;
         ASSERT_TRUE(CXSession::Wait(
-            [&] {
+            [&]
+            {
                 m_x.Key({"ctrl+s"});
-                return (save = m_x.WaitForWindow(Shown(StringText(ms_iChooseFolderTitle)), 3s,
-                                                 true))
+                return (save =
+                            m_x.WaitForWindow(Shown(StringText(ms_iChooseFolderTitle)), 3s, true))
                     .has_value();
             },
             30s))
@@ -393,8 +442,8 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
         if (sName == saved.front().first)
             Keep(m_main, "report");
         TypeInto(*save, sName);
-        ASSERT_TRUE(CXSession::Wait([&] { return fs::exists(file) && fs::file_size(file) > 0; },
-                                    30s))
+        ASSERT_TRUE(
+            CXSession::Wait([&] { return fs::exists(file) && fs::file_size(file) > 0; }, 30s))
             << sName << Diagnostics();
         ASSERT_TRUE(m_x.WaitForNoWindow(save->sName, 10s, true)) << Diagnostics();
     }
@@ -407,7 +456,8 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
     m_x.Click(m_main, ms_ptAnalysisClose.first, ms_ptAnalysisClose.second);
     std::optional<SWindow> calibration;
     ASSERT_TRUE(CXSession::Wait(
-        [&] {
+        [&]
+        {
             if (!OpenMenu("alt+1"))
                 return false;
             m_x.Key({"r", "r", "Return"});
@@ -427,9 +477,9 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
         char const* pszShot;
         std::pair<int, int> ptCancel;
     };
-    for (SWizard const& wizard : {SWizard{{"o"}, "pressure-offset", ms_ptPressureOffsetCancel},
-                                  SWizard{{"v", "v", "Return"}, "volume-offset",
-                                          ms_ptVolumeOffsetCancel}})
+    for (SWizard const& wizard :
+         {SWizard{{"o"}, "pressure-offset", ms_ptPressureOffsetCancel},
+          SWizard{{"v", "v", "Return"}, "volume-offset", ms_ptVolumeOffsetCancel}})
     {
         ASSERT_TRUE(CXSession::Wait([&] { return OpenMenu("alt+1"); }, 20s)) << Diagnostics();
         m_x.Key(wizard.vsKeys);
@@ -453,4 +503,58 @@ TEST_F(OperatorsRoad, FromStartUpThroughAnAnalysisToItsReportsAndCtrlC)
     EXPECT_TRUE(WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0) << *iStatus;
     EXPECT_FALSE(fs::exists(dir / "Log") && !fs::is_empty(dir / "Log"))
         << "a crash dump in " << (dir / "Log");
+}
+
+namespace
+{
+// Occurrences of a text in bytes.
+std::size_t Count(std::string const& s, std::string const& sWhat)
+{
+    std::size_t n = 0;
+    for (std::size_t i = s.find(sWhat); !sWhat.empty() && i != std::string::npos;
+         i = s.find(sWhat, i + sWhat.size()))
+        ++n;
+    return n;
+}
+
+// ASCII text as UTF-16LE bytes, as the application log and the stored texts hold it.
+std::string Utf16(std::string const& s)
+{
+    std::string out;
+    for (char c : s)
+        out += std::string{c, '\0'};
+    return out;
+}
+} // namespace
+
+// A sample too small for the cell: the instrument logs it during the run, and the unit's
+// script log brings it to the operator as a message naming the unit, into the application
+// log, and once into the sample's own log.
+TEST_F(OperatorsRoad, ASampleBelowATenthOfTheCellIsReportedFromTheInstrumentsLog)
+{
+    std::string sMissing;
+    if (!CXSession::Available(&sMissing))
+        GTEST_SKIP() << sMissing << " is not installed (tools/setup installs it)";
+    fs::path dir;
+    ASSERT_NO_FATAL_FAILURE(StartEverything(ms_dSmallSample, dir));
+    ASSERT_NO_FATAL_FAILURE(ReachTheUnitsMenu());
+    fs::path const sample = dir / "data" / "Small.SMP";
+    ASSERT_NO_FATAL_FAILURE(MakeAndAnalyse(sample, nullptr));
+
+    // The instrument logs the small sample at each cycle's result: each record comes once to
+    // the application log and at most once to the sample's log (segment 705), which is saved
+    // with the sample.
+    std::string const sText = StringText(30066);
+    std::string const sMessage = "Unit 1 (1001): " + sText;
+    ASSERT_TRUE(CXSession::Wait(
+        [&] { return Count(ReadText(dir / "4175.LOG"), Utf16(sMessage)) > 0; }, 60s))
+        << Diagnostics();
+    std::size_t nInSample = 0;
+    EXPECT_TRUE(CXSession::Wait(
+        [&] { return (nInSample = Count(Segment(sample, 705), Utf16(sText))) > 0; }, 30s));
+    EXPECT_LE(nInSample, Count(ReadText(dir / "4175.LOG"), Utf16(sMessage)));
+
+    ::kill(m_desktop.Pid(), SIGINT);
+    std::optional<int> const iStatus = m_desktop.WaitForEnd(60s);
+    ASSERT_TRUE(iStatus) << "4175 did not end on SIGINT" << Diagnostics();
 }

@@ -23,10 +23,17 @@ constexpr int s_iReportFileKind = 4;
 constexpr int s_iReportFileType = 29;
 constexpr int s_iMultipleSelectMode = 3;
 
+TServiceTestPattern g_pfnServiceTestPattern = nullptr;
+NHooks::CRegistration const s_hookServiceTestPatterns("SetServiceTestPatterns",
+                                                      &g_pfnServiceTestPattern);
+
 class CNoServiceTests : public IServiceTestReports
 {
 public:
-    CStr GetServiceTestPattern(int) override { return CStr(L"*.ZEZ"); }
+    CStr GetServiceTestPattern(int iFamily) override
+    {
+        return g_pfnServiceTestPattern ? g_pfnServiceTestPattern(iFamily) : CStr(L"*.ZEZ");
+    }
     bool BuildServiceTestReports(int, CFileSpec const&, CReportModel&) override { return false; }
 };
 
@@ -111,6 +118,11 @@ bool ChooseFilesAndDestination(int iFamily, unsigned int uiTitle, bool fFiltered
                                   CExportOptionsEditor::eFilesForm, CStr());
 }
 } // namespace
+
+void SetServiceTestPatterns(TServiceTestPattern pfn)
+{
+    g_pfnServiceTestPattern = pfn;
+}
 
 void SetServiceTestReports(IServiceTestReports* pReports)
 {

@@ -29,6 +29,10 @@ public:
 
 // The installer keeps it alive; null puts the default back.
 void SetServiceTestReports(IServiceTestReports* pReports);
+// The families' document patterns while no reports are installed, from the script families'
+// table (installed by the service tests; without it "*.ZEZ").
+using TServiceTestPattern = CStr (*)(int iFamily);
+void SetServiceTestPatterns(TServiceTestPattern pfn);
 IServiceTestReports& GetServiceTestReports();
 
 struct SReportFileChoice

@@ -175,6 +175,13 @@ TEST_F(ReportFileCommands, StartUpGivesTheUnitMenuTheCommands)
     ASSERT_EQ(s_choices.size(), 1u);
     EXPECT_EQ(s_choices[0].m_sPattern, L"*.ZEZ");
     EXPECT_EQ(s_choices[0].m_uiTitleText, 2092u);
+    // The families' own patterns once the service tests give them.
+    SetServiceTestPatterns([](int i) { return CStr(i == 1 ? L"*.ZEZ-067" : L"*.ZEZ"); });
+    s_choices.clear();
+    ReportServiceTestFiles(1);
+    ASSERT_EQ(s_choices.size(), 1u);
+    EXPECT_EQ(s_choices[0].m_sPattern, L"*.ZEZ-067");
+    SetServiceTestPatterns(nullptr);
     CInstrumentSystemBase::SetReportFileCommands({});
 }
 } // namespace

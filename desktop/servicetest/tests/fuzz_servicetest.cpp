@@ -1,0 +1,63 @@
+// The service-test records as a trial of the desktop's fuzz target (selector 12,
+// fuzz_desktop.h): the input's first byte chooses the reader (the collected data, one of its
+// tables, a data block, a script element with its steps), the rest is its stored image. A
+// record that reads is written, and what it writes must read back and write alike.
+#include "fuzz_desktop.h"
+#include "scranlscript.h"
+#include "scrcollecteddata.h"
+#include "scrfamily.h"
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::string WrittenOrAbort(CDataContainer& record)
+{
+    std::ostringstream os;
+    if (record.Write(os) == 0 || os.str().size() != record.GetSize())
+        std::abort();
+    return os.str();
+}
+
+template <class T, class... A> void ReadWriteRead(std::string const& bytes, A... args)
+{
+    T first(args...);
+    std::istringstream is(bytes);
+    if (first.Read(is) == 0)
+        return;
+    std::string const sWritten = WrittenOrAbort(first);
+    T second(args...);
+    std::istringstream again(sWritten);
+    if (second.Read(again) == 0 || WrittenOrAbort(second) != sWritten)
+        std::abort();
+}
+
+void ServiceTestTrial(std::string const& bytes)
+{
+    if (bytes.empty())
+        return;
+    RegisterScriptCatalogue();
+    std::string const sImage = bytes.substr(1);
+    switch (static_cast<unsigned char>(bytes[0]) % 4)
+    {
+    case 0:
+        ReadWriteRead<CScrCollectedData>(sImage, static_cast<CCoordSubset*>(nullptr));
+        break;
+    case 1:
+        ReadWriteRead<CScrCollTableData>(sImage, static_cast<CScrCollectedData*>(nullptr));
+        break;
+    case 2:
+        ReadWriteRead<CScrCollDataBlock>(sImage, std::uint16_t{2000}, std::uint16_t{0},
+                                         static_cast<CCoordSubset*>(nullptr));
+        break;
+    default:
+        ReadWriteRead<CScrAnlScript>(sImage, std::uint32_t{0});
+        break;
+    }
+}
+
+[[maybe_unused]] bool const s_fRegistered = TDesktopFuzzTrials::Register(12, ServiceTestTrial);
+} // namespace

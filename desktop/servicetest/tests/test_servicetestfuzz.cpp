@@ -1,0 +1,10 @@
+// The desktop fuzz corpus's service-test records replay here, so that a fault found once
+// stays found.
+#include "fuzz_desktop.h"
+
+#include <gtest/gtest.h>
+
+TEST(ServiceTestFuzz, CorpusReplays)
+{
+    EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {12}), 8u); // the seeds
+}
