@@ -536,6 +536,8 @@ void CQtDriver::Attach(CWinModel& model)
     driver.m_fnTrackPopup = [this](TWndHandle hWnd, CMenu const& popup, SPoint ptScreen)
     { return TrackPopup(hWnd, popup, ptScreen); };
     driver.m_fnDecodePicture = &QtDecodePicture;
+    driver.m_fnClipboardText = [](std::wstring const& sText)
+    { QGuiApplication::clipboard()->setText(QString::fromStdWString(sText)); };
     // Any thread: an empty call queued to the main thread's event loop ends its wait.
     driver.m_fnWake = []
     {
