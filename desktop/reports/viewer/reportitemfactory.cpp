@@ -1,6 +1,7 @@
 #include "reportgraphwin.h"
 #include "reportitemview.h"
 #include "reportplainwin.h"
+#include "reporttablewin.h"
 
 std::unique_ptr<CReportDataItemViewBase> CreateReportItemView(int nKind, CStr const& sName)
 {
@@ -8,8 +9,10 @@ std::unique_ptr<CReportDataItemViewBase> CreateReportItemView(int nKind, CStr co
     switch (nKind)
     {
     case CReportDataItemBase::eText:
-    case CReportDataItemBase::eTable:
         p = std::make_unique<CReportTextWin>();
+        break;
+    case CReportDataItemBase::eTable:
+        p = std::make_unique<CReportTableWin>();
         break;
     case CReportDataItemBase::eGraph:
         p = std::make_unique<CReportGraphWin>();
