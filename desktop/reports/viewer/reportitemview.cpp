@@ -312,7 +312,13 @@ SRect CReportDataItemViewBase::GetPixelRect() const
 SRect CReportDataItemViewBase::GetItemRect() const
 {
     if (m_fOwnRect)
-        return PixelsToHundredths(m_rcOwn);
+    {
+        // In the item's terms: without the header's offset, as the model's rectangle is.
+        SRect rc = PixelsToHundredths(m_rcOwn);
+        rc.m_top -= m_nVertOffset;
+        rc.m_bottom -= m_nVertOffset;
+        return rc;
+    }
     CReportDataItemBase const* pItem = GetItem();
     return pItem ? pItem->GetRect() : SRect{};
 }
@@ -457,6 +463,17 @@ void CReportDataItemViewBase::SetItemHeightPixels(int cy, bool fNotify)
         SizeItem(r.m_right - r.m_left + 1, h, fNotify);
 }
 
+void CReportDataItemViewBase::SetContentHeightPixels(int cy, int nFallbackWidth)
+{
+    if (!GetItem() || m_nResX == 0)
+        return;
+    ClearLayoutRect();
+    SaveLayoutRect();
+    if (GetItem()->GetWidth() <= 1)
+        m_rcOwn.m_right = m_rcOwn.m_left + HundredthsToPixels(nFallbackWidth, m_nResX) - 1;
+    SetItemHeightPixels(cy, false);
+}
+
 // ---------------------------------------------------------------------------------------
 // Printing
 
@@ -468,7 +485,7 @@ SRect CReportDataItemViewBase::GetPrintRect(IDeviceContext& dc)
     SDeviceCaps const caps = dc.GetDeviceCaps();
     m_nPrintResX = caps.m_iDpiX;
     m_nPrintResY = caps.m_iDpiY;
-    SRect const rc = m_fOwnRect ? PixelsToHundredths(m_rcOwn) : pItem->GetRect();
+    SRect const rc = GetItemRect();
     int const v = HundredthsToPixels(m_nVertOffset, m_nPrintResX) - m_nPrintOriginY;
     return {HundredthsToPixels(rc.m_left, m_nPrintResX) - m_nPrintOriginX,
             HundredthsToPixels(rc.m_top, m_nPrintResY) + v,

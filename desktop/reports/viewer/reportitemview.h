@@ -130,6 +130,10 @@ public:
     void SizeItem(int cx, int cy, bool fNotify);
     void SizeItemPixels(int cx, int cy, bool fNotify);
     void SetItemHeightPixels(int cy, bool fNotify);
+    // The window's own height for the item's content: own-rectangle mode from the item's
+    // rectangle, so that showing a report never changes what its file stores. An item
+    // without a width (files that leave it 0) takes the fallback width, in hundredths.
+    void SetContentHeightPixels(int cy, int nFallbackWidth = 700);
 
     SRect GetPrintRect(IDeviceContext& dc);
     void SetFromPrintRect(IDeviceContext& dc, SRect const& rc);

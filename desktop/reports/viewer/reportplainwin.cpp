@@ -393,7 +393,7 @@ void CReportTextWin::RecalcSize()
     CRecordingDC measure;
     int const h = BuildBlock(measure, s_iScreenDpi).m_iHeight;
     if (h > 0)
-        SetItemHeightPixels(h, false);
+        SetContentHeightPixels(h);
 }
 
 CReportPlainWin::SPlainBlock CReportImageWin::BuildBlock(IDeviceContext& dc, int iDpi) const
@@ -417,7 +417,7 @@ void CReportHeaderWin::RecalcSize()
     int const h = BuildBlock(measure, s_iScreenDpi).m_iHeight;
     SRect const rc = GetPixelRect();
     if (h > rc.m_bottom - rc.m_top)
-        SetItemHeightPixels(h, false);
+        SetContentHeightPixels(h);
 }
 
 namespace

@@ -393,8 +393,10 @@ int CReportTableWin::TextWidthOf(STableColumnInfo const& c) const
 
 int CReportTableWin::ItemWidthPixels() const
 {
+    // An item without a width (files that leave it 0) is as wide as its table.
     SRect const r = GetItemRect();
-    return (r.m_right - r.m_left + 1) * m_nLayoutResX / 100;
+    int const nWidth = r.m_right - r.m_left + 1;
+    return (nWidth > 1 || !m_pTable ? nWidth : m_pTable->m_nTableWidth) * m_nLayoutResX / 100;
 }
 
 bool CReportTableWin::UsesRowHeights() const
@@ -551,7 +553,7 @@ void CReportTableWin::RecalcSize()
         h += m_nHeadingHeight;
     h += UsesRowHeights() ? m_anRowTop.empty() ? 0 : m_anRowTop.back()
                           : Ceil(MaxEntries(), m_nBlocks) * m_nRowHeight;
-    SetItemHeightPixels(h + 2 * GetSystemMetrics(eSmCyFrame) + 4, false);
+    SetContentHeightPixels(h + 2 * GetSystemMetrics(eSmCyFrame) + 4, pTable->m_nTableWidth);
 }
 
 void CReportTableWin::SetViewport(int nHiddenTop, int nVisibleHeight, int nHiddenLeft,

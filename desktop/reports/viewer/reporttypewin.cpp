@@ -71,7 +71,12 @@ void CReportTypeWin::OnReportChange(int nCode)
         it = m_items.erase(it);
     }
     CReportDataItemBase* const pHeader = m_eMode == eBodyPane ? nullptr : pType->GetHeader();
-    int const nHeaderBottom = pHeader ? pHeader->GetRect().m_bottom + 1 : 0;
+    // The header as its window has it: it grows to its content.
+    auto headerBottom = [this, pHeader]
+    {
+        CReportDataItemViewBase const* pView = pHeader ? FindView(pHeader->GetName()) : nullptr;
+        return pHeader ? (pView ? pView->GetItemRect() : pHeader->GetRect()).m_bottom + 1 : 0;
+    };
     for (auto const& item : pType->GetItems())
     {
         CReportDataItemBase* p = item.m_pItem.get();
@@ -82,7 +87,7 @@ void CReportTypeWin::OnReportChange(int nCode)
         if (pView)
         {
             if (pHeader && p != pHeader)
-                pView->SetScrollOffset(nHeaderBottom);
+                pView->SetScrollOffset(headerBottom());
             pView->RecalcSize();
             pView->OnDataChange(0);
         }
@@ -95,7 +100,7 @@ void CReportTypeWin::OnReportChange(int nCode)
             pView = pNew.get();
             m_items.push_back({std::move(pNew), p->GetName()});
             if (pHeader && p != pHeader)
-                pView->SetScrollOffset(nHeaderBottom);
+                pView->SetScrollOffset(headerBottom());
             pView->CreateItemWindow(p, pWnd);
             if (p == pHeader)
                 pView->OnDataChange(0);
