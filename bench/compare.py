@@ -180,6 +180,19 @@ def main():
             results.append((label, fmt_time(c["cpp_ms"] * 1e6), fmt_time(c["python_ms"] * 1e6),
                             c["ratio"], goal, "<="))
 
+    # The table pane's text form of 20,000 rows of 8 columns, beside Python's csv module
+    # writing the same cells.
+    table = os.path.join(bench, "bench_reporttable")
+    if os.access(table, os.X_OK):
+        ours = benchmark_times(table, args.cpus, args.repetitions).get(
+            "BM_TableCopyAsText/iterations:5")
+        peer = run_json([sys.executable, os.path.join(HERE, "reporttable_peer.py"), "5"],
+                        args.cpus)
+        if ours:
+            ms = ours[0] / 1e6
+            results.append(("table text form 20,000 x 8 / Python csv", fmt_time(ours[0]),
+                            fmt_time(peer["ms"] * 1e6), ms / peer["ms"], None, "<="))
+
     if args.idle:
         # Pinned as the rest: the system and its floor share the same cores, and the
         # processes it starts inherit them.

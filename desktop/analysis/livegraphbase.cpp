@@ -174,10 +174,12 @@ void CLiveGraphBase::LayoutGraph()
     m_Graph.SetRect({rcClient.m_left, rcClient.m_top, rcClient.m_right + eItemWidenRight,
                      rcClient.m_bottom + eItemWidenBottom},
                     true);
+    // The window's own pixel rectangle (right and bottom inside it).
     m_GraphWin.SaveLayoutRect();
-    m_GraphWin.SetLayoutRect({rcClient.m_left, rcClient.m_top, rcClient.m_right + eWindowWidenRight,
-                              rcClient.m_bottom + eWindowWidenBottom},
-                             false);
+    m_GraphWin.SetPixelRect({rcClient.m_left, rcClient.m_top,
+                             rcClient.m_right + eWindowWidenRight - 1,
+                             rcClient.m_bottom + eWindowWidenBottom - 1},
+                            false);
     m_GraphWin.RecalcSize();
     m_GraphWin.UpdateSize();
 }

@@ -48,7 +48,8 @@
 //                       "key KEY: RECEIVER" for each. "click=ID" clicks the control ID of the
 //                       active window with the mouse, once it is there and enabled (an edit
 //                       with a browse button on its button); "focus=ID" waits until the
-//                       control ID has the keyboard
+//                       control ID has the keyboard; "rclick" right-clicks the middle of the
+//                       window that has the keyboard
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y

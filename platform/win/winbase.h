@@ -379,6 +379,53 @@ struct SScrollInfo
     bool operator==(SScrollInfo const&) const = default;
 };
 
+// The system colours and metrics that drawing code asks for, indexed as the window system
+// indexes them, with the values of its standard scheme (the model has no other).
+enum ESysColor : int
+{
+    eColorWindow = 5,
+    eColorWindowText = 8,
+    eColorHighlight = 13,
+    eColorHighlightText = 14,
+    eColorBtnFace = 15,
+    eColorBtnShadow = 16,
+    eColorBtnHighlight = 20,
+    eColor3dDkShadow = 21
+};
+inline constexpr TColorRef GetSysColor(int iIndex)
+{
+    switch (iIndex)
+    {
+    case eColorWindow:
+    case eColorHighlightText:
+    case eColorBtnHighlight:
+        return 0xFFFFFF;
+    case eColorHighlight:
+        return 0xD77800;
+    case eColorBtnFace:
+        return 0xF0F0F0;
+    case eColorBtnShadow:
+        return 0xA0A0A0;
+    case eColor3dDkShadow:
+        return 0x696969;
+    default:
+        return 0;
+    }
+}
+enum ESysMetric : int
+{
+    eSmCxFrame = 32,
+    eSmCyFrame = 33,
+    eSmCxEdge = 45,
+    eSmCyEdge = 46
+};
+inline constexpr int GetSystemMetrics(int iIndex)
+{
+    return iIndex == eSmCxFrame || iIndex == eSmCyFrame ? 4
+           : iIndex == eSmCxEdge || iIndex == eSmCyEdge ? 2
+                                                        : 0;
+}
+
 inline constexpr int s_iWheelDelta = 120; // one notch of the wheel
 inline constexpr int s_iWheelLines = 3;   // lines scrolled by one notch
 

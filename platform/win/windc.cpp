@@ -184,3 +184,52 @@ void CRecordingDC::CopyBuffer(SPoint ptTopLeft, IDeviceContext& buffer)
         m_ops.push_back(o);
     }
 }
+
+void DrawBumpEdge(IDeviceContext& dc, SRect const& rect)
+{
+    auto frame = [&dc](SRect const& rc, TColorRef crTopLeft, TColorRef crBottomRight)
+    {
+        if (rc.IsEmpty())
+            return;
+        dc.DrawLine({rc.m_left, rc.m_top}, {rc.m_right, rc.m_top}, crTopLeft);
+        dc.DrawLine({rc.m_left, rc.m_top}, {rc.m_left, rc.m_bottom}, crTopLeft);
+        dc.DrawLine({rc.m_left, rc.m_bottom - 1}, {rc.m_right, rc.m_bottom - 1}, crBottomRight);
+        dc.DrawLine({rc.m_right - 1, rc.m_top}, {rc.m_right - 1, rc.m_bottom}, crBottomRight);
+    };
+    frame(rect, GetSysColor(eColorBtnHighlight), GetSysColor(eColorBtnShadow));
+    frame({rect.m_left + 1, rect.m_top + 1, rect.m_right - 1, rect.m_bottom - 1},
+          GetSysColor(eColorBtnShadow), GetSysColor(eColorBtnHighlight));
+}
+
+int WordBrokenTextHeight(IDeviceContext& dc, std::wstring const& sText, int iWidth)
+{
+    int nLines = 0;
+    std::size_t uStart = 0;
+    while (uStart <= sText.size())
+    {
+        std::size_t uEnd = sText.find(L'\n', uStart);
+        if (uEnd == std::wstring::npos)
+            uEnd = sText.size();
+        std::wstring sLine;
+        ++nLines;
+        std::size_t i = uStart;
+        while (i <= uEnd)
+        {
+            std::size_t j = sText.find_first_of(L" \n", i);
+            if (j == std::wstring::npos || j > uEnd)
+                j = uEnd;
+            std::wstring const sWord = sText.substr(i, j - i);
+            std::wstring const sTry = sLine.empty() ? sWord : sLine + L' ' + sWord;
+            if (!sLine.empty() && dc.TextWidth(sTry) > iWidth)
+            {
+                ++nLines;
+                sLine = sWord;
+            }
+            else
+                sLine = sTry;
+            i = j + 1;
+        }
+        uStart = uEnd + 1;
+    }
+    return nLines * dc.LineHeight();
+}

@@ -202,3 +202,11 @@ private:
 
 // The pixel height of a font of the model at 96 dots per inch.
 int FontPixelHeight(SFontDesc const& font);
+
+// The window system's bump edge (raised outer, sunken inner) inside the rectangle, two
+// pixels wide, in the standard scheme's 3-D colours.
+void DrawBumpEdge(IDeviceContext& dc, SRect const& rect);
+// The height that a text takes drawn word-broken into that width in the selected font: a
+// line per line feed, and more where words do not fit (a word wider than the width stands
+// alone on its line).
+int WordBrokenTextHeight(IDeviceContext& dc, std::wstring const& sText, int iWidth);

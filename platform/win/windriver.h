@@ -44,6 +44,8 @@ struct SWinDriver
     // Shows a context menu at a screen point until a person chooses (the command) or closes
     // it (0).
     std::function<unsigned int(TWndHandle, CMenu const&, SPoint ptScreen)> m_fnTrackPopup;
+    // A copy was made: the text goes on the system's clipboard as Unicode text.
+    std::function<void(std::wstring const&)> m_fnClipboardText;
     // Pixel width of a text; empty: the model's average-width estimate.
     std::function<int(SFontDesc const&, std::wstring const&)> m_fnMeasureText;
     // Shows a message box and answers it; empty, or an answer of 0: the model's own answer.

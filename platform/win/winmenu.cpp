@@ -234,3 +234,18 @@ void CMenu::Changed()
         pTop->m_pModel->FromHandle(pTop->m_hWnd))
         pTop->m_pModel->GetDriver().m_fnMenuChanged(pTop->m_hWnd, pTop);
 }
+
+bool CMenu::EnableItemAt(std::size_t nPos, bool fEnable)
+{
+    if (nPos >= m_items.size())
+        return false;
+    SItem& item = m_items[nPos];
+    unsigned const uNew =
+        fEnable ? item.m_uFlags & ~(eGrayed | eDisabled) : item.m_uFlags | eGrayed;
+    if (uNew != item.m_uFlags)
+    {
+        item.m_uFlags = uNew;
+        Changed();
+    }
+    return true;
+}

@@ -57,6 +57,8 @@ public:
     void InsertSeparator(std::size_t nPos);
     // The check mark of the item at nPos; false when there is none there.
     bool CheckItemAt(std::size_t nPos, bool fCheck);
+    // The item at nPos (a pop-up too) enabled, or greyed; false when there is none there.
+    bool EnableItemAt(std::size_t nPos, bool fEnable);
 
     std::size_t GetItemCount() const { return m_items.size(); }
     SItem const& GetItem(std::size_t i) const { return m_items.at(i); }

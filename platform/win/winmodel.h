@@ -384,7 +384,13 @@ public:
     // Translates and hands one input event to the windows (to the focus, or the active window).
     void ApplyInput(SInputEvent const& input);
     bool IsKeyDown(unsigned int uVk) const;
-    void SetClipboardText(std::wstring const& sText) { m_sClipboard = sText; }
+    // A copy: the driver puts it on the system's clipboard too (m_fnClipboardText).
+    void SetClipboardText(std::wstring const& sText)
+    {
+        m_sClipboard = sText;
+        if (m_driver.m_fnClipboardText)
+            m_driver.m_fnClipboardText(sText);
+    }
     std::wstring const& GetClipboardText() const { return m_sClipboard; }
 
     // Dialogs. A template by id from the resource source, or given; 0 when there is none.

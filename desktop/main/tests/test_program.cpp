@@ -231,14 +231,19 @@ protected:
         return s + ",return";
     }
 
-    // The reference script's table model as a report file to be shown.
-    void WriteShownReport(std::filesystem::path const& report)
+    // The reference script's report files, in a folder of the test's.
+    void WriteReportCorpus(std::filesystem::path const& corpus)
     {
-        std::filesystem::path const corpus = m_dir / "reports";
         ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(),
                        corpus.string()},
                       {}),
                   0);
+    }
+    // The reference script's table model as a report file to be shown.
+    void WriteShownReport(std::filesystem::path const& report)
+    {
+        std::filesystem::path const corpus = m_dir / "reports";
+        ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
         std::filesystem::copy_file(corpus / "TableModel.rep", report);
     }
 
@@ -334,6 +339,34 @@ TEST_F(CProgramTest, FileExitChosenWithTheKeysEndsTheProgramAndKeepsItsPlacement
     ExpectMainWindowShot(PngSize(shot));
     EXPECT_EQ(ReadFile(messages), "");
     EXPECT_NE(ReadFile(m_dir / "4175.INI").find("MainWinPos="), std::string::npos);
+}
+
+// A report of three types shown as a person reaches it: one tab per type, Tab walks from the
+// tabs into the item windows, Page Down and the arrows scroll, a right click on the table
+// opens its menu (201) and its Copy is chosen by its mnemonic; then the bar's Close and
+// File Exit end the program.
+TEST_F(CProgramTest, AShownReportsItemWindowsTakeTheFocusScrollAndOfferTheTablesMenu)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
+    std::filesystem::path const shot = m_dir / "viewer.png";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
+                   "--screenshot", shot.string(), "--keys-after", "100",
+                   "tab,tab,pagedown,down,right,rclick,p,click=1028,alt+f,x", "--answer-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("report opened: yes, report windows: 1"), std::string::npos) << sOut;
+    // The right click reached the table, whose menu took the next key.
+    EXPECT_NE(sOut.find("key rclick: window: "), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("key p: menu\n"), std::string::npos) << sOut;
+    ExpectMainWindowShot(PngSize(shot));
+    EXPECT_EQ(ReadFile(messages), "");
 }
 
 // One instance per machine: a second one says so and ends, the first goes on; once the
@@ -780,10 +813,7 @@ TEST_F(CProgramTest, OpensAReportFileInAReportWindow)
     std::filesystem::path const program = PrepareApplication();
     ASSERT_FALSE(program.empty());
     std::filesystem::path const corpus = m_dir / "reports";
-    ASSERT_EQ(
-        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
-            {}),
-        0);
+    ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
     std::filesystem::path const shot = m_dir / "4175.png";
     std::filesystem::path const out = m_dir / "out.txt";
     EXPECT_EQ(Run({program.string(), "--open-report", (corpus / "TableModel.rep").string(),
@@ -1020,7 +1050,11 @@ TEST_F(CProgramTest, ExportsASampleToAFileDestinationOfEachType)
     EXPECT_EQ(Run({"/usr/bin/xmllint", "--noout", (exports / "first.XML").string()}, {}), 0);
     std::string const sText = ReadFile(exports / "first.TXT");
     EXPECT_EQ(sText.compare(0, 2, "\xFF\xFE"), 0);
-    EXPECT_NE(sText.find(Utf16Le("Sample\t000-001\r\n")), std::string::npos);
+    // A fixed-width table: the label, blanks, the identifier, on one line.
+    std::size_t const uSample = sText.find(Utf16Le("  Sample  "));
+    ASSERT_NE(uSample, std::string::npos);
+    std::size_t const uLineEnd = sText.find(Utf16Le("\r\n"), uSample);
+    EXPECT_LT(sText.find(Utf16Le("000-001"), uSample), uLineEnd);
     SPdfReading const pdf = ReadPdf(exports / "first.PDF");
     EXPECT_GE(pdf.m_iPages, 1) << pdf.m_sInfo;
     EXPECT_TRUE(pdf.m_fA4) << pdf.m_sInfo;

@@ -44,6 +44,18 @@ public:
     }
 
     virtual void OnDataChange(std::uint32_t /*ulHint*/) {}
+    // Moves the view from its object to another (null: to none).
+    virtual void LinkData(T* pData)
+    {
+        UnlinkData();
+        if (pData)
+            pData->AttachView(this);
+    }
+    virtual void UnlinkData()
+    {
+        if (m_pLinked)
+            m_pLinked->DetachView(this);
+    }
 
     // The object shown, or null once either side has gone.
     T* GetLinkedObject() const { return m_pLinked ? static_cast<T*>(m_pLinked) : nullptr; }

@@ -501,6 +501,10 @@ void CRSysView::ShowReportType(CReportTypeData* pType)
     m_pSplitter = std::make_unique<CRSysSplitterWnd>();
     if (CWnd* pTab = m_TabCtrl.GetSafeWnd())
         m_pSplitter->Create(*pTab, m_TabCtrl.GetDisplayRect(), pType);
+    // Tab walks from the tabs through the header's and the body's item windows.
+    for (CReportTypeWin* pPane : {m_pSplitter->GetTopPane(), m_pSplitter->GetBottomPane()})
+        if (pPane)
+            pPane->JoinFocusRing(m_TabCtrl);
 }
 
 CReportTypeData* CRSysView::GetDisplayedType() const

@@ -1,10 +1,12 @@
 #include "reportgraphwin.h"
 
 #include "rptdrawfont.h"
+#include "winpreview.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -386,4 +388,57 @@ void CReportGraphWin::DrawCurve(IDeviceContext& dc, CRSGraphCurveData const& cur
         for (std::size_t i = 0; i < n; ++i)
             if (finite(i))
                 DrawMarker(dc, pixel(i), curve.m_nMarker, curve.m_crMarker);
+}
+
+void CReportGraphWin::ReadDeviceResolution(CWnd* /*pWnd*/)
+{
+    m_nResX = 96;
+    m_nResY = 96;
+}
+
+void CReportGraphWin::Redraw()
+{
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->Invalidate();
+}
+
+SRect CReportGraphWin::PrintItem(IDeviceContext& dc, int nPage, SRect const& /*rcArea*/)
+{
+    SPagePlacement const* p = FindPlacement(nPage);
+    CReportDataItemBase const* pItem = GetItem();
+    if (!p || !pItem || pItem->GetRect().Width() <= 0)
+        return {};
+    SRect const rc = p->m_rcOnPage;
+    // The plot is laid out in the item's hundredths as pixels; the page scales them.
+    double const dScale = static_cast<double>(rc.Width()) / pItem->GetRect().Width();
+    SRect const clip{rc.m_left, rc.m_top, rc.m_right + 1, rc.m_bottom + 1};
+    dc.SetClipRect(&clip);
+    CScaledDC scaled(dc, {rc.m_left, rc.m_top}, dScale, SDeviceCaps{});
+    Paint(scaled);
+    dc.SetClipRect(nullptr);
+    return rc;
+}
+
+void CReportGraphWin::CopyAsText(std::wostream& os)
+{
+    if (CReportGraphData const* pGraph = GetGraph())
+        if (CReportTextData const* pTitle = pGraph->GetTitleItem())
+            os << pTitle->GetText().Text();
+}
+
+void CReportGraphWin::OnDataChange(std::uint32_t ulCode)
+{
+    if (ulCode == eNoticeRescale && !IsHoldingChanges())
+        Rescale();
+    CReportDataItemViewBase::OnDataChange(ulCode);
+}
+
+TLResult CReportGraphWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
+{
+    if (msg.m_uMsg == eWmRButtonUp && IsSelectable())
+    {
+        OnContextRequest();
+        return 0;
+    }
+    return CReportDataItemViewBase::WindowProc(wnd, msg, next);
 }

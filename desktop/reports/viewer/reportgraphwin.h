@@ -3,7 +3,7 @@
 // colour) and the shown curves (lines between points, markers, linked curves), and rescales
 // on notice 5. It keeps nothing of the graph: every paint reads the item. A right click on a
 // graph that allows interaction asks the handler the owner set, until the viewer's context
-// menu takes its place.
+// menu takes its place. In a report window it is the graph item's item window.
 //
 // The plot lies inside the item's rectangle (its top-left corner at the window's origin)
 // with fixed margins for the labels and titles.
@@ -52,10 +52,22 @@ public:
     static double TickStep(double dLow, double dHigh);
 
     void Paint(IDeviceContext& dc) override;
+    bool IsGraphItem() const override { return true; }
+    // A graph is drawn at 96 dots per inch whatever the screen has.
+    void ReadDeviceResolution(CWnd* pWnd) override;
+    void Redraw() override;
+    // The screen drawing, scaled to the placement on the page.
+    SRect PrintItem(IDeviceContext& dc, int nPage, SRect const& rcArea) override;
+    // The title.
+    void CopyAsText(std::wostream& os) override;
+
+    // Notice 5 rescales the automatic axes and repaints.
+    void OnDataChange(std::uint32_t ulCode) override;
 
 protected:
-    void Rescale() override;
-    void OnContextRequest() override;
+    void Rescale();
+    void OnContextRequest();
+    TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
 
 private:
     void DrawAxis(IDeviceContext& dc, CRSGraphAxisData const& axis, SRect const& rcPlot) const;

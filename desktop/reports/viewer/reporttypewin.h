@@ -1,20 +1,24 @@
 // CReportTypeWin: the window that shows one report type: mode 0 only its header item (the
-// header pane), 1 every other item (the body pane), 2 every item for printing and output,
-// the header on top of every page. So far its panes are plain: the items one below another
-// in output order (an item linked below another follows it), text items and tables (title,
-// headings, cells) and the header's children drawn with their fonts, a graph or an image as
-// its frame with its title. Printing breaks pages between items and between table rows.
+// header pane), 1 every other item (the body pane), 2 every item, the others placed below
+// the header (printing and output). Each item gets an item window of its own, placed from
+// the item's rectangle and links; the window scrolls them both ways, passes the keyboard
+// focus on to them, lays them out on printed pages and prints them page by page, and
+// writes the report as text and as cells.
 //
 // The window is a child of its parent (the view's splitter, or a hidden parent while it
-// prints); the object is its caller's and may live before and after its window. The type
-// shown is the model's; either side going away clears the link.
+// prints); the object is its caller's and may live before and after its window, and owns
+// its item windows. The type shown is the model's; either side going away clears the link.
 #pragma once
 
+#include "reportitemview.h"
 #include "reportmodel.h"
 #include "windc.h"
 #include "winsubclass.h"
 
 #include <iosfwd>
+#include <list>
+#include <memory>
+#include <set>
 #include <vector>
 
 class CReportTypeWin : public CSubclassWnd, public CLinkView<CReportTypeData>
@@ -30,8 +34,17 @@ public:
     {
         eControlId = 7453
     };
+    enum : std::uint32_t
+    {
+        eSignatureHigh = 0x371D
+    };
+    struct SItemEntry
+    {
+        std::unique_ptr<CReportDataItemViewBase> m_pView;
+        CStr m_sName;
+    };
 
-    explicit CReportTypeWin(int eMode) : m_eMode(eMode) {}
+    explicit CReportTypeWin(int eMode);
     ~CReportTypeWin() override;
 
     bool Create(CStr const& sName, SRect const& rc, CWnd* pParent);
@@ -40,8 +53,27 @@ public:
     void OnDataChange(std::uint32_t ulHint) override { OnReportChange(static_cast<int>(ulHint)); }
     void OnReportChange(int nCode);
     int GetMode() const { return m_eMode; }
+    std::uint32_t GetSignature() const { return m_uSignature; }
 
-    // Printing: the page (pRect: the printable area in device pixels) and the body below the
+    virtual void RedrawItems();
+    virtual void Relayout();
+    // Every item window joins the ring before ring, in list order.
+    void JoinFocusRing(CFocusItem& ring);
+    void EnsureItemVisible(CReportDataItemViewBase* pView);
+    void ScrollHorizontallyBy(int nDelta);
+    // What a scroll message does: the bar, its code and the track position.
+    void Scroll(int iBar, int nCode, int nTrack);
+
+    void BuildLinks();
+    void Layout(bool fFit);
+    void UpdateScrollRanges();
+    void UpdateViewports();
+    CReportDataItemViewBase* FindItemView(std::uint32_t uId, CStr const& sName) const;
+    CReportDataItemViewBase* FindView(CStr const& sName) const;
+    std::list<SItemEntry> const& GetItemViews() const { return m_items; }
+    CReportDataItemViewBase* GetHeaderWin() const { return m_pHeaderWin; }
+
+    // Printing: the page (the printable area in device pixels) and the body below the
     // header; the device mode is not used (null).
     void SetupPrintMetrics(IDeviceContext& dc, SRect const& rcPage, void const* pDevMode);
     // The page count (0 while no report is attached).
@@ -52,71 +84,40 @@ public:
     SRect const& GetPageRect() const { return m_rcPage; }
     SRect const& GetBodyRect() const { return m_rcBody; }
 
-    // The header's text, then every other item's, each followed by CR LF.
+    // The header's text, then every other item's from top to bottom, each followed by CR LF.
     void WriteAsText(std::wostream& os);
-    // Every table's data rows, cells separated by TAB, a line ending in LF.
+    // Every item's cells but the header's, in list order.
     void ExportCells(std::wostream& os);
 
-    // Scrolling of the screen panes, a line being an eighth of the page: a wheel's notch
-    // scrolls three lines, two or more notches a page each.
+    // The wheel: a notch scrolls three lines (an eighth of the page each), two or more
+    // notches a page each.
     void OnWheel(int iDelta);
     void ScrollLines(int nLines);
     void ScrollPages(int nPages);
-    int GetScrollPos() const { return m_iScrollPos; }
-    int GetContentHeight() const { return m_iContentHeight; }
-
-    // What the pane shows, painted onto a context of its client size.
-    void Paint(IDeviceContext& dc);
+    int GetScrollPos() const;
+    // From the top of the highest item window to the bottom of the lowest, in pixels.
+    int GetContentHeight() const;
 
 protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
 
-public:
-    // One piece of a laid-out item: a text line, a frame or a line, relative to its block.
-    struct SPlainOp
-    {
-        enum EKind : int
-        {
-            eText,
-            eFrame
-        };
-        EKind m_eKind = eText;
-        SRect m_rc;
-        std::wstring m_sText;
-        SFontDesc m_font;
-        TColorRef m_cr = 0;
-        unsigned int m_uFormat = 0;
-    };
-    // What may not be broken across pages: an item, or one row of a table.
-    struct SPlainBlock
-    {
-        int m_iHeight = 0;
-        std::vector<SPlainOp> m_ops;
-    };
-    // The blocks of the items the mode shows (the header apart), laid out for a surface of
-    // that many dots per inch, measured on the context.
-    std::vector<SPlainBlock> BuildBody(IDeviceContext& dc, int iDpi) const;
-    SPlainBlock BuildHeader(IDeviceContext& dc, int iDpi) const;
-    // The items in output order: the list order, an item linked below another right after
-    // its anchor.
-    std::vector<CReportDataItemBase*> OutputOrder() const;
-
 private:
-    static void DrawBlock(IDeviceContext& dc, SPlainBlock const& block, int x, int y);
-    void LayOutScreen(IDeviceContext& dc);
-    void UpdateScrollRange();
-    void SetScrollPos(int iPos);
+    using TIds = std::set<std::uint32_t>;
+    void LayoutItem(CReportDataItemViewBase* pView, int W, int H, bool fFit, TIds& done,
+                    TIds& busy);
+    void FitGraphToWindow(CReportDataItemViewBase* pView, int W, bool fFit);
+    int PrintLayoutItem(IDeviceContext& dc, CReportDataItemViewBase* pView, TIds& done, TIds& busy);
+    void OnSize();
+    // Moves the bar's position to iPos (clamped) and the content with it.
+    void ScrollTo(int iBar, int iPos, bool fAlways);
+    void SortItemsByTop();
 
+    std::uint32_t m_uSignature;
+    std::list<SItemEntry> m_items;
+    CReportDataItemViewBase* m_pHeaderWin = nullptr;
     int m_eMode;
     SRect m_rcPage;
     SRect m_rcBody;
     int m_nPages = 0;
-    // Print layout: the body blocks and, per page, the first block and the one after.
-    std::vector<SPlainBlock> m_printBlocks;
-    std::vector<std::pair<std::size_t, std::size_t>> m_pageRanges;
-    SPlainBlock m_printHeader;
-    // Screen layout at 96 dots per inch.
-    std::vector<SPlainBlock> m_screenBlocks;
-    int m_iContentHeight = 0;
-    int m_iScrollPos = 0;
+    bool m_fInLayout = false;
 };

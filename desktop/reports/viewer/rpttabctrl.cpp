@@ -122,8 +122,24 @@ void CRptTabCtrl::UpdateDisplayRect()
     m_rcDisplay = rc;
 }
 
+void CRptTabCtrl::TakeFocus()
+{
+    CFocusItem::TakeFocus();
+    if (CWnd* pWnd = GetSafeWnd(); pWnd && pWnd->GetModel().GetFocus() != pWnd->GetHandle())
+        pWnd->GetModel().SetFocus(pWnd->GetHandle());
+}
+
 TLResult CRptTabCtrl::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
 {
+    if (msg.m_uMsg == eWmSetFocus)
+        CFocusItem::TakeFocus();
+    if (msg.m_uMsg == eWmKeyDown && msg.m_wParam == eVkTab)
+    {
+        if (wnd.GetModel().IsKeyDown(eVkShift))
+            FocusPrevious();
+        else if (!wnd.GetModel().IsKeyDown(eVkControl))
+            FocusNext();
+    }
     if (msg.m_uMsg == eWmSize)
     {
         TLResult const r = next(msg);

@@ -2,11 +2,14 @@
 // the tab's item data; it tells its sink (CRptTabCtrlNotify) of every selection change, the
 // person's and the program's SelectTab alike, also when the tab was selected already. The
 // display rectangle is the client area below the row of tabs, where the view puts its panes.
+// The control is a participant of the focus ring of the shown report: Tab goes on to the
+// report's item windows and comes back to it.
 //
 // The view owns the control object; the control's window is the view's child.
 #pragma once
 
 #include "cstr.h"
+#include "focusitem.h"
 #include "winsubclass.h"
 
 class CRptTabCtrlNotify
@@ -19,7 +22,7 @@ public:
     virtual void OnTabReserved2() {}
 };
 
-class CRptTabCtrl : public CSubclassWnd
+class CRptTabCtrl : public CSubclassWnd, public CFocusItem
 {
 public:
     enum : int
@@ -44,6 +47,9 @@ public:
     void SetNotify(CRptTabCtrlNotify* pNotify) { m_pNotify = pNotify; }
     void ClearNotify() { m_pNotify = nullptr; }
     SRect const& GetDisplayRect() const { return m_rcDisplay; }
+
+    bool CanTakeFocus() const override { return true; }
+    void TakeFocus() override;
 
 protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;

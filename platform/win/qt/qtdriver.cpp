@@ -536,6 +536,8 @@ void CQtDriver::Attach(CWinModel& model)
     driver.m_fnTrackPopup = [this](TWndHandle hWnd, CMenu const& popup, SPoint ptScreen)
     { return TrackPopup(hWnd, popup, ptScreen); };
     driver.m_fnDecodePicture = &QtDecodePicture;
+    driver.m_fnClipboardText = [](std::wstring const& sText)
+    { QGuiApplication::clipboard()->setText(QString::fromStdWString(sText)); };
     // Any thread: an empty call queued to the main thread's event loop ends its wait.
     driver.m_fnWake = []
     {
@@ -1214,10 +1216,24 @@ bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
             return true;
         }
     static std::map<std::string, std::pair<int, char const*>> const s_named = {
-        {"return", {Qt::Key_Return, "\r"}}, {"escape", {Qt::Key_Escape, "\x1b"}},
-        {"tab", {Qt::Key_Tab, "\t"}},       {"space", {Qt::Key_Space, " "}},
-        {"period", {Qt::Key_Period, "."}},  {"up", {Qt::Key_Up, ""}},
-        {"down", {Qt::Key_Down, ""}}};
+        {"return", {Qt::Key_Return, "\r"}},
+        {"escape", {Qt::Key_Escape, "\x1b"}},
+        {"tab", {Qt::Key_Tab, "\t"}},
+        {"space", {Qt::Key_Space, " "}},
+        {"period", {Qt::Key_Period, "."}},
+        {"up", {Qt::Key_Up, ""}},
+        {"down", {Qt::Key_Down, ""}},
+        {"left", {Qt::Key_Left, ""}},
+        {"right", {Qt::Key_Right, ""}},
+        {"pageup", {Qt::Key_PageUp, ""}},
+        {"pagedown", {Qt::Key_PageDown, ""}},
+        {"home", {Qt::Key_Home, ""}},
+        {"end", {Qt::Key_End, ""}}};
+    if (sRest == "rclick" && key.m_modifiers == Qt::NoModifier)
+    {
+        key.m_fRightClickFocus = true;
+        return true;
+    }
     if (auto const it = s_named.find(sRest); it != s_named.end())
     {
         key.m_iKey = it->second.first;
@@ -1269,7 +1285,26 @@ void CQtDriver::PressKeysAfter(
             if (!pTarget && m_pModel)
                 pTarget = Widget(m_pModel->GetFocus() ? m_pModel->GetFocus()
                                                       : m_pModel->GetActiveWindow());
-            if (key.m_iClickId != 0)
+            if (key.m_fRightClickFocus)
+            {
+                // A right click in the middle of the window that has the keyboard.
+                QPointer<CQtWndWidget> const pWidget(
+                    m_pModel && m_pModel->GetFocus() ? Widget(m_pModel->GetFocus()) : nullptr);
+                if (pWidget)
+                {
+                    sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
+                    QPointF const pt = QRectF(pWidget->rect()).center();
+                    QPointF const ptGlobal = pWidget->mapToGlobal(pt);
+                    QMouseEvent press(QEvent::MouseButtonPress, pt, ptGlobal, Qt::RightButton,
+                                      Qt::RightButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(pWidget.data(), &press);
+                    QMouseEvent release(QEvent::MouseButtonRelease, pt, ptGlobal, Qt::RightButton,
+                                        Qt::NoButton, Qt::NoModifier);
+                    if (pWidget)
+                        QCoreApplication::sendEvent(pWidget.data(), &release);
+                }
+            }
+            else if (key.m_iClickId != 0)
             {
                 if (!ClickAsAPerson(keys.front(), sReceiver))
                 {

@@ -121,7 +121,8 @@ public:
         Qt::KeyboardModifiers m_modifiers;
         QString m_sText;
         int m_iClickId = 0;
-        int m_iFocusId = 0; // "focus=ID": waits until that control has the keyboard
+        int m_iFocusId = 0;              // "focus=ID": waits until that control has the keyboard
+        bool m_fRightClickFocus = false; // "rclick": the window with the keyboard
         std::chrono::steady_clock::time_point m_giveUpAt{};
     };
     static bool ParseKeyName(std::string const& sName, SKeyPress& key);

@@ -32,9 +32,16 @@ CReportTypeData* AddTypeOfPages(CReportModel& model, std::wstring const& sName, 
     if (fHeader)
         static_cast<CReportHeaderData*>(pType->AddHeaderItem())
             ->SetHeaderText(CStr(sName + L" header"));
+    // The probe is a hidden window of the test's model, as the view's print windows are.
+    CWinModel* pModel = CWinModel::Current();
+    SCreateParams params;
+    params.m_uStyle = eWsPopup;
+    CWnd* pParent = pModel ? pModel->CreateWindow(params) : nullptr;
+    TWndHandle const hParent = pParent ? pParent->GetHandle() : 0;
     for (int i = 0;; ++i)
     {
         CReportTypeWin probe(CReportTypeWin::ePrint);
+        probe.Create(CStr(L"Probe"), SRect{}, pParent);
         probe.AttachReport(pType);
         CRecordingDC dc;
         dc.SetDeviceCaps(s_page);
@@ -44,11 +51,15 @@ CReportTypeData* AddTypeOfPages(CReportModel& model, std::wstring const& sName, 
         {
             // One line too many: take it back.
             pType->GetItems().pop_back();
+            probe.AttachReport(nullptr);
+            if (pModel)
+                pModel->DestroyWindow(hParent);
             return pType;
         }
+        // The lines one below another.
         auto* pText = static_cast<CReportTextData*>(pType->AddTextItem());
         pText->SetText(CStr(sName + L" line " + std::to_wstring(i)));
-        pText->SetRect({100, 0, 799, 19}, false);
+        pText->SetRect({100, 20 * i, 799, 20 * i + 19}, false);
     }
 }
 

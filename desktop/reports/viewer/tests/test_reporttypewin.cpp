@@ -1,7 +1,9 @@
-// The plain panes: which items each mode shows and in what order, page breaks between items
-// and table rows with the header on every page, the text and cell outputs, and the tab
-// control's selection reports.
+// The report-type window on the window model: item windows placed from rectangles and
+// links, scroll ranges and scrolling, the header's offset, page layout and printing, the
+// text output, and the tab control with its focus ring.
+#include "reportgraph.h"
 #include "reportheader.h"
+#include "reportplainwin.h"
 #include "reporttable.h"
 #include "reporttypewin.h"
 #include "rpttabctrl.h"
@@ -21,19 +23,6 @@ CReportTextData* AddText(CReportTypeData& type, std::wstring const& s, int iTop)
     pText->SetText(CStr(s));
     pText->SetRect({100, iTop, 799, iTop + 19}, false);
     return pText;
-}
-
-CReportTableData* AddTable(CReportTypeData& type, CReportModel& model, int iRows)
-{
-    CReportTableData* pTable = type.AddTableItem();
-    for (int c = 0; c < 2; ++c)
-    {
-        CDataSetColumnMap::SEntry& e = model.NewDataSetColumn();
-        for (int r = 0; r < iRows; ++r)
-            e.m_pColumn->AddString(CStr(L"r" + std::to_wstring(r) + L"c" + std::to_wstring(c)));
-        pTable->AddColumn(c, CStr(L"H" + std::to_wstring(c)), e.m_pColumn.get());
-    }
-    return pTable;
 }
 
 std::vector<std::wstring> Texts(CRecordingDC const& dc)
@@ -57,112 +46,183 @@ protected:
         m_pParent = m_model.CreateWindow(params);
         m_pType = m_report.AddReportType(CStr(L"Summary"));
     }
+    // A visible report-type window of the client size under the parent.
+    std::unique_ptr<CReportTypeWin> Shown(int eMode, int W, int H)
+    {
+        auto pWin = std::make_unique<CReportTypeWin>(eMode);
+        EXPECT_TRUE(pWin->Create(CStr(L"Rpt"), {0, 0, W, H}, m_pParent));
+        pWin->AttachReport(m_pType);
+        return pWin;
+    }
+    CReportDataItemViewBase* ViewOf(CReportTypeWin const& win, CReportDataItemBase* p)
+    {
+        return win.FindView(p->GetName());
+    }
+
     CWinModel m_model;
     CWnd* m_pParent = nullptr;
     CReportModel m_report;
     CReportTypeData* m_pType = nullptr;
 };
 
-TEST_F(CReportTypeWinTest, LinkedItemFollowsItsAnchorAndACycleEnds)
+TEST_F(CReportTypeWinTest, ItemsFollowTheirAnchorsAndACycleEnds)
 {
     CReportTextData* a = AddText(*m_pType, L"A", 0);
-    CReportTextData* b = AddText(*m_pType, L"B", 0);
-    CReportTextData* c = AddText(*m_pType, L"C", 0);
-    // A is placed below C: C first, then A; B keeps its place.
-    a->m_nLinkMode1 = CReportDataItemBase::eLinkToSlot0;
-    a->m_anLinkId[0] = static_cast<std::int32_t>(c->GetId());
-    CReportTypeWin win(CReportTypeWin::eBodyPane);
-    win.AttachReport(m_pType);
-    std::vector<CReportDataItemBase*> const order = win.OutputOrder();
-    EXPECT_EQ(order, (std::vector<CReportDataItemBase*>{c, a, b}));
+    CReportTextData* b = AddText(*m_pType, L"B", 500);
+    CReportTextData* c = AddText(*m_pType, L"C", 100);
+    // A is placed below C, 10 hundredths under it; B keeps its place.
+    a->LinkTo(c, 10);
+    auto pWin = Shown(CReportTypeWin::eBodyPane, 600, 400);
+    EXPECT_EQ(a->GetRect().m_top, 100 + 19 + 1 + 10);
+    EXPECT_EQ(b->GetRect().m_top, 500);
+    EXPECT_EQ(ViewOf(*pWin, a)->GetLinks().m_pBelow, ViewOf(*pWin, c));
+    EXPECT_EQ(ViewOf(*pWin, c)->GetLinks().m_pBelowNeighbour, ViewOf(*pWin, a));
+    // A cycle: both passes end.
     c->m_nLinkMode1 = CReportDataItemBase::eLinkToSlot0;
     c->m_anLinkId[0] = static_cast<std::int32_t>(a->GetId());
-    EXPECT_EQ(win.OutputOrder().size(), 3u);
+    c->m_asLinkName[0] = a->GetName();
+    pWin->OnReportChange(0);
+    CRecordingDC dc;
+    dc.SetDeviceCaps({100, 100, 800, 1000});
+    pWin->SetupPrintMetrics(dc, {0, 0, 800, 1000}, nullptr);
+    EXPECT_GE(pWin->PreparePrint(dc), 1);
 }
 
-TEST_F(CReportTypeWinTest, ModesShowHeaderBodyOrBoth)
+TEST_F(CReportTypeWinTest, AGraphAloneFillsTheWindowWithoutScrollBars)
+{
+    m_pType->AddGraphItem()->SetRect({75, 100, 774, 599}, false);
+    auto pWin = Shown(CReportTypeWin::eBodyPane, 500, 300);
+    CWnd* pWnd = pWin->GetSafeWnd();
+    SRect const rcClient = pWnd->GetClientRect();
+    CReportDataItemViewBase* pView = pWin->GetItemViews().front().m_pView.get();
+    ASSERT_TRUE(pView->IsGraphItem());
+    EXPECT_EQ(pView->GetPixelRect(), (SRect{0, 0, rcClient.Width(), rcClient.Height()}));
+    EXPECT_FALSE(pWnd->IsScrollBarShown(eSbVert));
+    EXPECT_FALSE(pWnd->IsScrollBarShown(eSbHorz));
+}
+
+TEST_F(CReportTypeWinTest, ScrollRangesCollapseWhenTheReportFitsAndLinesAreAnEighth)
+{
+    AddText(*m_pType, L"One", 0);
+    AddText(*m_pType, L"Two", 50);
+    auto pWin = Shown(CReportTypeWin::eBodyPane, 800, 100);
+    CWnd* pWnd = pWin->GetSafeWnd();
+    for (int iBar : {eSbVert, eSbHorz})
+    {
+        SScrollInfo const& si = pWnd->GetScrollInfo(iBar);
+        EXPECT_EQ(si.m_iMax, si.m_iMin) << iBar;
+        EXPECT_FALSE(pWnd->IsScrollBarShown(iBar)) << iBar;
+    }
+    for (int nCode : {eSbLineDown, eSbPageDown})
+    {
+        pWnd->SendMessage(eWmVScroll, MakeWParam(static_cast<unsigned>(nCode), 0));
+        EXPECT_EQ(pWin->GetScrollPos(), 0) << nCode;
+    }
+    // Taller than the window: a line down moves an eighth of the 100-pixel page.
+    AddText(*m_pType, L"Far", 2000);
+    pWin->OnReportChange(0);
+    ASSERT_EQ(pWnd->GetScrollInfo(eSbVert).m_iPage, 100);
+    pWnd->SendMessage(eWmVScroll, MakeWParam(eSbLineDown, 0));
+    EXPECT_EQ(pWin->GetScrollPos(), 12);
+    pWnd->SendMessage(eWmVScroll, MakeWParam(eSbPageDown, 0));
+    EXPECT_EQ(pWin->GetScrollPos(), 112);
+    pWnd->SendMessage(eWmVScroll, MakeWParam(eSbTop, 0));
+    EXPECT_EQ(pWin->GetScrollPos(), 0);
+}
+
+TEST_F(CReportTypeWinTest, ModesShowHeaderBodyOrBothTheBodyBelowTheHeader)
 {
     auto* pHeader = static_cast<CReportHeaderData*>(m_pType->AddHeaderItem());
     pHeader->SetHeaderText(CStr(L"Lab header"));
-    AddText(*m_pType, L"Body text", 300);
+    pHeader->SetRect({75, 0, 774, 150}, false);
+    CReportTextData* pBody = AddText(*m_pType, L"Body text", 300);
     struct SCase
     {
         int m_eMode;
         bool m_fHeader;
         bool m_fBody;
-    } const cases[] = {{CReportTypeWin::eHeaderPane, true, false},
-                       {CReportTypeWin::eBodyPane, false, true},
-                       {CReportTypeWin::ePrint, true, true}};
+        int m_nOffset;
+    } const cases[] = {{CReportTypeWin::eHeaderPane, true, false, 0},
+                       {CReportTypeWin::eBodyPane, false, true, 0},
+                       {CReportTypeWin::ePrint, true, true, 151}};
     for (SCase const& c : cases)
     {
-        CReportTypeWin win(c.m_eMode);
-        win.AttachReport(m_pType);
+        auto pWin = Shown(c.m_eMode, 600, 400);
+        EXPECT_EQ(pWin->GetHeaderWin() != nullptr, c.m_fHeader) << c.m_eMode;
+        if (CReportDataItemViewBase* pView = ViewOf(*pWin, pBody))
+            EXPECT_EQ(pView->GetVertOffset(), c.m_nOffset) << c.m_eMode;
+        else
+            EXPECT_FALSE(c.m_fBody);
         CRecordingDC dc;
         dc.SetDeviceCaps({100, 100, 800, 1000});
-        win.SetupPrintMetrics(dc, {0, 0, 800, 1000}, nullptr);
-        ASSERT_EQ(win.PreparePrint(dc), 1) << c.m_eMode;
-        win.PrintPage(dc, 0, 0, 1);
+        pWin->SetupPrintMetrics(dc, {0, 0, 800, 1000}, nullptr);
+        ASSERT_EQ(pWin->PreparePrint(dc), 1) << c.m_eMode;
+        pWin->PrintPage(dc, 0, 0, 1);
         EXPECT_EQ(Has(Texts(dc), L"Lab header"), c.m_fHeader) << c.m_eMode;
         EXPECT_EQ(Has(Texts(dc), L"Body text"), c.m_fBody) << c.m_eMode;
     }
 }
 
-TEST_F(CReportTypeWinTest, PagesBreakBetweenTableRowsAndTheHeaderRepeats)
+TEST_F(CReportTypeWinTest, AHeaderAndOneGraphPrintAsOnePageTheGraphShrunk)
+{
+    auto* pHeader = static_cast<CReportHeaderData*>(m_pType->AddHeaderItem());
+    pHeader->SetRect({75, 0, 774, 99}, false);
+    CReportDataItemBase* pGraph = m_pType->AddGraphItem();
+    pGraph->SetRect({75, 0, 774, 1499}, false);
+    auto pWin = Shown(CReportTypeWin::ePrint, 600, 400);
+    CRecordingDC dc;
+    dc.SetDeviceCaps({100, 100, 850, 1100});
+    pWin->SetupPrintMetrics(dc, {0, 0, 850, 1100}, nullptr);
+    EXPECT_EQ(pWin->PreparePrint(dc), 1);
+    CReportDataItemViewBase* pView = ViewOf(*pWin, pGraph);
+    SRect const rc = pView->GetPlacementRect(0);
+    EXPECT_LE(rc.m_bottom, 1100);
+    EXPECT_GT(rc.m_bottom, 1000);
+    EXPECT_LT(pGraph->GetRect().m_bottom, 1499);
+}
+
+TEST_F(CReportTypeWinTest, TheHeaderPrintsAtItsPlaceOnEveryPageWithTheJobsPage)
 {
     auto* pHeader = static_cast<CReportHeaderData*>(m_pType->AddHeaderItem());
     pHeader->SetHeaderText(CStr(L"Lab header"));
-    AddTable(*m_pType, m_report, 40);
-    CReportTypeWin win(CReportTypeWin::ePrint);
-    win.AttachReport(m_pType);
+    pHeader->SetRect({75, 0, 774, 99}, false);
+    for (int i = 0; i < 3; ++i)
+        AddText(*m_pType, L"Item " + std::to_wstring(i), i * 1150);
+    auto pWin = Shown(CReportTypeWin::ePrint, 600, 400);
     CRecordingDC measure;
-    measure.SetDeviceCaps({100, 100, 800, 400});
-    win.SetupPrintMetrics(measure, {0, 0, 800, 400}, nullptr);
-    int const n = win.PreparePrint(measure);
-    ASSERT_GT(n, 1);
-    int iRowsSeen = 0;
+    measure.SetDeviceCaps({100, 100, 850, 1100});
+    pWin->SetupPrintMetrics(measure, {0, 0, 850, 1100}, nullptr);
+    int const n = pWin->PreparePrint(measure);
+    ASSERT_EQ(n, 3);
     for (int p = 0; p < n; ++p)
     {
         CRecordingDC page;
-        page.SetDeviceCaps({100, 100, 800, 400});
-        win.PrintPage(page, p, p, n);
+        page.SetDeviceCaps({100, 100, 850, 1100});
+        pWin->PrintPage(page, p, p + 4, 9);
         std::vector<std::wstring> const t = Texts(page);
         EXPECT_TRUE(Has(t, L"Lab header")) << p;
-        EXPECT_TRUE(Has(t, L"Page " + std::to_wstring(p + 1) + L"/" + std::to_wstring(n))) << p;
-        for (int r = 0; r < 40; ++r)
-            if (Has(t, L"r" + std::to_wstring(r) + L"c0"))
-            {
-                // A row is whole on its page.
-                EXPECT_TRUE(Has(t, L"r" + std::to_wstring(r) + L"c1"));
-                ++iRowsSeen;
-            }
-        for (SDrawOp const& op : page.Ops())
-        {
-            if (op.m_eKind == SDrawOp::eText)
-            {
-                EXPECT_LE(op.m_rect.m_bottom, 400) << p;
-            }
-        }
+        EXPECT_TRUE(Has(t, L"Page " + std::to_wstring(p + 5) + L"/9")) << p;
+        EXPECT_TRUE(Has(t, L"Item " + std::to_wstring(p))) << p;
+        auto const it = std::find_if(page.Ops().begin(), page.Ops().end(),
+                                     [](SDrawOp const& op) { return op.m_sText == L"Lab header"; });
+        ASSERT_NE(it, page.Ops().end());
+        EXPECT_LT(it->m_rect.m_top, 100) << p;
     }
-    EXPECT_EQ(iRowsSeen, 40);
 }
 
-TEST_F(CReportTypeWinTest, TextAndCellOutputs)
+TEST_F(CReportTypeWinTest, TextOutputHeaderFirstThenTopToBottom)
 {
     auto* pHeader = static_cast<CReportHeaderData*>(m_pType->AddHeaderItem());
     pHeader->SetHeaderText(CStr(L"Head"));
+    pHeader->SetRect({75, 0, 774, 99}, false);
     AddText(*m_pType, L"Second", 500);
     AddText(*m_pType, L"First", 200);
-    AddTable(*m_pType, m_report, 2)->SetRect({100, 800, 799, 900}, false);
-    CReportTypeWin win(CReportTypeWin::ePrint);
-    win.AttachReport(m_pType);
+    auto pWin = Shown(CReportTypeWin::ePrint, 600, 400);
     std::wostringstream text;
-    win.WriteAsText(text);
+    pWin->WriteAsText(text);
     std::wstring const s = text.str();
-    ASSERT_EQ(s.find(L"Head"), s.find_first_not_of(L"\r\n"));
-    EXPECT_LT(s.find(L"First\r\n"), s.find(L"Second\r\n"));
-    std::wostringstream cells;
-    win.ExportCells(cells);
-    EXPECT_EQ(cells.str(), L"r0c0\tr0c1\nr1c0\tr1c1\n");
+    EXPECT_EQ(s.find(L"Head"), 0u);
+    EXPECT_NE(s.find(L"\r\nFirst\r\nSecond\r\n"), std::wstring::npos) << s;
     CReportTypeWin none(CReportTypeWin::ePrint);
     std::wostringstream empty;
     none.WriteAsText(empty);
@@ -170,6 +230,46 @@ TEST_F(CReportTypeWinTest, TextAndCellOutputs)
     EXPECT_TRUE(empty.str().empty());
     CRecordingDC dc;
     EXPECT_EQ(none.PreparePrint(dc), 0);
+}
+
+TEST_F(CReportTypeWinTest, AnItemBelowAWindowlessHeaderIsFree)
+{
+    auto* pHeader = static_cast<CReportHeaderData*>(m_pType->AddHeaderItem());
+    pHeader->SetRect({75, 0, 774, 99}, false);
+    CReportTextData* pText = AddText(*m_pType, L"Body", 400);
+    pText->LinkTo(pHeader, 10);
+    auto pWin = Shown(CReportTypeWin::eBodyPane, 600, 400);
+    CReportDataItemViewBase* pView = ViewOf(*pWin, pText);
+    ASSERT_TRUE(pView);
+    EXPECT_EQ(pView->GetLinks().m_eVertLink, SItemLinks::eFree);
+    EXPECT_EQ(pText->GetRect().m_top, 400);
+}
+
+TEST_F(CReportTypeWinTest, TabWalksTheFocusRingThroughTheTabControl)
+{
+    CRptTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(*m_pParent, {0, 0, 400, 300}, 0x121212));
+    // No tabs: the row keeps its height of 21 (and the 4-pixel sizing frame).
+    EXPECT_EQ(tabs.GetDisplayRect().m_top, 4 + CRptTabCtrl::eDefaultRowHeight);
+    CReportTextData* a = AddText(*m_pType, L"A", 0);
+    CReportTextData* b = AddText(*m_pType, L"B", 100);
+    auto pWin = Shown(CReportTypeWin::eBodyPane, 600, 400);
+    pWin->JoinFocusRing(tabs);
+    CReportDataItemViewBase* pA = ViewOf(*pWin, a);
+    CReportDataItemViewBase* pB = ViewOf(*pWin, b);
+    EXPECT_EQ(tabs.GetNextInRing(), pA);
+    EXPECT_EQ(pA->GetNextInRing(), pB);
+    m_model.SetFocus(tabs.GetSafeHwnd());
+    m_model.SendMessage(tabs.GetSafeHwnd(), eWmKeyDown, eVkTab);
+    EXPECT_EQ(m_model.GetFocus(), pA->GetSafeHwnd());
+    EXPECT_TRUE(pA->ShowsFocusFrame());
+    m_model.SendMessage(pA->GetSafeHwnd(), eWmKeyDown, eVkTab);
+    EXPECT_EQ(m_model.GetFocus(), pB->GetSafeHwnd());
+    EXPECT_FALSE(pA->ShowsFocusFrame());
+    m_model.SendMessage(pB->GetSafeHwnd(), eWmKeyDown, eVkTab);
+    EXPECT_EQ(m_model.GetFocus(), tabs.GetSafeHwnd());
+    EXPECT_TRUE(tabs.IsFocused());
+    EXPECT_FALSE(pB->IsFocused());
 }
 
 class CCountingNotify : public CRptTabCtrlNotify
@@ -207,39 +307,3 @@ TEST_F(CReportTypeWinTest, TabControlFindsSelectsAndTellsEvenTheSameTab)
     EXPECT_EQ(tabs.GetSelectedParam(), 0);
 }
 } // namespace
-
-TEST_F(CReportTypeWinTest, AHeadingWiderThanItsColumnWrapsAsMeasured)
-{
-    CReportTableData* pTable = AddTable(*m_pType, m_report, 2);
-    pTable->GetColumn(0)->m_sHeading = CStr(L"Temperature (°C)");
-    pTable->GetColumn(0)->m_nWidth = 100; // an inch
-    CReportTypeWin win(CReportTypeWin::ePrint);
-    win.AttachReport(m_pType);
-    // 8 pixels a character: the heading takes 128 of the column's 96 inside.
-    auto const measure = [](SFontDesc const&, std::wstring const& s)
-    { return 8 * static_cast<int>(s.size()); };
-    CRecordingDC dc(measure);
-    std::vector<std::wstring> lines;
-    int iHeadingBottom = 0;
-    int iFirstCellTop = 0;
-    int iTop = 0;
-    for (CReportTypeWin::SPlainBlock const& block : win.BuildBody(dc, 100))
-    {
-        for (CReportTypeWin::SPlainOp const& op : block.m_ops)
-            if (op.m_eKind == CReportTypeWin::SPlainOp::eText && !op.m_sText.empty())
-            {
-                EXPECT_LE(measure({}, op.m_sText), op.m_rc.Width()) << op.m_sText;
-                if (op.m_sText == L"Temperature" || op.m_sText == L"(°C)")
-                {
-                    lines.push_back(op.m_sText);
-                    iHeadingBottom = std::max(iHeadingBottom, iTop + op.m_rc.m_bottom);
-                }
-                if (op.m_sText == L"r0c0")
-                    iFirstCellTop = iTop + op.m_rc.m_top;
-            }
-        iTop += block.m_iHeight;
-    }
-    EXPECT_EQ(lines, (std::vector<std::wstring>{L"Temperature", L"(°C)"}));
-    // The heading's row holds both lines, above the first row of cells.
-    EXPECT_LE(iHeadingBottom, iFirstCellTop);
-}

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +86,14 @@ TEST_F(CQtDriverTest, WidgetsFollowTheModel)
     EXPECT_EQ(QtDriver().Widget(hB), nullptr);
     m_model.DestroyWindow(hTop);
     EXPECT_EQ(QtDriver().Widget(hTop), nullptr);
+}
+
+TEST_F(CQtDriverTest, ACopyReachesTheSystemsClipboardAsUnicodeText)
+{
+    std::wstring const sText = L"Volume (cm\u00B3)\t1.5\r\n";
+    m_model.SetClipboardText(sText);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), sText);
+    EXPECT_EQ(m_model.GetClipboardText(), sText);
 }
 
 TEST_F(CQtDriverTest, APressAndReleaseOnOneButtonIsAClick)
