@@ -263,7 +263,7 @@ void CCommPhysicalTCP::Connect()
 
 void CCommPhysicalTCP::Close()
 {
-    ResetSend();
+    ClearSend();
     if (m_iSocket >= 0)
     {
         CMsgBox::LogSocketError(NSocket::Close(m_iSocket), eStepCloseSocket);
@@ -295,10 +295,30 @@ void CCommPhysicalTCP::Reconnect()
     m_Timer.Start(eReconnectWaitMs);
 }
 
+void CCommPhysicalTCP::ClearSend()
+{
+    m_uiStart = m_uiSize = m_uiOwnedStart = 0;
+    m_fOwned = false;
+}
+
 void CCommPhysicalTCP::ResetSend()
 {
-    m_uiStart = 0;
-    m_uiSize = 0;
+    if (!m_fOwned)
+        return;
+    m_fOwned = false;
+    // The frames announced before it still go; it goes too once a byte of it is out, so that
+    // the stream stays framed.
+    if (m_uiStart <= m_uiOwnedStart)
+        m_uiSize = m_uiOwnedStart;
+    if (m_uiStart >= m_uiSize)
+        ClearSend();
+}
+
+void CCommPhysicalTCP::HoldSends(bool fHold)
+{
+    m_fHold = fHold;
+    if (!fHold && m_uiStart < m_uiSize)
+        SendStep();
 }
 
 void CCommPhysicalTCP::TimeExpired()
@@ -444,21 +464,34 @@ void CCommPhysicalTCP::Send(char const* p1, int n1, char const* p2, int n2, char
 {
     int const iTotal = n1 + n2 + n3;
     // A frame still on its way keeps the stream framed; the data link never overlaps them.
-    if (m_eState != eConnected || m_uiSize != 0 || iTotal < 0 ||
-        iTotal > static_cast<int>(eMaxPacket))
+    if (m_eState != eConnected || m_fOwned || iTotal < 0 || iTotal > static_cast<int>(eMaxPacket))
         return;
+    if (m_uiStart > 0)
+    {
+        std::memmove(m_aubSendFrame, m_aubSendFrame + m_uiStart, m_uiSize - m_uiStart);
+        m_uiSize -= m_uiStart;
+        m_uiStart = 0;
+    }
     std::uint16_t const uiFrame = static_cast<std::uint16_t>(iTotal + eFrameHeader);
-    m_aubSendFrame[0] = static_cast<unsigned char>(uiFrame & 0xFF);
-    m_aubSendFrame[1] = static_cast<unsigned char>(uiFrame >> 8);
-    unsigned char* pOut = m_aubSendFrame + eFrameHeader;
+    unsigned char* pOut = m_aubSendFrame + m_uiSize;
+    pOut[0] = static_cast<unsigned char>(uiFrame & 0xFF);
+    pOut[1] = static_cast<unsigned char>(uiFrame >> 8);
+    pOut += eFrameHeader;
     for (auto [p, n] : {std::pair{p1, n1}, std::pair{p2, n2}, std::pair{p3, n3}})
         if (p && n > 0)
         {
             std::memcpy(pOut, p, static_cast<std::size_t>(n));
             pOut += n;
         }
-    m_uiStart = 0;
-    m_uiSize = uiFrame;
+    m_uiOwnedStart = m_uiSize;
+    m_uiSize += uiFrame;
+    // Kept for the rest of the pass: the socket takes it with the frames behind it.
+    if (m_fHold && m_uiSize + eSendFrame <= eSendBatch)
+    {
+        NotifyDataSent();
+        return;
+    }
+    m_fOwned = true;
     SendStep();
 }
 
@@ -480,11 +513,12 @@ void CCommPhysicalTCP::SendStep()
             CloseAndDiscover();
             return;
         }
-        m_uiStart = static_cast<std::uint16_t>(m_uiStart + lSent);
+        m_uiStart += static_cast<std::uint32_t>(lSent);
     }
-    m_uiStart = 0;
-    m_uiSize = 0;
-    NotifyDataSent();
+    bool const fNotify = m_fOwned;
+    ClearSend();
+    if (fNotify)
+        NotifyDataSent();
 }
 
 void CCommPhysicalTCP::FillDebugStatus(char* psz) const
@@ -492,5 +526,6 @@ void CCommPhysicalTCP::FillDebugStatus(char* psz) const
     std::sprintf(psz,
                  "m_eState = %d\r\nm_uiStart = %d\r\nm_uiSize = %d\r\nm_uiSendDataSize = %d\r\n"
                  "dm_iSendError = %d\r\ndm_iRecvError = %d\r\n",
-                 m_eState, m_uiStart, m_uiSize, m_uiSendDataSize, dm_iSendError, dm_iRecvError);
+                 m_eState, static_cast<int>(m_uiStart), static_cast<int>(m_uiSize),
+                 m_uiSendDataSize, dm_iSendError, dm_iRecvError);
 }

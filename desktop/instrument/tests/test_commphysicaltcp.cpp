@@ -1,7 +1,7 @@
 // The TCP physical layer against the test's own peers on 127.0.0.1: the datagram's bytes
 // (Python fixture), discovery to the configured destination, the purge command before the
-// connection, framed reads in pieces and out of range, a send the socket takes in part,
-// Reconnect, refused connections and failed discovery sends. Time is the fake clock's.
+// connection, framed reads in pieces and out of range, a send the socket takes in part, held
+// frames, Reconnect, refused connections and failed discovery sends. Time is the fake clock's.
 #include "commphysicaltcp.h"
 #include "loopback.h"
 #include "netsocket.h"
@@ -236,6 +236,33 @@ TEST_F(CCommPhysicalTCPTest, SendTakenInPartIsSentOnceItsLastByteIsOut)
     NSocket::Poll(20);
     m_model.PumpMessages();
     EXPECT_EQ(m_handler.m_iSent, iSends);
+}
+
+// The data link holds sends for a pass of its work: each frame is announced at once and
+// all go in one send when it lets go; a reset of its send meanwhile keeps the frames it was
+// told are sent.
+TEST_F(CCommPhysicalTCPTest, HeldFramesGoTogetherWhenReleased)
+{
+    Connect();
+    std::string const sPacket = Text(NTCPLinkRef::kPacket);
+    m_layer.HoldSends(true);
+    for (int i = 0; i < 3; ++i)
+        m_layer.Send(sPacket.data(), static_cast<int>(sPacket.size()), nullptr, 0, nullptr, 0);
+    EXPECT_EQ(m_handler.m_iSent, 3);
+    m_layer.ResetSend();
+    NSocket::Poll(20);
+    EXPECT_EQ(NLoopback::Receive(m_peer, 65536, 0), "");
+    m_layer.HoldSends(false);
+    std::string const sFrame = Text(NTCPLinkRef::kFrame);
+    std::string sAll;
+    ASSERT_TRUE(Pump(
+        [&]
+        {
+            sAll += NLoopback::Receive(m_peer, 65536, 0);
+            return sAll.size() >= 3 * sFrame.size();
+        }));
+    EXPECT_EQ(sAll, sFrame + sFrame + sFrame);
+    EXPECT_EQ(m_handler.m_iSent, 3);
 }
 
 TEST_F(CCommPhysicalTCPTest, ReconnectWhileConnectedHoldsTheLinkThenClosesAndDiscovers)
