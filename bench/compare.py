@@ -3,13 +3,17 @@
 measurement, its reference from the same run, the ratio, the goal and whether it holds.
 Not part of the tests; build first (tools/bench).
 
-    bench/compare.py [--build DIR] [--cpus LIST] [--repetitions N] [--idle] [--json]
+    bench/compare.py [--build DIR] [--cpus LIST] [--repetitions N] [--idle] [--growth]
+                     [--json]
 
 --cpus pins every program to those cores (taskset), the idle system's too, so that a
 shared machine disturbs the two sides alike; --repetitions runs each benchmark program N
 times and takes the median of each side; --idle adds the idle system (bench/idle_cpu.py,
-about two and a half minutes).
+about two and a half minutes); --growth adds how three costs grow with the work, each at
+1x, 10x and 100x: a folder listed, a container written and read, a report's cycle table
+built and written (a few minutes, and 4.4 GB of disk for the folder of 100,000).
 """
+import math
 import argparse
 import json
 import os
@@ -119,6 +123,19 @@ def benchmark_times(binary, cpus, repetitions):
     return out
 
 
+# (what grows, program or None for the folder listing, benchmark name with %d for the size,
+# sizes, unit). The exponent between two sizes is log(t2 / t1) / log(n2 / n1): 1 is linear.
+GROWTH = [
+    ("folder listing, cold cache", None, "cold", (1000, 10000, 100000), "documents"),
+    ("folder listing, warm cache", None, "warm", (1000, 10000, 100000), "documents"),
+    ("container, 256 B records", "bench_container", "BM_ContainerRecords/%d",
+     (1000, 10000, 100000), "records"),
+    ("report's cycle table", "bench_collecteddata", "BM_CycleTableBuiltAndWritten/%d",
+     (100, 999, 10000), "rows"),
+]
+GROWTH_GOAL = 1.15
+
+
 def fmt_time(ns):
     for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
         if ns >= scale:
@@ -139,6 +156,8 @@ def main():
     parser.add_argument("--cpus", default="", help="cores for taskset, e.g. 2,3")
     parser.add_argument("--repetitions", type=int, default=1)
     parser.add_argument("--idle", action="store_true", help="measure the idle system too")
+    parser.add_argument("--growth", action="store_true",
+                        help="measure the growth of three costs with the work too")
     parser.add_argument("--json", action="store_true")
     args = parser.parse_args()
     bench = os.path.join(os.path.abspath(args.build), "bench")
@@ -188,9 +207,35 @@ def main():
                                 "%.2f %%" % floor if floor is not None else "-", idle[n][side],
                                 1.0, "<"))
 
+    growth = []
+    if args.growth:
+        listings = {10000: listing}
+        for name, program, bench_name, sizes, unit in GROWTH:
+            times = []
+            for n in sizes:
+                if program is None:
+                    if n not in listings:
+                        listings[n] = run_json([sys.executable] + filelist + ["--files", str(n)],
+                                               args.cpus)
+                    case = listings[n].get(bench_name)
+                    times.append(case["cpp_ms"] * 1e6 if case else None)
+                    continue
+                if program not in cache:
+                    cache[program] = benchmark_times(os.path.join(bench, program), args.cpus,
+                                                     args.repetitions)
+                measured = cache[program].get(bench_name % n)
+                times.append(measured[0] if measured else None)
+            for i, (n, t) in enumerate(zip(sizes, times)):
+                exponent = None
+                if i > 0 and t and times[i - 1]:
+                    exponent = math.log(t / times[i - 1]) / math.log(n / sizes[i - 1])
+                growth.append((name if i == 0 else "", "{:,} {}".format(n, unit), t, exponent))
+
     if args.json:
         print(json.dumps([{"row": r[0], "measured": r[1], "reference": r[2], "ratio": r[3],
-                           "goal": r[4], "sense": r[5]} for r in results]))
+                           "goal": r[4], "sense": r[5]} for r in results] +
+                         [{"growth": g[0], "work": g[1], "ns": g[2], "exponent": g[3],
+                           "goal": GROWTH_GOAL} for g in growth]))
         return
     print("%-44s %12s %12s %8s %8s  %s" % ("benchmark", "measured", "reference", "ratio",
                                            "goal", "holds"))
@@ -207,6 +252,20 @@ def main():
         held = ratio <= goal if sense == "<=" else ratio < goal if sense == "<" else ratio >= goal
         print("%-44s %12s %12s %8.3g %8s  %s" % (row, measured, reference, ratio, shown_goal,
                                                  "held" if held else "not held"))
+    if growth:
+        print()
+        print("%-28s %18s %10s %12s %9s %8s  %s" % ("growth with the work", "work", "time",
+                                                   "per item", "exponent", "goal", "holds"))
+        for name, work, t, exponent in growth:
+            n = int(work.split()[0].replace(",", ""))
+            shown = fmt_time(t) if t else "-"
+            per = fmt_time(t / n) if t else "-"
+            if exponent is None:
+                print("%-28s %18s %10s %12s %9s %8s" % (name, work, shown, per, "-", "-"))
+                continue
+            print("%-28s %18s %10s %12s %9.2f %8s  %s" % (
+                name, work, shown, per, exponent, "<= %g" % GROWTH_GOAL,
+                "held" if exponent <= GROWTH_GOAL else "not held"))
 
 
 if __name__ == "__main__":
