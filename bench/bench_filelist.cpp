@@ -17,7 +17,8 @@ using namespace bench_filelist;
 void ListOnce(benchmark::State& state, CFileManager& manager)
 {
     std::vector<SFileListRow> rows;
-    if (manager.ListFileAttributes(Folder().Spec(), rows, {}, {}) != 0 || rows.size() != static_cast<std::size_t>(Files()))
+    if (manager.ListFileAttributes(Folder().Spec(), rows, {}, {}) != 0 ||
+        rows.size() != static_cast<std::size_t>(Files()))
         state.SkipWithError("the listing is incomplete");
     benchmark::DoNotOptimize(rows.data());
 }

@@ -83,6 +83,17 @@ ROWS = [
      "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/1/real_time", "rate", 0.6, ">="),
     ("  / a UNIX socket pair", "bench_linkserver",
      "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/0/real_time", "rate", None, ">="),
+    # The desktop's own link (bench_desktoplink) to the controller's in a process of its
+    # own, beside blocking TCP to a process of its own moving the same bytes.
+    ("desktop's link, round trip 16 B / TCP, 2 proc.", "bench_desktoplink",
+     "BM_DesktopLinkRoundTrip/16/real_time", "BM_TwoProcessTcpRoundTrip/16/real_time", "time",
+     1.2, "<="),
+    ("  round trip 1 KB / TCP, 2 processes", "bench_desktoplink",
+     "BM_DesktopLinkRoundTrip/1024/real_time", "BM_TwoProcessTcpRoundTrip/1024/real_time",
+     "time", 1.2, "<="),
+    ("  1 MB on one channel / TCP, 2 processes", "bench_desktoplink",
+     "BM_DesktopLinkTransfer/1048576/real_time", "BM_TwoProcessTcpTransfer/1048576/real_time",
+     "rate", 0.6, ">="),
     ("formula evaluation, speed / muparser", "bench_formula",
      "BM_FormulaEvaluate", "BM_MuparserEvaluate", "speed", 1.0, ">="),
 ]
@@ -93,6 +104,9 @@ ROWS = [
 PROGRAM_FLAGS = {
     "bench_container": ["--benchmark_enable_random_interleaving=true",
                         "--benchmark_repetitions=7", "--benchmark_min_time=0.1"],
+    # Two processes a side: the scheduler's wake-ups drift as much on a shared machine.
+    "bench_desktoplink": ["--benchmark_enable_random_interleaving=true",
+                          "--benchmark_repetitions=5", "--benchmark_min_time=0.2"],
 }
 
 

@@ -101,9 +101,9 @@ inline void FillFolder(fs::path const& folder)
         fs::last_write_time(p, std::chrono::file_clock::from_sys(
                                    std::chrono::sys_seconds(std::chrono::seconds(1700000000 + i))));
     }
-    // The 440 MB (of 10,000) just written would otherwise still be going to the disk while the first
-    // benchmark runs, and writers are held back meanwhile: the side measured first would
-    // pay for it.
+    // The 440 MB (of 10,000) just written would otherwise still be going to the disk while
+    // the first benchmark runs, and writers are held back meanwhile: the side measured first
+    // would pay for it.
     ::sync();
 }
 
