@@ -275,6 +275,7 @@ void CCommPhysicalTCP::Close()
     m_pRecvBuffer = nullptr;
     m_uiRecvCount = 0;
     m_uiRecvLength = 0;
+    m_uiStagePosition = m_uiStageLength = 0;
     m_eState = eClosed;
     if (m_pOwner)
         m_pOwner->OnClosed(this);
@@ -398,59 +399,58 @@ void CCommPhysicalTCP::OnSocketEvent(unsigned int uEvent, int iError)
 
 void CCommPhysicalTCP::RecvStep()
 {
+    // One recv takes as much of the stream as the stage holds; the frames are cut from it.
     while (m_eState == eConnected && m_iFatalError == 0)
     {
-        std::size_t uiWaiting = 0;
-        int iError = NSocket::BytesWaiting(m_iSocket, uiWaiting);
-        if (iError != 0)
-        {
-            CMsgBox::LogSocketError(iError, eStepIoctl);
-            return;
-        }
-        if (uiWaiting == 0)
-            return;
         if (m_uiRecvCount == 0 && GetBufferState(GetWriteIndex()) != eFree)
         {
-            // All buffers are the data link's: the bytes wait in the socket meanwhile.
+            // All buffers are the data link's: the bytes wait meanwhile.
             m_Timer.Start(eFullBuffersWaitMs);
             return;
         }
-        long lRead = 0;
+        if (m_uiStagePosition == m_uiStageLength)
+        {
+            int iError = 0;
+            long const lRead = NSocket::Recv(m_iSocket, m_aubStage, sizeof m_aubStage, iError);
+            if (lRead < 0 && iError != EWOULDBLOCK)
+            {
+                dm_iRecvError = iError;
+                CMsgBox::LogSocketError(iError, eStepRecv);
+                SetFatalComError(iError);
+                return;
+            }
+            if (lRead <= 0)
+                return; // the close event follows an end of the stream
+            m_uiStagePosition = 0;
+            m_uiStageLength = static_cast<std::uint32_t>(lRead);
+        }
+        std::uint32_t const uiStaged = m_uiStageLength - m_uiStagePosition;
+        unsigned char const* pStaged = m_aubStage + m_uiStagePosition;
         if (m_uiRecvCount < eFrameHeader)
         {
-            lRead = NSocket::Recv(m_iSocket, m_aubRecvLength + m_uiRecvCount,
-                                  eFrameHeader - m_uiRecvCount, iError);
-            if (lRead > 0)
+            std::uint32_t const n = std::min<std::uint32_t>(uiStaged, eFrameHeader - m_uiRecvCount);
+            std::memcpy(m_aubRecvLength + m_uiRecvCount, pStaged, n);
+            m_uiStagePosition += n;
+            m_uiRecvCount = static_cast<std::uint16_t>(m_uiRecvCount + n);
+            if (m_uiRecvCount < eFrameHeader)
+                continue;
+            m_uiRecvLength =
+                static_cast<std::uint16_t>(m_aubRecvLength[0] | (m_aubRecvLength[1] << 8));
+            if (m_uiRecvLength < eFrameHeader || m_uiRecvLength > eMaxFrame)
             {
-                m_uiRecvCount = static_cast<std::uint16_t>(m_uiRecvCount + lRead);
-                if (m_uiRecvCount < eFrameHeader)
-                    continue;
-                m_uiRecvLength =
-                    static_cast<std::uint16_t>(m_aubRecvLength[0] | (m_aubRecvLength[1] << 8));
-                if (m_uiRecvLength < eFrameHeader || m_uiRecvLength > eMaxFrame)
-                {
-                    CloseAndDiscover();
-                    return;
-                }
-                m_pRecvBuffer = GetRecieveBuff();
+                CloseAndDiscover();
+                return;
             }
+            m_pRecvBuffer = GetRecieveBuff();
         }
         else
         {
-            lRead = NSocket::Recv(m_iSocket, m_pRecvBuffer + (m_uiRecvCount - eFrameHeader),
-                                  m_uiRecvLength - m_uiRecvCount, iError);
-            if (lRead > 0)
-                m_uiRecvCount = static_cast<std::uint16_t>(m_uiRecvCount + lRead);
+            std::uint32_t const n =
+                std::min<std::uint32_t>(uiStaged, m_uiRecvLength - m_uiRecvCount);
+            std::memcpy(m_pRecvBuffer + (m_uiRecvCount - eFrameHeader), pStaged, n);
+            m_uiStagePosition += n;
+            m_uiRecvCount = static_cast<std::uint16_t>(m_uiRecvCount + n);
         }
-        if (lRead < 0 && iError != EWOULDBLOCK)
-        {
-            dm_iRecvError = iError;
-            CMsgBox::LogSocketError(iError, eStepRecv);
-            SetFatalComError(iError);
-            return;
-        }
-        if (lRead <= 0)
-            return; // the close event follows an end of the stream
         if (m_uiRecvCount == m_uiRecvLength)
         {
             m_uiRecvCount = 0;

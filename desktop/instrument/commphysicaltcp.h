@@ -7,7 +7,8 @@
 //   TCP frame            u16 LE length counting its own 2 bytes, then the packet
 //
 // While the data link holds sends, frames are kept (and announced as sent) and go to the
-// socket together when it releases them or the batch is full.
+// socket together when it releases them or the batch is full; one read takes as many frames
+// as have come.
 //
 // After a failed or lost connection it discovers again by itself, without limit; its
 // owner (the unit's start-up) hears of the first connection, of giving up and of every
@@ -157,6 +158,10 @@ private:
     std::uint16_t m_uiRecvCount = 0;
     unsigned char m_aubRecvLength[eFrameHeader] = {};
     char* m_pRecvBuffer = nullptr;
+    // Bytes of the stream read at once, for the frames in them to be cut out.
+    unsigned char m_aubStage[32 * eMaxFrame] = {};
+    std::uint32_t m_uiStagePosition = 0;
+    std::uint32_t m_uiStageLength = 0;
     int m_iSocket = -1;
     CTimeOneShot m_Timer;
     unsigned int m_uMsg = 0;

@@ -56,10 +56,19 @@ struct SHandler : CCommPhysicalEvH
     void DataSent() override { ++m_iSent; }
     void DataAvailable() override
     {
+        if (m_fHold)
+            ++m_iHeld;
+        else
+            TakeOldest();
+    }
+    void TakeOldest()
+    {
         m_packets.emplace_back(m_pPhysical->GetPacketBuff(),
                                static_cast<std::size_t>(m_pPhysical->GetPacketSize()));
         m_pPhysical->FreePacket();
     }
+    bool m_fHold = false; // the packets stay in the receive buffers until taken
+    int m_iHeld = 0;
     void Connected() override { ++m_iConnected; }
     void Disconnected() override { ++m_iDisconnected; }
     int m_iSent = 0;
@@ -204,6 +213,30 @@ TEST_F(CCommPhysicalTCPTest, LargestFrameIsTaken)
     ASSERT_TRUE(NLoopback::SendAll(m_peer, Text(NTCPLinkRef::kLargeFrame)));
     ASSERT_TRUE(Pump([&] { return m_handler.m_packets.size() == 1; }));
     EXPECT_EQ(m_handler.m_packets[0], Text(NTCPLinkRef::kLargePacket));
+}
+
+// Frames that came together beyond the free receive buffers wait for one, and come in order
+// once the data link has freed some.
+TEST_F(CCommPhysicalTCPTest, FramesBeyondTheFreeBuffersWaitForOne)
+{
+    Connect();
+    m_handler.m_fHold = true;
+    std::string const sFrame = Text(NTCPLinkRef::kFrame);
+    std::string sBurst;
+    for (unsigned ui = 0; ui < CCommPhysical::eNumBuffers + 3; ++ui)
+        sBurst += sFrame;
+    ASSERT_TRUE(NLoopback::SendAll(m_peer, sBurst));
+    ASSERT_TRUE(Pump([&] { return m_handler.m_iHeld == int(CCommPhysical::eNumBuffers); }));
+    NSocket::Poll(20);
+    m_model.PumpMessages();
+    EXPECT_EQ(m_handler.m_iHeld, int(CCommPhysical::eNumBuffers));
+    m_handler.m_fHold = false;
+    for (; m_handler.m_iHeld > 0; --m_handler.m_iHeld)
+        m_handler.TakeOldest();
+    Advance(CCommPhysicalTCP::eFullBuffersWaitMs);
+    ASSERT_TRUE(Pump([&] { return m_handler.m_packets.size() == CCommPhysical::eNumBuffers + 3; }));
+    EXPECT_EQ(m_handler.m_packets,
+              std::vector<std::string>(CCommPhysical::eNumBuffers + 3, Text(NTCPLinkRef::kPacket)));
 }
 
 TEST_F(CCommPhysicalTCPTest, SendTakenInPartIsSentOnceItsLastByteIsOut)
