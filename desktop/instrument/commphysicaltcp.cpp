@@ -399,7 +399,9 @@ void CCommPhysicalTCP::OnSocketEvent(unsigned int uEvent, int iError)
 
 void CCommPhysicalTCP::RecvStep()
 {
-    // One recv takes as much of the stream as the stage holds; the frames are cut from it.
+    // One recv takes as much of the stream as the stage holds; the frames are cut from it. A
+    // short read took all there was: asking again would only hear "nothing yet".
+    bool fDrained = false;
     while (m_eState == eConnected && m_iFatalError == 0)
     {
         if (m_uiRecvCount == 0 && GetBufferState(GetWriteIndex()) != eFree)
@@ -410,6 +412,8 @@ void CCommPhysicalTCP::RecvStep()
         }
         if (m_uiStagePosition == m_uiStageLength)
         {
+            if (fDrained)
+                return;
             int iError = 0;
             long const lRead = NSocket::Recv(m_iSocket, m_aubStage, sizeof m_aubStage, iError);
             if (lRead < 0 && iError != EWOULDBLOCK)
@@ -423,6 +427,7 @@ void CCommPhysicalTCP::RecvStep()
                 return; // the close event follows an end of the stream
             m_uiStagePosition = 0;
             m_uiStageLength = static_cast<std::uint32_t>(lRead);
+            fDrained = m_uiStageLength < sizeof m_aubStage;
         }
         std::uint32_t const uiStaged = m_uiStageLength - m_uiStagePosition;
         unsigned char const* pStaged = m_aubStage + m_uiStagePosition;
