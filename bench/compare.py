@@ -9,13 +9,14 @@ Not part of the tests; build first (tools/bench).
 --cpus pins every program to those cores (taskset), the idle system's too, so that a
 shared machine disturbs the two sides alike; --repetitions runs each benchmark program N
 times and takes the median of each side; --idle adds the idle system (bench/idle_cpu.py,
-about two and a half minutes); --growth adds how three costs grow with the work, each at
-1x, 10x and 100x: a folder listed, a container written and read, a report's cycle table
-built and written (a few minutes, and 4.4 GB of disk for the folder of 100,000).
+on 3 and 6 modules, then on 3 with the desktop program connected: about four minutes);
+--growth adds how three costs grow with the work, each at 1x, 10x and 100x: a folder
+listed, a container written and read, a report's cycle table built and written (a few
+minutes, and 4.4 GB of disk for the folder of 100,000).
 """
-import math
 import argparse
 import json
+import math
 import os
 import statistics
 import subprocess
@@ -211,15 +212,23 @@ def main():
         # processes it starts inherit them.
         idle = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
                          os.path.abspath(args.build), "--json"], args.cpus)
-        for n in sorted(idle, key=int):
+        # And with the desktop program connected, on 3 modules.
+        connected = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
+                              os.path.abspath(args.build), "--modules", "3", "--desktop",
+                              "--json"], args.cpus)
+        for n, label, data in [(n, "", idle[n]) for n in sorted(idle, key=int)] + [
+                (n, ", desktop", connected[n]) for n in sorted(connected, key=int)]:
             # The reference is a bare loop waking 250 times a second, about as often as the
             # simulator does (twice per query of the chain).
-            floor = idle[n]["floor"].get("250")
+            floor = data["floor"].get("250")
+            shown_floor = "%.2f %%" % floor if floor is not None else "-"
             for side in ("controller", "simulator"):
-                results.append(("idle, %s modules: %s, %% of a core" % (n, side),
-                                "%.2f %%" % idle[n][side],
-                                "%.2f %%" % floor if floor is not None else "-", idle[n][side],
-                                1.0, "<"))
+                results.append(("idle, %s modules%s: %s, %% of a core" % (n, label, side),
+                                "%.2f %%" % data[side], shown_floor, data[side], 1.0, "<"))
+            if label and data.get("console") is not None:
+                results.append(("  its console, %% of a core (%.0f wake-ups/s)"
+                                % data["console_wakeups"], "%.2f %%" % data["console"],
+                                shown_floor, data["console"], 0.3, "<"))
 
     growth = []
     if args.growth:
