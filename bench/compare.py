@@ -86,7 +86,7 @@ ROWS = [
      "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/0/real_time", "rate", None, ">="),
     # The desktop's own link (bench_desktoplink) to the controller's in a process of its
     # own, beside blocking TCP to a process of its own moving the same bytes.
-    ("desktop's link, round trip 16 B / TCP, 2 proc.", "bench_desktoplink",
+    ("desktop's link, round trip 16 B / TCP, 2 pr.", "bench_desktoplink",
      "BM_DesktopLinkRoundTrip/16/real_time", "BM_TwoProcessTcpRoundTrip/16/real_time", "time",
      1.2, "<="),
     ("  round trip 1 KB / TCP, 2 processes", "bench_desktoplink",
@@ -216,17 +216,19 @@ def main():
         connected = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
                               os.path.abspath(args.build), "--modules", "3", "--desktop",
                               "--json"], args.cpus)
-        for n, label, data in [(n, "", idle[n]) for n in sorted(idle, key=int)] + [
-                (n, ", desktop", connected[n]) for n in sorted(connected, key=int)]:
+        for n, desktop, data in [(n, False, idle[n]) for n in sorted(idle, key=int)] + [
+                (n, True, connected[n]) for n in sorted(connected, key=int)]:
             # The reference is a bare loop waking 250 times a second, about as often as the
             # simulator does (twice per query of the chain).
             floor = data["floor"].get("250")
             shown_floor = "%.2f %%" % floor if floor is not None else "-"
             for side in ("controller", "simulator"):
-                results.append(("idle, %s modules%s: %s, %% of a core" % (n, label, side),
-                                "%.2f %%" % data[side], shown_floor, data[side], 1.0, "<"))
-            if label and data.get("console") is not None:
-                results.append(("  its console, %% of a core (%.0f wake-ups/s)"
+                label = ("  with the desktop: " + side if desktop else
+                         "idle, %s modules: %s, %% of a core" % (n, side))
+                results.append((label, "%.2f %%" % data[side], shown_floor, data[side], 1.0,
+                                "<"))
+            if desktop and data.get("console") is not None:
+                results.append(("  with the desktop: console, %.0f wake-ups/s"
                                 % data["console_wakeups"], "%.2f %%" % data["console"],
                                 shown_floor, data["console"], 0.3, "<"))
 
