@@ -86,7 +86,7 @@ ROWS = [
      "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/0/real_time", "rate", None, ">="),
     # The desktop's own link (bench_desktoplink) to the controller's in a process of its
     # own, beside blocking TCP to a process of its own moving the same bytes.
-    ("desktop's link, round trip 16 B / TCP, 2 pr.", "bench_desktoplink",
+    ("desktop link, round trip 16 B / TCP, 2 procs", "bench_desktoplink",
      "BM_DesktopLinkRoundTrip/16/real_time", "BM_TwoProcessTcpRoundTrip/16/real_time", "time",
      1.2, "<="),
     ("  round trip 1 KB / TCP, 2 processes", "bench_desktoplink",
