@@ -336,8 +336,15 @@ void BM_CommitFloor_100x1MB(benchmark::State& state)
 {
     CommitFloorRun(state, 100 * (1 << 20), 1 << 20, 0);
 }
+// The cost's growth with the work: 1,000, 10,000 and 100,000 records of 256 bytes, which
+// keeps the largest within a sequential segment's size limit.
+void BM_ContainerRecords(benchmark::State& state)
+{
+    ContainerRun(state, static_cast<int>(state.range(0)), 256);
+}
 } // namespace
 
+BENCHMARK(BM_ContainerRecords)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Container_10000x1KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_10000x1KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Container_100x1MB)->Unit(benchmark::kMillisecond);

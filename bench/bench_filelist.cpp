@@ -17,7 +17,8 @@ using namespace bench_filelist;
 void ListOnce(benchmark::State& state, CFileManager& manager)
 {
     std::vector<SFileListRow> rows;
-    if (manager.ListFileAttributes(Folder().Spec(), rows, {}, {}) != 0 || rows.size() != kFiles)
+    if (manager.ListFileAttributes(Folder().Spec(), rows, {}, {}) != 0 ||
+        rows.size() != static_cast<std::size_t>(Files()))
         state.SkipWithError("the listing is incomplete");
     benchmark::DoNotOptimize(rows.data());
 }
@@ -33,7 +34,7 @@ void BM_ListColdCache(benchmark::State& state)
         SetFilters(manager);
         ListOnce(state, manager);
     }
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * Files());
 }
 
 void BM_ListWarmCache(benchmark::State& state)
@@ -49,7 +50,7 @@ void BM_ListWarmCache(benchmark::State& state)
         SetFilters(manager);
         ListOnce(state, manager);
     }
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * Files());
 }
 
 void BM_ListHotCache(benchmark::State& state)
@@ -59,7 +60,7 @@ void BM_ListHotCache(benchmark::State& state)
     ListOnce(state, manager);
     for (auto _ : state)
         ListOnce(state, manager);
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * Files());
 }
 
 BENCHMARK(BM_ListColdCache)->Unit(benchmark::kMillisecond)->Iterations(3);

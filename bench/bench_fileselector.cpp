@@ -46,7 +46,7 @@ void InSelector(benchmark::State& state, std::function<void(CFileSelector&)> con
         input.Call(
             [&]
             {
-                if (selector.GetEntries().size() != static_cast<std::size_t>(kFiles))
+                if (selector.GetEntries().size() != static_cast<std::size_t>(Files()))
                     state.SkipWithError("the selector lists too few files");
                 else
                     fnBody(selector);
@@ -72,9 +72,9 @@ void BM_ListingAlone(benchmark::State& state)
         manager.ListFileAttributes(Folder().Spec(), rows, {}, {});
         benchmark::DoNotOptimize(rows.data());
     }
-    if (rows.size() != static_cast<std::size_t>(kFiles))
+    if (rows.size() != static_cast<std::size_t>(Files()))
         state.SkipWithError("the listing is incomplete");
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * Files());
 }
 
 void BM_RefreshSelector(benchmark::State& state)
@@ -85,7 +85,7 @@ void BM_RefreshSelector(benchmark::State& state)
                    for (auto _ : state)
                        selector.RefreshList();
                });
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * Files());
 }
 
 void BM_FillList(benchmark::State& state)
@@ -96,7 +96,7 @@ void BM_FillList(benchmark::State& state)
                    for (auto _ : state)
                        selector.FillList();
                });
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * Files());
 }
 
 void BM_SortByDescription(benchmark::State& state)
@@ -114,7 +114,7 @@ void BM_SortByDescription(benchmark::State& state)
                        lSort = -lSort;
                    }
                });
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * Files());
 }
 
 BENCHMARK(BM_ListingAlone)->Unit(benchmark::kMillisecond);

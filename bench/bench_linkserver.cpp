@@ -2,10 +2,8 @@
 // it: the round trip of a channel-1 request and its reply, and a 1 MB message on one channel,
 // each against plain TCP moving the same bytes on the same machine as the limit, and against
 // blocking loopback TCP and a UNIX socket pair without poll, the fastest a user could pick.
-#include "bootcontrol.h"
-#include "commphysicaltcp.h"
-#include "comtrns.h"
-#include "linkpeer.h"
+#include "blockingio.h"
+#include "linkserverrig.h"
 #include "tmtimer.h"
 
 #include <benchmark/benchmark.h>
@@ -32,77 +30,16 @@ using NLinkTest::TBytes;
 
 namespace
 {
+using NLinkBench::CBenchChannel;
+
 void NoSleep(std::uint64_t) {}
 
-// Channel 1 at either end: receives into one buffer it keeps, and on the controller's side
-// answers every request with its own bytes. The test channels record a copy of every
-// message, which is the tests' cost, not the link's.
-class CBenchChannel : public CCommTransport
-{
-public:
-    CBenchChannel(CCommDataLink* pLink, bool fEcho) : CCommTransport(pLink, 1, true), m_fEcho(fEcho)
-    {
-        m_Buffer.reserve(1);
-    }
-    bool m_fEcho;
-    std::size_t m_uiReceived = 0;
-    std::size_t m_uiSent = 0;
-
-    void Send(unsigned char ubID, TBytes const& data)
-    {
-        SendMessage(ubID, reinterpret_cast<char const*>(data.data()), data.size());
-    }
-    char* GetMemory(unsigned char, unsigned long ul) override
-    {
-        m_Buffer.resize(ul);
-        return reinterpret_cast<char*>(m_Buffer.data());
-    }
-    void MessageRecieved(unsigned char ubID, char* p, unsigned long ul) override
-    {
-        ++m_uiReceived;
-        if (m_fEcho)
-        {
-            // The request's buffer is the next request's: the reply goes from a copy.
-            auto const* pub = reinterpret_cast<unsigned char const*>(p);
-            m_Reply.assign(pub, pub + ul);
-            Send(ubID, m_Reply);
-        }
-    }
-    void MessageSent(unsigned char, char const*, unsigned long) override { ++m_uiSent; }
-
-private:
-    TBytes m_Buffer;
-    TBytes m_Reply;
-};
-
-// A run folder with the settings of a loopback run: an identity for the datagram, and
-// commands that do nothing (the datagram asks for the address the instrument has).
-class CRig
+// The server's side with the test stand-in of the desktop beside it, in one thread.
+class CRig : public NLinkBench::CServerRig
 {
 public:
     CRig()
     {
-        std::string sTemplate =
-            (std::filesystem::temp_directory_path() / "vtr-bench-XXXXXX").string();
-        if (char const* psz = mkdtemp(sTemplate.data()))
-            m_folder = psz;
-        else
-            return;
-        std::filesystem::create_directories(m_folder / "root");
-        std::string sText = "root = root\nnet.address = 127.0.0.1\nnet.broadcast = off\n"
-                            "clock.system = off\n";
-        sText += "net.udp_port = " + std::to_string(NLinkPeer::FreePort(true)) + "\n";
-        sText += "net.tcp_port = " + std::to_string(NLinkPeer::FreePort(false)) + "\n";
-        for (std::size_t i = 0; i < g_nCommands; ++i)
-            sText += "command." + std::string(CPcSettings::CommandName(static_cast<ECommand>(i))) +
-                     " = /bin/true\n";
-        std::ofstream(m_folder / "bench.settings") << sText;
-        m_fOk = m_Settings.Load((m_folder / "bench.settings").string()) &&
-                CBootControl::SetBroadcastID("4175", "S123", m_Settings);
-
-        m_pServer = std::make_unique<CCommPhysicalTCP>(m_Settings);
-        m_pLink = std::make_unique<CCommDataLink>(m_pServer.get());
-        m_pEcho = std::make_unique<CBenchChannel>(m_pLink.get(), true);
         m_pPeer = std::make_unique<CLinkPeer>(m_Settings);
         m_pPeerChannel = std::make_unique<CBenchChannel>(&m_pPeer->m_Link, false);
         m_pPeer->m_Physical.m_fRecordFrames = false;
@@ -112,7 +49,7 @@ public:
         SetSleeper(&NoSleep); // the datagram's pause
         m_fOk = m_fOk &&
                 m_pPeer->SendDatagram(
-                    CCommTCPBase::SInstrumentIPAddr::Make("4175", "S123", 0xC0A84D65)) &&
+                    CCommTCPBase::SInstrumentIPAddr::Make("4175", "S123", 0x7F000001)) &&
                 m_Loop.RunUntil([&] { return m_pServer->IsHandleBroadcast(); }) &&
                 m_pPeer->Connect() && m_Loop.RunUntil([&] { return m_pServer->IsConnected(); });
         SetSleeper(nullptr);
@@ -126,19 +63,8 @@ public:
     {
         m_pPeerChannel.reset();
         m_pPeer.reset();
-        m_pEcho.reset();
-        m_pLink.reset();
-        m_pServer.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
     }
 
-    std::filesystem::path m_folder;
-    CPcSettings m_Settings;
-    bool m_fOk = false;
-    std::unique_ptr<CCommPhysicalTCP> m_pServer;
-    std::unique_ptr<CCommDataLink> m_pLink;
-    std::unique_ptr<CBenchChannel> m_pEcho;
     std::unique_ptr<CLinkPeer> m_pPeer;
     std::unique_ptr<CBenchChannel> m_pPeerChannel;
     CLinkLoop m_Loop;
@@ -306,31 +232,6 @@ struct SBlockingPair
     SBlockingPair(SBlockingPair const&) = delete;
     SBlockingPair& operator=(SBlockingPair const&) = delete;
 
-    static bool SendAll(int fd, unsigned char const* p, std::size_t n)
-    {
-        while (n > 0)
-        {
-            ssize_t const k = ::send(fd, p, n, MSG_NOSIGNAL);
-            if (k <= 0)
-                return false;
-            p += k;
-            n -= static_cast<std::size_t>(k);
-        }
-        return true;
-    }
-    static bool RecvAll(int fd, unsigned char* p, std::size_t n)
-    {
-        while (n > 0)
-        {
-            ssize_t const k = ::recv(fd, p, n, 0);
-            if (k <= 0)
-                return false;
-            p += k;
-            n -= static_cast<std::size_t>(k);
-        }
-        return true;
-    }
-
     int m_fdA = -1;
     int m_fdB = -1;
     bool m_fOk = false;
@@ -345,10 +246,10 @@ void BM_BlockingEchoRoundTrip(benchmark::State& state)
     TBytes const data = NLinkTest::Pattern(uiSize, 1);
     TBytes middle(uiSize), back(uiSize);
     for (auto _ : state)
-        if (!SBlockingPair::SendAll(pair.m_fdA, data.data(), uiSize) ||
-            !SBlockingPair::RecvAll(pair.m_fdB, middle.data(), uiSize) ||
-            !SBlockingPair::SendAll(pair.m_fdB, middle.data(), uiSize) ||
-            !SBlockingPair::RecvAll(pair.m_fdA, back.data(), uiSize))
+        if (!NLinkBench::SendAll(pair.m_fdA, data.data(), uiSize) ||
+            !NLinkBench::RecvAll(pair.m_fdB, middle.data(), uiSize) ||
+            !NLinkBench::SendAll(pair.m_fdB, middle.data(), uiSize) ||
+            !NLinkBench::RecvAll(pair.m_fdA, back.data(), uiSize))
         {
             state.SkipWithError("socket failed");
             break;
@@ -367,9 +268,8 @@ void BM_BlockingTransfer(benchmark::State& state)
     for (auto _ : state)
     {
         bool fSent = false;
-        std::thread sender([&]
-                           { fSent = SBlockingPair::SendAll(pair.m_fdA, data.data(), uiSize); });
-        bool const fGot = SBlockingPair::RecvAll(pair.m_fdB, got.data(), uiSize);
+        std::thread sender([&] { fSent = NLinkBench::SendAll(pair.m_fdA, data.data(), uiSize); });
+        bool const fGot = NLinkBench::RecvAll(pair.m_fdB, got.data(), uiSize);
         sender.join();
         if (!fSent || !fGot)
         {

@@ -3,15 +3,20 @@
 measurement, its reference from the same run, the ratio, the goal and whether it holds.
 Not part of the tests; build first (tools/bench).
 
-    bench/compare.py [--build DIR] [--cpus LIST] [--repetitions N] [--idle] [--json]
+    bench/compare.py [--build DIR] [--cpus LIST] [--repetitions N] [--idle] [--growth]
+                     [--json]
 
 --cpus pins every program to those cores (taskset), the idle system's too, so that a
 shared machine disturbs the two sides alike; --repetitions runs each benchmark program N
 times and takes the median of each side; --idle adds the idle system (bench/idle_cpu.py,
-about two and a half minutes).
+on 3 and 6 modules, then on 3 with the desktop program connected: about four minutes);
+--growth adds how three costs grow with the work, each at 1x, 10x and 100x: a folder
+listed, a container written and read, a report's cycle table built and written (a few
+minutes, and 4.4 GB of disk for the folder of 100,000).
 """
 import argparse
 import json
+import math
 import os
 import statistics
 import subprocess
@@ -79,6 +84,17 @@ ROWS = [
      "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/1/real_time", "rate", 0.6, ">="),
     ("  / a UNIX socket pair", "bench_linkserver",
      "BM_LinkTransfer/1048576", "BM_BlockingTransfer/1048576/0/real_time", "rate", None, ">="),
+    # The desktop's own link (bench_desktoplink) to the controller's in a process of its
+    # own, beside blocking TCP to a process of its own moving the same bytes.
+    ("desktop link, round trip 16 B / TCP, 2 procs", "bench_desktoplink",
+     "BM_DesktopLinkRoundTrip/16/real_time", "BM_TwoProcessTcpRoundTrip/16/real_time", "time",
+     1.2, "<="),
+    ("  round trip 1 KB / TCP, 2 processes", "bench_desktoplink",
+     "BM_DesktopLinkRoundTrip/1024/real_time", "BM_TwoProcessTcpRoundTrip/1024/real_time",
+     "time", 1.2, "<="),
+    ("  1 MB on one channel / TCP, 2 processes", "bench_desktoplink",
+     "BM_DesktopLinkTransfer/1048576/real_time", "BM_TwoProcessTcpTransfer/1048576/real_time",
+     "rate", 0.6, ">="),
     # A service-test run's 1,000,000 points merged in 80-point blocks (run mode), alone and
     # read back whole after every 100th merge, beside an SQLite table (WAL, synchronous
     # FULL) committing where the collected data saves.
@@ -96,6 +112,9 @@ ROWS = [
 PROGRAM_FLAGS = {
     "bench_container": ["--benchmark_enable_random_interleaving=true",
                         "--benchmark_repetitions=7", "--benchmark_min_time=0.1"],
+    # Two processes a side: the scheduler's wake-ups drift as much on a shared machine.
+    "bench_desktoplink": ["--benchmark_enable_random_interleaving=true",
+                          "--benchmark_repetitions=5", "--benchmark_min_time=0.2"],
 }
 
 
@@ -126,6 +145,19 @@ def benchmark_times(binary, cpus, repetitions):
     return out
 
 
+# (what grows, program or None for the folder listing, benchmark name with %d for the size,
+# sizes, unit). The exponent between two sizes is log(t2 / t1) / log(n2 / n1): 1 is linear.
+GROWTH = [
+    ("folder listing, cold cache", None, "cold", (1000, 10000, 100000), "documents"),
+    ("folder listing, warm cache", None, "warm", (1000, 10000, 100000), "documents"),
+    ("container, 256 B records", "bench_container", "BM_ContainerRecords/%d",
+     (1000, 10000, 100000), "records"),
+    ("report's cycle table", "bench_collecteddata", "BM_CycleTableBuiltAndWritten/%d",
+     (100, 999, 10000), "rows"),
+]
+GROWTH_GOAL = 1.15
+
+
 def fmt_time(ns):
     for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
         if ns >= scale:
@@ -146,6 +178,8 @@ def main():
     parser.add_argument("--cpus", default="", help="cores for taskset, e.g. 2,3")
     parser.add_argument("--repetitions", type=int, default=1)
     parser.add_argument("--idle", action="store_true", help="measure the idle system too")
+    parser.add_argument("--growth", action="store_true",
+                        help="measure the growth of three costs with the work too")
     parser.add_argument("--json", action="store_true")
     args = parser.parse_args()
     bench = os.path.join(os.path.abspath(args.build), "bench")
@@ -198,19 +232,55 @@ def main():
         # processes it starts inherit them.
         idle = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
                          os.path.abspath(args.build), "--json"], args.cpus)
-        for n in sorted(idle, key=int):
+        # And with the desktop program connected, on 3 modules.
+        connected = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
+                              os.path.abspath(args.build), "--modules", "3", "--desktop",
+                              "--json"], args.cpus)
+        for n, desktop, data in [(n, False, idle[n]) for n in sorted(idle, key=int)] + [
+                (n, True, connected[n]) for n in sorted(connected, key=int)]:
             # The reference is a bare loop waking 250 times a second, about as often as the
             # simulator does (twice per query of the chain).
-            floor = idle[n]["floor"].get("250")
+            floor = data["floor"].get("250")
+            shown_floor = "%.2f %%" % floor if floor is not None else "-"
             for side in ("controller", "simulator"):
-                results.append(("idle, %s modules: %s, %% of a core" % (n, side),
-                                "%.2f %%" % idle[n][side],
-                                "%.2f %%" % floor if floor is not None else "-", idle[n][side],
-                                1.0, "<"))
+                label = ("  with the desktop: " + side if desktop else
+                         "idle, %s modules: %s, %% of a core" % (n, side))
+                results.append((label, "%.2f %%" % data[side], shown_floor, data[side], 1.0,
+                                "<"))
+            if desktop and data.get("console") is not None:
+                results.append(("  with the desktop: console, %.0f wake-ups/s"
+                                % data["console_wakeups"], "%.2f %%" % data["console"],
+                                shown_floor, data["console"], 0.3, "<"))
+
+    growth = []
+    if args.growth:
+        listings = {10000: listing}
+        for name, program, bench_name, sizes, unit in GROWTH:
+            times = []
+            for n in sizes:
+                if program is None:
+                    if n not in listings:
+                        listings[n] = run_json([sys.executable] + filelist + ["--files", str(n)],
+                                               args.cpus)
+                    case = listings[n].get(bench_name)
+                    times.append(case["cpp_ms"] * 1e6 if case else None)
+                    continue
+                if program not in cache:
+                    cache[program] = benchmark_times(os.path.join(bench, program), args.cpus,
+                                                     args.repetitions)
+                measured = cache[program].get(bench_name % n)
+                times.append(measured[0] if measured else None)
+            for i, (n, t) in enumerate(zip(sizes, times)):
+                exponent = None
+                if i > 0 and t and times[i - 1]:
+                    exponent = math.log(t / times[i - 1]) / math.log(n / sizes[i - 1])
+                growth.append((name if i == 0 else "", "{:,} {}".format(n, unit), t, exponent))
 
     if args.json:
         print(json.dumps([{"row": r[0], "measured": r[1], "reference": r[2], "ratio": r[3],
-                           "goal": r[4], "sense": r[5]} for r in results]))
+                           "goal": r[4], "sense": r[5]} for r in results] +
+                         [{"growth": g[0], "work": g[1], "ns": g[2], "exponent": g[3],
+                           "goal": GROWTH_GOAL} for g in growth]))
         return
     print("%-44s %12s %12s %8s %8s  %s" % ("benchmark", "measured", "reference", "ratio",
                                            "goal", "holds"))
@@ -227,6 +297,20 @@ def main():
         held = ratio <= goal if sense == "<=" else ratio < goal if sense == "<" else ratio >= goal
         print("%-44s %12s %12s %8.3g %8s  %s" % (row, measured, reference, ratio, shown_goal,
                                                  "held" if held else "not held"))
+    if growth:
+        print()
+        print("%-28s %18s %10s %12s %9s %8s  %s" % ("growth with the work", "work", "time",
+                                                   "per item", "exponent", "goal", "holds"))
+        for name, work, t, exponent in growth:
+            n = int(work.split()[0].replace(",", ""))
+            shown = fmt_time(t) if t else "-"
+            per = fmt_time(t / n) if t else "-"
+            if exponent is None:
+                print("%-28s %18s %10s %12s %9s %8s" % (name, work, shown, per, "-", "-"))
+                continue
+            print("%-28s %18s %10s %12s %9.2f %8s  %s" % (
+                name, work, shown, per, exponent, "<= %g" % GROWTH_GOAL,
+                "held" if exponent <= GROWTH_GOAL else "not held"))
 
 
 if __name__ == "__main__":

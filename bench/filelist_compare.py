@@ -3,10 +3,11 @@
 prints their times side by side. Not part of the tests; build the benchmarks first
 (tools/bench, or a release build with -DVTR_BENCH=ON).
 
-    bench/filelist_compare.py [path of bench_filelist] [python repeats] [--json]
+    bench/filelist_compare.py [path of bench_filelist] [python repeats] [--files N] [--json]
 
 The ratio is the C++ time over Python's (below 1: the C++ listing is the faster); --json
-prints one object of the times and ratios instead of the table.
+prints one object of the times and ratios instead of the table; --files lists a folder of
+N documents instead (at most 100,000; about 44 KB each on the disk while it runs).
 """
 import json
 import os
@@ -22,12 +23,17 @@ DEFAULT_BINARY = os.path.join(HERE, "..", "build", "release", "bench", "bench_fi
 def main():
     args = [a for a in sys.argv[1:] if a != "--json"]
     as_json = len(args) != len(sys.argv) - 1
+    files = 10000
+    if "--files" in args:
+        i = args.index("--files")
+        files = int(args[i + 1])
+        del args[i:i + 2]
     binary = args[0] if len(args) > 0 else DEFAULT_BINARY
     repeats = args[1] if len(args) > 1 else "3"
     if not os.access(binary, os.X_OK):
         sys.exit("no benchmark program at %s; build it first" % binary)
     with tempfile.TemporaryDirectory(prefix="vtrlist") as folder:
-        env = dict(os.environ, VTR_FILELIST_DIR=folder)
+        env = dict(os.environ, VTR_FILELIST_DIR=folder, VTR_FILELIST_FILES=str(files))
         out = subprocess.run([binary, "--benchmark_format=json"], env=env, check=True,
                              capture_output=True, text=True).stdout
         ours = {}
@@ -39,7 +45,7 @@ def main():
                                     folder, case, repeats], check=True, capture_output=True,
                                    text=True).stdout.split("\n")
             runs = [json.loads(line) for line in lines if line.strip()]
-            if any(r["files"] != 10000 for r in runs):
+            if any(r["files"] != files for r in runs):
                 sys.exit("the peer listed %s files" % [r["files"] for r in runs])
             peer[case] = statistics.median(r["ms"] for r in runs)
     if as_json:
@@ -47,7 +53,7 @@ def main():
         for case, name in (("cold", "BM_ListColdCache"), ("warm", "BM_ListWarmCache")):
             if name in ours:
                 out[case] = {"cpp_ms": ours[name], "python_ms": peer[case],
-                             "ratio": ours[name] / peer[case]}
+                             "ratio": ours[name] / peer[case], "files": files}
         print(json.dumps(out))
         return
     print("%-10s %14s %14s %8s" % ("cache", "C++ (ms)", "Python (ms)", "ratio"))

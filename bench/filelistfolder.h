@@ -2,7 +2,8 @@
 // documents made by the container, copied under 10,000 names with fixed times.
 //
 // The folder is VTR_FILELIST_DIR when that is set (filled on first use and kept), else a
-// temporary folder of the run.
+// temporary folder of the run; VTR_FILELIST_FILES gives another number of documents (at
+// most 100,000), for the growth of the listing's cost with the folder.
 #pragma once
 
 #include "filemanager.h"
@@ -10,6 +11,7 @@
 #include "subsetfile.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,16 @@ namespace bench_filelist
 {
 namespace fs = std::filesystem;
 
-inline constexpr int kFiles = 10000;
+inline int Files()
+{
+    static int const s_iFiles = []
+    {
+        char const* psz = std::getenv("VTR_FILELIST_FILES");
+        int const i = psz ? std::atoi(psz) : 0;
+        return i > 0 && i <= 100000 ? i : 10000;
+    }();
+    return s_iFiles;
+}
 inline constexpr int kTemplates = 16;
 
 class CRecord : public CFileVXI
@@ -59,7 +70,9 @@ inline CStr Wide(std::string const& s)
 inline void FillFolder(fs::path const& folder)
 {
     fs::create_directories(folder);
-    if (fs::exists(folder / "S09999.SMP"))
+    char szLast[32];
+    std::snprintf(szLast, sizeof szLast, "S%05d.SMP", Files() - 1);
+    if (fs::exists(folder / szLast))
         return;
     std::string aTemplates[kTemplates];
     for (int i = 0; i < kTemplates; ++i)
@@ -79,7 +92,7 @@ inline void FillFolder(fs::path const& folder)
         aTemplates[i].assign(std::istreambuf_iterator<char>(is), {});
         fs::remove(p);
     }
-    for (int i = 0; i < kFiles; ++i)
+    for (int i = 0; i < Files(); ++i)
     {
         char szName[32];
         std::snprintf(szName, sizeof szName, "S%05d.SMP", i);
@@ -88,9 +101,9 @@ inline void FillFolder(fs::path const& folder)
         fs::last_write_time(p, std::chrono::file_clock::from_sys(
                                    std::chrono::sys_seconds(std::chrono::seconds(1700000000 + i))));
     }
-    // The 440 MB just written would otherwise still be going to the disk while the first
-    // benchmark runs, and writers are held back meanwhile: the side measured first would
-    // pay for it.
+    // The 440 MB (of 10,000) just written would otherwise still be going to the disk while
+    // the first benchmark runs, and writers are held back meanwhile: the side measured first
+    // would pay for it.
     ::sync();
 }
 

@@ -153,7 +153,10 @@ void CCommDataLink::StartTimer(unsigned short uiTimer)
     if (uiTimer < eNumSeq)
         m_aSlotTimers[uiTimer].Start(ms_ulTimeoutLengthmsec);
     else if (uiTimer == eKeepAliveId)
+    {
+        m_fKeepAliveDue = false;
         m_KeepAliveTimer.Start(ms_ulConfirmTimeoutmsec);
+    }
     else
         m_PollTimer.Start(ms_ulTimeoutLengthmsec);
 }
@@ -163,7 +166,10 @@ void CCommDataLink::StopTimer(unsigned short uiTimer)
     if (uiTimer < eNumSeq)
         m_aSlotTimers[uiTimer].Stop();
     else if (uiTimer == eKeepAliveId)
+    {
+        m_fKeepAliveDue = false;
         m_KeepAliveTimer.Stop();
+    }
     else
         m_PollTimer.Stop();
 }
@@ -303,10 +309,15 @@ void CCommDataLink::SendPacket(unsigned short uiSlot)
 
     m_fSending = true;
     m_fAckSent = true;
-    StartTimer(uiSlot);
     StopTimer(eKeepAliveId);
     m_fLastSpecial = false;
+    std::uint32_t const uiResetCount = m_uiResetCount;
     m_pPhysical->Send(reinterpret_cast<char const*>(slot.m_aubWire), eHeaderSize, p1, n1, p2, n2);
+    // Timed from the send on: a reliable medium that took the packet at once has completed it
+    // already, and its timer would only be started to be stopped (a clock reading a packet).
+    if (m_uiResetCount == uiResetCount && m_uiNumBuffered > 0 &&
+        Between(m_uiAckExpected, uiSlot, m_uiNextPacket))
+        StartTimer(uiSlot);
 }
 
 void CCommDataLink::SendSpecial(ESpecialType eType)
@@ -561,6 +572,8 @@ void CCommDataLink::NotifyWork()
     {
     }
     m_fWorking = false;
+    if (m_fKeepAliveDue)
+        StartTimer(eKeepAliveId);
     m_pPhysical->HoldSends(false);
     if (m_fDoInit)
     {
@@ -586,7 +599,11 @@ void CCommDataLink::DataSent()
     }
     else
         StopTimer(ePollId);
-    if (!m_fInitializing)
+    // Within a pass of the work the quiet time starts when the pass ends, which no timer can
+    // tell from the last packet's send: one clock reading a pass instead of one a packet.
+    if (!m_fInitializing && m_fWorking)
+        m_fKeepAliveDue = true;
+    else if (!m_fInitializing)
         StartTimer(eKeepAliveId);
     m_fSending = false;
     NotifyWork();

@@ -207,6 +207,8 @@ private:
     std::uint32_t m_uiRetryCount = 0;
     bool m_fFailed = false;
     bool m_fWorking = false;
+    // The keep-alive timer is to be started as the current pass of the work ends.
+    bool m_fKeepAliveDue = false;
     bool m_fInitializing = false;
     bool m_fDoInit = false;
     std::uint16_t m_uiAckExpected = 0;

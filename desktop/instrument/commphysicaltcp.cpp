@@ -263,7 +263,7 @@ void CCommPhysicalTCP::Connect()
 
 void CCommPhysicalTCP::Close()
 {
-    ResetSend();
+    ClearSend();
     if (m_iSocket >= 0)
     {
         CMsgBox::LogSocketError(NSocket::Close(m_iSocket), eStepCloseSocket);
@@ -275,6 +275,7 @@ void CCommPhysicalTCP::Close()
     m_pRecvBuffer = nullptr;
     m_uiRecvCount = 0;
     m_uiRecvLength = 0;
+    m_uiStagePosition = m_uiStageLength = 0;
     m_eState = eClosed;
     if (m_pOwner)
         m_pOwner->OnClosed(this);
@@ -295,10 +296,30 @@ void CCommPhysicalTCP::Reconnect()
     m_Timer.Start(eReconnectWaitMs);
 }
 
+void CCommPhysicalTCP::ClearSend()
+{
+    m_uiStart = m_uiSize = m_uiOwnedStart = 0;
+    m_fOwned = false;
+}
+
 void CCommPhysicalTCP::ResetSend()
 {
-    m_uiStart = 0;
-    m_uiSize = 0;
+    if (!m_fOwned)
+        return;
+    m_fOwned = false;
+    // The frames announced before it still go; it goes too once a byte of it is out, so that
+    // the stream stays framed.
+    if (m_uiStart <= m_uiOwnedStart)
+        m_uiSize = m_uiOwnedStart;
+    if (m_uiStart >= m_uiSize)
+        ClearSend();
+}
+
+void CCommPhysicalTCP::HoldSends(bool fHold)
+{
+    m_fHold = fHold;
+    if (!fHold && m_uiStart < m_uiSize)
+        SendStep();
 }
 
 void CCommPhysicalTCP::TimeExpired()
@@ -378,59 +399,63 @@ void CCommPhysicalTCP::OnSocketEvent(unsigned int uEvent, int iError)
 
 void CCommPhysicalTCP::RecvStep()
 {
+    // One recv takes as much of the stream as the stage holds; the frames are cut from it. A
+    // short read took all there was: asking again would only hear "nothing yet".
+    bool fDrained = false;
     while (m_eState == eConnected && m_iFatalError == 0)
     {
-        std::size_t uiWaiting = 0;
-        int iError = NSocket::BytesWaiting(m_iSocket, uiWaiting);
-        if (iError != 0)
-        {
-            CMsgBox::LogSocketError(iError, eStepIoctl);
-            return;
-        }
-        if (uiWaiting == 0)
-            return;
         if (m_uiRecvCount == 0 && GetBufferState(GetWriteIndex()) != eFree)
         {
-            // All buffers are the data link's: the bytes wait in the socket meanwhile.
+            // All buffers are the data link's: the bytes wait meanwhile.
             m_Timer.Start(eFullBuffersWaitMs);
             return;
         }
-        long lRead = 0;
+        if (m_uiStagePosition == m_uiStageLength)
+        {
+            if (fDrained)
+                return;
+            int iError = 0;
+            long const lRead = NSocket::Recv(m_iSocket, m_aubStage, sizeof m_aubStage, iError);
+            if (lRead < 0 && iError != EWOULDBLOCK)
+            {
+                dm_iRecvError = iError;
+                CMsgBox::LogSocketError(iError, eStepRecv);
+                SetFatalComError(iError);
+                return;
+            }
+            if (lRead <= 0)
+                return; // the close event follows an end of the stream
+            m_uiStagePosition = 0;
+            m_uiStageLength = static_cast<std::uint32_t>(lRead);
+            fDrained = m_uiStageLength < sizeof m_aubStage;
+        }
+        std::uint32_t const uiStaged = m_uiStageLength - m_uiStagePosition;
+        unsigned char const* pStaged = m_aubStage + m_uiStagePosition;
         if (m_uiRecvCount < eFrameHeader)
         {
-            lRead = NSocket::Recv(m_iSocket, m_aubRecvLength + m_uiRecvCount,
-                                  eFrameHeader - m_uiRecvCount, iError);
-            if (lRead > 0)
+            std::uint32_t const n = std::min<std::uint32_t>(uiStaged, eFrameHeader - m_uiRecvCount);
+            std::memcpy(m_aubRecvLength + m_uiRecvCount, pStaged, n);
+            m_uiStagePosition += n;
+            m_uiRecvCount = static_cast<std::uint16_t>(m_uiRecvCount + n);
+            if (m_uiRecvCount < eFrameHeader)
+                continue;
+            m_uiRecvLength =
+                static_cast<std::uint16_t>(m_aubRecvLength[0] | (m_aubRecvLength[1] << 8));
+            if (m_uiRecvLength < eFrameHeader || m_uiRecvLength > eMaxFrame)
             {
-                m_uiRecvCount = static_cast<std::uint16_t>(m_uiRecvCount + lRead);
-                if (m_uiRecvCount < eFrameHeader)
-                    continue;
-                m_uiRecvLength =
-                    static_cast<std::uint16_t>(m_aubRecvLength[0] | (m_aubRecvLength[1] << 8));
-                if (m_uiRecvLength < eFrameHeader || m_uiRecvLength > eMaxFrame)
-                {
-                    CloseAndDiscover();
-                    return;
-                }
-                m_pRecvBuffer = GetRecieveBuff();
+                CloseAndDiscover();
+                return;
             }
+            m_pRecvBuffer = GetRecieveBuff();
         }
         else
         {
-            lRead = NSocket::Recv(m_iSocket, m_pRecvBuffer + (m_uiRecvCount - eFrameHeader),
-                                  m_uiRecvLength - m_uiRecvCount, iError);
-            if (lRead > 0)
-                m_uiRecvCount = static_cast<std::uint16_t>(m_uiRecvCount + lRead);
+            std::uint32_t const n =
+                std::min<std::uint32_t>(uiStaged, m_uiRecvLength - m_uiRecvCount);
+            std::memcpy(m_pRecvBuffer + (m_uiRecvCount - eFrameHeader), pStaged, n);
+            m_uiStagePosition += n;
+            m_uiRecvCount = static_cast<std::uint16_t>(m_uiRecvCount + n);
         }
-        if (lRead < 0 && iError != EWOULDBLOCK)
-        {
-            dm_iRecvError = iError;
-            CMsgBox::LogSocketError(iError, eStepRecv);
-            SetFatalComError(iError);
-            return;
-        }
-        if (lRead <= 0)
-            return; // the close event follows an end of the stream
         if (m_uiRecvCount == m_uiRecvLength)
         {
             m_uiRecvCount = 0;
@@ -444,21 +469,34 @@ void CCommPhysicalTCP::Send(char const* p1, int n1, char const* p2, int n2, char
 {
     int const iTotal = n1 + n2 + n3;
     // A frame still on its way keeps the stream framed; the data link never overlaps them.
-    if (m_eState != eConnected || m_uiSize != 0 || iTotal < 0 ||
-        iTotal > static_cast<int>(eMaxPacket))
+    if (m_eState != eConnected || m_fOwned || iTotal < 0 || iTotal > static_cast<int>(eMaxPacket))
         return;
+    if (m_uiStart > 0)
+    {
+        std::memmove(m_aubSendFrame, m_aubSendFrame + m_uiStart, m_uiSize - m_uiStart);
+        m_uiSize -= m_uiStart;
+        m_uiStart = 0;
+    }
     std::uint16_t const uiFrame = static_cast<std::uint16_t>(iTotal + eFrameHeader);
-    m_aubSendFrame[0] = static_cast<unsigned char>(uiFrame & 0xFF);
-    m_aubSendFrame[1] = static_cast<unsigned char>(uiFrame >> 8);
-    unsigned char* pOut = m_aubSendFrame + eFrameHeader;
+    unsigned char* pOut = m_aubSendFrame + m_uiSize;
+    pOut[0] = static_cast<unsigned char>(uiFrame & 0xFF);
+    pOut[1] = static_cast<unsigned char>(uiFrame >> 8);
+    pOut += eFrameHeader;
     for (auto [p, n] : {std::pair{p1, n1}, std::pair{p2, n2}, std::pair{p3, n3}})
         if (p && n > 0)
         {
             std::memcpy(pOut, p, static_cast<std::size_t>(n));
             pOut += n;
         }
-    m_uiStart = 0;
-    m_uiSize = uiFrame;
+    m_uiOwnedStart = m_uiSize;
+    m_uiSize += uiFrame;
+    // Kept for the rest of the pass: the socket takes it with the frames behind it.
+    if (m_fHold && m_uiSize + eSendFrame <= eSendBatch)
+    {
+        NotifyDataSent();
+        return;
+    }
+    m_fOwned = true;
     SendStep();
 }
 
@@ -480,11 +518,12 @@ void CCommPhysicalTCP::SendStep()
             CloseAndDiscover();
             return;
         }
-        m_uiStart = static_cast<std::uint16_t>(m_uiStart + lSent);
+        m_uiStart += static_cast<std::uint32_t>(lSent);
     }
-    m_uiStart = 0;
-    m_uiSize = 0;
-    NotifyDataSent();
+    bool const fNotify = m_fOwned;
+    ClearSend();
+    if (fNotify)
+        NotifyDataSent();
 }
 
 void CCommPhysicalTCP::FillDebugStatus(char* psz) const
@@ -492,5 +531,6 @@ void CCommPhysicalTCP::FillDebugStatus(char* psz) const
     std::sprintf(psz,
                  "m_eState = %d\r\nm_uiStart = %d\r\nm_uiSize = %d\r\nm_uiSendDataSize = %d\r\n"
                  "dm_iSendError = %d\r\ndm_iRecvError = %d\r\n",
-                 m_eState, m_uiStart, m_uiSize, m_uiSendDataSize, dm_iSendError, dm_iRecvError);
+                 m_eState, static_cast<int>(m_uiStart), static_cast<int>(m_uiSize),
+                 m_uiSendDataSize, dm_iSendError, dm_iRecvError);
 }

@@ -6,6 +6,10 @@
 //                        with NUL; 8-11 the instrument's address a.b.c.d as a, b, c, d
 //   TCP frame            u16 LE length counting its own 2 bytes, then the packet
 //
+// While the data link holds sends, frames are kept (and announced as sent) and go to the
+// socket together when it releases them or the batch is full; one read takes as many frames
+// as have come.
+//
 // After a failed or lost connection it discovers again by itself, without limit; its
 // owner (the unit's start-up) hears of the first connection, of giving up and of every
 // close until it withdraws. Socket events come as window messages (1125 for the first
@@ -59,6 +63,9 @@ public:
         eFrameHeader = 2,
         // A frame whose packet would not fit a receive buffer is not of this link.
         eMaxFrame = eFrameHeader + eBufferSize,
+        eSendFrame = eFrameHeader + eMaxPacket,
+        // The frames of one held pass of the data link go to the socket in one send.
+        eSendBatch = 32 * eSendFrame,
         eFirstMessage = 1125,
         eDiscoveryWaitMs = 3000,
         eConnectWaitMs = 10000,
@@ -94,6 +101,7 @@ public:
     bool IsConnected() const override { return true; }
     void Send(char const* p1, int n1, char const* p2, int n2, char const* p3, int n3) override;
     void ResetSend() override;
+    void HoldSends(bool fHold) override;
     bool IsFatalComError() override { return m_iFatalError != 0; }
     void FillDebugStatus(char* psz) const override;
     std::string GetInstAddr() const override { return m_szInstAddr; }
@@ -135,14 +143,25 @@ private:
     char m_szLocalAddr[32] = {};
     int m_iPort = 0;
     STCPLinkSettings m_Settings;
-    unsigned char m_aubSendFrame[eFrameHeader + eMaxPacket] = {};
+    void ClearSend();
+
+    // Frames kept while the data link holds sends (each announced as sent), then its one
+    // pending frame, which is announced once its last byte is out.
+    unsigned char m_aubSendFrame[eSendBatch + eSendFrame] = {};
     std::uint16_t m_uiSendDataSize = 0;
-    std::uint16_t m_uiStart = 0;
-    std::uint16_t m_uiSize = 0;
+    std::uint32_t m_uiStart = 0; // bytes already taken by the socket
+    std::uint32_t m_uiSize = 0;  // bytes in the buffer
+    std::uint32_t m_uiOwnedStart = 0;
+    bool m_fOwned = false;
+    bool m_fHold = false;
     std::uint16_t m_uiRecvLength = 0;
     std::uint16_t m_uiRecvCount = 0;
     unsigned char m_aubRecvLength[eFrameHeader] = {};
     char* m_pRecvBuffer = nullptr;
+    // Bytes of the stream read at once, for the frames in them to be cut out.
+    unsigned char m_aubStage[32 * eMaxFrame] = {};
+    std::uint32_t m_uiStagePosition = 0;
+    std::uint32_t m_uiStageLength = 0;
     int m_iSocket = -1;
     CTimeOneShot m_Timer;
     unsigned int m_uMsg = 0;

@@ -239,8 +239,11 @@ int Poll(int iTimeoutMs)
         }
         if (fd.revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))
         {
+            // Readable without a hang-up or an error: bytes wait, and the count need not be
+            // asked for (a system call a message).
             std::size_t n = 0;
-            if (BytesWaiting(fd.fd, n) == 0 && n > 0)
+            if ((fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0 ||
+                (BytesWaiting(fd.fd, n) == 0 && n > 0))
             {
                 if (s.m_fReadArmed)
                 {

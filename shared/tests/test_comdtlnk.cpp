@@ -347,6 +347,27 @@ TEST(DataLink, TimeOutsGoBackNAndEveryThirdAsksTheMonitor)
     EXPECT_EQ(channel.m_aReset.size(), 3u);
 }
 
+// A reliable medium completes most packets within their send, which leaves nothing to time;
+// one it is still sending when the send returns times out as on any medium.
+TEST(DataLink, APacketAReliableMediumIsStillSendingIsTimed)
+{
+    SScripted link(true, true);
+    link.m_Stack.m_Link.Init();
+    link.CompleteAll();
+    link.m_Phys.Inject(MakePacket(0x03FF, {}, false));
+    ASSERT_EQ(link.m_Stack.m_pMonitor->m_iLinkUp, 1);
+    link.m_Stack.Channel(1).Send(1, Bytes("stuck"));
+    ASSERT_EQ(link.m_Phys.m_aSent.size(), 2u);
+    CFakeClock::Advance(1999);
+    CTimeOneShot::Tick();
+    EXPECT_EQ(link.m_Phys.m_aSent.size(), 2u) << "no resend before 2000 ms";
+    CFakeClock::Advance(1);
+    CTimeOneShot::Tick();
+    ASSERT_EQ(link.m_Phys.m_aSent.size(), 3u);
+    EXPECT_EQ(link.m_Phys.m_aSent[2], link.m_Phys.m_aSent[1]);
+    EXPECT_EQ(link.m_Stack.m_Link.GetRetryCount(), 1u);
+}
+
 TEST(DataLink, ResetRequestRepeatsUntilAcknowledged)
 {
     SScripted link(false, false);

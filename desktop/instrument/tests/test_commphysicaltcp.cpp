@@ -1,7 +1,7 @@
 // The TCP physical layer against the test's own peers on 127.0.0.1: the datagram's bytes
 // (Python fixture), discovery to the configured destination, the purge command before the
-// connection, framed reads in pieces and out of range, a send the socket takes in part,
-// Reconnect, refused connections and failed discovery sends. Time is the fake clock's.
+// connection, framed reads in pieces and out of range, a send the socket takes in part, held
+// frames, Reconnect, refused connections and failed discovery sends. Time is the fake clock's.
 #include "commphysicaltcp.h"
 #include "loopback.h"
 #include "netsocket.h"
@@ -56,10 +56,19 @@ struct SHandler : CCommPhysicalEvH
     void DataSent() override { ++m_iSent; }
     void DataAvailable() override
     {
+        if (m_fHold)
+            ++m_iHeld;
+        else
+            TakeOldest();
+    }
+    void TakeOldest()
+    {
         m_packets.emplace_back(m_pPhysical->GetPacketBuff(),
                                static_cast<std::size_t>(m_pPhysical->GetPacketSize()));
         m_pPhysical->FreePacket();
     }
+    bool m_fHold = false; // the packets stay in the receive buffers until taken
+    int m_iHeld = 0;
     void Connected() override { ++m_iConnected; }
     void Disconnected() override { ++m_iDisconnected; }
     int m_iSent = 0;
@@ -206,6 +215,30 @@ TEST_F(CCommPhysicalTCPTest, LargestFrameIsTaken)
     EXPECT_EQ(m_handler.m_packets[0], Text(NTCPLinkRef::kLargePacket));
 }
 
+// Frames that came together beyond the free receive buffers wait for one, and come in order
+// once the data link has freed some.
+TEST_F(CCommPhysicalTCPTest, FramesBeyondTheFreeBuffersWaitForOne)
+{
+    Connect();
+    m_handler.m_fHold = true;
+    std::string const sFrame = Text(NTCPLinkRef::kFrame);
+    std::string sBurst;
+    for (unsigned ui = 0; ui < CCommPhysical::eNumBuffers + 3; ++ui)
+        sBurst += sFrame;
+    ASSERT_TRUE(NLoopback::SendAll(m_peer, sBurst));
+    ASSERT_TRUE(Pump([&] { return m_handler.m_iHeld == int(CCommPhysical::eNumBuffers); }));
+    NSocket::Poll(20);
+    m_model.PumpMessages();
+    EXPECT_EQ(m_handler.m_iHeld, int(CCommPhysical::eNumBuffers));
+    m_handler.m_fHold = false;
+    for (; m_handler.m_iHeld > 0; --m_handler.m_iHeld)
+        m_handler.TakeOldest();
+    Advance(CCommPhysicalTCP::eFullBuffersWaitMs);
+    ASSERT_TRUE(Pump([&] { return m_handler.m_packets.size() == CCommPhysical::eNumBuffers + 3; }));
+    EXPECT_EQ(m_handler.m_packets,
+              std::vector<std::string>(CCommPhysical::eNumBuffers + 3, Text(NTCPLinkRef::kPacket)));
+}
+
 TEST_F(CCommPhysicalTCPTest, SendTakenInPartIsSentOnceItsLastByteIsOut)
 {
     Connect();
@@ -236,6 +269,33 @@ TEST_F(CCommPhysicalTCPTest, SendTakenInPartIsSentOnceItsLastByteIsOut)
     NSocket::Poll(20);
     m_model.PumpMessages();
     EXPECT_EQ(m_handler.m_iSent, iSends);
+}
+
+// The data link holds sends for a pass of its work: each frame is announced at once and
+// all go in one send when it lets go; a reset of its send meanwhile keeps the frames it was
+// told are sent.
+TEST_F(CCommPhysicalTCPTest, HeldFramesGoTogetherWhenReleased)
+{
+    Connect();
+    std::string const sPacket = Text(NTCPLinkRef::kPacket);
+    m_layer.HoldSends(true);
+    for (int i = 0; i < 3; ++i)
+        m_layer.Send(sPacket.data(), static_cast<int>(sPacket.size()), nullptr, 0, nullptr, 0);
+    EXPECT_EQ(m_handler.m_iSent, 3);
+    m_layer.ResetSend();
+    NSocket::Poll(20);
+    EXPECT_EQ(NLoopback::Receive(m_peer, 65536, 0), "");
+    m_layer.HoldSends(false);
+    std::string const sFrame = Text(NTCPLinkRef::kFrame);
+    std::string sAll;
+    ASSERT_TRUE(Pump(
+        [&]
+        {
+            sAll += NLoopback::Receive(m_peer, 65536, 0);
+            return sAll.size() >= 3 * sFrame.size();
+        }));
+    EXPECT_EQ(sAll, sFrame + sFrame + sFrame);
+    EXPECT_EQ(m_handler.m_iSent, 3);
 }
 
 TEST_F(CCommPhysicalTCPTest, ReconnectWhileConnectedHoldsTheLinkThenClosesAndDiscovers)
