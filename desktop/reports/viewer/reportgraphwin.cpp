@@ -274,9 +274,9 @@ void CReportGraphWin::DrawAxis(IDeviceContext& dc, CRSGraphAxisData const& axis,
     {
         int const i = at(d);
         if (fHorizontal)
-            DrawGridLine(dc, {i, rcPlot.m_top}, {i, rcPlot.m_bottom - 1}, nStyle, axis.m_crGrid);
+            DrawGridLine(dc, {i, rcPlot.m_top}, {i, rcPlot.m_bottom - 1}, nStyle, axis.m_crAxis);
         else
-            DrawGridLine(dc, {rcPlot.m_left + 1, i}, {rcPlot.m_right, i}, nStyle, axis.m_crGrid);
+            DrawGridLine(dc, {rcPlot.m_left + 1, i}, {rcPlot.m_right, i}, nStyle, axis.m_crAxis);
     };
     for (double d : ticks)
     {
@@ -374,7 +374,8 @@ void CReportGraphWin::DrawCurve(IDeviceContext& dc, CRSGraphCurveData const& cur
     std::vector<double> const& xs = sx.m_pColumn->GetNumbers();
     std::vector<double> const& ys = sy.m_pColumn->GetNumbers();
     std::size_t const n = std::min(xs.size(), ys.size());
-    std::set<std::uint32_t> const breaks(curve.GetPoints().begin(), curve.GetPoints().end());
+    std::set<std::uint32_t> const breaks(curve.GetLineBreaks().begin(),
+                                         curve.GetLineBreaks().end());
     auto const finite = [&](std::size_t i) { return std::isfinite(xs[i]) && std::isfinite(ys[i]); };
     auto const pixel = [&](std::size_t i)
     { return ToPixel(rcPlot, rx, ry, xs[i], ys[i], pX->m_bReversed, pY->m_bReversed); };

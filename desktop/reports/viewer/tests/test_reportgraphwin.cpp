@@ -40,7 +40,7 @@ protected:
         pY->m_dMax = 100.0;
         pY->m_nMajorGrid = 1; // solid at the ticks
         pY->m_nMinorGrid = 0;
-        pY->m_crGrid = s_crGrid;
+        pY->m_crAxis = s_crGrid;
         m_graph.AddAxis(3, 3, CStr(L"Hidden"))->SetVisible(false);
         m_pX = m_model2.NewDataSetColumn().m_pColumn.get();
         m_pY = m_model2.NewDataSetColumn().m_pColumn.get();
@@ -139,17 +139,17 @@ TEST_F(ReportGraphWinTest, PointsLandOnThePixelsOfTheAxisRanges)
 
 TEST_F(ReportGraphWinTest, BreaksLinkedCurvesHiddenCurvesAndDottedGrids)
 {
-    m_pCurve->SetPoints({2});
+    m_pCurve->SetLineBreaks({2});
     auto pLinked = std::make_unique<CRSGraphCurveData>();
-    pLinked->SetAxisQuantity(0, m_pX, 1);
-    pLinked->SetAxisQuantity(1, m_pX, 2); // y = x, drawn in green
+    pLinked->SetColumn(0, m_pX, 1);
+    pLinked->SetColumn(1, m_pX, 2); // y = x, drawn in green
     pLinked->SetGraphType(3);
     pLinked->SetMarker(0);
     pLinked->SetLineColor(s_crGreen);
     pLinked->SetMarkerColor(s_crGreen);
     m_pCurve->LinkCurve(std::move(pLinked));
     m_graph.FindAxis(1)->m_nMajorGrid = 2;
-    m_graph.FindAxis(1)->m_crGrid = s_crGrid;
+    m_graph.FindAxis(1)->m_crAxis = s_crGrid;
     std::vector<SDrawOp> ops = Paint();
     EXPECT_TRUE(HasLine(ops, Expected(1, 10), Expected(2.5, 55.5), s_crRed));
     EXPECT_FALSE(HasLine(ops, Expected(2.5, 55.5), Expected(7, 20), s_crRed)); // the break
