@@ -837,11 +837,16 @@ void CRSGraphAxisView::DrawTitle(IDeviceContext& dc, int iBottom, int iTop, int 
             px -= iShift;
         else
             py += iShift;
-        // Centred on the anchor, top aligned; a turned font turns the box about its corner.
+        // Centred on the anchor, its top at it; a turned line turns about the box's top-left
+        // corner, upwards on the left, downwards on the right.
         int const w = dc.TextWidth(sPiece);
         int const h = std::max(1, m_iTitleLineHeight);
-        dc.DrawText({px - w / 2, py, px - w / 2 + w, py + h}, sPiece,
-                    eDtCenter | eDtSingleLine | eDtNoPrefix);
+        SRect rc{px - w / 2, py, px - w / 2 + w, py + h};
+        if (font.m_iEscapement == 900)
+            rc = {px, py + w / 2, px + w, py + w / 2 + h};
+        else if (font.m_iEscapement == 2700)
+            rc = {px, py - w / 2, px + w, py - w / 2 + h};
+        dc.DrawText(rc, sPiece, eDtCenter | eDtSingleLine | eDtNoPrefix);
     }
 }
 

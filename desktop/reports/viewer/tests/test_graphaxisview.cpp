@@ -239,8 +239,7 @@ TEST(GraphAxisView, TitlesOfOneAndTwoLinesAndStackedPanels)
         if (c.m_iLines == 2)
         {
             // The second piece lies one line further out, rightwards on the left axis.
-            int const iStep = texts[1].m_rect.m_left + texts[1].m_rect.Width() / 2 -
-                              (texts[0].m_rect.m_left + texts[0].m_rect.Width() / 2);
+            int const iStep = texts[1].m_rect.m_left - texts[0].m_rect.m_left;
             EXPECT_EQ(iStep, c.m_nKind == CRSGraphAxisData::eLeft ? 13 : -13);
         }
         EXPECT_EQ(texts[0].m_sFace.empty(), false);
@@ -260,7 +259,7 @@ TEST(GraphAxisView, TitlesOfOneAndTwoLinesAndStackedPanels)
         view.Draw(dc, iPanel);
         for (SDrawOp const& op : OpsOf(dc, SDrawOp::eText))
             if (op.m_sText == L"y")
-                return op.m_rect.m_left + op.m_rect.Width() / 2;
+                return op.m_rect.m_left;
         return -1;
     };
     EXPECT_EQ(titleCentre(1) - titleCentre(2), CRSGraphAxisView::eStackedTitleShift);
