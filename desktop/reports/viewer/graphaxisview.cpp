@@ -18,7 +18,6 @@ constexpr double s_adSteps[] = {1.0, 2.0, 5.0};
 constexpr int s_iDecadeLimit = 400;
 constexpr int s_iMaxDecimals = 40;
 constexpr TColorRef s_crAxisBlack = MakeRgb(0, 0, 0);
-constexpr TColorRef s_crAxisWhite = MakeRgb(255, 255, 255);
 
 enum EAxisGridStyle : std::uint8_t
 {
@@ -101,25 +100,14 @@ void DrawTextAt(IDeviceContext& dc, int x, int y, std::wstring const& s)
     dc.DrawText({x, y, x + w, y + dc.LineHeight()}, s, eDtLeft | eDtSingleLine | eDtNoPrefix);
 }
 
-// A dotted line: every other pixel in the colour, the gaps in the background's white.
-void DrawStyledLine(IDeviceContext& dc, SPoint from, SPoint to, std::uint8_t nStyle, TColorRef cr)
+// A grid line on an opaque background: the gaps of a dotted one take the background's
+// colour.
+void DrawGridLine(IDeviceContext& dc, SPoint from, SPoint to, std::uint8_t nStyle, TColorRef cr)
 {
-    if (nStyle == eAxisGridSolid)
-    {
-        dc.DrawLine(from, to, cr);
-        return;
-    }
-    bool const bHorizontal = from.m_y == to.m_y;
-    int const iFrom = bHorizontal ? std::min(from.m_x, to.m_x) : std::min(from.m_y, to.m_y);
-    int const iTo = bHorizontal ? std::max(from.m_x, to.m_x) : std::max(from.m_y, to.m_y);
-    for (int i = iFrom; i < iTo; ++i)
-    {
-        TColorRef const c = (i - iFrom) % 2 == 0 ? cr : s_crAxisWhite;
-        if (bHorizontal)
-            dc.DrawLine({i, from.m_y}, {i + 1, from.m_y}, c);
-        else
-            dc.DrawLine({from.m_x, i}, {from.m_x, i + 1}, c);
-    }
+    dc.SaveState();
+    dc.SetBkMode(eBkOpaque);
+    dc.DrawPenLine(from, to, SPen{nStyle == eAxisGridDotted ? ePenDot : ePenSolid, 1, cr});
+    dc.RestoreState();
 }
 } // namespace
 
@@ -766,10 +754,10 @@ void CRSGraphAxisView::DrawGrid(IDeviceContext& dc, int iBottom, int iTop)
         if (bHorizontal)
         {
             if (p != m_iLeft && p != m_iRight)
-                DrawStyledLine(dc, {p, iTopEdge}, {p, iBottomEdge}, nStyle, cr);
+                DrawGridLine(dc, {p, iTopEdge}, {p, iBottomEdge}, nStyle, cr);
         }
         else if (p != m_iBottom && p != m_iTop)
-            DrawStyledLine(dc, {m_iLeft, p}, {m_iRight, p}, nStyle, cr);
+            DrawGridLine(dc, {m_iLeft, p}, {m_iRight, p}, nStyle, cr);
     };
     for (auto const& [nStyle, dStep] : {std::pair{m_Axis.m_nMinorGrid, m_dMinorStep},
                                         std::pair{m_Axis.m_nMajorGrid, m_dMajorStep}})

@@ -279,14 +279,21 @@ TEST(GraphAxisView, DottedGridsBeginAtTheFirstMajorTick)
     placed.m_View.DrawGrid(placed.m_dc, CRSGraphAxisView::eKeep, CRSGraphAxisView::eKeep);
     int iLowest = 1 << 30;
     int iDotted = 0;
+    int iSolid = 0;
     for (SDrawOp const& op : OpsOf(placed.m_dc, SDrawOp::eLine))
     {
         iLowest = std::min(iLowest, placed.m_View.ValueToPixel(0.5) - op.m_rect.m_top);
-        if (op.m_rect.m_right - op.m_rect.m_left == 1 && op.m_cr == 0x00123456)
-            ++iDotted;
+        EXPECT_TRUE(op.m_fOpaque) << "gaps take the background";
+        EXPECT_EQ(op.m_cr, 0x00123456u);
+        EXPECT_EQ(op.m_rect.m_left, 100);
+        EXPECT_EQ(op.m_rect.m_right, 400);
+        (op.m_pen.m_iStyle == ePenDot ? iDotted : iSolid) += 1;
     }
+    EXPECT_FALSE(placed.m_dc.IsOpaque()) << "the state is put back";
     EXPECT_EQ(iLowest, 0) << "no grid line below the first major tick";
-    EXPECT_GT(iDotted, 100) << "minor lines are dotted";
+    // Minor lines every 0.1 from 0.5 to 7.3 but for the top edge; major ones every 0.5.
+    EXPECT_EQ(iDotted, 68);
+    EXPECT_EQ(iSolid, 14);
 }
 
 TEST(GraphAxisView, CursorBoxesOfEveryKind)

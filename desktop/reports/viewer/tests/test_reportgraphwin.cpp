@@ -159,11 +159,17 @@ TEST_F(ReportGraphWinTest, BreaksLinkedCurvesHiddenCurvesAndDottedGrids)
     EXPECT_TRUE(HasLine(ops, Expected(7, 20), Expected(10, 100), s_crRed));
     EXPECT_TRUE(HasMarker(ops, Expected(2.5, 2.5), s_crGreen));
     EXPECT_TRUE(HasLine(ops, Expected(1, 1), Expected(2.5, 2.5), s_crGreen));
-    // A dotted grid line at x = 2: single pixels every other pixel.
+    // A dotted grid line at x = 2 across the plot, its gaps in the background.
     int const x = Expected(2, 0).m_x;
-    EXPECT_TRUE(HasLine(ops, {x, 24}, {x, 25}, s_crGrid));
-    EXPECT_FALSE(HasLine(ops, {x, 25}, {x, 26}, s_crGrid));
-    EXPECT_TRUE(HasLine(ops, {x, 26}, {x, 27}, s_crGrid));
+    auto const grid = std::find_if(ops.begin(), ops.end(),
+                                   [&](SDrawOp const& op)
+                                   {
+                                       return op.m_eKind == SDrawOp::eLine && op.m_cr == s_crGrid &&
+                                              op.m_rect == SRect{x, 24, x, 239};
+                                   });
+    ASSERT_NE(grid, ops.end());
+    EXPECT_EQ(grid->m_pen.m_iStyle, ePenDot);
+    EXPECT_TRUE(grid->m_fOpaque);
 
     m_pCurve->m_bShown = false;
     m_pCurve->GetLinkedCurve()->m_bShown = false;
