@@ -30,7 +30,7 @@ constexpr SAxisSetup s_aAxes[] = {{0, CLiveGraphBase::eXAxisId, true},
 
 void SetLook(CRSGraphCurveData& curve, TColorRef cr, std::uint8_t nMarker)
 {
-    curve.SetLinearInterpolation(true);
+    curve.SetSmoothed(false);
     curve.SetGraphType(CLiveGraphBase::eGraphType);
     curve.SetLineStyle(CLiveGraphBase::eLineStyle);
     curve.SetMarker(nMarker);
@@ -42,7 +42,7 @@ void CopyLook(CRSGraphCurveData& to, CRSGraphCurveData const& from)
 {
     to.m_nGraphType = from.m_nGraphType;
     to.m_nMarker = from.m_nMarker;
-    to.m_bLinear = from.m_bLinear;
+    to.m_bSmoothed = from.m_bSmoothed;
     to.m_bShown = from.m_bShown;
     to.m_crLine = from.m_crLine;
     to.m_crMarker = from.m_crMarker;
@@ -85,7 +85,7 @@ void CLiveGraphBase::SetupAxis(CRSGraphAxisData& axis)
     }
     axis.m_nMajorGrid = IGridAxis::s_nGridDotted;
     axis.m_nMinorGrid = IGridAxis::s_nGridNone;
-    axis.m_crGrid = 0;
+    axis.m_crAxis = 0;
 }
 
 void CLiveGraphBase::BuildModel()
@@ -134,8 +134,8 @@ void CLiveGraphBase::AddCompanionCurves()
         CDataSetColumn* pX = m_Model.NewDataSetColumn().m_pColumn.get();
         CDataSetColumn* pY = m_Model.NewDataSetColumn().m_pColumn.get();
         auto pCompanion = std::make_unique<CRSGraphCurveData>();
-        pCompanion->SetAxisQuantity(0, pX, eXAxisId);
-        pCompanion->SetAxisQuantity(1, pY, eYAxisId);
+        pCompanion->SetColumn(0, pX, eXAxisId);
+        pCompanion->SetColumn(1, pY, eYAxisId);
         SetLook(*pCompanion, AdjustColorSaturation(GetCurveColor(i), s_fCompanionSaturation),
                 static_cast<std::uint8_t>(i % eMarkerKinds));
         pCurve->LinkCurve(std::move(pCompanion));
@@ -206,7 +206,7 @@ void CLiveGraphBase::SetCurveData(int iCurve, int n, double const* pdX, double c
     CDataSetColumn* pY = pCurve->GetSlot(1).m_pColumn;
     if (!pX || !pY)
         return;
-    pCurve->SetPoints(points);
+    pCurve->SetLineBreaks(points);
     auto const uN = static_cast<std::size_t>(n);
     if (!fAppend)
     {
@@ -302,17 +302,19 @@ std::shared_ptr<CReportModel> CLiveGraphBase::MakePrintModel() const
     {
         CRSGraphCurveData* pCopy = pGraph->AddCurve(
             pCurve->m_sName, column(*pCurve, 0), pCurve->GetSlot(0).m_nAxisId, column(*pCurve, 1),
-            pCurve->GetSlot(1).m_nAxisId, nullptr, 0, pCurve->GetPoints());
+            pCurve->GetSlot(1).m_nAxisId, nullptr, 0, pCurve->GetLineBreaks());
         CopyLook(*pCopy, *pCurve);
+        CRSGraphCurveData* pLast = pCopy;
         for (CRSGraphCurveData const* p = pCurve->GetLinkedCurve(); p; p = p->GetLinkedCurve())
         {
             auto pLinked = std::make_unique<CRSGraphCurveData>();
             pLinked->m_sName = p->m_sName;
-            pLinked->SetAxisQuantity(0, column(*p, 0), p->GetSlot(0).m_nAxisId);
-            pLinked->SetAxisQuantity(1, column(*p, 1), p->GetSlot(1).m_nAxisId);
-            pLinked->SetPoints(p->GetPoints());
-            CopyLook(*pLinked, *p);
-            pCopy->LinkCurve(std::move(pLinked));
+            pLinked->SetColumn(0, column(*p, 0), p->GetSlot(0).m_nAxisId);
+            pLinked->SetColumn(1, column(*p, 1), p->GetSlot(1).m_nAxisId);
+            pLinked->SetLineBreaks(p->GetLineBreaks());
+            pLast->LinkCurve(std::move(pLinked));
+            pLast = pLast->GetLinkedCurve();
+            CopyLook(*pLast, *p);
         }
     }
     pGraph->UpdateAxes();

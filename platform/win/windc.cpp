@@ -50,6 +50,35 @@ void CRecordingDC::DrawLine(SPoint from, SPoint to, TColorRef cr)
     m_ops.push_back(op);
 }
 
+void CRecordingDC::DrawPenLine(SPoint from, SPoint to, SPen const& pen)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eLine;
+    op.m_rect = SRect{from.m_x, from.m_y, to.m_x, to.m_y};
+    op.m_cr = pen.m_cr;
+    op.m_pen = pen;
+    op.m_fOpaque = m_fOpaque;
+    op.m_crBack = m_fOpaque ? m_crBack : 0;
+    m_ops.push_back(op);
+}
+
+void CRecordingDC::SaveState()
+{
+    m_states.push_back({m_font, m_crText, m_fOpaque, m_crBack});
+}
+
+void CRecordingDC::RestoreState()
+{
+    if (m_states.empty())
+        return;
+    SState const& st = m_states.back();
+    m_font = st.m_font;
+    m_crText = st.m_crText;
+    m_fOpaque = st.m_fOpaque;
+    m_crBack = st.m_crBack;
+    m_states.pop_back();
+}
+
 void CRecordingDC::DrawFocusRect(SRect const& rect)
 {
     SDrawOp op;
@@ -133,6 +162,12 @@ std::string CRecordingDC::Listing() const
         s += sz;
         if (op.m_eKind == SDrawOp::eBitmap)
             s += " #" + std::to_string(op.m_uiBitmap);
+        if (op.m_eKind == SDrawOp::eLine && op.m_pen.m_iWidth > 0)
+        {
+            std::snprintf(sz, sizeof sz, " pen=%d/%d%s", op.m_pen.m_iStyle, op.m_pen.m_iWidth,
+                          op.m_fOpaque ? " opaque" : "");
+            s += sz;
+        }
         if (op.m_eKind == SDrawOp::eBlit)
         {
             std::snprintf(sz, sizeof sz, " #%u from (%d,%d) rop=%08X on=%06X", op.m_uiBitmap,

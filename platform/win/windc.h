@@ -39,6 +39,24 @@ enum EBkMode : int
     eBkOpaque = 2
 };
 
+// A pen's dashes, as the window system numbers them.
+enum EPenStyle : int
+{
+    ePenSolid = 0,
+    ePenDash = 1,
+    ePenDot = 2,
+    ePenDashDot = 3,
+    ePenDashDotDot = 4
+};
+
+struct SPen
+{
+    int m_iStyle = ePenSolid;
+    int m_iWidth = 1; // pixels
+    TColorRef m_cr = 0;
+    bool operator==(SPen const&) const = default;
+};
+
 // How a blit combines its source with what the surface holds. A monochrome source is
 // coloured first: its ink (0) in the text colour, its paper (1) in the background colour.
 enum ERasterOp : unsigned int
@@ -81,6 +99,15 @@ public:
     virtual void FrameRect(SRect const& rect, TColorRef cr) = 0;
     // Horizontal or vertical, one pixel wide; the end point is not drawn.
     virtual void DrawLine(SPoint from, SPoint to, TColorRef cr) = 0;
+    // A line in any direction with the pen; the gaps of a broken pen take the background
+    // colour while the background mode is opaque. A backend without pens draws it solid.
+    virtual void DrawPenLine(SPoint from, SPoint to, SPen const& pen)
+    {
+        DrawLine(from, to, pen.m_cr);
+    }
+    // The font, colours, background mode and clip kept, and put back by the next restore.
+    virtual void SaveState() {}
+    virtual void RestoreState() {}
     // Every other pixel of the rectangle's edge in the text colour.
     virtual void DrawFocusRect(SRect const& rect) = 0;
     // Text laid out in the rectangle with the selected font and text colour, without a
@@ -140,10 +167,11 @@ struct SDrawOp
     std::wstring m_sFace; // eText: the font
     int m_iPixelHeight = 0;
     bool m_fOpaque = false;      // eText: drawn on its own background
-    TColorRef m_crBack = 0;      // of an opaque text
+    TColorRef m_crBack = 0;      // of an opaque text; eLine: of a pen's gaps when opaque
     unsigned int m_uiBitmap = 0; // eBitmap, eBlit: its id (m_rect: where it lies)
     SPoint m_ptSource;           // eBlit
     unsigned int m_uRop = 0;     // eBlit
+    SPen m_pen{ePenSolid, 0, 0}; // eLine by DrawPenLine (width 0 otherwise)
 
     bool operator==(SDrawOp const&) const = default;
 };
@@ -170,6 +198,9 @@ public:
     void FillRect(SRect const& rect, TColorRef cr) override;
     void FrameRect(SRect const& rect, TColorRef cr) override;
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
+    void DrawPenLine(SPoint from, SPoint to, SPen const& pen) override;
+    void SaveState() override;
+    void RestoreState() override;
     void DrawFocusRect(SRect const& rect) override;
     void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) override;
     void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) override;
@@ -177,6 +208,7 @@ public:
                 unsigned int uRop) override;
     int TextWidth(std::wstring const& sText) override;
     int LineHeight() override { return m_lineHeight ? m_lineHeight(m_font) : m_font.m_iHeight; }
+    bool IsOpaque() const { return m_fOpaque; }
     void DrawCanvas(SPoint ptTopLeft, CCanvas const& canvas) override;
     // A recording of its own with the same measures; its primitives land here, moved to
     // where it is copied, after an eBuffer entry.
@@ -195,6 +227,14 @@ private:
     TColorRef m_crText = 0;
     bool m_fOpaque = false;
     TColorRef m_crBack = MakeRgb(255, 255, 255);
+    struct SState
+    {
+        SFontDesc m_font;
+        TColorRef m_crText;
+        bool m_fOpaque;
+        TColorRef m_crBack;
+    };
+    std::vector<SState> m_states;
     std::vector<SDrawOp> m_ops;
     int m_iBufferWidth = 0;
     int m_iBufferHeight = 0;

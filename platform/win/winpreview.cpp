@@ -29,6 +29,13 @@ void CScaledDC::DrawLine(SPoint from, SPoint to, TColorRef cr)
     m_target.DrawLine(Map(from), Map(to), cr);
 }
 
+void CScaledDC::DrawPenLine(SPoint from, SPoint to, SPen const& pen)
+{
+    SPen scaled = pen;
+    scaled.m_iWidth = std::max(1, static_cast<int>(pen.m_iWidth * m_dScale + 0.5));
+    m_target.DrawPenLine(Map(from), Map(to), scaled);
+}
+
 int CScaledDC::TextWidth(std::wstring const& sText)
 {
     return m_dScale > 0 ? static_cast<int>(m_target.TextWidth(sText) / m_dScale) : 0;

@@ -41,6 +41,9 @@ public:
     void FillRect(SRect const& rect, TColorRef cr) override { m_target.FillRect(Map(rect), cr); }
     void FrameRect(SRect const& rect, TColorRef cr) override { m_target.FrameRect(Map(rect), cr); }
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
+    void DrawPenLine(SPoint from, SPoint to, SPen const& pen) override;
+    void SaveState() override { m_target.SaveState(); }
+    void RestoreState() override { m_target.RestoreState(); }
     void DrawFocusRect(SRect const& rect) override { m_target.DrawFocusRect(Map(rect)); }
     void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) override
     {

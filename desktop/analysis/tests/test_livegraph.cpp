@@ -62,7 +62,7 @@ TEST_F(LiveGraphTest, TheGraphIsAOneItemModelOfSixAxesAndColouredCurves)
         EXPECT_TRUE(axis.m_bLinear && axis.m_bAutoMin && axis.m_bAutoMax && !axis.m_bReversed);
         EXPECT_EQ(axis.m_nMajorGrid, a.m_nMajor) << a.m_nId;
         EXPECT_EQ(axis.m_nMinorGrid, a.m_nMinor) << a.m_nId;
-        EXPECT_EQ(axis.m_crGrid, 0u);
+        EXPECT_EQ(axis.m_crAxis, 0u);
         for (SRptFont const* pFont : {&axis.m_TitleFont, &axis.m_LabelFont})
         {
             EXPECT_EQ(pFont->m_bUseStyle, 0);
@@ -94,7 +94,7 @@ TEST_F(LiveGraphTest, TheGraphIsAOneItemModelOfSixAxesAndColouredCurves)
             EXPECT_EQ(p->m_nMarker, aCurves[i].m_nMarker);
             EXPECT_EQ(p->m_nGraphType, 3);
             EXPECT_EQ(p->m_nLineStyle, 0u);
-            EXPECT_TRUE(p->m_bLinear && p->m_bShown);
+            EXPECT_TRUE(!p->m_bSmoothed && p->m_bShown);
             EXPECT_EQ(p->GetSlot(0).m_nAxisId, 1u);
             EXPECT_EQ(p->GetSlot(1).m_nAxisId, 2u);
         }

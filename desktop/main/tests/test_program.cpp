@@ -972,6 +972,69 @@ TEST_F(CProgramTest, TheAuditTrailGoesToAPdfFileChosenInItsDialog)
               std::string::npos);
 }
 
+// A report of a logarithmic and a linear graph, with every kind of graph record, opens in a
+// report window and is saved through the selection bar as a report file (the one opened,
+// byte for byte, which opens again), as XML and as a workbook.
+TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
+            {}),
+        0);
+    std::filesystem::path const shown = corpus / "GraphRecordsModel.rep";
+    std::string sKeys;
+    for (char const* pszName : {"graphs.rep", "graphs.xml", "graphs.xls"})
+        sKeys += "click=1025," + TypedIntoTheSelector(pszName) + ",";
+    std::filesystem::path const shot = m_dir / "graphs.png";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", shown.string(), "--screenshot", shot.string(),
+                   "--keys-after", "20", sKeys + "click=1028,alt+f,x", "--answer-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    EXPECT_EQ(ReadFile(messages), "") << ReadFile(out);
+    EXPECT_EQ(ReadFile(corpus / "graphs.rep"), ReadFile(shown));
+    EXPECT_EQ(Run({"/usr/bin/xmllint", "--noout", (corpus / "graphs.xml").string()}, {}), 0);
+    std::string const sXml = ReadFile(corpus / "graphs.xml");
+    for (char const* psz : {"<curvedata axistitle=\"Pressure\">", "<number>1e+06</number>",
+                            "<title>third</title>", "<title>plain</title>"})
+        EXPECT_NE(sXml.find(psz), std::string::npos) << psz << "\n" << sXml;
+    // Every cell the workbook holds, as xlrd reads it.
+    std::filesystem::path const script = m_dir / "cells.py";
+    std::ofstream(script) << "import sys, xlrd\n"
+                             "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                             "for r in range(sheet.nrows):\n"
+                             "    for c in range(sheet.ncols):\n"
+                             "        v = sheet.cell_value(r, c)\n"
+                             "        if v != '':\n"
+                             "            print('%d %d %s' % (r, c, v))\n";
+    std::filesystem::path const cells = m_dir / "cells.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, script.string(), (corpus / "graphs.xls").string()}, {}, cells),
+              0);
+    std::string const sCells = ReadFile(cells);
+    // The names and axis titles, a linked curve two columns right of its first, the
+    // surface's block beside the second graph's curve, its shorter trace ending early.
+    for (char const* psz :
+         {"0 0 Logarithmic\n", "3 0 first\n", "4 0 Time\n", "4 1 Pressure\n", "7 1 1000000.0\n",
+          "3 2 second\n", "5 2 1.5\n", "3 4 third\n", "6 5 6.0\n", "9 0 Linear\n", "12 0 plain\n",
+          "18 0 4.0\n", "12 2 0.0\n", "16 2 4.0\n", "14 3 1000000.0\n", "13 4 6.0\n"})
+        EXPECT_NE(sCells.find(psz), std::string::npos) << psz << sCells;
+    for (char const* psz : {"15 3 ", "14 4 ", "8 0 "})
+        EXPECT_EQ(sCells.find(std::string("\n") + psz), std::string::npos) << psz << sCells;
+    // The saved report opens again.
+    EXPECT_EQ(Run({program.string(), "--open-report", (corpus / "graphs.rep").string(),
+                   "--close-after", "500", "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    EXPECT_NE(ReadFile(out).find("report opened: yes, report windows: 1"), std::string::npos)
+        << ReadFile(out);
+    ExpectMainWindowShot(PngSize(shot));
+}
+
 // Ctrl+S with a report window active saves that report through its Save As dialog.
 TEST_F(CProgramTest, CtrlSSavesTheActiveReportWindow)
 {

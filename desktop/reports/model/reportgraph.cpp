@@ -19,16 +19,6 @@ std::unique_ptr<CReportTextData> MakeTitle(std::uint16_t nStyle)
     return pTitle;
 }
 
-// A count the reader cannot follow: the record forms are not known yet.
-bool ReadNoRecords(std::istream& is)
-{
-    std::uint32_t ulCount = 0;
-    if (!NReportStream::ReadU32(is, ulCount))
-        return false;
-    if (ulCount != 0)
-        is.setstate(std::ios::failbit);
-    return ulCount == 0;
-}
 } // namespace
 
 CReportGraphData::CReportGraphData()
@@ -76,8 +66,8 @@ CRSGraphCurveData* CReportGraphData::AddCurve(CStr const& sName, CDataSetColumn*
     std::uint32_t const anAxes[] = {nAxis0, nAxis1, nAxis2};
     for (int i = 0; i < 3; ++i)
         if (apColumns[i])
-            pCurve->SetAxisQuantity(i, apColumns[i], anAxes[i]);
-    pCurve->SetPoints(std::move(points));
+            pCurve->SetColumn(i, apColumns[i], anAxes[i]);
+    pCurve->SetLineBreaks(std::move(points));
     pCurve->m_sName = sName;
     m_lstCurves.push_back(std::move(pCurve));
     NotifyViews(eHintDisplay);
@@ -106,7 +96,10 @@ void CReportGraphData::SetSurface(std::unique_ptr<CRSGraphSurfaceData> pSurface)
 void CReportGraphData::UpdateAxes()
 {
     for (SAxisEntry& e : m_lstAxes)
+    {
         e.m_pAxis->UpdateRange(m_lstCurves);
+        e.m_pAxis->SaveRange();
+    }
 }
 
 void CReportGraphData::BindToColumns(CDataSetColumnMap* pColumns)
@@ -114,9 +107,9 @@ void CReportGraphData::BindToColumns(CDataSetColumnMap* pColumns)
     BeginUpdate();
     m_pColumnMap = pColumns;
     for (auto& pCurve : m_lstCurves)
-        pCurve->BindColumns(pColumns);
+        pCurve->ResolveColumns(pColumns);
     if (m_pSurface)
-        m_pSurface->BindColumns(pColumns);
+        m_pSurface->ResolveColumns(pColumns);
     EndUpdate();
 }
 
@@ -125,26 +118,24 @@ void CReportGraphData::NotifyView(CLinkView<CReportDataItemBase>* pView, std::ui
     CLinkBase<CReportDataItemBase>::NotifyView(pView, eHintGraphChanged);
 }
 
-bool CReportGraphData::HasUnstorableRecords() const
-{
-    return !m_lstAxes.empty() || !m_lstCurves.empty() || !m_lstOverlays.empty() || m_pSurface;
-}
-
 void CReportGraphData::WriteBinary(std::ostream& os) const
 {
-    if (HasUnstorableRecords())
-    {
-        os.setstate(std::ios::failbit);
-        return;
-    }
     WriteBase(os);
     NReportStream::WriteStamp(os, eClassCode, eVersion);
     NReportStream::WriteU8(os, m_byOption);
     NReportStream::WriteU32(os, m_crFrame);
-    NReportStream::WriteU32(os, 0); // axes
-    NReportStream::WriteU32(os, 0); // curves
-    NReportStream::WriteU32(os, 0); // overlays
-    NReportStream::WriteU8(os, 0);  // no surface
+    NReportStream::WriteU32(os, static_cast<std::uint32_t>(m_lstAxes.size()));
+    for (SAxisEntry const& e : m_lstAxes)
+        e.m_pAxis->Write(os);
+    NReportStream::WriteU32(os, static_cast<std::uint32_t>(m_lstCurves.size()));
+    for (auto const& pCurve : m_lstCurves)
+        pCurve->Write(os);
+    NReportStream::WriteU32(os, static_cast<std::uint32_t>(m_lstOverlays.size()));
+    for (auto const& pOverlay : m_lstOverlays)
+        pOverlay->Write(os);
+    NReportStream::WriteU8(os, m_pSurface ? 1 : 0);
+    if (m_pSurface)
+        m_pSurface->Write(os);
     GetTitleItem()->WriteBinary(os);
     GetSubtitleItem()->WriteBinary(os);
     m_Legend.Write(os);
@@ -156,6 +147,26 @@ bool CReportGraphData::ReadBinary(std::istream& is)
            ReadBody(is, m_uwReadVersion);
 }
 
+namespace
+{
+// Records one after another while the stream is good; every record takes bytes, so a
+// count larger than the file ends with the file.
+template <typename TRecord, typename FAdd> bool ReadRecords(std::istream& is, FAdd add)
+{
+    std::uint32_t ulCount = 0;
+    if (!NReportStream::ReadU32(is, ulCount))
+        return false;
+    for (std::uint32_t ul = 0; ul < ulCount; ++ul)
+    {
+        auto pRecord = std::make_unique<TRecord>();
+        if (!is.good() || !pRecord->Read(is))
+            return false;
+        add(std::move(pRecord));
+    }
+    return true;
+}
+} // namespace
+
 bool CReportGraphData::ReadBody(std::istream& is, std::uint16_t uwVersion)
 {
     if (!NReportStream::ReadU8(is, m_byOption) || !NReportStream::ReadU32(is, m_crFrame))
@@ -164,15 +175,28 @@ bool CReportGraphData::ReadBody(std::istream& is, std::uint16_t uwVersion)
     m_lstCurves.clear();
     m_lstOverlays.clear();
     m_pSurface.reset();
-    if (!ReadNoRecords(is) || !ReadNoRecords(is) || !ReadNoRecords(is))
+    bool const bRecords =
+        ReadRecords<CRSGraphAxisData>(is,
+                                      [this](std::unique_ptr<CRSGraphAxisData> p)
+                                      {
+                                          std::uint32_t const nId = p->m_nId;
+                                          m_lstAxes.push_back(SAxisEntry{nId, std::move(p)});
+                                      }) &&
+        ReadRecords<CRSGraphCurveData>(is, [this](std::unique_ptr<CRSGraphCurveData> p)
+                                       { m_lstCurves.push_back(std::move(p)); }) &&
+        ReadRecords<CRSGraphOverlayData>(is, [this](std::unique_ptr<CRSGraphOverlayData> p)
+                                         { m_lstOverlays.push_back(std::move(p)); });
+    if (!bRecords)
         return false;
     std::uint8_t bySurface = 0;
     if (!NReportStream::ReadU8(is, bySurface))
         return false;
-    if (bySurface == 1)
+    if (bySurface != 0)
     {
-        is.setstate(std::ios::failbit);
-        return false;
+        auto pSurface = std::make_unique<CRSGraphSurfaceData>();
+        if (!pSurface->Read(is))
+            return false;
+        m_pSurface = std::move(pSurface);
     }
     if (!GetTitleItem()->ReadBinary(is))
         return false;

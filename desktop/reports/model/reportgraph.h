@@ -7,9 +7,6 @@
 // u32 axis count and the axes; u32 curve count and the curves; u32 overlay count and the
 // overlays; u8 1 and the surface, or u8 0; the full text item bodies of the title and
 // (from version 17) the subtitle; the legend record.
-//
-// Axes, curves, overlays and the surface have no stored form yet: writing a graph that
-// holds any of them fails the stream, and reading a body that counts any fails the read.
 #pragma once
 
 #include "graphrecords.h"
@@ -69,6 +66,7 @@ public:
     void SetTitleText(CStr const& sText) { GetTitleItem()->SetText(sText); }
     void SetSubtitleText(CStr const& sText) { GetSubtitleItem()->SetText(sText); }
 
+    // Each axis takes the range of its data and saves its limits.
     void UpdateAxes();
     void BindToColumns(CDataSetColumnMap* pColumns) override;
     void NotifyView(CLinkView<CReportDataItemBase>* pView, std::uint32_t ulHint) override;
@@ -79,8 +77,6 @@ public:
     {
         return m_lstOverlays;
     }
-    // Whether the graph holds records that cannot be stored yet.
-    bool HasUnstorableRecords() const;
 
     void WriteBinary(std::ostream& os) const override;
     bool ReadBinary(std::istream& is) override;

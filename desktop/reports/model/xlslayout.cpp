@@ -128,38 +128,6 @@ void CReportTableData::PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, 
     iCols = static_cast<int>(shown.size());
 }
 
-namespace
-{
-// One block of a graph: a title, the titles of its columns below, their values below them.
-int PutGraphBlock(CXlsSheetWriter& sheet, int iRow, int iCol, CStr const& sTitle,
-                  std::vector<std::pair<CStr, CDataSetColumn const*>> const& columns,
-                  std::size_t uPoints, int& iWidth)
-{
-    sheet.PutText(iRow, iCol, sTitle);
-    for (std::size_t c = 0; c < columns.size(); ++c)
-    {
-        int const iCell = iCol + static_cast<int>(c);
-        sheet.PutText(iRow + 1, iCell, columns[c].first);
-        CDataSetColumn const* pColumn = columns[c].second;
-        if (!pColumn)
-            continue;
-        for (std::size_t i = 0; i < uPoints; ++i)
-        {
-            int const r = iRow + 2 + static_cast<int>(i);
-            if (pColumn->GetKind() == CDataSetColumn::eNumbers)
-            {
-                if (i < pColumn->GetNumbers().size() && !std::isnan(pColumn->GetNumbers()[i]))
-                    sheet.PutNumber(r, iCell, pColumn->GetNumbers()[i]);
-            }
-            else if (i < pColumn->GetStrings().size())
-                sheet.PutText(r, iCell, pColumn->GetStrings()[i]);
-        }
-    }
-    iWidth = static_cast<int>(columns.size());
-    return 2 + static_cast<int>(uPoints);
-}
-} // namespace
-
 void CReportGraphData::PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
                                     int& iCols) const
 {
@@ -174,30 +142,20 @@ void CReportGraphData::PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, 
     int c = iCol;
     for (auto const& pCurve : m_lstCurves)
     {
-        CRSGraphCurveData::SSlot const& x = pCurve->GetSlot(0);
-        CRSGraphCurveData::SSlot const& y = pCurve->GetSlot(1);
-        int iWidth = 0;
-        iTallest = std::max(iTallest, PutGraphBlock(sheet, iRow + 3, c, pCurve->m_sName,
-                                                    {{axisTitle(x.m_nAxisId), x.m_pColumn},
-                                                     {axisTitle(y.m_nAxisId), y.m_pColumn}},
-                                                    pCurve->GetPointCount(), iWidth));
-        c += iWidth;
+        int nRows = 0;
+        int nCols = 0;
+        pCurve->ExportToSheet(sheet, axisTitle(pCurve->GetSlot(0).m_nAxisId),
+                              axisTitle(pCurve->GetSlot(1).m_nAxisId), iRow + 3, c, nRows, nCols);
+        iTallest = std::max(iTallest, nRows);
+        c += nCols;
     }
     if (m_pSurface)
     {
-        std::vector<std::pair<CStr, CDataSetColumn const*>> columns{
-            {axisTitle(m_pSurface->m_nXAxisId), m_pSurface->m_pXColumn}};
-        std::size_t uPoints = m_pSurface->m_pXColumn ? m_pSurface->m_pXColumn->GetCount() : 0;
-        for (CDataSetColumn const* pY : m_pSurface->m_YColumns)
-        {
-            columns.emplace_back(pY ? pY->GetHeading() : CStr(), pY);
-            uPoints = std::max(uPoints, pY ? pY->GetCount() : 0);
-        }
-        int iWidth = 0;
-        iTallest =
-            std::max(iTallest, PutGraphBlock(sheet, iRow + 3, c, axisTitle(m_pSurface->m_nYAxisId),
-                                             columns, uPoints, iWidth));
-        c += iWidth;
+        int nRows = 0;
+        int nCols = 0;
+        m_pSurface->ExportToSheet(sheet, iRow + 3, c, nRows, nCols);
+        iTallest = std::max(iTallest, nRows);
+        c += nCols;
     }
     iRows = iTallest + 4;
     iCols = c - iCol;

@@ -1,18 +1,21 @@
 // CReportGraphWin: the window that draws one graph item. So far it draws what a live graph
-// uses: the shown axes (linear scale, tick labels, titles, both grid-line styles in the grid
-// colour) and the shown curves (lines between points, markers, linked curves), and rescales
-// on notice 5. It keeps nothing of the graph: every paint reads the item. A right click on a
-// graph that allows interaction asks the handler the owner set, until the viewer's context
-// menu takes its place. In a report window it is the graph item's item window.
+// uses: the shown axes through their painters (graphaxisview.h: linear and logarithmic
+// scales, ticks, labels, titles, grids) and the shown curves (lines between points, markers,
+// linked curves), and rescales on notice 5. It keeps nothing of the graph: every paint reads the
+// item. A right click on a graph that allows interaction asks the handler the owner set, until the
+// viewer's context menu takes its place. In a report window it is the graph item's item window.
 //
 // The plot lies inside the item's rectangle (its top-left corner at the window's origin)
 // with fixed margins for the labels and titles.
 #pragma once
 
+#include "graphaxisview.h"
 #include "reportgraph.h"
 #include "reportitemview.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <utility>
 
 class CReportGraphWin : public CReportDataItemViewBase
@@ -25,8 +28,7 @@ public:
         eMarginRight = 80, // the item reaches 46 past the window's parent
         eMarginBottom = 60,
         eTickLength = 4,
-        eMarkerHalf = 3,
-        eMaxTicks = 50
+        eMarkerHalf = 3
     };
     struct SRange
     {
@@ -39,8 +41,8 @@ public:
 
     // Where the plot lies in the window.
     SRect GetPlotRect() const;
-    // The same, its left edge as far right as the left axes' widest tick label and turned
-    // title need, measured in their fonts on the context.
+    // The same, its left edge as far right as the left axes' labels and titles need,
+    // measured in their fonts on the context.
     SRect GetPlotRect(IDeviceContext& dc) const;
     // The range an axis is drawn over: its limits, or the data's, widened to whole ticks
     // where automatic and never empty.
@@ -48,8 +50,6 @@ public:
     // The pixel of a value pair on the two axes.
     static SPoint ToPixel(SRect const& rcPlot, SRange const& x, SRange const& y, double dX,
                           double dY, bool fXReversed = false, bool fYReversed = false);
-    // The distance between two ticks of a range.
-    static double TickStep(double dLow, double dHigh);
 
     void Paint(IDeviceContext& dc) override;
     bool IsGraphItem() const override { return true; }
@@ -70,8 +70,11 @@ protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
 
 private:
-    void DrawAxis(IDeviceContext& dc, CRSGraphAxisData const& axis, SRect const& rcPlot) const;
-    void DrawCurve(IDeviceContext& dc, CRSGraphCurveData const& curve, SRect const& rcPlot) const;
+    // The painters of the shown axes by id, built for one paint.
+    using TAxisViews = std::map<std::uint32_t, std::unique_ptr<CRSGraphAxisView>>;
+    SRect Layout(IDeviceContext& dc, TAxisViews& views) const;
+    void DrawCurve(IDeviceContext& dc, CRSGraphCurveData const& curve,
+                   TAxisViews const& views) const;
 
     std::function<void()> m_fnContext;
 };

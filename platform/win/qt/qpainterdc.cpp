@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPen>
 #include <QString>
 
 #include <algorithm>
@@ -171,6 +172,50 @@ void CQPainterDC::DrawLine(SPoint from, SPoint to, TColorRef cr)
         m_painter.setPen(c);
         m_painter.drawLine(from.m_x, from.m_y, to.m_x, to.m_y);
     }
+}
+
+void CQPainterDC::DrawPenLine(SPoint from, SPoint to, SPen const& pen)
+{
+    static Qt::PenStyle const s_aStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                             Qt::DashDotLine, Qt::DashDotDotLine};
+    Qt::PenStyle const style = pen.m_iStyle >= 0 && pen.m_iStyle <= ePenDashDotDot
+                                   ? s_aStyles[pen.m_iStyle]
+                                   : Qt::SolidLine;
+    if (style == Qt::SolidLine && pen.m_iWidth <= 1)
+    {
+        DrawLine(from, to, pen.m_cr);
+        return;
+    }
+    m_painter.save();
+    QPen qpen(ToQColor(pen.m_cr));
+    qpen.setStyle(style);
+    qpen.setWidth(std::max(1, pen.m_iWidth));
+    qpen.setCapStyle(Qt::FlatCap);
+    m_painter.setPen(qpen);
+    m_painter.setBackgroundMode(m_fOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackground(QBrush(ToQColor(m_crBack)));
+    m_painter.drawLine(from.m_x, from.m_y, to.m_x, to.m_y);
+    m_painter.restore();
+}
+
+void CQPainterDC::SaveState()
+{
+    m_states.push_back({m_font, m_iEscapement, m_crText, m_fOpaque, m_crBack});
+    m_painter.save();
+}
+
+void CQPainterDC::RestoreState()
+{
+    if (m_states.empty())
+        return;
+    SState const& st = m_states.back();
+    m_font = st.m_font;
+    m_iEscapement = st.m_iEscapement;
+    m_crText = st.m_crText;
+    m_fOpaque = st.m_fOpaque;
+    m_crBack = st.m_crBack;
+    m_states.pop_back();
+    m_painter.restore();
 }
 
 void CQPainterDC::DrawFocusRect(SRect const& rect)

@@ -4,6 +4,8 @@
 // backend lists is exactly what lands on the surface.
 #pragma once
 
+#include <vector>
+
 #include "windc.h"
 
 #include <QColor>
@@ -33,6 +35,9 @@ public:
     void FillRect(SRect const& rect, TColorRef cr) override;
     void FrameRect(SRect const& rect, TColorRef cr) override;
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
+    void DrawPenLine(SPoint from, SPoint to, SPen const& pen) override;
+    void SaveState() override;
+    void RestoreState() override;
     void DrawFocusRect(SRect const& rect) override;
     void DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat) override;
     void DrawBitmap(SPoint ptTopLeft, unsigned int uiBitmapId) override;
@@ -54,4 +59,13 @@ private:
     TColorRef m_crText = 0;
     bool m_fOpaque = false;
     TColorRef m_crBack = MakeRgb(255, 255, 255);
+    struct SState
+    {
+        QFont m_font;
+        int m_iEscapement;
+        TColorRef m_crText;
+        bool m_fOpaque;
+        TColorRef m_crBack;
+    };
+    std::vector<SState> m_states;
 };

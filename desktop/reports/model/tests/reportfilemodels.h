@@ -151,6 +151,80 @@ inline std::unique_ptr<CReportModel> GraphModel()
     return p;
 }
 
+// A logarithmic and a linear graph with every kind of record: a chain of three curves, the
+// second with an overlay, the graph's own overlay, and a surface.
+inline std::unique_ptr<CReportModel> GraphRecordsModel()
+{
+    CReportItemIdentity::Reset();
+    auto p = std::make_unique<CReportModel>();
+    CDataSetColumn& time = NewColumn(*p, L"Time");
+    AddNumbers(time, {0, 1, 2, 3, 4});
+    CDataSetColumn& pressure = NewColumn(*p, L"Pressure");
+    AddNumbers(pressure, {1.5, 2.25, 1e6});
+    CDataSetColumn& depth = NewColumn(*p, L"Depth");
+    AddNumbers(depth, {10, 20});
+    CDataSetColumn& trace = NewColumn(*p, L"Trace");
+    AddNumbers(trace, {5, 6});
+    CReportTypeData* pType = p->AddReportType(L"Graphs");
+
+    auto* pLog = static_cast<CReportGraphData*>(pType->AddGraphItem());
+    pLog->SetTitleText(L"Logarithmic");
+    pLog->m_Legend.m_nMode = 1;
+    pLog->AddAxis(CRSGraphAxisData::eBottom, 1, L"Time");
+    CRSGraphAxisData* pY = pLog->AddAxis(CRSGraphAxisData::eLeft, 2, L"Pressure");
+    pY->m_bLinear = false;
+    pY->m_dMinSpan = 0.5;
+    pY->SetMinorGrid(1);
+    pY->SetMajorGrid(2);
+    pY->m_crAxis = 0x00102030;
+    CRSGraphAxisData* pRight = pLog->AddAxis(CRSGraphAxisData::eRight, 3, L"Right");
+    pRight->m_bAutoMin = false;
+    pRight->m_dMin = -5;
+    pRight->m_bReversed = true;
+    CRSGraphCurveData* pFirst = pLog->AddCurve(L"first", &time, 1, &pressure, 2, nullptr, 0);
+    pFirst->SetLineColor(0x00332211);
+    pFirst->SetMarkerColor(0x00332211);
+    pFirst->m_LabelFont.m_byRed = 0x11;
+    pFirst->m_LabelFont.m_byGreen = 0x22;
+    pFirst->m_LabelFont.m_byBlue = 0x33;
+    pFirst->SetGraphType(3);
+    pFirst->SetMarker(2);
+    pFirst->SetSmoothed(false);
+    pFirst->SetLineWidth(3);
+    auto pSecond = std::make_unique<CRSGraphCurveData>();
+    pSecond->m_sName = L"second";
+    pSecond->SetColumn(0, &pressure, 1);
+    pSecond->SetColumn(1, &time, 2);
+    pSecond->SetOverlayLine(2.0, 1.0);
+    pSecond->m_bLegendSameLine = true;
+    auto pThird = std::make_unique<CRSGraphCurveData>();
+    pThird->m_sName = L"third";
+    pThird->SetColumn(0, &time, 1);
+    pThird->SetColumn(1, &trace, 2);
+    pThird->SetColumn(4, &depth, 2);
+    pSecond->LinkCurve(std::move(pThird));
+    pFirst->LinkCurve(std::move(pSecond));
+    pLog->AddLineOverlay(0.5, 3.0, 1, 2);
+
+    auto* pLinear = static_cast<CReportGraphData*>(pType->AddGraphItem());
+    pLinear->SetTitleText(L"Linear");
+    pLinear->AddAxis(CRSGraphAxisData::eBottom, 1, L"x");
+    pLinear->AddAxis(CRSGraphAxisData::eLeft, 2, L"y");
+    pLinear->AddAxis(CRSGraphAxisData::eDepthFront, 3, L"z");
+    pLinear->AddCurve(L"plain", &time, 1, &time, 2, nullptr, 0);
+    auto pSurface = std::make_unique<CRSGraphSurfaceData>();
+    pSurface->m_nXAxisId = 1;
+    pSurface->m_nYAxisId = 2;
+    pSurface->m_nZAxisId = 3;
+    pSurface->m_nXColumnId = 0;
+    pSurface->m_nZColumnId = 2;
+    pSurface->SetYColumnIds({1, 3});
+    pLinear->SetSurface(std::move(pSurface));
+    pLinear->BindToColumns(&p->GetColumns());
+    p->SetTitle(L"Graph records");
+    return p;
+}
+
 // Images of types 0 to 3: none, bytes held, a bitmap file and a metafile, both by path.
 inline std::unique_ptr<CReportModel> ImagesModel(unsigned char const* pBitmap, std::size_t n,
                                                  CStr const& sBitmapPath, CStr const& sMetaPath)

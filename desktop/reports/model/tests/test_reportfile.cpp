@@ -72,6 +72,7 @@ TEST(ReportFile, WriterGivesTheReferenceBytes)
         {"table", &TableModel, RefBytes(kRefTableModel)},
         {"header", &HeaderModel, RefBytes(kRefHeaderModel)},
         {"graph", &GraphModel, RefBytes(kRefGraphModel)},
+        {"graph records", &GraphRecordsModel, RefBytes(kRefGraphRecordsModel)},
     };
     for (SCase const& c : cases)
         ExpectSameBytes(WrittenBytes(*c.m_pfnBuild()), c.m_sWant, c.m_pszName);
@@ -81,8 +82,9 @@ TEST(ReportFile, WriterGivesTheReferenceBytes)
 
 TEST(ReportFile, CurrentFilesReadBackToTheSameBytes)
 {
-    for (std::string const& bytes : {RefBytes(kRefEmptyModel), RefBytes(kRefColumnsModel),
-                                     RefBytes(kRefTextModel), RefBytes(kRefTableModel)})
+    for (std::string const& bytes :
+         {RefBytes(kRefEmptyModel), RefBytes(kRefColumnsModel), RefBytes(kRefTextModel),
+          RefBytes(kRefTableModel), RefBytes(kRefGraphModel), RefBytes(kRefGraphRecordsModel)})
         ExpectSameBytes(WrittenBytes(*Read(bytes)), bytes, "read and written again");
 }
 
@@ -245,18 +247,6 @@ void PutBytes(std::filesystem::path const& path, std::string const& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 } // namespace
-
-// Axis, curve, overlay and surface records have no stored form yet: the file says so.
-TEST(ReportFile, GraphWithRecordsFailsTheWrite)
-{
-    auto p = GraphModel();
-    auto* pGraph = static_cast<CReportGraphData*>(
-        p->GetReportTypes().front().m_pType->GetItems().front().m_pItem.get());
-    std::ostringstream ok, failed;
-    EXPECT_TRUE(p->WriteReportFile(ok));
-    pGraph->AddAxis(0, 1, L"Time");
-    EXPECT_FALSE(p->WriteReportFile(failed));
-}
 
 // Types 2 and 3 name files that exist only while the test runs; the script writes the
 // file for their paths.

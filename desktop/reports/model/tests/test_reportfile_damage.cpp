@@ -54,6 +54,25 @@ TEST(ReportFileDamage, EveryCutReadsSafely)
             Trial(good.substr(0, ui));
 }
 
+// Every record kind of a graph, cut inside each record and with each small word grown by
+// one; a stride keeps the run short, the records' fields being several bytes each.
+TEST(ReportFileDamage, GraphRecordsCutOrChangedReadSafely)
+{
+    std::string const good = RefBytes(kRefGraphRecordsModel);
+    for (std::size_t ui = 0; ui < good.size(); ui += 3)
+        Trial(good.substr(0, ui));
+    for (std::size_t ui = 0; ui + 4 <= good.size(); ui += 2)
+    {
+        std::uint32_t ulWas = 0;
+        std::memcpy(&ulWas, good.data() + ui, 4);
+        if (ulWas > 0xFFFF)
+            continue;
+        std::string bytes = good;
+        PutU32(bytes, ui, ulWas + 1);
+        Trial(bytes);
+    }
+}
+
 // Counts, lengths, kinds and stamps are the words with small values; texts and numbers
 // give nothing new for this.
 TEST(ReportFileDamage, EverySmallWordReplacedReadsSafely)

@@ -103,7 +103,7 @@ TEST(ReportGraph, CurvesBindTheirColumnsByIdAndCountTheShorterOne)
     CRSGraphCurveData* pCurve = graph.AddCurve(CStr(L"c"), first.FindColumn(0), 1,
                                                first.FindColumn(1), 2, nullptr, 0, {1, 2});
     EXPECT_EQ(pCurve->GetPointCount(), 2u);
-    EXPECT_EQ(pCurve->GetPoints(), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(pCurve->GetLineBreaks(), (std::vector<std::uint32_t>{1, 2}));
     EXPECT_FALSE(pCurve->GetSlot(2).m_bInUse);
     EXPECT_EQ(pCurve->GetSlot(1).m_nAxisId, 2u);
 
@@ -124,35 +124,28 @@ TEST(ReportGraph, CurvesBindTheirColumnsByIdAndCountTheShorterOne)
     EXPECT_EQ(pCurve->GetPointCount(), 0u);
 }
 
-TEST(ReportGraph, CurveSlotsAboveFourAndMarkersAboveTenAreIgnored)
+TEST(ReportGraph, MarkersAboveTenAreIgnored)
 {
-    CDataSetColumn column(3);
     CRSGraphCurveData curve;
-    curve.SetAxisQuantity(5, &column, 1);
-    curve.SetAxisQuantity(-1, &column, 1);
-    for (int i = 0; i < CRSGraphCurveData::eSlotCount; ++i)
-        EXPECT_FALSE(curve.GetSlot(i).m_bInUse);
-    curve.SetAxisQuantity(4, &column, 1);
-    EXPECT_EQ(curve.GetSlot(4).m_nColumnId, 3);
     curve.SetMarker(10);
     curve.SetMarker(11);
     EXPECT_EQ(curve.m_nMarker, 10);
 }
 
-TEST(ReportGraph, LinkedCurvesAreShownTogether)
+TEST(ReportGraph, ALinkedCurveGoesRightAfterTheCurveWithItsShownFlag)
 {
     CRSGraphCurveData curve;
     curve.m_bShown = false;
-    auto pLinked = std::make_unique<CRSGraphCurveData>();
-    pLinked->m_bShown = false;
-    CRSGraphCurveData* p = pLinked.get();
-    curve.LinkCurve(std::move(pLinked));
-    curve.LinkCurve(std::make_unique<CRSGraphCurveData>());
-    ASSERT_EQ(curve.GetLinkedCurve(), p);
-    ASSERT_NE(p->GetLinkedCurve(), nullptr);
-    curve.Show();
-    EXPECT_TRUE(curve.m_bShown);
-    EXPECT_TRUE(p->m_bShown);
+    auto pLast = std::make_unique<CRSGraphCurveData>();
+    CRSGraphCurveData* p = pLast.get();
+    curve.LinkCurve(std::move(pLast));
+    auto pMiddle = std::make_unique<CRSGraphCurveData>();
+    CRSGraphCurveData* pM = pMiddle.get();
+    curve.LinkCurve(std::move(pMiddle));
+    ASSERT_EQ(curve.GetLinkedCurve(), pM);
+    ASSERT_EQ(pM->GetLinkedCurve(), p);
+    EXPECT_FALSE(p->m_bShown);
+    EXPECT_FALSE(pM->m_bShown);
 }
 
 TEST(ReportGraph, AxesRangeOverTheirCurvesAndTakeTheGrid)
@@ -172,7 +165,9 @@ TEST(ReportGraph, AxesRangeOverTheirCurvesAndTakeTheGrid)
     EXPECT_DOUBLE_EQ(pX->m_dAutoLow, 0.5);
     EXPECT_DOUBLE_EQ(pX->m_dAutoHigh, 8);
     EXPECT_DOUBLE_EQ(pY->m_dAutoLow, 3);
-    EXPECT_DOUBLE_EQ(pY->m_dAutoHigh, 1000);
+    EXPECT_DOUBLE_EQ(pY->m_dAutoHigh, 300); // the data's, whatever the limit
+    EXPECT_TRUE(pY->m_bSavedValid);
+    EXPECT_EQ(pY->m_dSavedMax, 1000);
     EXPECT_DOUBLE_EQ(pUnused->m_dAutoLow, 0.1);
     EXPECT_EQ(graph.FindAxis(2), pY);
     EXPECT_EQ(graph.FindAxis(9), nullptr);
@@ -230,42 +225,30 @@ TEST(ReportGraph, TitlesLegendAndFieldsComeBackFromTheBody)
     EXPECT_EQ(BodyOf(back), sBody);
 }
 
-TEST(ReportGraph, RecordsWithoutAStoredFormFailTheWriteAndTheRead)
+TEST(ReportGraph, EveryRecordComesBackFromTheBody)
 {
-    struct SCase
-    {
-        char const* m_pszWhat;
-        void (*m_pfnAdd)(CReportGraphData&);
-    } const aCases[] = {
-        {"axis", [](CReportGraphData& g) { g.AddAxis(0, 1, CStr(L"x")); }},
-        {"curve",
-         [](CReportGraphData& g) { g.AddCurve(CStr(), nullptr, 0, nullptr, 0, nullptr, 0); }},
-        {"overlay", [](CReportGraphData& g) { g.AddLineOverlay(1, 0, 1, 2); }},
-        {"surface",
-         [](CReportGraphData& g) { g.SetSurface(std::make_unique<CRSGraphSurfaceData>()); }},
-    };
-    for (SCase const& c : aCases)
-    {
-        SCOPED_TRACE(c.m_pszWhat);
-        CReportGraphData graph;
-        c.m_pfnAdd(graph);
-        EXPECT_TRUE(graph.HasUnstorableRecords());
-        bool bGood = true;
-        BodyOf(graph, &bGood);
-        EXPECT_FALSE(bGood);
-    }
-
-    // A stored body that counts records, or has a surface, cannot be followed.
+    CDataSetColumnMap columns;
+    columns.Add(0, Numbers(0, {1, 2, 3}));
     CReportGraphData graph;
-    std::string const sBody = BodyOf(graph);
-    std::size_t const uiCounts = BaseSize(graph) + 4 + 1 + 4;
-    for (std::size_t uiAt : {uiCounts, uiCounts + 4, uiCounts + 8, uiCounts + 12})
-    {
-        SCOPED_TRACE(uiAt - uiCounts);
-        std::string s = sBody;
-        s[uiAt] = 1;
-        ExpectReadFails<CReportGraphData>(s);
-    }
+    graph.AddAxis(0, 1, CStr(L"x"));
+    graph.AddCurve(CStr(L"c"), columns.FindColumn(0), 1, columns.FindColumn(0), 1, nullptr, 0);
+    graph.AddLineOverlay(1, 0, 1, 2);
+    auto pSurface = std::make_unique<CRSGraphSurfaceData>();
+    pSurface->SetYColumnIds({0, 0});
+    graph.SetSurface(std::move(pSurface));
+    bool bGood = false;
+    std::string const sBody = BodyOf(graph, &bGood);
+    ASSERT_TRUE(bGood);
+    std::istringstream is(sBody);
+    CReportGraphData back;
+    ASSERT_TRUE(back.ReadBinary(is));
+    EXPECT_EQ(back.GetAxes().size(), 1u);
+    EXPECT_EQ(back.GetCurves().size(), 1u);
+    EXPECT_EQ(back.GetOverlays().size(), 1u);
+    ASSERT_NE(back.GetSurface(), nullptr);
+    EXPECT_EQ(back.GetSurface()->GetYCount(), 2);
+    EXPECT_EQ(BodyOf(back), sBody);
+    ExpectEveryCutFails<CReportGraphData>(sBody, 7);
 }
 
 TEST(ReportGraph, OldAndDamagedBodies)
@@ -315,8 +298,8 @@ TEST(ReportGraph, XmlHasTheTitlesAndEachCurveAgainstItsAxesTitles)
                                                columns.FindColumn(1), 2, nullptr, 0);
     auto pLinked = std::make_unique<CRSGraphCurveData>();
     pLinked->m_sName = L"linked";
-    pLinked->SetAxisQuantity(0, columns.FindColumn(1), 1);
-    pLinked->SetAxisQuantity(1, columns.FindColumn(0), 1);
+    pLinked->SetColumn(0, columns.FindColumn(1), 1);
+    pLinked->SetColumn(1, columns.FindColumn(0), 1);
     pCurve->LinkCurve(std::move(pLinked));
     graph.AddCurve(CStr(L"lost"), columns.FindColumn(0), 7, columns.FindColumn(0), 8, nullptr, 0);
 
@@ -341,4 +324,11 @@ TEST(ReportGraph, XmlHasTheTitlesAndEachCurveAgainstItsAxesTitles)
         "<number>3</number></curvedata><curvedata axistitle=\"\"><number>0.1</number>"
         "<number>1.23457e+06</number><number>3</number></curvedata></curve>"
         "</graph></r>");
+    // Without a y column a curve writes nothing, nor do the curves linked to it.
+    pCurve->SetColumn(1, nullptr, 2);
+    pugi::xml_document none;
+    pugi::xml_node r = none.append_child("r");
+    graph.WriteXml(r);
+    EXPECT_EQ(r.child("graph").child("curve").child("title").text().as_string(),
+              std::string("lost"));
 }

@@ -434,9 +434,4 @@ TEST(ReportHeader, AReportFileWithHeaderGraphAndImageReopensExactly)
     std::ostringstream again;
     ASSERT_TRUE(back.WriteReportFile(again));
     EXPECT_EQ(again.str(), os.str());
-
-    // A graph that holds a curve cannot be written yet: the writer says so.
-    pGraph->AddCurve(CStr(), nullptr, 0, nullptr, 0, nullptr, 0);
-    std::ostringstream failed;
-    EXPECT_FALSE(model.WriteReportFile(failed));
 }

@@ -84,6 +84,7 @@ std::vector<SXmlCase> XmlCases()
         {"options", &OptionModel, kXmlOptionModel},
         {"header", &HeaderModel, kXmlHeaderModel},
         {"graph", &GraphModel, kXmlGraphModel},
+        {"graph records", &GraphRecordsModel, kXmlGraphRecordsModel},
     };
 }
 

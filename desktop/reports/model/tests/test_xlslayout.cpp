@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -61,6 +62,53 @@ TEST(XlsLayout, GraphBlocksStandSideBySideBelowTheTitles)
             EXPECT_EQ(*got, c.m_value) << c.m_lRow << "," << c.m_lCol;
         }
     }
+}
+
+// A linked curve stands two columns right of its first curve, under the same axis titles;
+// the surface block follows without headings, a shorter trace leaving its cells empty.
+TEST(XlsLayout, LinkedCurvesAndTheSurfaceFollowTheirCurve)
+{
+    CDataSetColumnMap columns;
+    std::vector<double> const aValues[] = {{1, 2, 3, 4, 5}, {7, 8, 9}, {6}};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto p = std::make_unique<CDataSetColumn>(Numbers(aValues[i]));
+        p->SetId(i);
+        columns.Add(i, std::move(p));
+    }
+    CReportGraphData graph;
+    graph.AddAxis(CRSGraphAxisData::eBottom, 1, CStr(L"x"));
+    graph.AddAxis(CRSGraphAxisData::eLeft, 2, CStr(L"y"));
+    CRSGraphCurveData* pCurve = graph.AddCurve(CStr(L"first"), columns.FindColumn(0), 1,
+                                               columns.FindColumn(1), 2, nullptr, 0);
+    auto pLinked = std::make_unique<CRSGraphCurveData>();
+    pLinked->m_sName = L"linked";
+    pLinked->SetColumn(0, columns.FindColumn(2), 1);
+    pLinked->SetColumn(1, columns.FindColumn(2), 2);
+    pCurve->LinkCurve(std::move(pLinked));
+    auto pSurface = std::make_unique<CRSGraphSurfaceData>();
+    pSurface->m_nXColumnId = 1;
+    pSurface->SetYColumnIds({0, 2});
+    graph.SetSurface(std::move(pSurface));
+    graph.BindToColumns(&columns);
+    CXlsSheetWriter sheet(CStr(L"/unused.xls"));
+    int iRows = 0;
+    int iCols = 0;
+    graph.PutIntoSheet(sheet, 0, 0, iRows, iCols);
+    EXPECT_EQ(iRows, 5 + 4); // the first curve's three points under its two header rows
+    EXPECT_EQ(iCols, 4 + 3);
+    auto const cell = [&sheet](long r, long c) { return sheet.GetWorkbook().GetCell(r, c); };
+    struct
+    {
+        long m_lRow, m_lCol;
+        std::optional<TValue> m_value;
+    } const cells[] = {
+        {3, 0, u"first"},  {4, 0, u"x"}, {4, 1, u"y"}, {5, 0, 1.0}, {7, 1, 9.0}, {8, 0, {}},
+        {3, 2, u"linked"}, {4, 2, u"x"}, {4, 3, u"y"}, {5, 3, 6.0}, {6, 2, {}},  {3, 4, 7.0},
+        {3, 5, 1.0},       {3, 6, 6.0},  {5, 4, 9.0},  {5, 5, 3.0}, {4, 6, {}},  {6, 4, {}},
+    };
+    for (auto const& c : cells)
+        EXPECT_EQ(cell(c.m_lRow, c.m_lCol), c.m_value) << c.m_lRow << "," << c.m_lCol;
 }
 
 TEST(XlsLayout, HeaderChildrenStandOneBelowAnother)

@@ -2,6 +2,7 @@
 // the axis ranges and the item rectangle give, lines join the points except at breaks,
 // linked curves draw in their own colour, hidden axes and curves draw nothing, grids come in
 // their style and colour, and notice 5 rescales the automatic axes.
+#include "graphaxisview.h"
 #include "reportgraph.h"
 #include "reportgraphwin.h"
 #include "reportmodel.h"
@@ -40,7 +41,7 @@ protected:
         pY->m_dMax = 100.0;
         pY->m_nMajorGrid = 1; // solid at the ticks
         pY->m_nMinorGrid = 0;
-        pY->m_crGrid = s_crGrid;
+        pY->m_crAxis = s_crGrid;
         m_graph.AddAxis(3, 3, CStr(L"Hidden"))->SetVisible(false);
         m_pX = m_model2.NewDataSetColumn().m_pColumn.get();
         m_pY = m_model2.NewDataSetColumn().m_pColumn.get();
@@ -62,12 +63,14 @@ protected:
         return dc.Ops();
     }
     // The pixel of a value pair by the plot inside the item rectangle {0, 0, 400, 300}:
-    // left 64, top 24, right 400 - 80, bottom 300 - 60.
+    // left 64, top 24, right 400 - 80, bottom 300 - 60, the last pixels inclusive, with the
+    // axes' rounding offset.
     static SPoint Expected(double dX, double dY)
     {
-        double const dLeft = 64, dTop = 24, dRight = 320, dBottom = 240;
-        return {static_cast<int>(dLeft + std::lround(dX / 10.0 * (dRight - dLeft - 1))),
-                static_cast<int>(dBottom - 1 - std::lround(dY / 100.0 * (dBottom - dTop - 1)))};
+        double const dLeft = 64, dTop = 24, dRight = 319, dBottom = 239;
+        double const dOffset = CRSGraphAxisView::s_dPixelRounding;
+        return {static_cast<int>(std::floor((dRight - dLeft) * dX / 10.0 + dLeft + dOffset)),
+                static_cast<int>(std::floor((dTop - dBottom) * dY / 100.0 + dBottom + dOffset))};
     }
     static bool HasLine(std::vector<SDrawOp> const& ops, SPoint a, SPoint b, TColorRef cr)
     {
@@ -121,15 +124,15 @@ TEST_F(ReportGraphWinTest, PointsLandOnThePixelsOfTheAxisRanges)
     // The corners of the ranges are the plot's corners.
     EXPECT_EQ(Expected(0, 0), (SPoint{64, 239}));
     EXPECT_EQ(Expected(10, 100), (SPoint{319, 24}));
-    // Tick labels and titles of the shown axes only; solid grid lines on the y axis's ticks.
+    // Tick labels and titles of the shown axes only (215 pixels of y axis take 3 labels);
+    // solid grid lines on the y axis's ticks, but for those on the plot's edges.
     std::vector<std::wstring> const texts = Texts(ops);
-    for (wchar_t const* s : {L"0", L"2", L"10", L"20", L"100", L"Cycle", L"Volume (cm³)"})
+    for (wchar_t const* s : {L"0", L"2", L"10", L"50", L"100", L"Cycle", L"Volume (cm³)"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), s), texts.end()) << s;
     EXPECT_EQ(std::find(texts.begin(), texts.end(), L"Hidden"), texts.end());
-    for (int iTick = 0; iTick <= 100; iTick += 20)
-        EXPECT_TRUE(
-            HasLine(ops, {65, Expected(0, iTick).m_y}, {320, Expected(0, iTick).m_y}, s_crGrid))
-            << iTick;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), L"20"), texts.end());
+    EXPECT_TRUE(HasLine(ops, {64, Expected(0, 50).m_y}, {319, Expected(0, 50).m_y}, s_crGrid));
+    EXPECT_FALSE(HasLine(ops, {64, Expected(0, 0).m_y}, {319, Expected(0, 0).m_y}, s_crGrid));
     // The curves draw inside the plot only.
     auto const clip = std::find_if(ops.begin(), ops.end(),
                                    [](SDrawOp const& op) { return op.m_eKind == SDrawOp::eClip; });
@@ -139,28 +142,34 @@ TEST_F(ReportGraphWinTest, PointsLandOnThePixelsOfTheAxisRanges)
 
 TEST_F(ReportGraphWinTest, BreaksLinkedCurvesHiddenCurvesAndDottedGrids)
 {
-    m_pCurve->SetPoints({2});
+    m_pCurve->SetLineBreaks({2});
     auto pLinked = std::make_unique<CRSGraphCurveData>();
-    pLinked->SetAxisQuantity(0, m_pX, 1);
-    pLinked->SetAxisQuantity(1, m_pX, 2); // y = x, drawn in green
+    pLinked->SetColumn(0, m_pX, 1);
+    pLinked->SetColumn(1, m_pX, 2); // y = x, drawn in green
     pLinked->SetGraphType(3);
     pLinked->SetMarker(0);
     pLinked->SetLineColor(s_crGreen);
     pLinked->SetMarkerColor(s_crGreen);
     m_pCurve->LinkCurve(std::move(pLinked));
     m_graph.FindAxis(1)->m_nMajorGrid = 2;
-    m_graph.FindAxis(1)->m_crGrid = s_crGrid;
+    m_graph.FindAxis(1)->m_crAxis = s_crGrid;
     std::vector<SDrawOp> ops = Paint();
     EXPECT_TRUE(HasLine(ops, Expected(1, 10), Expected(2.5, 55.5), s_crRed));
     EXPECT_FALSE(HasLine(ops, Expected(2.5, 55.5), Expected(7, 20), s_crRed)); // the break
     EXPECT_TRUE(HasLine(ops, Expected(7, 20), Expected(10, 100), s_crRed));
     EXPECT_TRUE(HasMarker(ops, Expected(2.5, 2.5), s_crGreen));
     EXPECT_TRUE(HasLine(ops, Expected(1, 1), Expected(2.5, 2.5), s_crGreen));
-    // A dotted grid line at x = 2: single pixels every other pixel.
+    // A dotted grid line at x = 2 across the plot, its gaps in the background.
     int const x = Expected(2, 0).m_x;
-    EXPECT_TRUE(HasLine(ops, {x, 24}, {x, 25}, s_crGrid));
-    EXPECT_FALSE(HasLine(ops, {x, 25}, {x, 26}, s_crGrid));
-    EXPECT_TRUE(HasLine(ops, {x, 26}, {x, 27}, s_crGrid));
+    auto const grid = std::find_if(ops.begin(), ops.end(),
+                                   [&](SDrawOp const& op)
+                                   {
+                                       return op.m_eKind == SDrawOp::eLine && op.m_cr == s_crGrid &&
+                                              op.m_rect == SRect{x, 24, x, 239};
+                                   });
+    ASSERT_NE(grid, ops.end());
+    EXPECT_EQ(grid->m_pen.m_iStyle, ePenDot);
+    EXPECT_TRUE(grid->m_fOpaque);
 
     m_pCurve->m_bShown = false;
     m_pCurve->GetLinkedCurve()->m_bShown = false;
@@ -175,8 +184,8 @@ TEST_F(ReportGraphWinTest, NoticeFiveRescalesTheAutomaticAxes)
     pY->m_bAutoMin = pY->m_bAutoMax = true;
     m_win.OnDataChange(CReportDataItemViewBase::eNoticeRescale);
     CReportGraphWin::SRange r = CReportGraphWin::GetDrawnRange(*pY);
-    // 10 to 100 widened to whole ticks of 20.
-    EXPECT_EQ(r.m_dLow, 0.0);
+    // 10 to 100 on whole minor ticks of 2.
+    EXPECT_EQ(r.m_dLow, 10.0);
     EXPECT_EQ(r.m_dHigh, 100.0);
     double const adMore[] = {1, 2.5, 7, 10, 11};
     double const adY[] = {10, 55.5, 20, 100, 230};
@@ -184,8 +193,8 @@ TEST_F(ReportGraphWinTest, NoticeFiveRescalesTheAutomaticAxes)
     m_pY->SetNumbers(adY, 5);
     m_win.OnDataChange(CReportDataItemViewBase::eNoticeRescale);
     r = CReportGraphWin::GetDrawnRange(*pY);
-    EXPECT_EQ(r.m_dLow, 0.0);
-    EXPECT_EQ(r.m_dHigh, 250.0);
+    EXPECT_EQ(r.m_dLow, 10.0);
+    EXPECT_EQ(r.m_dHigh, 230.0);
     // One value alone still gets a scale around it; a fixed range stays as it is.
     pY->m_dAutoLow = pY->m_dAutoHigh = 2.0;
     r = CReportGraphWin::GetDrawnRange(*pY);
@@ -223,16 +232,17 @@ TEST_F(ReportGraphWinTest, TheTurnedTitleStaysLeftOfTheWidestTickLabelAsMeasured
     ASSERT_NE(title, ops.end());
     // Turned upwards about its top left corner, the line lies right of its left edge.
     int const iTitleRight = title->m_rect.m_left + title->m_rect.Height();
-    int iLabels = 0;
-    for (SDrawOp const& op : ops)
-        if (op.m_eKind == SDrawOp::eText && (op.m_uFormat & eDtRight) && op.m_rect.m_left == 0)
-        {
-            ++iLabels;
-            EXPECT_GE(op.m_rect.m_right - measure({}, op.m_sText), iTitleRight) << dc.Listing();
-        }
-    EXPECT_GT(iLabels, 2);
     auto const clip = std::find_if(ops.begin(), ops.end(),
                                    [](SDrawOp const& op) { return op.m_eKind == SDrawOp::eClip; });
     ASSERT_NE(clip, ops.end());
+    int iLabels = 0;
+    for (SDrawOp const& op : ops)
+        if (op.m_eKind == SDrawOp::eText && op.m_rect.m_right <= clip->m_rect.m_left &&
+            op.m_sText != title->m_sText)
+        {
+            ++iLabels;
+            EXPECT_GE(op.m_rect.m_left, iTitleRight) << dc.Listing();
+        }
+    EXPECT_GT(iLabels, 2);
     EXPECT_GT(clip->m_rect.m_left, CReportGraphWin::eMarginLeft);
 }

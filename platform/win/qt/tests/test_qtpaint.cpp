@@ -331,3 +331,56 @@ TEST(MonochromeBlits, ColourTheStripByTheTextAndBackgroundColours)
     EXPECT_EQ(image.pixel(16, 12), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(16, 0), qRgb(255, 255, 255));
 }
+
+// Pens: a dotted line on an opaque background alternates the pen's colour with the
+// background's, a transparent one leaves the gaps as they were; a wide solid pen covers its
+// width; a diagonal line reaches both ends; the state comes back after a restore.
+TEST(QtPens, DottedOpaqueWideAndDiagonalLinesAndTheSavedState)
+{
+    TColorRef const crPen = MakeRgb(0, 0, 200);
+    TColorRef const crBack = MakeRgb(255, 255, 255);
+    for (bool bOpaque : {true, false})
+    {
+        SCOPED_TRACE(bOpaque);
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        {
+            QPainter painter(&image);
+            CQPainterDC dc(painter);
+            dc.SaveState();
+            dc.SetBkMode(bOpaque ? eBkOpaque : eBkTransparent);
+            dc.SetBkColor(crBack);
+            dc.DrawPenLine({0, 5}, {40, 5}, SPen{ePenDot, 1, crPen});
+            dc.RestoreState();
+            dc.DrawPenLine({0, 10}, {40, 10}, SPen{ePenSolid, 3, crPen});
+            dc.DrawPenLine({0, 19}, {19, 0}, SPen{ePenSolid, 1, crPen});
+        }
+        int iPen = 0;
+        int iGap = 0;
+        for (int x = 0; x < 40; ++x)
+        {
+            QRgb const rgb = image.pixel(x, 5);
+            if (rgb == ToQColor(crPen).rgb())
+                ++iPen;
+            else if (rgb == (bOpaque ? ToQColor(crBack).rgb() : qRgb(255, 0, 255)))
+                ++iGap;
+        }
+        EXPECT_GT(iPen, 10);
+        EXPECT_GT(iGap, 10);
+        EXPECT_EQ(iPen + iGap, 40);
+        for (int y : {9, 10, 11})
+            EXPECT_EQ(image.pixel(20, y), ToQColor(crPen).rgb()) << y;
+        EXPECT_EQ(image.pixel(20, 13), qRgb(255, 0, 255));
+        EXPECT_NE(image.pixel(1, 18), qRgb(255, 0, 255));
+        EXPECT_NE(image.pixel(18, 1), qRgb(255, 0, 255));
+    }
+    CRecordingDC dc;
+    dc.SaveState();
+    dc.SetBkMode(eBkOpaque);
+    dc.DrawPenLine({0, 0}, {5, 5}, SPen{ePenDashDot, 2, crPen});
+    dc.RestoreState();
+    EXPECT_FALSE(dc.IsOpaque());
+    ASSERT_EQ(dc.Ops().size(), 1u);
+    EXPECT_EQ(dc.Ops()[0].m_pen, (SPen{ePenDashDot, 2, crPen}));
+    EXPECT_TRUE(dc.Ops()[0].m_fOpaque);
+}
