@@ -74,7 +74,7 @@ CReportDataItemBase* EmitGraph(SUDRGraph const& graph, CReportModel& model, CRep
         CRSGraphCurveData* pCurve =
             pGraph->AddCurve(curve.m_sName, pXColumn, eXAxisId, pYColumn,
                              curve.m_bLeftAxis ? eYAxisId : eYYAxisId, nullptr, 0);
-        pCurve->SetLinearInterpolation(!curve.m_bSmooth);
+        pCurve->SetSmoothed(curve.m_bSmooth);
         pCurve->SetGraphType(curve.m_nGraphType);
         std::uint32_t crColor = static_cast<std::uint32_t>(curve.m_nColor);
         if (curve.m_nColor < 0)

@@ -81,7 +81,7 @@ TEST_F(UDREmitTest, ScriptBuiltListsFollowTheConversionRules)
     EXPECT_EQ(curves[1]->m_nMarker, 4);
     EXPECT_EQ(curves[2]->m_crLine, GetDefaultCurveColor(2));
     EXPECT_EQ(curves[2]->m_nMarker, 2);
-    EXPECT_FALSE(curves[0]->m_bLinear);
+    EXPECT_TRUE(curves[0]->m_bSmoothed);
     EXPECT_EQ(emitted.FindAxis(3), nullptr);
 }
 
@@ -104,7 +104,7 @@ TEST_F(UDREmitTest, FitGraphHoldsNumpysPointsBelowTheItemBefore)
     EXPECT_EQ(graph.GetRect(), (SRect{75, 0, 775, 630}));
     EXPECT_TRUE(IsLinkedBelow(graph, *pBefore, 6));
     CRSGraphCurveData const& curve = *graph.GetCurves().at(0);
-    EXPECT_TRUE(curve.m_bLinear);
+    EXPECT_FALSE(curve.m_bSmoothed);
     std::vector<double> const& vx = curve.GetSlot(0).m_pColumn->GetNumbers();
     std::vector<double> const& vy = curve.GetSlot(1).m_pColumn->GetNumbers();
     ASSERT_EQ(vx.size(), std::size(s_adFitX));
