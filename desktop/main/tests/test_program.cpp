@@ -477,9 +477,10 @@ TEST_F(CProgramTest, TheBarsPrintSendsTheShownReportToAPrintQueue)
     EXPECT_NE(pages[uLastPage + 1].find("The second report"), std::string::npos);
 }
 
-// File > Exit chosen while a report window is active ends the program, as from the main
-// window: nothing there is unsaved.
-TEST_F(CProgramTest, FileExitWithAReportWindowActiveEndsTheProgram)
+// File > Exit chosen by its keys while a table of a report window has the keyboard (a right
+// click gave it, Escape closed its menu) ends the program, as from the main window: the
+// menu key goes from the table up to the main window's menu bar, and nothing is unsaved.
+TEST_F(CProgramTest, FileExitFromATableOfAReportWindowEndsTheProgram)
 {
     std::filesystem::path const program = PrepareApplication();
     ASSERT_FALSE(program.empty());
@@ -487,18 +488,17 @@ TEST_F(CProgramTest, FileExitWithAReportWindowActiveEndsTheProgram)
     ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    pid_t const pid =
-        Spawn({program.string(), "--open-report", (corpus / "TableModel.rep").string(),
-               "--keys-after", "50", "alt+f,x", "--answer-messages", messages.string()},
-              {"QT_QPA_PLATFORM=offscreen"}, out);
+    pid_t const pid = Spawn(
+        {program.string(), "--open-report", (corpus / "ViewerModel.rep").string(), "--keys-after",
+         "50", "tab,tab,rclick,escape,alt+f,x", "--answer-messages", messages.string()},
+        {"QT_QPA_PLATFORM=offscreen"}, out);
     ASSERT_GT(pid, 0);
+    // Bounded: a program that keeps running is killed.
     EXPECT_EQ(Wait(pid, 20), 0) << ReadFile(out);
-    EXPECT_NE(ReadFile(out).find("report opened: yes, report windows: 1"), std::string::npos);
+    EXPECT_NE(ReadFile(out).find("key x: menu\n"), std::string::npos) << ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "");
 }
 
-// One instance per machine: a second one says so and ends, the first goes on; once the
-// first is killed, a new one starts at once.
 TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHolder)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -1102,7 +1102,8 @@ TEST_F(CProgramTest, TheAuditTrailGoesToAPdfFileChosenInItsDialog)
 
 // A report of a logarithmic and a linear graph, with every kind of graph record, opens in a
 // report window and is saved through the selection bar as a report file (the one opened,
-// byte for byte, which opens again), as XML and as a workbook.
+// byte for byte, which opens again with both graphs drawn with their axes), as XML and as a
+// workbook.
 TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -1112,7 +1113,7 @@ TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
         Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
             {}),
         0);
-    std::filesystem::path const shown = corpus / "GraphRecordsModel.rep";
+    std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
     std::string sKeys;
     for (char const* pszName : {"graphs.rep", "graphs.xml", "graphs.xls"})
         sKeys += "click=1025," + TypedIntoTheSelector(pszName) + ",";
