@@ -66,6 +66,8 @@
 //                       windows ("status KEY ITEM TEXT")
 //   --units-screenshot PATH  a PNG of the main window with the unit windows, with the report
 //   --open-report PATH  opens the report file in a report window once the main window is up
+//   --clipboard-report PATH  when the program ends, writes the text on the system's
+//                       clipboard to PATH (UTF-8)
 //   --menu-walk PATH REPORT  once the units have started, chooses every command of the
 //                       menus and of the selection bar of REPORT's window and writes what each
 //                       did to PATH (menuwalk.h), then ends the program by its Exit
@@ -144,6 +146,7 @@ struct SOptions
     bool m_fCommandChosen = false;
     std::string m_sOpenReport;
     std::string m_sMenuWalk;
+    std::string m_sClipboardReport;
     std::string m_sMenuWalkReport;
     int m_iCloseAfterMs = -1;
     int m_iFailAfterMs = -1;
@@ -230,6 +233,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         }
         else if (std::strcmp(argv[i], "--open-report") == 0 && fHasValue)
             options.m_sOpenReport = argv[++i];
+        else if (std::strcmp(argv[i], "--clipboard-report") == 0 && fHasValue)
+            options.m_sClipboardReport = argv[++i];
         else if (std::strcmp(argv[i], "--menu-walk") == 0 && i + 2 < argc)
         {
             options.m_sMenuWalk = argv[++i];
@@ -476,7 +481,7 @@ int main(int argc, char** argv)
                      "[--crash-after MS] [--keys-after MS KEYS] [--units-report PATH] "
                      "[--units-screenshot PATH] "
                      "[--unit-window-close KEY] [--unit-command ID] [--open-report PATH] "
-                     "[--menu-walk PATH REPORT]\n",
+                     "[--clipboard-report PATH] [--menu-walk PATH REPORT]\n",
                      argv[0]);
         return 2;
     }
@@ -578,6 +583,9 @@ int main(int argc, char** argv)
             if (!options.m_sMenuWalk.empty())
                 WalkMenusWhenStarted(system, options.m_sMenuWalk, options.m_sMenuWalkReport);
             iResult = theApp.RunApplication(model);
+            if (!options.m_sClipboardReport.empty())
+                std::ofstream(options.m_sClipboardReport, std::ios::binary)
+                    << ToUtf8(system.ClipboardText());
             CLogger::SetInstance(nullptr);
             system.Detach();
             return iResult;

@@ -4,6 +4,7 @@
 // does not end is killed and the test fails.
 #include "pdfcheck.h"
 #include "splash_ref.inc"
+#include "testspooler.h"
 #include "xlscheck.h"
 
 #include <gtest/gtest.h>
@@ -343,8 +344,8 @@ TEST_F(CProgramTest, FileExitChosenWithTheKeysEndsTheProgramAndKeepsItsPlacement
 
 // A report of three types shown as a person reaches it: one tab per type, Tab walks from the
 // tabs into the item windows, Page Down and the arrows scroll, a right click on the table
-// opens its menu (201) and its Copy is chosen by its mnemonic; then the bar's Close and
-// File Exit end the program.
+// opens its menu (201) and its Copy, chosen by its mnemonic, puts the table's text on the
+// system's clipboard; then the bar's Close and File Exit end the program.
 TEST_F(CProgramTest, AShownReportsItemWindowsTakeTheFocusScrollAndOfferTheTablesMenu)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -354,10 +355,11 @@ TEST_F(CProgramTest, AShownReportsItemWindowsTakeTheFocusScrollAndOfferTheTables
     std::filesystem::path const shot = m_dir / "viewer.png";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const clipboard = m_dir / "clipboard.txt";
     EXPECT_EQ(Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
                    "--screenshot", shot.string(), "--keys-after", "100",
                    "tab,tab,pagedown,down,right,rclick,p,click=1028,alt+f,x", "--answer-messages",
-                   messages.string()},
+                   messages.string(), "--clipboard-report", clipboard.string()},
                   {"QT_QPA_PLATFORM=offscreen"}, out),
               0);
     std::string const sOut = ReadFile(out);
@@ -367,10 +369,136 @@ TEST_F(CProgramTest, AShownReportsItemWindowsTakeTheFocusScrollAndOfferTheTables
     EXPECT_NE(sOut.find("key p: menu\n"), std::string::npos) << sOut;
     ExpectMainWindowShot(PngSize(shot));
     EXPECT_EQ(ReadFile(messages), "");
+    // The clipboard holds the table's text form, as the reference script of the text form
+    // writes it.
+    std::filesystem::path const script = m_dir / "textform.py";
+    std::ofstream(script) << "import sys\n"
+                             "sys.path.insert(0, sys.argv[1])\n"
+                             "from reportviewer_ref import text_form\n"
+                             "cycles = ['%d' % (r + 1) for r in range(300)]\n"
+                             "volumes = ['%.4f' % (10.0 + r * 0.01) for r in range(300)]\n"
+                             "open(sys.argv[2], 'w', newline='').write(text_form('Cycles', 9, "
+                             "[('Cycle', 1, cycles), ('Volume (cm3)', 1, volumes)]))\n";
+    std::filesystem::path const expected = m_dir / "expected.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, script.string(),
+                   std::filesystem::path(VTR_REPORTFILE_REF_PY).parent_path().string(),
+                   expected.string()},
+                  {}),
+              0);
+    EXPECT_EQ(ReadFile(clipboard), ReadFile(expected));
 }
 
-// One instance per machine: a second one says so and ends, the first goes on; once the
-// first is killed, a new one starts at once.
+// The cycles of the viewer model's table (number and volume) on the lines of a text, in
+// their order.
+std::vector<std::pair<int, std::string>> CycleRows(std::string const& sText)
+{
+    std::vector<std::pair<int, std::string>> rows;
+    std::regex const row(R"(^ *(\d+) +(\d+\.\d+) *\r?$)", std::regex::multiline);
+    for (auto it = std::sregex_iterator(sText.begin(), sText.end(), row);
+         it != std::sregex_iterator(); ++it)
+        rows.emplace_back(std::stoi((*it)[1]), (*it)[2]);
+    return rows;
+}
+
+// The volume of a cycle of the viewer model's table, as its column shows it.
+std::string CycleVolume(int iCycle)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%.4f", 10.0 + (iCycle - 1) * 0.01);
+    return sz;
+}
+
+// The bar's Print (1026) of a shown report, its dialog's OK taking the default queue of a
+// spooler of the test's own: the queue gets one PDF job where the report's types follow each
+// other a page apart, and the 300 cycles of the table run over pages in order, each page
+// under the table's title and headings again and holding as many cycles as the next but the
+// last, the note linked below the table after the last cycle.
+TEST_F(CProgramTest, TheBarsPrintSendsTheShownReportToAPrintQueue)
+{
+    NTestPrint::CTestSpooler spooler;
+    if (!spooler.Start(m_dir))
+        GTEST_SKIP() << "no print spooler on this machine";
+    if (!NTestPrint::HasProgram("pdftotext") || !NTestPrint::HasProgram("pdfinfo"))
+        GTEST_SKIP() << "no PDF tools on this machine";
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
+                   "--keys-after", "50", "click=1026,click=1,click=1028,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    EXPECT_EQ(ReadFile(messages), "");
+    std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
+    ASSERT_EQ(jobs.size(), 1u) << ReadFile(out);
+    std::string sText;
+    ASSERT_EQ(NTestPrint::RunProgram({"pdftotext", "-layout", jobs[0].string(), "-"}, &sText), 0);
+    std::vector<std::string> pages{std::string()};
+    for (char c : sText)
+        if (c == '\f')
+            pages.emplace_back();
+        else
+            pages.back() += c;
+    ASSERT_GE(pages.size(), 3u) << sText;
+    std::vector<std::size_t> counts; // cycles on each page that holds any
+    int iNext = 1;
+    std::size_t uLastPage = 0;
+    for (std::size_t uPage = 0; uPage < pages.size(); ++uPage)
+    {
+        std::string const& sPage = pages[uPage];
+        std::vector<std::pair<int, std::string>> const rows = CycleRows(sPage);
+        if (rows.empty())
+            continue;
+        for (auto const& row : rows)
+        {
+            EXPECT_EQ(row, std::make_pair(iNext, CycleVolume(iNext))) << "page " << uPage;
+            ++iNext;
+        }
+        std::size_t const uFirst = sPage.find(rows.front().second);
+        EXPECT_LT(sPage.find("Cycles"), uFirst) << sPage;
+        EXPECT_LT(sPage.find("Volume (cm3)"), uFirst) << sPage;
+        counts.push_back(rows.size());
+        uLastPage = uPage;
+    }
+    EXPECT_EQ(iNext, 301);
+    ASSERT_GE(counts.size(), 2u);
+    for (std::size_t u = 0; u < counts.size(); ++u)
+        if (u == 0 || u + 1 == counts.size())
+            EXPECT_LE(counts[u], counts[1]) << u;
+        else
+            EXPECT_EQ(counts[u], counts[1]) << u;
+    std::string const& sLast = pages[uLastPage];
+    EXPECT_LT(sLast.find(CycleVolume(300)), sLast.find("End of the cycles")) << sLast;
+    // Each further type starts a page of its own.
+    ASSERT_LT(uLastPage + 1, pages.size());
+    EXPECT_NE(pages[uLastPage + 1].find("The second report"), std::string::npos);
+}
+
+// File > Exit chosen by its keys while a table of a report window has the keyboard (a right
+// click gave it, Escape closed its menu) ends the program, as from the main window: the
+// menu key goes from the table up to the main window's menu bar, and nothing is unsaved.
+TEST_F(CProgramTest, FileExitFromATableOfAReportWindowEndsTheProgram)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    pid_t const pid = Spawn(
+        {program.string(), "--open-report", (corpus / "ViewerModel.rep").string(), "--keys-after",
+         "50", "tab,tab,rclick,escape,alt+f,x", "--answer-messages", messages.string()},
+        {"QT_QPA_PLATFORM=offscreen"}, out);
+    ASSERT_GT(pid, 0);
+    // Bounded: a program that keeps running is killed.
+    EXPECT_EQ(Wait(pid, 20), 0) << ReadFile(out);
+    EXPECT_NE(ReadFile(out).find("key x: menu\n"), std::string::npos) << ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+}
+
 TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHolder)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -974,7 +1102,8 @@ TEST_F(CProgramTest, TheAuditTrailGoesToAPdfFileChosenInItsDialog)
 
 // A report of a logarithmic and a linear graph, with every kind of graph record, opens in a
 // report window and is saved through the selection bar as a report file (the one opened,
-// byte for byte, which opens again), as XML and as a workbook.
+// byte for byte, which opens again with both graphs drawn with their axes), as XML and as a
+// workbook.
 TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -984,7 +1113,7 @@ TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
         Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
             {}),
         0);
-    std::filesystem::path const shown = corpus / "GraphRecordsModel.rep";
+    std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
     std::string sKeys;
     for (char const* pszName : {"graphs.rep", "graphs.xml", "graphs.xls"})
         sKeys += "click=1025," + TypedIntoTheSelector(pszName) + ",";
@@ -1025,14 +1154,17 @@ TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
         EXPECT_NE(sCells.find(psz), std::string::npos) << psz << sCells;
     for (char const* psz : {"15 3 ", "14 4 ", "8 0 "})
         EXPECT_EQ(sCells.find(std::string("\n") + psz), std::string::npos) << psz << sCells;
-    // The saved report opens again.
-    EXPECT_EQ(Run({program.string(), "--open-report", (corpus / "graphs.rep").string(),
-                   "--close-after", "500", "--answer-messages", messages.string()},
-                  {"QT_QPA_PLATFORM=offscreen"}, out),
-              0);
+    ExpectMainWindowShot(PngSize(shot));
+    // The saved report opens again, its graphs drawn with their axes (graphs-reopened.png).
+    std::filesystem::path const reopened = m_dir / "graphs-reopened.png";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (corpus / "graphs.rep").string(), "--screenshot",
+             reopened.string(), "--close-after", "500", "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
     EXPECT_NE(ReadFile(out).find("report opened: yes, report windows: 1"), std::string::npos)
         << ReadFile(out);
-    ExpectMainWindowShot(PngSize(shot));
+    ExpectMainWindowShot(PngSize(reopened));
 }
 
 // Ctrl+S with a report window active saves that report through its Save As dialog.

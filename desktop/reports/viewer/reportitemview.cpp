@@ -746,6 +746,8 @@ TLResult CReportDataItemViewBase::HandleItemMessage(CWnd& wnd, SMessage const& m
 
 TLResult CReportDataItemViewBase::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
 {
+    if (CReportTypeWin::PassMenuKey(wnd, msg))
+        return 0;
     if (TLResult const r = HandleItemMessage(wnd, msg))
         return r;
     switch (msg.m_uMsg)

@@ -505,8 +505,24 @@ void CReportTypeWin::OnWheel(int iDelta)
         ScrollPages(iNotches * iDir);
 }
 
+bool CReportTypeWin::PassMenuKey(CWnd& wnd, SMessage const& msg)
+{
+    if (msg.m_uMsg != eWmSysCommand || (msg.m_wParam & eScCommandMask) != eScKeyMenu)
+        return false;
+    // The report's windows own no mnemonics; a window kept the key would keep the menus from
+    // a person whose keyboard is in a table or a graph.
+    CWnd* pFrame = &wnd;
+    while (pFrame->GetParent() && pFrame->GetKind() != EWndKind::eMdiChild)
+        pFrame = pFrame->GetParent();
+    if (pFrame != &wnd)
+        pFrame->SendMessage(msg.m_uMsg, msg.m_wParam, msg.m_lParam);
+    return true;
+}
+
 TLResult CReportTypeWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
 {
+    if (PassMenuKey(wnd, msg))
+        return 0;
     switch (msg.m_uMsg)
     {
     case eWmEraseBkgnd:

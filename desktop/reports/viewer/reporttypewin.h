@@ -97,6 +97,10 @@ public:
     int GetScrollPos() const;
     // From the top of the highest item window to the bottom of the lowest, in pixels.
     int GetContentHeight() const;
+    // The menu key (Alt or F10, with a character or none) from one of the report's windows
+    // goes to the frame the report is shown in, which opens the menu bar with it; true when
+    // the message was that key.
+    static bool PassMenuKey(CWnd& wnd, SMessage const& msg);
 
 protected:
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;

@@ -1667,3 +1667,8 @@ bool CQtWindowSystem::WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs)
 {
     return m_pDriver->WaitUntilExposed(hWnd, iTimeoutMs);
 }
+
+std::wstring CQtWindowSystem::ClipboardText() const
+{
+    return QGuiApplication::clipboard()->text().toStdWString();
+}

@@ -49,6 +49,8 @@ public:
     bool SaveScreenshot(TWndHandle hWnd, std::string const& sPath);
     // Waits, at most the time given, until the window system shows the window.
     bool WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs);
+    // The text on the system's clipboard, as another program would paste it.
+    std::wstring ClipboardText() const;
 
     CQtDriver& GetDriver() { return *m_pDriver; }
 
