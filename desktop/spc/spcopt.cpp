@@ -2,11 +2,18 @@
 
 #include "appmainwnd.h"
 #include "checkfield.h"
+#include "datetime.h"
 #include "defaults.h"
 #include "filelistrow.h"
 #include "filemanager.h"
 #include "formdialog.h"
 #include "inifile.h"
+#include "msgbox.h"
+#include "parametertable.h"
+#include "programpath.h"
+#include "reportdelivery.h"
+#include "reportheader.h"
+#include "reportmodel.h"
 #include "spcreport.h"
 #include "storedform.h"
 #include "subsetfile.h"
@@ -459,3 +466,123 @@ CSPCOpt::CSPCOpt(CFileManager* pHub, CFileSpec const& path, int iMode,
 
 CSPCOpt::~CSPCOpt() = default;
 } // namespace NKyn
+
+void CSPCReportOpt::AddOwnParameters(CParameterTable& table)
+{
+    table.AddBlankRow();
+    table.AddRowById(eTextSamples, CStr());
+    for (CFileSpec const& file : m_SampleList.ResolveFiles())
+        table.AddRow(CStr(), file.GetPath());
+    table.AddBlankRow();
+    table.AddRowById(eTextVariables, CStr());
+    for (auto const& pVariable : m_pVarList->GetVariables())
+        if (pVariable && pVariable->GetId() != 0)
+            table.AddRow(CStr(), pVariable->GetLabel(1));
+    table.AddBlankRow();
+    table.AddYesNoRowById(eTextRecalc, m_uwRecalc != 0);
+    table.AddYesNoRowById(eTextLabelPoints, m_uwLabelPoints != 0);
+}
+
+namespace
+{
+CStr TimeText(TTime64 t)
+{
+    return t == 0 ? CStr(static_cast<unsigned int>(CSPCReportOpt::eTextNoTime))
+                  : SDateTime(t).GetDateTimeText();
+}
+} // namespace
+
+void CSPCReportOpt::AddReportHeader(CReportTypeData* pPage, TTime64 tFirst, TTime64 tLast)
+{
+    auto* const pHeader = pPage ? dynamic_cast<CReportHeaderData*>(pPage->GetHeader()) : nullptr;
+    if (!pHeader)
+        return;
+    pHeader->SetHeaderText(GetHeaderText());
+    pHeader->m_bShowText = IsHeaderTextShown() ? 1 : 0;
+    CFileSpec logo(GetLogoFile());
+    if (!logo.FileExists())
+    {
+        CFileSpec inProgram(GetProgramFileSpec());
+        inProgram.SetFileName(logo.GetFileName());
+        logo = inProgram;
+    }
+    pHeader->m_bShowLogo = 0;
+    if (!logo.GetFileName().IsEmpty() && logo.FileExists() && pHeader->SetLogoFile(logo.GetPath()))
+    {
+        pHeader->SetLogoSize(GetLogoHeight().GetValue(), GetLogoWidth().GetValue());
+        pHeader->m_bShowLogo = 1;
+    }
+    pHeader->SetTopCell1(GetApplicationName());
+    pHeader->SetTopCell2Numbers(CStr(), CStr(), 0, 0);
+    pHeader->SetTopCell3Number(1);
+    pHeader->AddParameter(CStr(static_cast<unsigned int>(eTextFirstTime)), TimeText(tFirst));
+    pHeader->AddParameter(CStr(static_cast<unsigned int>(eTextLastTime)), TimeText(tLast));
+    pHeader->AddParameter(CStr(static_cast<unsigned int>(eTextNow)), SDateTime().GetDateTimeText());
+}
+
+void CSPCReportOpt::BuildReport(CReportModel& model)
+{
+    if (m_uwRecalc != 0 || m_AllData.GetCount() == 0)
+        m_AllData.Rebuild();
+    if (m_AllData.GetCount() == 0)
+    {
+        CMsgBox().Show(static_cast<unsigned int>(eTextNoSamples));
+        return;
+    }
+    CReportListBase& list = GetReportList();
+    for (std::uint16_t uw = 0; uw < list.GetCount(); ++uw)
+    {
+        auto* const pReport = dynamic_cast<CSPCReport*>(list.GetAt(uw));
+        if (!pReport)
+            continue;
+        pReport->ClearErrors();
+        int const iPages = pReport->GetPageCount();
+        if (iPages == 0)
+            pReport->AddError(static_cast<unsigned int>(eTextNoReport));
+        for (int iPage = 0; iPage < std::max(iPages, 1); ++iPage)
+        {
+            bool const fError = iPages == 0;
+            CStr const sTitle = fError
+                                    ? CStr(boost::wformat(L"%s : %s") % pReport->GetName().Text() %
+                                           CStr(static_cast<unsigned int>(eTextErrorPage)).Text())
+                                    : pReport->GetPageTitle(iPage);
+            CReportTypeData* const pPage = model.AddReportType(sTitle);
+            if (!pPage || !pPage->AddHeaderItem())
+                return;
+            AddReportHeader(pPage, m_AllData.GetFirstTime(), m_AllData.GetLastTime());
+            if (fError)
+                pReport->DoError(pPage, model, nullptr);
+            else
+                pReport->GenerateReport(iPage, m_AllData, &m_SampleList, model, pPage);
+        }
+    }
+}
+
+void CSPCReportOpt::ShowReports()
+{
+    CWnd* const pMain = GetAppMainWnd();
+    std::unique_ptr<CWaitCursor> pWait;
+    if (pMain)
+        pWait = std::make_unique<CWaitCursor>(pMain->GetModel());
+    auto pModel = std::make_shared<CReportModel>();
+    std::vector<CFileSpec> const files = m_SampleList.ResolveFiles();
+    if (files.empty())
+    {
+        CMsgBox().Show(static_cast<unsigned int>(eTextNoSamples));
+        return;
+    }
+    CFileSpec nameSpec(files.front());
+    if (nameSpec.FolderExists())
+        nameSpec.SetName(CStr(L"SPC"));
+    CFileSpec const own(GetFileSpec());
+    pModel->SetTitle(CStr(CStr(static_cast<unsigned int>(eTextModelTitle)).Text() +
+                          own.GetCompactText(54).Text()));
+    BuildReport(*pModel);
+    if (pModel->GetReportTypes().empty())
+    {
+        CMsgBox().Show(CStr(CStr(static_cast<unsigned int>(eTextNoReport)).Text() + L"\n" +
+                            files.front().GetFolder().Text()));
+        return;
+    }
+    ShowReportAtDestination(pMain ? pMain->GetHandle() : 0, pModel, GetReportDest(), nameSpec);
+}

@@ -21,6 +21,9 @@
 #include <memory>
 #include <vector>
 
+class CParameterTable;
+class CReportModel;
+class CReportTypeData;
 class CSPCReportOpt;
 class CSPCGraphSet;
 
@@ -118,7 +121,19 @@ public:
     {
         eTextOptionsName = 3740,
         eSaveTemplate = 1260,
-        eSaveCheckId = 1023
+        eSaveCheckId = 1023,
+        eTextNoSamples = 2644,
+        eTextNoReport = 3075,
+        eTextErrorPage = 3111,
+        eTextModelTitle = 2656,
+        eTextNoTime = 2293,
+        eTextFirstTime = 2294,
+        eTextLastTime = 2295,
+        eTextNow = 2296,
+        eTextVariables = 3741,
+        eTextSamples = 3742,
+        eTextRecalc = 3743,
+        eTextLabelPoints = 3744
     };
 
     ~CSPCReportOpt() override;
@@ -147,6 +162,13 @@ public:
                                                         TSPCVariables const& variables) = 0;
     // Each graph set's place among those with the same variables, 0 when alone.
     void NumberGraphSets();
+    // The samples, the variables and the two flags.
+    void AddOwnParameters(CParameterTable& table) override;
+    // Every SPC report's pages into the model, an error page for a report without any.
+    void BuildReport(CReportModel& model);
+    void AddReportHeader(CReportTypeData* pPage, TTime64 tFirst, TTime64 tLast);
+    // The reports of the listed samples at the options' destination.
+    void ShowReports();
 
     std::uint16_t m_uwRecalc = 1;
     std::uint16_t m_uwLabelPoints = 0;
