@@ -5,7 +5,10 @@
 #include "datetime.h"
 #include "defaults.h"
 #include "filelistrow.h"
+#include "filelistselector.h"
 #include "filemanager.h"
+#include "fileselectparams.h"
+#include "filesubsystem.h"
 #include "formdialog.h"
 #include "inifile.h"
 #include "msgbox.h"
@@ -585,4 +588,46 @@ void CSPCReportOpt::ShowReports()
         return;
     }
     ShowReportAtDestination(pMain ? pMain->GetHandle() : 0, pModel, GetReportDest(), nameSpec);
+}
+
+bool CSPCSampleList::SelectSamples(CStr const& sTitle)
+{
+    enum : int
+    {
+        eSampleInfoKind = 1,
+        eParamsKind = 11
+    };
+    SFileSelectParams params = GetFileSelectParams(eParamsKind);
+    params.m_lDialogId = CFileListSelector::eTemplateId;
+    params.SetTitle(sTitle);
+    params.SetPattern(CStr(s_szSamplePattern));
+    CFileSelectorInfo* const pInfo =
+        g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfo(eSampleInfoKind) : nullptr;
+    CFileSpec folder;
+    if (pInfo)
+        folder.SetFolder(pInfo->GetDirectoryText());
+    folder.SetFileName(CStr(s_szSamplePattern));
+    std::vector<CStr> chosen;
+    for (CFileSpec const& file : m_Files)
+        chosen.push_back(file.GetPath());
+    std::int16_t iWhole = static_cast<std::int16_t>(m_uwWholeFolder);
+    CFileListSelector selector(params, &chosen, &iWhole, 0, folder.GetPath(), pInfo, 0);
+    for (std::int32_t lKind = 1; lKind <= 7; ++lKind)
+        if (lKind != m_lInstrumentKind)
+            selector.AddExcludedKind(lKind);
+    if (!selector.Run())
+        return false;
+    m_uwWholeFolder = iWhole != 0 ? 1 : 0;
+    m_Files.clear();
+    if (m_uwWholeFolder != 0)
+    {
+        CFileSpec listed;
+        if (pInfo)
+            listed.SetFolder(pInfo->GetDirectoryText());
+        m_Files = ListFolderSamples(listed, m_lInstrumentKind);
+    }
+    else
+        for (CStr const& sPath : chosen)
+            m_Files.emplace_back(sPath);
+    return true;
 }

@@ -50,6 +50,9 @@ public:
     // for a missing folder.
     static std::vector<CFileSpec> ListFolderSamples(CFileSpec const& folder,
                                                     std::int32_t lInstrumentKind);
+    // This instrument's samples chosen in the file list dialog; false, and nothing changed,
+    // when it is cancelled.
+    bool SelectSamples(CStr const& sTitle);
 
     std::int32_t m_lInstrumentKind;
     std::uint16_t m_uwWholeFolder = 0;
@@ -169,6 +172,8 @@ public:
     void AddReportHeader(CReportTypeData* pPage, TTime64 tFirst, TTime64 tLast);
     // The reports of the listed samples at the options' destination.
     void ShowReports();
+    // Binds the main menu's SPC command; nothing without the main menu.
+    static void SetupMenuProcessing();
 
     std::uint16_t m_uwRecalc = 1;
     std::uint16_t m_uwLabelPoints = 0;
@@ -199,8 +204,8 @@ public:
 
     std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(eType); }
     std::uint8_t GetVersion() override { return 4; }
-    // Its editor comes with the SPC editors; until then none opens.
-    int CreateEditors(CContainer* /*pFrame*/) override { return 0; }
+    // The options editor, when its form can be measured.
+    int CreateEditors(CContainer* pFrame) override;
     std::shared_ptr<CSPCData> ExtractSampleData(CFileSpec const& file,
                                                 TSPCVariables const& variables) override;
 

@@ -245,6 +245,7 @@ protected:
             p->GetSampleList().m_Files.push_back(Write(r));
         auto* pTable = new CSPCTabularReport(p.get());
         pTable->m_setIds.insert(vIds.begin(), vIds.end());
+        p->GetReportList().SetOwner(1);
         p->GetReportList().Add(pTable);
         m_pTable = pTable;
         return p;
