@@ -6,6 +6,7 @@
 #include "radiofield.h"
 #include "sampleeditortest.h"
 #include "spceditors.h"
+#include "spcvariabledefs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,15 @@ namespace
 class SpcEditors : public CSampleEditorTest
 {
 protected:
+    // The index of the first variable that only foam lists take: the first foam sub-dialog's.
+    static int FirstFoamOnly()
+    {
+        for (SSPCVariableDef const& def : NSPCVariableDefs::GetAll())
+            if (def.m_uKind == eSPCVarFoam)
+                return def.m_uId - 100;
+        return 0;
+    }
+
     // The options in a frame that owns them, with their editor.
     NKyn::CSPCOptEditor* Open(std::vector<std::uint16_t> const& vIds = {})
     {
@@ -104,5 +114,23 @@ TEST_F(SpcEditors, TheVariableDialogDropsTheRestrictedVariablesWithoutFlag28)
     EXPECT_FALSE(fChecked175);
     EXPECT_TRUE(fChecked116);
     EXPECT_EQ(list.GetIds(), (std::vector<std::uint16_t>{0, 100, 116}));
+}
+
+// A foam sub-dialog works on the variable dialog's flags: Cancel puts them back, OK keeps them.
+TEST_F(SpcEditors, AFoamSubDialogKeepsItsChangesOnlyOnOk)
+{
+    for (int iButton : {2, 1})
+    {
+        SCOPED_TRACE(iButton);
+        std::array<std::uint16_t, NKyn::CSPCVarListEditor::eFlags> flags{};
+        flags[1] = 1;
+        int const iBox = NKyn::CSPCVarListEditor::eFirstCheck + FirstFoamOnly();
+        m_input.Click(iBox);
+        m_input.Click(iButton);
+        NKyn::CSPCFoamEditor dlg(m_pMain, NKyn::CSPCVarListEditor::eFirstFoamTemplate, flags);
+        EXPECT_EQ(dlg.RunModal(), iButton == 1);
+        EXPECT_EQ(flags[1], 1);
+        EXPECT_EQ(flags[FirstFoamOnly()], iButton == 1 ? 1 : 0);
+    }
 }
 } // namespace

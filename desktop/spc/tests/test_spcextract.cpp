@@ -270,19 +270,28 @@ std::vector<std::uint16_t> FirstIds(std::size_t n)
     return v;
 }
 
-// Four variables a page after the five sample columns; every value at full precision in
-// time order, NaN (an empty cell) where the sample gives none.
+// Four variables a page after the five sample columns, all on one page for a workbook; every
+// value at full precision in time order, NaN (an empty cell) where the sample gives none.
 TEST_F(SpcTabular, VariablesGoFourToAPageWithTheStoresValues)
 {
     struct SCase
     {
         std::size_t m_uiIds;
+        CReportDest::EReportFileType m_eFile; // to a file of that type; eFileRep: the screen
         std::vector<std::size_t> m_vColumns;
     };
-    for (SCase const& c : {SCase{9, {4, 4, 1}}, SCase{4, {4}}})
+    for (SCase const& c :
+         {SCase{9, CReportDest::eFileRep, {4, 4, 1}}, SCase{4, CReportDest::eFileRep, {4}},
+          SCase{9, CReportDest::eFileXls, {9}}, SCase{9, CReportDest::eFilePdf, {4, 4, 1}}})
     {
         SCOPED_TRACE(c.m_uiIds);
+        SCOPED_TRACE(static_cast<int>(c.m_eFile));
         auto pOptions = Options(FirstIds(c.m_uiIds));
+        if (c.m_eFile != CReportDest::eFileRep)
+        {
+            pOptions->GetReportDest().m_eDestKind = CReportDest::eDestFile;
+            pOptions->GetReportDest().m_eFileType = c.m_eFile;
+        }
         CReportModel model;
         pOptions->BuildReport(model);
         CSPCAllData const& store = pOptions->GetAllData();
