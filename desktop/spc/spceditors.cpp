@@ -5,9 +5,12 @@
 #include "container.h"
 #include "editfield.h"
 #include "editorsupport.h"
+#include "filecombos.h"
+#include "filemanager.h"
 #include "filesubsystem.h"
 #include "formtemplate.h"
 #include "listboxfield.h"
+#include "msgbox.h"
 #include "numericeditfield.h"
 #include "optionkeys.h"
 #include "radiofield.h"
@@ -16,6 +19,7 @@
 #include "sampleinfo4170.h"
 #include "spcreport.h"
 #include "spcvariabledefs.h"
+#include "subsetfile.h"
 
 #include <algorithm>
 
@@ -63,6 +67,22 @@ CSPCReportOptEditor::CSPCReportOptEditor(int iTemplateId, CTabPanelContainer* pH
                  pOptions->GetFileSpec().GetPath()),
       m_pOptions(pOptions)
 {
+    if (HasControl(*this, eOptionsCombo))
+    {
+        CFileSpec const own(pOptions->GetFileSpec());
+        bool const fSPC = own.HasExtensionOf(CStr(L"*.SPC"));
+        m_sCurrentFile = own.GetFileName();
+        m_pFileCombo = new CFileSelectComboField(
+            eOptionsCombo,
+            g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfoForKind(fSPC ? eSPCLibraryGroup
+                                                                              : eReportLibraryGroup)
+                             : nullptr,
+            &m_sCurrentFile, CStr(fSPC ? L"*.SPC" : L"*.RPO"), true, CStr());
+        m_pFileCombo->SetCountsForModified(false);
+        AddField(m_pFileCombo);
+        m_pFileCombo->AddHandler(this, &CSPCReportOptEditor::OnOptionsFileChosen, eEventSelChange,
+                                 eOptionsCombo);
+    }
     if (auto* p = AddButton(*this, eVariablesButton))
         p->AddHandler(this, &CSPCReportOptEditor::OnVariables, eEventClick, eVariablesButton);
     if (auto* p = AddButton(*this, eSamplesButton))
@@ -201,6 +221,51 @@ int CSPCReportOptEditor::OnSelectSamples(zEvent*)
     return 1;
 }
 
+int CSPCReportOptEditor::OnOptionsFileChosen(zEvent*)
+{
+    CFileSpec file;
+    if (!m_pFileCombo || !m_pFileCombo->GetSelectedFile(file) || !file.IsComplete())
+        return 1;
+    CFileManager* const pManager = m_pOptions->GetFileManager();
+    CStr const sCreator =
+        pManager && file.FileExists() ? pManager->GetCachedAttribute(file, 0) : CStr();
+    if (pManager && !sCreator.IsEmpty() && !pManager->IsKnownApplication(sCreator))
+    {
+        CMsgBox().Show(
+            CStr(FormatFromStringId(eTextNotThisApplication) % GetApplicationName().Text()));
+        return 1;
+    }
+    CSubsetFile* const pRoot = m_pOptions->GetRootFile();
+    CStr const sOwnCreator = pRoot ? pRoot->GetAttribute(0) : CStr();
+    if (pManager && !sOwnCreator.IsEmpty() && !sCreator.IsEmpty() &&
+        pManager->FindApplicationType(sOwnCreator) != pManager->FindApplicationType(sCreator))
+    {
+        CMsgBox().Show(CStr(FormatFromStringId(eTextOtherApplication) % file.GetFileName().Text() %
+                            sCreator.Text()));
+        return 1;
+    }
+    // Moving through the closed combo with the arrow keys chooses every file it passes:
+    // none is written over unasked.
+    if (file.FileExists() && !(file == m_pOptions->GetFileSpec()))
+    {
+        CMsgBox question;
+        question.AskYesNo(CStr(FormatFromStringId(eTextOverwrite) % file.GetPath().Text()),
+                          GetWnd());
+        if (!question.IsYes())
+            return 1;
+    }
+    if (m_pOptions->SaveAs(file) == 0)
+    {
+        CMsgBox::ShowFileError(pManager ? pManager->GetLastError() : 0, file);
+        return 1;
+    }
+    auto* pFrame = dynamic_cast<CContainer*>(GetHost());
+    if (pFrame)
+        pFrame->RefreshAll();
+    SetModified(true);
+    return 1;
+}
+
 int CSPCReportOptEditor::OnShowReports(zEvent*)
 {
     m_pOptions->ShowReports();
@@ -226,6 +291,8 @@ CSPCOptEditor::CSPCOptEditor(int iTemplateId, CTabPanelContainer* pHost, CSPCOpt
         m_pMode->AddHandler(this, &CSPCOptEditor::OnModeChanged, eEventClick, 0);
     }
     BindFields();
+    // Filling the fields is no change of the options.
+    SetModified(false);
 }
 
 CSPCOptEditor::~CSPCOptEditor() = default;

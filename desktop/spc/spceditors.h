@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 
+class CFileSelectComboField;
 class CVXButtonField;
 class CVXCheckListBoxField;
 class CVXRadioField;
@@ -34,11 +35,20 @@ public:
         eReportList = 1221,
         eSamplesButton = 1238,
         eRecalcCheck = 1241,
-        eShowReportsButton = 1343
+        eShowReportsButton = 1343,
+        eOptionsCombo = 1171
     };
     enum : unsigned int
     {
-        eTextSampleTitle = 2286
+        eTextSampleTitle = 2286,
+        eTextNotThisApplication = 1401,
+        eTextOtherApplication = 1418,
+        eTextOverwrite = 24098
+    };
+    enum : int
+    {
+        eSPCLibraryGroup = 9,
+        eReportLibraryGroup = 4
     };
 
     CSPCReportOptEditor(int iTemplateId, CTabPanelContainer* pHost, CSPCReportOpt* pOptions);
@@ -52,6 +62,9 @@ public:
     int OnShowReports(zEvent* pEvent);
     int OnVariables(zEvent* pEvent);
     int OnReportChecked(zEvent* pEvent);
+    // Saves the options over the chosen file, after a question when that is another
+    // options file already there.
+    int OnOptionsFileChosen(zEvent* pEvent);
     void FillReportList();
     void UpdateControls();
 
@@ -59,6 +72,8 @@ protected:
     CSPCReportOpt* m_pOptions; // not owned
     CVXCheckListBoxField* m_pReportList = nullptr;
     CSubEditor* m_pDestination = nullptr;
+    CFileSelectComboField* m_pFileCombo = nullptr;
+    CStr m_sCurrentFile;
 };
 
 namespace NKyn

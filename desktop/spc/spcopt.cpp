@@ -352,6 +352,19 @@ int CSPCReportOpt::Save(CFileSpec const& path)
     return CReportOptionsBase::Save(path);
 }
 
+int CSPCReportOpt::SaveAs(CFileSpec const& path)
+{
+    if (m_AllData.GetCount() != 0)
+    {
+        CVXFormDialog dlg(GetAppMainWnd(), eSaveAsTemplate);
+        if (!dlg.RunModal())
+            return 1;
+    }
+    int const iSaved = CCoordSubset::Save(path);
+    m_AllData.Clear();
+    return iSaved;
+}
+
 std::int16_t CSPCReportOpt::Reload(CSubsetFile* pFile)
 {
     return CReportOptionsBase::Reload(pFile) != 0 && IsLoaded() ? 1 : 0;

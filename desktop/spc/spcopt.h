@@ -125,6 +125,7 @@ public:
         eTextOptionsName = 3740,
         eSaveTemplate = 1260,
         eSaveCheckId = 1023,
+        eSaveAsTemplate = 1268,
         eTextNoSamples = 2644,
         eTextNoReport = 3075,
         eTextErrorPage = 3111,
@@ -143,6 +144,9 @@ public:
 
     // The store and its question, then the part.
     int Save(CFileSpec const& path) override;
+    // Under another file, without the store: form 1268 asks first when the store holds
+    // records, and a No saves nothing (and answers 1).
+    int SaveAs(CFileSpec const& path);
     std::int16_t Reload(CSubsetFile* pFile) override;
     // The segment, then the file's attributes when the options are its top-level part.
     std::int16_t WriteSegment(CSubsetFile* pFile) override;

@@ -1426,3 +1426,32 @@ TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
             << iId << "\n"
             << sListing;
 }
+
+// Moving through the SPC editor's closed file combo with the arrow keys chooses each file it
+// passes: the default options file there is asked about, and a No leaves its bytes alone.
+TEST_F(CProgramTest, TheSPCEditorsFileComboAsksBeforeItSavesOverAnotherFile)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const other = m_dir / "spc" / "4175SPC_Pycnometer.SPC";
+    // A first start makes the default options file.
+    ASSERT_EQ(Run({program.string(), "--close-after", "300"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
+    std::string const sBefore = ReadFile(other);
+    ASSERT_FALSE(sBefore.empty());
+    // Options of one's own, opened through the menu.
+    std::filesystem::copy_file(other, m_dir / "spc" / "mine.spc");
+    std::string const sKeys =
+        "alt+f,d," + TypedIntoTheSelector("mine.spc") + ",click=1171,escape,down,n,alt+f,x,n";
+    EXPECT_EQ(
+        Run({program.string(), "--keys-after", "200", sKeys}, {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    // The No answered the question that names the file passed.
+    std::string sQuestion = ProgramText(24098);
+    sQuestion.replace(sQuestion.find("%s"), 2, other.string());
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("key down: window: 4175 1.00\nkey n: message box: " + sQuestion + "\n"),
+              std::string::npos)
+        << sOut;
+    EXPECT_EQ(ReadFile(other), sBefore);
+}

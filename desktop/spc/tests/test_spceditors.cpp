@@ -133,4 +133,5 @@ TEST_F(SpcEditors, AFoamSubDialogKeepsItsChangesOnlyOnOk)
         EXPECT_EQ(flags[FirstFoamOnly()], iButton == 1 ? 1 : 0);
     }
 }
+
 } // namespace
