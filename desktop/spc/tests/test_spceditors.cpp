@@ -134,4 +134,35 @@ TEST_F(SpcEditors, AFoamSubDialogKeepsItsChangesOnlyOnOk)
     }
 }
 
+// The open sample's user parameters: a shown one names its box, a hidden one hides its box
+// and leaves its variable out.
+TEST_F(SpcEditors, AHiddenUserParameterHidesItsBoxAndDropsItsVariable)
+{
+    auto* pSample = dynamic_cast<NKyn::CSample4170*>(m_Files.GetTypeData(1401));
+    ASSERT_NE(pSample, nullptr);
+    CUserParameter& shown = pSample->GetInfo().m_UserParameters.GetParameter(0);
+    shown.SetName(CStr(L"Hardness"));
+    shown.SetHiddenFlag(0);
+    pSample->GetInfo().m_UserParameters.GetParameter(1).SetHiddenFlag(1);
+    NKyn::CSPCVarList list;
+    for (std::uint16_t uw : {100, 105, 106})
+        list.AddVariable(NKyn::CSPCVariable(uw));
+    NKyn::CSPCVarListEditor dlg(m_pMain, list);
+    std::wstring sShownText;
+    bool fHiddenVisible = true;
+    m_input.Call(
+        [&]
+        {
+            CWnd* const pWnd = dlg.GetWnd();
+            if (!pWnd)
+                return;
+            sShownText = pWnd->GetDlgItem(1305)->GetText();
+            fHiddenVisible = pWnd->GetDlgItem(1306)->IsWindowVisible();
+        });
+    m_input.Click(1);
+    EXPECT_TRUE(dlg.RunModal());
+    EXPECT_EQ(sShownText, L"Hardness");
+    EXPECT_FALSE(fHiddenVisible);
+    EXPECT_EQ(list.GetIds(), (std::vector<std::uint16_t>{0, 100, 105}));
+}
 } // namespace
