@@ -2,11 +2,21 @@
 
 #include "appmainwnd.h"
 #include "checkfield.h"
+#include "datetime.h"
 #include "defaults.h"
 #include "filelistrow.h"
+#include "filelistselector.h"
 #include "filemanager.h"
+#include "fileselectparams.h"
+#include "filesubsystem.h"
 #include "formdialog.h"
 #include "inifile.h"
+#include "msgbox.h"
+#include "parametertable.h"
+#include "programpath.h"
+#include "reportdelivery.h"
+#include "reportheader.h"
+#include "reportmodel.h"
 #include "spcreport.h"
 #include "storedform.h"
 #include "subsetfile.h"
@@ -342,6 +352,19 @@ int CSPCReportOpt::Save(CFileSpec const& path)
     return CReportOptionsBase::Save(path);
 }
 
+int CSPCReportOpt::SaveAs(CFileSpec const& path)
+{
+    if (m_AllData.GetCount() != 0)
+    {
+        CVXFormDialog dlg(GetAppMainWnd(), eSaveAsTemplate);
+        if (!dlg.RunModal())
+            return 1;
+    }
+    int const iSaved = CCoordSubset::Save(path);
+    m_AllData.Clear();
+    return iSaved;
+}
+
 std::int16_t CSPCReportOpt::Reload(CSubsetFile* pFile)
 {
     return CReportOptionsBase::Reload(pFile) != 0 && IsLoaded() ? 1 : 0;
@@ -459,3 +482,165 @@ CSPCOpt::CSPCOpt(CFileManager* pHub, CFileSpec const& path, int iMode,
 
 CSPCOpt::~CSPCOpt() = default;
 } // namespace NKyn
+
+void CSPCReportOpt::AddOwnParameters(CParameterTable& table)
+{
+    table.AddBlankRow();
+    table.AddRowById(eTextSamples, CStr());
+    for (CFileSpec const& file : m_SampleList.ResolveFiles())
+        table.AddRow(CStr(), file.GetPath());
+    table.AddBlankRow();
+    table.AddRowById(eTextVariables, CStr());
+    for (auto const& pVariable : m_pVarList->GetVariables())
+        if (pVariable && pVariable->GetId() != 0)
+            table.AddRow(CStr(), pVariable->GetLabel(1));
+    table.AddBlankRow();
+    table.AddYesNoRowById(eTextRecalc, m_uwRecalc != 0);
+    table.AddYesNoRowById(eTextLabelPoints, m_uwLabelPoints != 0);
+}
+
+namespace
+{
+CStr TimeText(TTime64 t)
+{
+    return t == 0 ? CStr(static_cast<unsigned int>(CSPCReportOpt::eTextNoTime))
+                  : SDateTime(t).GetDateTimeText();
+}
+} // namespace
+
+void CSPCReportOpt::AddReportHeader(CReportTypeData* pPage, TTime64 tFirst, TTime64 tLast)
+{
+    auto* const pHeader = pPage ? dynamic_cast<CReportHeaderData*>(pPage->GetHeader()) : nullptr;
+    if (!pHeader)
+        return;
+    pHeader->SetHeaderText(GetHeaderText());
+    pHeader->m_bShowText = IsHeaderTextShown() ? 1 : 0;
+    CFileSpec logo(GetLogoFile());
+    if (!logo.FileExists())
+    {
+        CFileSpec inProgram(GetProgramFileSpec());
+        inProgram.SetFileName(logo.GetFileName());
+        logo = inProgram;
+    }
+    pHeader->m_bShowLogo = 0;
+    if (!logo.GetFileName().IsEmpty() && logo.FileExists() && pHeader->SetLogoFile(logo.GetPath()))
+    {
+        pHeader->SetLogoSize(GetLogoHeight().GetValue(), GetLogoWidth().GetValue());
+        pHeader->m_bShowLogo = 1;
+    }
+    pHeader->SetTopCell1(GetApplicationName());
+    pHeader->SetTopCell2Numbers(CStr(), CStr(), 0, 0);
+    pHeader->SetTopCell3Number(1);
+    pHeader->AddParameter(CStr(static_cast<unsigned int>(eTextFirstTime)), TimeText(tFirst));
+    pHeader->AddParameter(CStr(static_cast<unsigned int>(eTextLastTime)), TimeText(tLast));
+    pHeader->AddParameter(CStr(static_cast<unsigned int>(eTextNow)), SDateTime().GetDateTimeText());
+}
+
+void CSPCReportOpt::BuildReport(CReportModel& model)
+{
+    if (m_uwRecalc != 0 || m_AllData.GetCount() == 0)
+        m_AllData.Rebuild();
+    if (m_AllData.GetCount() == 0)
+    {
+        CMsgBox().Show(static_cast<unsigned int>(eTextNoSamples));
+        return;
+    }
+    CReportListBase& list = GetReportList();
+    for (std::uint16_t uw = 0; uw < list.GetCount(); ++uw)
+    {
+        auto* const pReport = dynamic_cast<CSPCReport*>(list.GetAt(uw));
+        if (!pReport)
+            continue;
+        pReport->ClearErrors();
+        int const iPages = pReport->GetPageCount();
+        if (iPages == 0)
+            pReport->AddError(static_cast<unsigned int>(eTextNoReport));
+        for (int iPage = 0; iPage < std::max(iPages, 1); ++iPage)
+        {
+            bool const fError = iPages == 0;
+            CStr const sTitle = fError
+                                    ? CStr(boost::wformat(L"%s : %s") % pReport->GetName().Text() %
+                                           CStr(static_cast<unsigned int>(eTextErrorPage)).Text())
+                                    : pReport->GetPageTitle(iPage);
+            CReportTypeData* const pPage = model.AddReportType(sTitle);
+            if (!pPage || !pPage->AddHeaderItem())
+                return;
+            AddReportHeader(pPage, m_AllData.GetFirstTime(), m_AllData.GetLastTime());
+            if (fError)
+                pReport->DoError(pPage, model, nullptr);
+            else
+                pReport->GenerateReport(iPage, m_AllData, &m_SampleList, model, pPage);
+        }
+    }
+}
+
+void CSPCReportOpt::ShowReports()
+{
+    CWnd* const pMain = GetAppMainWnd();
+    std::unique_ptr<CWaitCursor> pWait;
+    if (pMain)
+        pWait = std::make_unique<CWaitCursor>(pMain->GetModel());
+    auto pModel = std::make_shared<CReportModel>();
+    std::vector<CFileSpec> const files = m_SampleList.ResolveFiles();
+    if (files.empty())
+    {
+        CMsgBox().Show(static_cast<unsigned int>(eTextNoSamples));
+        return;
+    }
+    CFileSpec nameSpec(files.front());
+    if (nameSpec.FolderExists())
+        nameSpec.SetName(CStr(L"SPC"));
+    CFileSpec const own(GetFileSpec());
+    pModel->SetTitle(CStr(CStr(static_cast<unsigned int>(eTextModelTitle)).Text() +
+                          own.GetCompactText(54).Text()));
+    BuildReport(*pModel);
+    if (pModel->GetReportTypes().empty())
+    {
+        CMsgBox().Show(CStr(CStr(static_cast<unsigned int>(eTextNoReport)).Text() + L"\n" +
+                            files.front().GetFolder().Text()));
+        return;
+    }
+    ShowReportAtDestination(pMain ? pMain->GetHandle() : 0, pModel, GetReportDest(), nameSpec);
+}
+
+bool CSPCSampleList::SelectSamples(CStr const& sTitle)
+{
+    enum : int
+    {
+        eSampleInfoKind = 1,
+        eParamsKind = 11
+    };
+    SFileSelectParams params = GetFileSelectParams(eParamsKind);
+    params.m_lDialogId = CFileListSelector::eTemplateId;
+    params.SetTitle(sTitle);
+    params.SetPattern(CStr(s_szSamplePattern));
+    CFileSelectorInfo* const pInfo =
+        g_pFileSubsystem ? &g_pFileSubsystem->GetSelectorInfo(eSampleInfoKind) : nullptr;
+    CFileSpec folder;
+    if (pInfo)
+        folder.SetFolder(pInfo->GetDirectoryText());
+    folder.SetFileName(CStr(s_szSamplePattern));
+    std::vector<CStr> chosen;
+    for (CFileSpec const& file : m_Files)
+        chosen.push_back(file.GetPath());
+    std::int16_t iWhole = static_cast<std::int16_t>(m_uwWholeFolder);
+    CFileListSelector selector(params, &chosen, &iWhole, 0, folder.GetPath(), pInfo, 0);
+    for (std::int32_t lKind = 1; lKind <= 7; ++lKind)
+        if (lKind != m_lInstrumentKind)
+            selector.AddExcludedKind(lKind);
+    if (!selector.Run())
+        return false;
+    m_uwWholeFolder = iWhole != 0 ? 1 : 0;
+    m_Files.clear();
+    if (m_uwWholeFolder != 0)
+    {
+        CFileSpec listed;
+        if (pInfo)
+            listed.SetFolder(pInfo->GetDirectoryText());
+        m_Files = ListFolderSamples(listed, m_lInstrumentKind);
+    }
+    else
+        for (CStr const& sPath : chosen)
+            m_Files.emplace_back(sPath);
+    return true;
+}

@@ -21,6 +21,9 @@
 #include <memory>
 #include <vector>
 
+class CParameterTable;
+class CReportModel;
+class CReportTypeData;
 class CSPCReportOpt;
 class CSPCGraphSet;
 
@@ -47,6 +50,9 @@ public:
     // for a missing folder.
     static std::vector<CFileSpec> ListFolderSamples(CFileSpec const& folder,
                                                     std::int32_t lInstrumentKind);
+    // This instrument's samples chosen in the file list dialog; false, and nothing changed,
+    // when it is cancelled.
+    bool SelectSamples(CStr const& sTitle);
 
     std::int32_t m_lInstrumentKind;
     std::uint16_t m_uwWholeFolder = 0;
@@ -118,13 +124,29 @@ public:
     {
         eTextOptionsName = 3740,
         eSaveTemplate = 1260,
-        eSaveCheckId = 1023
+        eSaveCheckId = 1023,
+        eSaveAsTemplate = 1268,
+        eTextNoSamples = 2644,
+        eTextNoReport = 3075,
+        eTextErrorPage = 3111,
+        eTextModelTitle = 2656,
+        eTextNoTime = 2293,
+        eTextFirstTime = 2294,
+        eTextLastTime = 2295,
+        eTextNow = 2296,
+        eTextVariables = 3741,
+        eTextSamples = 3742,
+        eTextRecalc = 3743,
+        eTextLabelPoints = 3744
     };
 
     ~CSPCReportOpt() override;
 
     // The store and its question, then the part.
     int Save(CFileSpec const& path) override;
+    // Under another file, without the store: form 1268 asks first when the store holds
+    // records, and a No saves nothing (and answers 1).
+    int SaveAs(CFileSpec const& path);
     std::int16_t Reload(CSubsetFile* pFile) override;
     // The segment, then the file's attributes when the options are its top-level part.
     std::int16_t WriteSegment(CSubsetFile* pFile) override;
@@ -147,6 +169,15 @@ public:
                                                         TSPCVariables const& variables) = 0;
     // Each graph set's place among those with the same variables, 0 when alone.
     void NumberGraphSets();
+    // The samples, the variables and the two flags.
+    void AddOwnParameters(CParameterTable& table) override;
+    // Every SPC report's pages into the model, an error page for a report without any.
+    void BuildReport(CReportModel& model);
+    void AddReportHeader(CReportTypeData* pPage, TTime64 tFirst, TTime64 tLast);
+    // The reports of the listed samples at the options' destination.
+    void ShowReports();
+    // Binds the main menu's SPC command; nothing without the main menu.
+    static void SetupMenuProcessing();
 
     std::uint16_t m_uwRecalc = 1;
     std::uint16_t m_uwLabelPoints = 0;
@@ -177,8 +208,8 @@ public:
 
     std::int16_t GetSubsetId() override { return static_cast<std::int16_t>(eType); }
     std::uint8_t GetVersion() override { return 4; }
-    // Its editor comes with the SPC editors; until then none opens.
-    int CreateEditors(CContainer* /*pFrame*/) override { return 0; }
+    // The options editor, when its form can be measured.
+    int CreateEditors(CContainer* pFrame) override;
     std::shared_ptr<CSPCData> ExtractSampleData(CFileSpec const& file,
                                                 TSPCVariables const& variables) override;
 

@@ -1,14 +1,19 @@
 #include "spcreport.h"
 
+#include "datetime.h"
 #include "globalformatters.h"
 #include "numstored.h"
+#include "reportmodel.h"
+#include "reporttable.h"
 #include "spcopt.h"
 #include "spcvariable.h"
 #include "storedform.h"
 
 #include <algorithm>
 #include <istream>
+#include <limits>
 #include <ostream>
+#include <string>
 
 namespace
 {
@@ -298,4 +303,187 @@ CReportTypeBase* CSPCTabularReport::Clone(CCoordSubset* pOwner)
     p->Clear();
     ConnectAndLoadIfStored(*p);
     return p;
+}
+
+std::vector<std::uint16_t> CSPCTabularReport::GetSelectedVariables() const
+{
+    std::vector<std::uint16_t> vIds;
+    for (std::uint16_t uwId : m_setIds)
+        if (FindVariable(uwId))
+            vIds.push_back(uwId);
+    return vIds;
+}
+
+namespace
+{
+bool GoesToXlsFile(CSPCReportOpt* pOptions)
+{
+    if (!pOptions)
+        return false;
+    CReportDest const& destination = pOptions->GetReportDest();
+    return destination.m_eDestKind == CReportDest::eDestFile &&
+           destination.m_eFileType == CReportDest::eFileXls;
+}
+
+enum : std::uint8_t
+{
+    eAlignBits = STableColumnInfo::eAlignMask,
+    eRight = STableColumnInfo::eAlignRight
+};
+
+STableColumnInfo* AddTableColumn(CReportTableData& table, CReportModel& model, CStr const& sHeading,
+                                 CDataSetColumn*& pColumn, int nWidth, std::uint8_t byAlign)
+{
+    pColumn = model.NewDataSetColumn().m_pColumn.get();
+    table.AddColumn(static_cast<int>(table.GetColumnCount()), sHeading, pColumn);
+    STableColumnInfo* const pInfo = table.FindColumn(pColumn->GetId());
+    if (pInfo)
+    {
+        pInfo->m_nWidth = nWidth;
+        pInfo->m_byFlags = static_cast<std::uint8_t>((pInfo->m_byFlags & ~eAlignBits) | byAlign);
+    }
+    return pInfo;
+}
+
+CStr Number(std::size_t ui)
+{
+    return CStr(std::to_wstring(ui));
+}
+} // namespace
+
+int CSPCTabularReport::GetPageCount()
+{
+    if (GoesToXlsFile(GetOptions()))
+        return 1;
+    std::size_t const uiCount = GetSelectedVariables().size();
+    if (uiCount >= 65535)
+        return 0;
+    return static_cast<int>((uiCount + eColumnsPerPage - 1) / eColumnsPerPage);
+}
+
+CStr CSPCTabularReport::GetPageTitle(int iIndex)
+{
+    if (GetPageCount() == 1)
+        return GetName();
+    return CStr(boost::wformat(L"%s - %d") % GetName().Text() % (iIndex + 1));
+}
+
+void CSPCTabularReport::GenerateReport(int iPage, CSPCAllData const& data,
+                                       CSPCSampleList const* /*pSamples*/, CReportModel& model,
+                                       CReportTypeData* pPage)
+{
+    if (!pPage)
+        return;
+    CReportTableData* const pTable = pPage->AddTableItem();
+    pTable->SetTitle(CStr(FormatFromStringId(eTextTableTitle) %
+                          CStr(static_cast<unsigned int>(eTextTableName)).Text()));
+    pTable->SetRect({30, 0, 775, 14}, true);
+    pTable->ResetLinks();
+    pTable->SetDisplayFlag1(false);
+    pTable->ShowColumnHeadings(true);
+    pTable->SetDisplayFlag2(false);
+
+    bool const fByFile = m_uwSort == NSPC::eSortFileName;
+    int const iOrder = fByFile ? CSPCAllData::eByFile : CSPCAllData::eByTime;
+    int const iOther = fByFile ? CSPCAllData::eByTime : CSPCAllData::eByFile;
+    unsigned int const uiFirst = fByFile ? eTextFileOrder : eTextTimeOrder;
+    unsigned int const uiSecond = fByFile ? eTextTimeOrder : eTextFileOrder;
+    std::size_t const uiRows = data.GetCount();
+
+    CDataSetColumn* pColumn = nullptr;
+    AddTableColumn(*pTable, model, CStr(uiFirst), pColumn, 35, eRight);
+    for (std::size_t i = 0; i < uiRows; ++i)
+        pColumn->AddString(Number(i + 1));
+    STableColumnInfo* const pOther =
+        AddTableColumn(*pTable, model, CStr(uiSecond), pColumn, 35, eRight);
+    if (pOther)
+        pOther->m_byFlags =
+            static_cast<std::uint8_t>(pOther->m_byFlags & ~STableColumnInfo::eShown);
+    for (std::size_t i = 0; i < uiRows; ++i)
+        pColumn->AddString(Number(data.ConvertIndex(i, iOrder, iOther) + 1));
+    AddTableColumn(*pTable, model, CStr(static_cast<unsigned int>(eTextFileName)), pColumn, 100,
+                   STableColumnInfo::eAlignLeft);
+    for (std::size_t i = 0; i < uiRows; ++i)
+        pColumn->AddString(data.GetSampleFile(i, iOrder).GetFileName());
+    AddTableColumn(*pTable, model, CStr(static_cast<unsigned int>(eTextSampleText)), pColumn, 185,
+                   STableColumnInfo::eAlignLeft);
+    for (std::size_t i = 0; i < uiRows; ++i)
+        pColumn->AddString(data.GetSampleText(i, iOrder));
+    AddTableColumn(*pTable, model, CStr(static_cast<unsigned int>(eTextDate)), pColumn, 80, eRight);
+    for (std::size_t i = 0; i < uiRows; ++i)
+    {
+        TTime64 const t = data.GetSampleTime(i, iOrder);
+        pColumn->AddString(t > 0 ? SDateTime(t).GetDateText()
+                                 : CStr(static_cast<unsigned int>(eTextNoTime)));
+    }
+
+    std::vector<std::uint16_t> const vIds = GetSelectedVariables();
+    std::size_t uiBegin = 0;
+    std::size_t uiEnd = vIds.size();
+    if (!GoesToXlsFile(GetOptions()))
+    {
+        uiBegin = std::min(vIds.size(),
+                           static_cast<std::size_t>(iPage < 0 ? 0 : iPage) * eColumnsPerPage);
+        uiEnd = std::min(uiBegin + eColumnsPerPage, vIds.size());
+    }
+    for (std::size_t uiId = uiBegin; uiId < uiEnd; ++uiId)
+    {
+        std::shared_ptr<CBaseSPCVariable> const pVariable = FindVariable(vIds[uiId]);
+        if (!pVariable)
+            continue;
+        STableColumnInfo* const pInfo =
+            AddTableColumn(*pTable, model, pVariable->GetLabel(0), pColumn, 86, eRight);
+        for (std::size_t i = 0; i < uiRows; ++i)
+        {
+            TFormattedNumeric<double> const value =
+                data.GetNumericValue(i, pVariable.get(), iOrder);
+            pColumn->AddNumber(data.HasValue(i, pVariable.get(), iOrder)
+                                   ? value.GetFormatter().ToDisplayUnit(value.GetValue())
+                                   : std::numeric_limits<double>::quiet_NaN());
+        }
+        if (pInfo)
+        {
+            TFormattedNumeric<double> const first =
+                data.GetNumericValue(0, pVariable.get(), iOrder);
+            TFormatter<double> const& formatter = first.GetFormatter();
+            ApplyFormatSpecToColumn(
+                *pInfo, formatter.GetUnpaddedSpecFor(formatter.ToDisplayUnit(first.GetValue())));
+        }
+    }
+}
+
+void CSPCGraphSet::GenerateReport(int /*iPage*/, CSPCAllData const& /*data*/,
+                                  CSPCSampleList const* /*pSamples*/, CReportModel& model,
+                                  CReportTypeData* pPage)
+{
+    CSPCReportOpt* const pOptions = GetOptions();
+    if (!pOptions)
+        return;
+    CBaseSPCVarList const& list = pOptions->GetVarList();
+    int iCount = 0;
+    for (std::uint16_t uwId : m_auwYVars)
+    {
+        if (uwId == 0)
+            continue;
+        if (list.FindVariable(uwId))
+            ++iCount;
+        else
+            AddError(eTextMissingVariable);
+    }
+    bool fMissingX = false;
+    if (m_uwCalc != eControlChart)
+    {
+        if (m_uwXVar == 0)
+            iCount = 0;
+        else if (!list.FindVariable(m_uwXVar))
+        {
+            fMissingX = true;
+            AddError(eTextMissingVariable);
+        }
+    }
+    if (iCount == 0 || fMissingX)
+    {
+        AddError(eTextNothingToDraw);
+        DoError(pPage, model, nullptr);
+    }
 }

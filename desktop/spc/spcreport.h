@@ -19,9 +19,14 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 class CBaseSPCVariable;
+class CReportModel;
+class CReportTypeData;
+class CSPCAllData;
 class CSPCReportOpt;
+class CSPCSampleList;
 
 namespace NSPC
 {
@@ -60,6 +65,9 @@ public:
     int HasEditor() override { return 1; }
     int GetPageCount() override { return 1; }
     int GetSectionCount() override { return GetPageCount(); }
+    // Fills one page of the report from the store; the sample list is not read.
+    virtual void GenerateReport(int iPage, CSPCAllData const& data, CSPCSampleList const* pSamples,
+                                CReportModel& model, CReportTypeData* pPage) = 0;
 };
 
 class CSPCControlData : public CDataContainer
@@ -119,6 +127,8 @@ public:
     {
         eTextEntry = 2298,
         eTextNoVariables = 2324,
+        eTextMissingVariable = 3725,
+        eTextNothingToDraw = 3726,
         eEditorTemplate = 1140
     };
 
@@ -140,6 +150,11 @@ public:
     CStr GetTypeName() override { return CStr(L"CSPCGraphSet"); }
     using CSPCReport::GetName;
     CStr GetName() override;
+
+    // The checks of the variables, with the error table when none is left; the charts
+    // themselves are not drawn yet.
+    void GenerateReport(int iPage, CSPCAllData const& data, CSPCSampleList const* pSamples,
+                        CReportModel& model, CReportTypeData* pPage) override;
 
     // The y ids, and the x id unless this set is a control chart.
     bool HasSameVariables(CSPCGraphSet const* pOther) const;
@@ -167,11 +182,23 @@ public:
     enum : unsigned int
     {
         eTextEntry = 2323,
-        eEditorTemplate = 1141
+        eEditorTemplate = 1141,
+        eTextTableTitle = 2322,
+        eTextTableName = 3071,
+        eTextFileOrder = 2325,
+        eTextTimeOrder = 2326,
+        eTextFileName = 2290,
+        eTextSampleText = 2291,
+        eTextDate = 2292,
+        eTextNoTime = 2293
     };
     enum : std::uint32_t
     {
         eMaxIds = 10000000
+    };
+    enum : int
+    {
+        eColumnsPerPage = 4
     };
 
     explicit CSPCTabularReport(CCoordSubset* pParent);
@@ -190,6 +217,13 @@ public:
     CStr GetTypeName() override { return CStr(L"CSPCTabularReport"); }
     using CSPCReport::GetName;
     CStr GetName() override { return CStr(static_cast<unsigned int>(eTextEntry)); }
+    // One page for an XLS file, else four variables a page.
+    int GetPageCount() override;
+    CStr GetPageTitle(int iIndex) override;
+    void GenerateReport(int iPage, CSPCAllData const& data, CSPCSampleList const* pSamples,
+                        CReportModel& model, CReportTypeData* pPage) override;
+    // The selected ids the options' list still holds, ascending.
+    std::vector<std::uint16_t> GetSelectedVariables() const;
 
     std::uint16_t m_uwSort = NSPC::eSortTime;
     std::set<std::uint16_t> m_setIds;

@@ -1,7 +1,12 @@
 #include "spcservices.h"
 
+#include "appmainwnd.h"
+#include "container.h"
 #include "filemanager.h"
+#include "fileselector.h"
+#include "fileselectparams.h"
 #include "filesubsystem.h"
+#include "mainframebase.h"
 #include "msgbox.h"
 #include "programpath.h"
 #include "sample4170.h"
@@ -11,6 +16,7 @@
 #include "spcreport.h"
 #include "subsetfactory.h"
 #include "subsetfile.h"
+#include "zmenu.h"
 
 #include <filesystem>
 #include <memory>
@@ -165,4 +171,116 @@ bool CreateDefaultSPCReports(CFileSubsystem* pSubsystem)
     return RegisterDefaultSPCReports(pSubsystem);
 }
 
-void BindSPCCommands() {}
+namespace
+{
+enum : std::uint32_t
+{
+    eSPCCommand = 1085
+};
+enum : unsigned int
+{
+    eTextChooseOptions = 1386,
+    eTextCannotOpen = 1397
+};
+enum : int
+{
+    eOpenParams = 1,
+    eSampleTypeId = 1401
+};
+
+// The main menu's SPC command and its greying; it keeps nothing between calls.
+class CSPCHandler
+{
+public:
+    static CSPCHandler& Instance()
+    {
+        static CSPCHandler s_handler;
+        return s_handler;
+    }
+
+    int OnUpdateSPCCommand(zEvent*)
+    {
+        if (zMenu* pMenu = MainMenu())
+            pMenu->EnableMenuItem(eSPCCommand,
+                                  !g_pFileSubsystem || g_pFileSubsystem->m_fRestricted == 0);
+        return 1;
+    }
+
+    int OnSPCCommand(zEvent*)
+    {
+        if (!g_pFileSubsystem || g_pFileSubsystem->m_fRestricted != 0)
+            return 0;
+        CFileSelectorInfo& info = g_pFileSubsystem->GetSelectorInfo(eSPCDataKind);
+        CFileSpec pattern;
+        pattern.SetFolder(info.GetDirectoryText());
+        pattern.SetFileName(CStr(L"*.SPC"));
+        SFileSelectParams params = GetFileSelectParams(eOpenParams);
+        params.SetTitle(CStr(static_cast<unsigned int>(eTextChooseOptions)));
+        params.SetPattern(CStr(L"*.SPC"));
+        CMainFrameBase* const pFrame = GetMainFrame();
+        CFileSelector selector(params, pattern.GetPath(), &info, 0, CStr(),
+                               pFrame ? pFrame->GetSafeWnd() : nullptr);
+        if (!selector.Run())
+            return 0;
+        std::vector<CStr> paths = selector.GetSelectedPaths();
+        if (paths.empty() && !selector.GetChosenPath().IsEmpty())
+            paths.push_back(selector.GetChosenPath());
+        if (paths.empty())
+            return 0;
+        CFileSpec const file(paths.front());
+        if (pFrame)
+            if (CContainer* pShown = pFrame->FindOpenDocument(file))
+            {
+                pShown->Activate();
+                return 1;
+            }
+        std::unique_ptr<CCoordSubset> pPart;
+        if (file.IsComplete() && file.FileExists())
+            pPart.reset(OpenDocumentFile(file, CCoordSubset::eModeEdit, 1));
+        else
+        {
+            g_pFileSubsystem->GetFileManager().ReopenFileForId(eSampleTypeId);
+            pPart.reset(
+                CreateDocumentForType(CSPCReportOpt::eType, file, CCoordSubset::eModeEdit, 1));
+            if (pPart)
+                if (CSubsetFile* pRoot = pPart->GetRootFile())
+                    pRoot->SetAttribute(2, CStr(L"SPCOpts"));
+        }
+        if (pPart && pPart->IsLoaded() != 0)
+        {
+            // The editor's frame owns the document from here on.
+            CCoordSubset* const p = pPart.release();
+            if (p->OpenEditor())
+                return 1;
+            delete p;
+        }
+        CMsgBox().Show(CStr(FormatFromStringId(eTextCannotOpen) % file.GetName().Text()));
+        return 0;
+    }
+
+private:
+    static zMenu* MainMenu()
+    {
+        CWnd* const pMain = GetAppMainWnd();
+        return pMain ? dynamic_cast<zMenu*>(pMain->GetModel().GetMenu(pMain->GetHandle()))
+                     : nullptr;
+    }
+
+    friend class ::CSPCReportOpt;
+};
+} // namespace
+
+void CSPCReportOpt::SetupMenuProcessing()
+{
+    zMenu* const pMenu = CSPCHandler::MainMenu();
+    if (!pMenu)
+        return;
+    CSPCHandler& handler = CSPCHandler::Instance();
+    pMenu->AddCommandHandler(&handler, &CSPCHandler::OnSPCCommand, eSPCCommand);
+    pMenu->AddUpdateHandler(&handler, &CSPCHandler::OnUpdateSPCCommand, 0, 0);
+}
+
+void BindSPCCommands()
+{
+    CSPCReportOpt::SetupMenuProcessing();
+}

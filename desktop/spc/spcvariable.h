@@ -154,8 +154,8 @@ public:
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
 
-    // Its editor comes with the SPC editors; until then nothing opens.
-    bool Edit(CVXBaseView* /*pParent*/) override { return false; }
+    // The variable dialog; true when it ended with OK.
+    bool Edit(CVXBaseView* pParent) override;
     CStr GetName() const override;
     int GetInstrumentKind() const override { return eInstrumentKind; }
     bool IsFoamMode() const { return m_uwMode == eSPCFoam; }

@@ -1619,3 +1619,68 @@ TEST_F(CProgramTest, MakesTheDefaultSPCOptionsFileAtTheFirstStartAndKeepsItAfter
         << ReadFile(messages);
     EXPECT_EQ(ReadFile(file), "not a container file");
 }
+
+// The main menu's SPC command on a name not there yet: new SPC options in the SPC folder,
+// shown in their editor, changed there and saved from it with the default report set.
+TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::string const sKeys =
+        "alt+f,d," + TypedIntoTheSelector("new.spc") + ",click=1241,alt+f,s,alt+f,x";
+    EXPECT_EQ(Run({program.string(), "--keys-after", "200", sKeys, "--confirm-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("key return: window: " + ProgramText(1386)), std::string::npos) << sOut;
+    // The selector asks before the new name is made.
+    EXPECT_EQ(ReadFile(messages).find(ProgramText(1397).substr(0, 12)), std::string::npos)
+        << ReadFile(messages);
+    std::filesystem::path const file = m_dir / "spc" / "new.spc";
+    ASSERT_TRUE(std::filesystem::exists(file)) << sOut;
+    std::filesystem::path const read = m_dir / "read.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SPCRECORDS_REF_PY, "--read", file.string()}, {}, read), 0);
+    std::string const sRead = ReadFile(read);
+    EXPECT_NE(sRead.find("attribute 2 5350434f707473\n"), std::string::npos) << sRead; // SPCOpts
+    // Recalculate was unchecked in the editor.
+    EXPECT_NE(sRead.find("options 0 0 0 "), std::string::npos) << sRead;
+    std::filesystem::path const listing = m_dir / "listing.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", file.string()}, {}, listing), 0);
+    std::string const sListing = ReadFile(listing);
+    for (int iId = 582; iId <= 594; ++iId)
+        EXPECT_NE(sListing.find("segment " + std::to_string(iId) + " "), std::string::npos)
+            << iId << "\n"
+            << sListing;
+}
+
+// Moving through the SPC editor's closed file combo with the arrow keys chooses each file it
+// passes: the default options file there is asked about, and a No leaves its bytes alone.
+TEST_F(CProgramTest, TheSPCEditorsFileComboAsksBeforeItSavesOverAnotherFile)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const other = m_dir / "spc" / "4175SPC_Pycnometer.SPC";
+    // A first start makes the default options file.
+    ASSERT_EQ(Run({program.string(), "--close-after", "300"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
+    std::string const sBefore = ReadFile(other);
+    ASSERT_FALSE(sBefore.empty());
+    // Options of one's own, opened through the menu.
+    std::filesystem::copy_file(other, m_dir / "spc" / "mine.spc");
+    std::string const sKeys =
+        "alt+f,d," + TypedIntoTheSelector("mine.spc") + ",click=1171,escape,down,n,alt+f,x,n";
+    EXPECT_EQ(
+        Run({program.string(), "--keys-after", "200", sKeys}, {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    // The No answered the question that names the file passed.
+    std::string sQuestion = ProgramText(24098);
+    sQuestion.replace(sQuestion.find("%s"), 2, other.string());
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("key down: window: 4175 1.00\nkey n: message box: " + sQuestion + "\n"),
+              std::string::npos)
+        << sOut;
+    EXPECT_EQ(ReadFile(other), sBefore);
+}

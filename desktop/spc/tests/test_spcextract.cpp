@@ -1,6 +1,12 @@
 // The SPC values of sample documents the test writes through the instrument's sample,
-// against tests/fixtures/spcextract_ref.py, and the SPC store rebuilt from them.
+// against tests/fixtures/spcextract_ref.py, the SPC store rebuilt from them, and the tabular
+// SPC report made of that store.
 #include "analcond4170.h"
+#include "datetime.h"
+#include "reportdelivery.h"
+#include "reportheader.h"
+#include "reportmodel.h"
+#include "reporttable.h"
 #include "sample4170.h"
 #include "samplefiles4170test.h"
 #include "sampleinfo4170.h"
@@ -226,5 +232,223 @@ TEST_F(SpcExtraction, FolderListingLeavesOutUnanalysedAndOtherInstrumentsSamples
     std::vector<CFileSpec> const files = CSPCSampleList::ListFolderSamples(Path(L"f/"), 6);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].GetFileName(), CStr(L"kept.SMP"));
+}
+
+class SpcTabular : public SpcExtraction
+{
+protected:
+    // The options over every reference sample, with the tabular report on the given ids.
+    std::unique_ptr<NKyn::CSPCOpt> Options(std::vector<std::uint16_t> const& vIds)
+    {
+        auto p = SpcExtraction::Options(false);
+        for (SRefSpcSample const& r : s_aRefSpcSamples)
+            p->GetSampleList().m_Files.push_back(Write(r));
+        auto* pTable = new CSPCTabularReport(p.get());
+        pTable->m_setIds.insert(vIds.begin(), vIds.end());
+        p->GetReportList().SetOwner(1);
+        p->GetReportList().Add(pTable);
+        m_pTable = pTable;
+        return p;
+    }
+
+    static CReportTableData* Table(CReportTypeData& page)
+    {
+        for (auto& entry : page.GetItems())
+            if (auto* p = dynamic_cast<CReportTableData*>(entry.m_pItem.get()))
+                return p;
+        return nullptr;
+    }
+
+    CSPCTabularReport* m_pTable = nullptr;
+};
+
+std::vector<std::uint16_t> FirstIds(std::size_t n)
+{
+    std::vector<std::uint16_t> v;
+    for (std::uint16_t uw = 100; v.size() < n; ++uw)
+        v.push_back(uw);
+    return v;
+}
+
+// Four variables a page after the five sample columns, all on one page for a workbook; every
+// value at full precision in time order, NaN (an empty cell) where the sample gives none.
+TEST_F(SpcTabular, VariablesGoFourToAPageWithTheStoresValues)
+{
+    struct SCase
+    {
+        std::size_t m_uiIds;
+        CReportDest::EReportFileType m_eFile; // to a file of that type; eFileRep: the screen
+        std::vector<std::size_t> m_vColumns;
+    };
+    for (SCase const& c :
+         {SCase{9, CReportDest::eFileRep, {4, 4, 1}}, SCase{4, CReportDest::eFileRep, {4}},
+          SCase{9, CReportDest::eFileXls, {9}}, SCase{9, CReportDest::eFilePdf, {4, 4, 1}}})
+    {
+        SCOPED_TRACE(c.m_uiIds);
+        SCOPED_TRACE(static_cast<int>(c.m_eFile));
+        auto pOptions = Options(FirstIds(c.m_uiIds));
+        if (c.m_eFile != CReportDest::eFileRep)
+        {
+            pOptions->GetReportDest().m_eDestKind = CReportDest::eDestFile;
+            pOptions->GetReportDest().m_eFileType = c.m_eFile;
+        }
+        CReportModel model;
+        pOptions->BuildReport(model);
+        CSPCAllData const& store = pOptions->GetAllData();
+        ASSERT_EQ(store.GetCount(), std::size(s_aRefSpcSamples));
+        ASSERT_EQ(model.GetReportTypes().size(), c.m_vColumns.size());
+        std::size_t uiPage = 0;
+        std::uint16_t uwId = 100;
+        CStr const sTitle(static_cast<unsigned int>(CSPCTabularReport::eTextEntry));
+        for (auto& entry : model.GetReportTypes())
+        {
+            CReportTypeData& page = *entry.m_pType;
+            EXPECT_EQ(page.GetName(), c.m_vColumns.size() == 1 ? sTitle
+                                                               : CStr(sTitle.Text() + L" - " +
+                                                                      std::to_wstring(uiPage + 1)));
+            ASSERT_NE(page.GetHeader(), nullptr);
+            CReportTableData* const pTable = Table(page);
+            ASSERT_NE(pTable, nullptr);
+            ASSERT_EQ(pTable->GetColumnCount(), 5 + c.m_vColumns[uiPage]);
+            for (std::size_t uiCol = 5; uiCol < pTable->GetColumnCount(); ++uiCol, ++uwId)
+            {
+                STableColumnInfo* const pInfo = pTable->GetColumn(static_cast<int>(uiCol));
+                NKyn::CSPCVariable const variable(uwId);
+                EXPECT_EQ(pInfo->m_sHeading, variable.GetLabel(0));
+                std::vector<double> const& v = pInfo->m_pColumn->GetNumbers();
+                ASSERT_EQ(v.size(), store.GetCount());
+                for (std::size_t i = 0; i < v.size(); ++i)
+                {
+                    CStr const sName = store.GetSampleFile(i, CSPCAllData::eByTime).GetName();
+                    SRefSpcSample const* pRef = nullptr;
+                    for (SRefSpcSample const& r : s_aRefSpcSamples)
+                        if (sName == CStr(r.m_pszName))
+                            pRef = &r;
+                    ASSERT_NE(pRef, nullptr);
+                    // The list is in standard mode: foam samples give nothing.
+                    if (pRef->m_iFoam || !pRef->m_afHas[uwId - 100])
+                    {
+                        EXPECT_TRUE(std::isnan(v[i])) << uwId << " " << pRef->m_pszName;
+                        EXPECT_TRUE(pInfo->GetCellText(i).IsEmpty());
+                        continue;
+                    }
+                    double const dWant = variable.GetValue().GetFormatter().ToDisplayUnit(
+                        pRef->m_adValue[uwId - 100]);
+                    ExpectNear(v[i], dWant, uwId);
+                    EXPECT_FALSE(pInfo->GetCellText(i).IsEmpty());
+                }
+            }
+            ++uiPage;
+        }
+        EXPECT_EQ(uwId, 100 + c.m_uiIds);
+    }
+}
+
+// The sort puts the rows in file or time order and swaps the numbering headings; the second
+// numbering column is hidden. A sample without a time reads 2293 as its date.
+TEST_F(SpcTabular, TheSortOrdersTheRowsAndSwapsTheHeadings)
+{
+    for (std::uint16_t uwSort : {NSPC::eSortFileName, NSPC::eSortTime})
+    {
+        auto pOptions = Options(FirstIds(1));
+        m_pTable->m_uwSort = uwSort;
+        CReportModel model;
+        pOptions->BuildReport(model);
+        ASSERT_EQ(model.GetReportTypes().size(), 1u);
+        CReportTableData* const pTable = Table(*model.GetReportTypes().front().m_pType);
+        ASSERT_NE(pTable, nullptr);
+        bool const fByFile = uwSort == NSPC::eSortFileName;
+        EXPECT_EQ(
+            pTable->GetColumn(0)->m_sHeading,
+            CStr(fByFile ? CSPCTabularReport::eTextFileOrder : CSPCTabularReport::eTextTimeOrder));
+        EXPECT_EQ(
+            pTable->GetColumn(1)->m_sHeading,
+            CStr(fByFile ? CSPCTabularReport::eTextTimeOrder : CSPCTabularReport::eTextFileOrder));
+        EXPECT_FALSE(pTable->GetColumn(1)->IsShown());
+        std::vector<CStr> const& vFiles = pTable->GetColumn(2)->m_pColumn->GetStrings();
+        std::vector<CStr> const& vDates = pTable->GetColumn(4)->m_pColumn->GetStrings();
+        ASSERT_EQ(vFiles.size(), std::size(s_aRefSpcSamples));
+        // Equal times (none) go in the reverse of their file order.
+        EXPECT_EQ(vFiles[0], CStr(fByFile ? L"S00.SMP" : L"S19.SMP"));
+        CSPCAllData const& store = pOptions->GetAllData();
+        int const iOrder = fByFile ? CSPCAllData::eByFile : CSPCAllData::eByTime;
+        for (std::size_t i = 0; i < vFiles.size(); ++i)
+        {
+            EXPECT_EQ(vFiles[i], store.GetSampleFile(i, iOrder).GetFileName());
+            // The foam samples give a standard list no time.
+            TTime64 const t = store.GetSampleTime(i, iOrder);
+            EXPECT_EQ(vDates[i],
+                      t > 0 ? SDateTime(t).GetDateText()
+                            : CStr(static_cast<unsigned int>(CSPCTabularReport::eTextNoTime)));
+            EXPECT_EQ(pTable->GetColumn(1)->m_pColumn->GetStrings()[i],
+                      CStr(std::to_wstring(store.ConvertIndex(i, iOrder, 1 - iOrder) + 1)));
+        }
+    }
+}
+
+// A report without pages gets an error page of its own; the header names the first and the
+// last analysis.
+TEST_F(SpcTabular, AReportWithoutPagesGetsAnErrorPageAndTheHeaderTheTimes)
+{
+    auto pOptions = Options({});
+    CReportModel model;
+    pOptions->BuildReport(model);
+    ASSERT_EQ(model.GetReportTypes().size(), 1u);
+    CReportTypeData& page = *model.GetReportTypes().front().m_pType;
+    EXPECT_EQ(page.GetName(),
+              CStr(CStr(static_cast<unsigned int>(CSPCTabularReport::eTextEntry)).Text() + L" : " +
+                   CStr(static_cast<unsigned int>(CSPCReportOpt::eTextErrorPage)).Text()));
+    CReportTableData* const pError = Table(page);
+    ASSERT_NE(pError, nullptr);
+    EXPECT_EQ(pError->GetColumn(0)->m_pColumn->GetStrings(),
+              std::vector<CStr>{CStr(static_cast<unsigned int>(CSPCReportOpt::eTextNoReport))});
+    auto* const pHeader = dynamic_cast<CReportHeaderData*>(page.GetHeader());
+    ASSERT_NE(pHeader, nullptr);
+    CSPCAllData const& store = pOptions->GetAllData();
+    struct SCase
+    {
+        int m_nColumn;
+        TTime64 m_tTime;
+    };
+    for (SCase const& c : {SCase{CReportHeaderData::eParamColumn + 1, store.GetFirstTime()},
+                           SCase{CReportHeaderData::eParamColumn + 3, store.GetLastTime()}})
+    {
+        ASSERT_NE(pHeader->GetColumn(c.m_nColumn), nullptr);
+        std::vector<CStr> const& v = pHeader->GetColumn(c.m_nColumn)->GetStrings();
+        ASSERT_FALSE(v.empty());
+        EXPECT_EQ(v.front(), c.m_tTime == 0
+                                 ? CStr(static_cast<unsigned int>(CSPCReportOpt::eTextNoTime))
+                                 : SDateTime(c.m_tTime).GetDateTimeText());
+    }
+    // The foam samples, without a time, come first.
+    EXPECT_EQ(store.GetFirstTime(), 0);
+    EXPECT_GT(store.GetLastTime(), 0);
+}
+
+TEST_F(SpcTabular, NoSamplesShowNoReport)
+{
+    auto pOptions = SpcExtraction::Options(false);
+    pOptions->GetSampleList().m_Files = {Path(L"gone/none.SMP")};
+    CReportModel model;
+    pOptions->BuildReport(model);
+    EXPECT_TRUE(model.GetReportTypes().empty());
+    EXPECT_EQ(Messages(),
+              std::vector<std::wstring>{
+                  CStr(static_cast<unsigned int>(CSPCReportOpt::eTextNoSamples)).Text()});
+}
+
+// Show Reports delivers the model under the first sample's folder and "SPC" at the options'
+// destination.
+TEST_F(SpcTabular, ShowReportsDeliversUnderTheFirstSamplesFolder)
+{
+    auto pOptions = Options(FirstIds(2));
+    GetKeptReportDelivery().m_Deliveries.clear();
+    pOptions->ShowReports();
+    ASSERT_EQ(GetKeptReportDelivery().m_Deliveries.size(), 1u);
+    CKeptReportDelivery::SDelivery const& d = GetKeptReportDelivery().m_Deliveries.front();
+    EXPECT_EQ(d.m_NameSpec.GetName(), CStr(L"SPC"));
+    EXPECT_EQ(d.m_NameSpec.GetFolder(), pOptions->GetSampleList().m_Files.front().GetFolder());
+    EXPECT_EQ(d.m_pModel->GetReportTypes().size(), 1u);
+    GetKeptReportDelivery().m_Deliveries.clear();
 }
 } // namespace

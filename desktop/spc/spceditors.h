@@ -1,0 +1,151 @@
+// The SPC options' editors: CSPCReportOptEditor, the form of an options document (its
+// reports, samples, variables, header and logo, where the reports go), and this
+// instrument's NKyn::CSPCOptEditor, which adds the choice of a standard or a foam list;
+// NKyn::CSPCVarListEditor, the modal dialog that picks the variables of a list, with its
+// foam sub-dialogs NKyn::CSPCFoamEditor. The forms live in the options' frame and own
+// their fields; the options outlive them.
+#pragma once
+
+#include "editor.h"
+#include "formdialog.h"
+#include "spcopt.h"
+
+#include <array>
+#include <cstdint>
+
+class CFileSelectComboField;
+class CVXButtonField;
+class CVXCheckListBoxField;
+class CVXRadioField;
+class CSubEditor;
+
+class CSPCReportOptEditor : public CVXIEditor
+{
+public:
+    enum : int
+    {
+        eHeaderCheck = 1174,
+        eHeaderText = 1175,
+        eLogoCheck = 1176,
+        eLogoFile = 1177,
+        eLogoHeight = 1179,
+        eLogoWidth = 1210,
+        eVariablesButton = 1218,
+        eLabelPointsCheck = 1219,
+        eReportList = 1221,
+        eSamplesButton = 1238,
+        eRecalcCheck = 1241,
+        eShowReportsButton = 1343,
+        eOptionsCombo = 1171
+    };
+    enum : unsigned int
+    {
+        eTextSampleTitle = 2286,
+        eTextNotThisApplication = 1401,
+        eTextOtherApplication = 1418,
+        eTextOverwrite = 24098
+    };
+    enum : int
+    {
+        eSPCLibraryGroup = 9,
+        eReportLibraryGroup = 4
+    };
+
+    CSPCReportOptEditor(int iTemplateId, CTabPanelContainer* pHost, CSPCReportOpt* pOptions);
+    ~CSPCReportOptEditor() override;
+
+    bool BindFields() override;
+    void RefreshFields() override;
+    virtual void EditVariables() = 0;
+
+    int OnSelectSamples(zEvent* pEvent);
+    int OnShowReports(zEvent* pEvent);
+    int OnVariables(zEvent* pEvent);
+    int OnReportChecked(zEvent* pEvent);
+    // Saves the options over the chosen file, after a question when that is another
+    // options file already there.
+    int OnOptionsFileChosen(zEvent* pEvent);
+    void FillReportList();
+    void UpdateControls();
+
+protected:
+    CSPCReportOpt* m_pOptions; // not owned
+    CVXCheckListBoxField* m_pReportList = nullptr;
+    CSubEditor* m_pDestination = nullptr;
+    CFileSelectComboField* m_pFileCombo = nullptr;
+    CStr m_sCurrentFile;
+};
+
+namespace NKyn
+{
+class CSPCOptEditor : public CSPCReportOptEditor
+{
+public:
+    enum : int
+    {
+        eTemplateId = 23024,
+        eStandardRadio = 100,
+        eFoamRadio = 101
+    };
+
+    CSPCOptEditor(int iTemplateId, CTabPanelContainer* pHost, CSPCOpt* pOptions);
+    ~CSPCOptEditor() override;
+
+    int OnModeChanged(zEvent* pEvent);
+    void EditVariables() override;
+    void RefreshFields() override;
+
+    CVXRadioField* GetModeField() const { return m_pMode; }
+
+private:
+    CSPCOpt* m_pSPCOptions; // not owned
+    CVXRadioField* m_pMode = nullptr;
+    ESPCTypeOpt m_uwShownMode = eSPCStandard;
+};
+
+class CSPCVarListEditor : public CMessageFormDlg
+{
+public:
+    enum : int
+    {
+        eStandardTemplate = 23025,
+        eRestrictedTemplate = 23037,
+        eFirstCheck = 1300,
+        eFirstUserCheck = 1305,
+        eFirstFoamButton = 1390,
+        eFoamButtons = 5,
+        eFirstFoamTemplate = 23027,
+        eFlags = 80,
+        eRestrictOption = 28,
+        eFirstRestricted = 71,
+        eLastRestricted = 79
+    };
+
+    CSPCVarListEditor(CWnd* pParent, CSPCVarList& list);
+
+    bool BindFields() override;
+    bool OnAccept() override;
+    int OnFoamButton(zEvent* pEvent);
+
+    static int TemplateFor(CSPCVarList const& list);
+
+    std::uint8_t m_byFoam;
+    std::array<std::uint16_t, eFlags> m_auwFlags{};
+    CSPCVarList* m_pList; // not owned
+};
+
+// Its check boxes work on the variable dialog's flags; Cancel puts them back.
+class CSPCFoamEditor : public CMessageFormDlg
+{
+public:
+    CSPCFoamEditor(CWnd* pParent, int iTemplateId,
+                   std::array<std::uint16_t, CSPCVarListEditor::eFlags>& flags);
+
+    bool BindFields() override;
+    bool OnCancelQuery() override;
+
+private:
+    std::array<std::uint16_t, CSPCVarListEditor::eFlags> m_auwSaved;
+    std::array<std::uint16_t, CSPCVarListEditor::eFlags>* m_pFlags;
+};
+} // namespace NKyn

@@ -1,0 +1,168 @@
+// The SPC options editor and its variable dialog on the window model with the program's
+// templates: the rules that tie the controls to the options.
+#include "buttonfield.h"
+#include "checkfield.h"
+#include "optionkeys.h"
+#include "radiofield.h"
+#include "sampleeditortest.h"
+#include "spceditors.h"
+#include "spcvariabledefs.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class SpcEditors : public CSampleEditorTest
+{
+protected:
+    // The index of the first variable that only foam lists take: the first foam sub-dialog's.
+    static int FirstFoamOnly()
+    {
+        for (SSPCVariableDef const& def : NSPCVariableDefs::GetAll())
+            if (def.m_uKind == eSPCVarFoam)
+                return def.m_uId - 100;
+        return 0;
+    }
+
+    // The options in a frame that owns them, with their editor.
+    NKyn::CSPCOptEditor* Open(std::vector<std::uint16_t> const& vIds = {})
+    {
+        m_pOptions =
+            new NKyn::CSPCOpt(&Manager(), Path(L"t.SPC"), CCoordSubset::eModeEdit, nullptr);
+        for (std::uint16_t uw : vIds)
+            m_pOptions->GetVarList().AddVariable(NKyn::CSPCVariable(uw));
+        m_pFrame = new CContainer(m_pOptions, true);
+        EXPECT_TRUE(m_pFrame->Create());
+        m_pFrame->ShowEditor(0, false);
+        return EditorOf<NKyn::CSPCOptEditor>(m_pFrame);
+    }
+
+    NKyn::CSPCOpt* m_pOptions = nullptr;
+    CContainer* m_pFrame = nullptr;
+};
+
+TEST_F(SpcEditors, ShowReportsIsOpenOnlyWhileTheSamplesResolveToFiles)
+{
+    MakeSample(L"a.SMP");
+    NKyn::CSPCOptEditor* const pEditor = Open();
+    ASSERT_NE(pEditor, nullptr);
+    CVXField* const pShow = pEditor->FindField(CSPCReportOptEditor::eShowReportsButton);
+    ASSERT_NE(pShow, nullptr);
+    struct SCase
+    {
+        std::vector<std::wstring> m_vFiles;
+        std::uint16_t m_uwWhole;
+        bool m_fOpen;
+    };
+    for (SCase const& c :
+         {SCase{{}, 0, false}, SCase{{L"a.SMP"}, 0, true}, SCase{{L"gone/a.SMP"}, 1, false}})
+    {
+        m_pOptions->GetSampleList().m_Files.clear();
+        for (std::wstring const& s : c.m_vFiles)
+            m_pOptions->GetSampleList().m_Files.push_back(Path(s));
+        m_pOptions->GetSampleList().m_uwWholeFolder = c.m_uwWhole;
+        pEditor->RefreshFields();
+        EXPECT_EQ(pShow->IsEnabled(), c.m_fOpen) << c.m_vFiles.size() << " " << c.m_uwWhole;
+    }
+}
+
+// Foam mode asked about and declined leaves the list in standard mode, and the radio too.
+TEST_F(SpcEditors, DecliningFoamModeKeepsStandard)
+{
+    NKyn::CSPCOptEditor* const pEditor = Open({101, 103});
+    ASSERT_NE(pEditor, nullptr);
+    ASSERT_NE(pEditor->GetModeField(), nullptr);
+    m_answers = {eAnswerNo};
+    CWnd* const pFoam = pEditor->GetWnd()->GetDlgItem(NKyn::CSPCOptEditor::eFoamRadio);
+    ASSERT_NE(pFoam, nullptr);
+    pFoam->PostMessage(eWmLButtonDown, 1, 0);
+    pFoam->PostMessage(eWmLButtonUp, 0, 0);
+    Play();
+    ASSERT_EQ(ShownTexts().size(), 1u);
+    EXPECT_EQ(ShownTexts()[0], Text(NKyn::CSPCVarList::eTextRemoveOtherMode));
+    EXPECT_EQ(m_pOptions->GetSPCVarList().m_uwMode, NKyn::eSPCStandard);
+    EXPECT_EQ(pEditor->GetModeField()->GetValue(), 0);
+    EXPECT_NE(m_pOptions->GetVarList().FindVariable(103), nullptr);
+}
+
+// Without option flag 28 the variables 171-179 are not offered: the dialog opens modified
+// with them unchecked, and OK drops them.
+TEST_F(SpcEditors, TheVariableDialogDropsTheRestrictedVariablesWithoutFlag28)
+{
+    ClearOptionKey(NKyn::CSPCVarListEditor::eRestrictOption);
+    NKyn::CSPCVarList list;
+    for (std::uint16_t uw : {100, 116, 175})
+        list.AddVariable(NKyn::CSPCVariable(uw));
+    bool fModified = false;
+    bool fChecked175 = true;
+    bool fChecked116 = false;
+    NKyn::CSPCVarListEditor* pShown = nullptr;
+    m_input.Call(
+        [&]
+        {
+            if (!pShown)
+                return;
+            fModified = pShown->IsModified();
+            fChecked175 = pShown->m_auwFlags[75] != 0;
+            fChecked116 = pShown->m_auwFlags[16] != 0;
+        });
+    m_input.Click(1);
+    NKyn::CSPCVarListEditor dlg(m_pMain, list);
+    pShown = &dlg;
+    EXPECT_TRUE(dlg.RunModal());
+    EXPECT_TRUE(fModified);
+    EXPECT_FALSE(fChecked175);
+    EXPECT_TRUE(fChecked116);
+    EXPECT_EQ(list.GetIds(), (std::vector<std::uint16_t>{0, 100, 116}));
+}
+
+// A foam sub-dialog works on the variable dialog's flags: Cancel puts them back, OK keeps them.
+TEST_F(SpcEditors, AFoamSubDialogKeepsItsChangesOnlyOnOk)
+{
+    for (int iButton : {2, 1})
+    {
+        SCOPED_TRACE(iButton);
+        std::array<std::uint16_t, NKyn::CSPCVarListEditor::eFlags> flags{};
+        flags[1] = 1;
+        int const iBox = NKyn::CSPCVarListEditor::eFirstCheck + FirstFoamOnly();
+        m_input.Click(iBox);
+        m_input.Click(iButton);
+        NKyn::CSPCFoamEditor dlg(m_pMain, NKyn::CSPCVarListEditor::eFirstFoamTemplate, flags);
+        EXPECT_EQ(dlg.RunModal(), iButton == 1);
+        EXPECT_EQ(flags[1], 1);
+        EXPECT_EQ(flags[FirstFoamOnly()], iButton == 1 ? 1 : 0);
+    }
+}
+
+// The open sample's user parameters: a shown one names its box, a hidden one hides its box
+// and leaves its variable out.
+TEST_F(SpcEditors, AHiddenUserParameterHidesItsBoxAndDropsItsVariable)
+{
+    auto* pSample = dynamic_cast<NKyn::CSample4170*>(m_Files.GetTypeData(1401));
+    ASSERT_NE(pSample, nullptr);
+    CUserParameter& shown = pSample->GetInfo().m_UserParameters.GetParameter(0);
+    shown.SetName(CStr(L"Hardness"));
+    shown.SetHiddenFlag(0);
+    pSample->GetInfo().m_UserParameters.GetParameter(1).SetHiddenFlag(1);
+    NKyn::CSPCVarList list;
+    for (std::uint16_t uw : {100, 105, 106})
+        list.AddVariable(NKyn::CSPCVariable(uw));
+    NKyn::CSPCVarListEditor dlg(m_pMain, list);
+    std::wstring sShownText;
+    bool fHiddenVisible = true;
+    m_input.Call(
+        [&]
+        {
+            CWnd* const pWnd = dlg.GetWnd();
+            if (!pWnd)
+                return;
+            sShownText = pWnd->GetDlgItem(1305)->GetText();
+            fHiddenVisible = pWnd->GetDlgItem(1306)->IsWindowVisible();
+        });
+    m_input.Click(1);
+    EXPECT_TRUE(dlg.RunModal());
+    EXPECT_EQ(sShownText, L"Hardness");
+    EXPECT_FALSE(fHiddenVisible);
+    EXPECT_EQ(list.GetIds(), (std::vector<std::uint16_t>{0, 100, 105}));
+}
+} // namespace
