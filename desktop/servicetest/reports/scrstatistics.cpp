@@ -236,7 +236,7 @@ void Fit2DData(SScrRecTable const& desc, CScrCollTableData& table, SScr2DData& d
     data = SScr2DData{};
     std::uint16_t const uiMode = choice.GetXMode();
     std::uint16_t uiXColumn = 0;
-    if (uiMode == e2DVariable)
+    if (Is2DVariableMode(uiMode))
     {
         uiXColumn = FindScrColumn(desc, table, choice.GetXVariable());
         data.m_fXMissing = uiXColumn == eMissingColumn;
@@ -248,7 +248,7 @@ void Fit2DData(SScrRecTable const& desc, CScrCollTableData& table, SScr2DData& d
     if (!data.m_fXMissing && !data.m_fYMissing)
     {
         ReadScrColumn(table, uiYColumn, vTimes, vY);
-        if (uiMode == e2DVariable)
+        if (Is2DVariableMode(uiMode))
             ReadScrColumn(table, uiXColumn, vTimes, vX);
     }
     Fit2DSeries(vTimes, vX, vY, choice, data);
@@ -262,7 +262,7 @@ void Fit2DSeries(std::span<std::uint32_t const> times, std::span<double const> x
     data.m_vY.clear();
     std::uint16_t const uiMode = choice.GetXMode();
     std::size_t n = std::min(times.size(), yValues.size());
-    if (uiMode == e2DVariable)
+    if (Is2DVariableMode(uiMode))
         n = std::min(n, xValues.size());
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -405,7 +405,7 @@ double Scale2DStatistic(std::uint32_t iFamily, std::uint16_t k, double dValue,
                         std::uint16_t iYUnit)
 {
     double const fy = GetUnitFactor(choice.GetYVariable(), iFamily, iYUnit);
-    double const fx = choice.GetXMode() == e2DVariable
+    double const fx = Is2DVariableMode(choice.GetXMode())
                           ? GetUnitFactor(choice.GetXVariable(), iFamily, iXUnit)
                           : 1.0;
     switch (k)

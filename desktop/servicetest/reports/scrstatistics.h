@@ -115,6 +115,12 @@ enum E2DXMode : std::uint16_t
     e2DVariable = 2
 };
 
+// A mode beyond the stored ones counts as a variable, as it always has.
+inline bool Is2DVariableMode(std::uint16_t uiMode)
+{
+    return uiMode > e2DElapsedTime;
+}
+
 enum E2DStat : std::uint16_t
 {
     e2DSlope = 0,

@@ -1,0 +1,491 @@
+#include "scrstatitems.h"
+
+#include "numstored.h"
+#include "scrcollecteddata.h"
+#include "storedform.h"
+
+#include <istream>
+#include <ostream>
+
+namespace
+{
+template <std::size_t N>
+bool ReadU16s(std::istream& is, std::array<std::uint16_t, N>& a, std::size_t n = N)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (!NStored::ReadU16(is, a[i]))
+            return false;
+    return true;
+}
+
+template <std::size_t N> void WriteU16s(std::ostream& os, std::array<std::uint16_t, N> const& a)
+{
+    for (std::uint16_t ui : a)
+        NStored::WriteU16(os, ui);
+}
+
+bool ReadF64(std::istream& is, double& d)
+{
+    return NNumStored::ReadLE(is, d);
+}
+
+template <std::size_t N> bool ReadF64s(std::istream& is, std::array<double, N>& a)
+{
+    for (double& d : a)
+        if (!ReadF64(is, d))
+            return false;
+    return true;
+}
+
+template <std::size_t N> void WriteF64s(std::ostream& os, std::array<double, N> const& a)
+{
+    for (double d : a)
+        NNumStored::WriteLE(os, d);
+}
+
+bool ReadText(std::istream& is, CStr& s)
+{
+    s.Read(is);
+    return static_cast<bool>(is);
+}
+
+bool ReadNarrow(std::istream& is, CStr& s, int n)
+{
+    if (!NStored::CanHold(is, 1, static_cast<std::uint64_t>(n)))
+        return false;
+    s.ReadAscii(is, n);
+    return static_cast<bool>(is);
+}
+
+template <std::size_t N> bool ReadTexts(std::istream& is, std::array<CStr, N>& a)
+{
+    for (CStr& s : a)
+        if (!ReadText(is, s))
+            return false;
+    return true;
+}
+
+template <std::size_t N> bool ReadNarrows(std::istream& is, std::array<CStr, N>& a, int n)
+{
+    for (CStr& s : a)
+        if (!ReadNarrow(is, s, n))
+            return false;
+    return true;
+}
+
+template <std::size_t N> void WriteTexts(std::ostream& os, std::array<CStr, N> const& a)
+{
+    for (CStr const& s : a)
+        s.Write(os);
+}
+
+template <std::size_t N> std::uint32_t TextsSize(std::array<CStr, N> const& a)
+{
+    std::uint32_t ul = 0;
+    for (CStr const& s : a)
+        ul += static_cast<std::uint32_t>(s.GetStoredSize());
+    return ul;
+}
+
+template <std::size_t N> bool ReadLimits(std::istream& is, TScrLimitLevels<N>& l)
+{
+    return ReadU16s(is, l.m_awLowerOn) && ReadU16s(is, l.m_awUpperOn) &&
+           ReadF64s(is, l.m_adLower) && ReadF64s(is, l.m_adUpper);
+}
+
+template <std::size_t N> void WriteLimits(std::ostream& os, TScrLimitLevels<N> const& l)
+{
+    WriteU16s(os, l.m_awLowerOn);
+    WriteU16s(os, l.m_awUpperOn);
+    WriteF64s(os, l.m_adLower);
+    WriteF64s(os, l.m_adUpper);
+}
+
+template <std::size_t N>
+bool ReadMessages(std::istream& is, TScrLimitLevels<N>& first, TScrLimitLevels<N>& second)
+{
+    return ReadTexts(is, first.m_asLowerText) && ReadTexts(is, first.m_asUpperText) &&
+           ReadTexts(is, second.m_asLowerText) && ReadTexts(is, second.m_asUpperText);
+}
+
+template <std::size_t N>
+void WriteMessages(std::ostream& os, TScrLimitLevels<N> const& first,
+                   TScrLimitLevels<N> const& second)
+{
+    WriteTexts(os, first.m_asLowerText);
+    WriteTexts(os, first.m_asUpperText);
+    WriteTexts(os, second.m_asLowerText);
+    WriteTexts(os, second.m_asUpperText);
+}
+
+template <std::size_t N>
+std::uint32_t MessagesSize(TScrLimitLevels<N> const& first, TScrLimitLevels<N> const& second)
+{
+    return TextsSize(first.m_asLowerText) + TextsSize(first.m_asUpperText) +
+           TextsSize(second.m_asLowerText) + TextsSize(second.m_asUpperText);
+}
+
+template <std::size_t N>
+bool ReadInterleaved(std::istream& is, std::array<CStr, N>& aDecimals, std::array<CStr, N>& aLabels)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (!ReadText(is, aDecimals[i]) || !ReadText(is, aLabels[i]))
+            return false;
+    return true;
+}
+
+// An older record's one condition item: N - 1 must be present; beyond the list, nothing.
+void SetRequiredItem(CScrShowIfData& condition, std::uint32_t n)
+{
+    if (n == 0)
+        return;
+    std::vector<std::uint32_t>& states = condition.GetStates();
+    if (n - 1 < states.size())
+    {
+        condition.SetAlways(0);
+        states[n - 1] = 0;
+    }
+}
+
+void Judge(SScrEvalResult& r, EScrLimitOutcome e)
+{
+    switch (GetLimitLevel(e))
+    {
+    case 0:
+        r.m_fWithin = 1;
+        break;
+    case 1:
+        r.m_fOutside1 = 1;
+        break;
+    case 2:
+        r.m_fOutside2 = 1;
+        break;
+    case 3:
+        break;
+    default:
+        r.m_fNoData = 1;
+        break;
+    }
+}
+} // namespace
+
+void CScr1DComboBoxData::Clear()
+{
+    m_wVariable = 0;
+    m_wDriftMinutes = 60;
+    m_wUnit = 0;
+}
+
+std::int16_t CScr1DComboBoxData::ReadBody(std::istream& is)
+{
+    return NStored::ReadU16(is, m_wVariable) && NStored::ReadU16(is, m_wDriftMinutes) &&
+                   NStored::ReadU16(is, m_wUnit)
+               ? 1
+               : 0;
+}
+
+std::int16_t CScr1DComboBoxData::WriteBody(std::ostream& os)
+{
+    NStored::WriteU16(os, m_wVariable);
+    NStored::WriteU16(os, m_wDriftMinutes);
+    NStored::WriteU16(os, m_wUnit);
+    return os.good() ? 1 : 0;
+}
+
+void CScr2DComboBoxData::Clear()
+{
+    m_eXMode = e2DElapsedTime;
+    m_iXVariable = m_iYVariable = 0;
+    m_fXRange = 0;
+    m_dXMin = 0;
+    m_dXMax = 1;
+    m_iXUnit = m_iYUnit = 0;
+}
+
+std::int16_t CScr2DComboBoxData::ReadBody(std::istream& is)
+{
+    return NStored::ReadU16(is, m_eXMode) && NStored::ReadU16(is, m_iXVariable) &&
+                   NStored::ReadU16(is, m_iYVariable) && NStored::ReadU16(is, m_fXRange) &&
+                   ReadF64(is, m_dXMin) && ReadF64(is, m_dXMax) && NStored::ReadU16(is, m_iXUnit) &&
+                   NStored::ReadU16(is, m_iYUnit)
+               ? 1
+               : 0;
+}
+
+std::int16_t CScr2DComboBoxData::WriteBody(std::ostream& os)
+{
+    NStored::WriteU16(os, m_eXMode);
+    NStored::WriteU16(os, m_iXVariable);
+    NStored::WriteU16(os, m_iYVariable);
+    NStored::WriteU16(os, m_fXRange);
+    NNumStored::WriteLE(os, m_dXMin);
+    NNumStored::WriteLE(os, m_dXMax);
+    NStored::WriteU16(os, m_iXUnit);
+    NStored::WriteU16(os, m_iYUnit);
+    return os.good() ? 1 : 0;
+}
+
+CScrRpt1DStat::CScrRpt1DStat(std::uint32_t iFamily) : CScrShowIfBase(iFamily), m_iFamily(iFamily)
+{
+    CScrRpt1DStat::Clear();
+}
+
+void CScrRpt1DStat::Clear()
+{
+    m_Condition.Clear();
+    m_sTitle = CStr(2153u);
+    m_choice.Clear();
+    m_awShow.fill(0);
+    m_first = {};
+    m_second = {};
+    m_asDecimals = {};
+    m_asLabel = {};
+}
+
+std::uint32_t CScrRpt1DStat::GetSize()
+{
+    return 1 + m_Condition.GetSize() + m_choice.GetSize() + 14 +
+           static_cast<std::uint32_t>(m_sTitle.GetStoredSize()) + 280 + TextsSize(m_asDecimals) +
+           TextsSize(m_asLabel) + MessagesSize(m_first, m_second);
+}
+
+std::int16_t CScrRpt1DStat::ReadBody(std::istream& is)
+{
+    std::uint8_t const v = m_ubVersion;
+    Clear();
+    if (v >= 6)
+    {
+        if (v == 8 && m_Condition.Read(is) == 0)
+            return 0;
+        std::uint32_t n = 0;
+        if (v == 7 && !NStored::ReadU32(is, n))
+            return 0;
+        SetRequiredItem(m_Condition, n);
+        bool const f = m_choice.Read(is) != 0 && ReadU16s(is, m_awShow) && ReadText(is, m_sTitle) &&
+                       ReadLimits(is, m_first) && ReadLimits(is, m_second) &&
+                       ReadInterleaved(is, m_asDecimals, m_asLabel) &&
+                       ReadMessages(is, m_first, m_second);
+        return f ? 1 : 0;
+    }
+    if (!NStored::ReadU16(is, m_choice.m_wVariable) || !ReadU16s(is, m_awShow, v == 1 ? 5 : 7))
+        return 0;
+    if (!(v == 5 ? ReadText(is, m_sTitle) : ReadNarrow(is, m_sTitle, 64)))
+        return 0;
+    if (v >= 2 && !NStored::ReadU16(is, m_choice.m_wDriftMinutes))
+        return 0;
+    if (v >= 3 && !ReadLimits(is, m_first))
+        return 0;
+    if (v <= 3)
+        return 1;
+    if (!NStored::ReadU16(is, m_choice.m_wUnit) || !ReadLimits(is, m_second))
+        return 0;
+    bool const fTexts = v == 5 ? ReadInterleaved(is, m_asDecimals, m_asLabel)
+                               : ReadNarrows(is, m_asDecimals, 2) && ReadNarrows(is, m_asLabel, 16);
+    return fTexts && ReadMessages(is, m_first, m_second) ? 1 : 0;
+}
+
+std::int16_t CScrRpt1DStat::WriteBody(std::ostream& os)
+{
+    if (m_Condition.Write(os) == 0 || m_choice.Write(os) == 0)
+        return 0;
+    WriteU16s(os, m_awShow);
+    m_sTitle.Write(os);
+    WriteLimits(os, m_first);
+    WriteLimits(os, m_second);
+    for (std::size_t i = 0; i < e1DStatCount; ++i)
+    {
+        m_asDecimals[i].Write(os);
+        m_asLabel[i].Write(os);
+    }
+    WriteMessages(os, m_first, m_second);
+    return os.good() ? 1 : 0;
+}
+
+EScrLimitOutcome CScrRpt1DStat::TestLimits(std::size_t i, double dValue, double& dShown) const
+{
+    // A relative deviation and a duration have units of their own.
+    bool const fOwnUnit = i == e1DRelStdDev || i == e1DDuration;
+    dShown = fOwnUnit ? dValue
+                      : dValue * GetUnitFactor(m_choice.m_wVariable, m_iFamily, m_choice.m_wUnit);
+    return TestScrLimits(dShown, m_first.Level(i), m_second.Level(i));
+}
+
+SScrEvalResult CScrRpt1DStat::Evaluate(SScrRecTable const& desc, CScrCollTableData& table)
+{
+    std::uint16_t const uiColumn = FindScrColumn(desc, table, m_choice.m_wVariable);
+    if (uiColumn == eMissingColumn)
+        return NoDataEvalResult(m_sTitle);
+    auto const judged = [this](std::size_t i)
+    { return m_awShow[i] != 0 && (m_first.Level(i).IsSet() || m_second.Level(i).IsSet()); };
+    bool fAny = false;
+    for (std::size_t i = 0; i < e1DStatCount; ++i)
+        fAny = fAny || judged(i);
+    if (!fAny)
+        return ClearEvalResult();
+    std::vector<std::uint32_t> vTimes;
+    std::vector<double> vValues;
+    ReadScrColumn(table, uiColumn, vTimes, vValues);
+    if (vValues.empty())
+        return NoDataEvalResult(m_sTitle);
+    SScr1DStats const stats = Compute1DStats(vTimes, vValues, m_choice.m_wDriftMinutes);
+    SScrEvalResult r;
+    r.m_sName = m_sTitle;
+    for (std::size_t i = 0; i < e1DStatCount; ++i)
+    {
+        double dShown = 0;
+        if (judged(i))
+            Judge(r, TestLimits(i, stats.m_adValue[i], dShown));
+    }
+    return r;
+}
+
+CScrRpt2DStat::CScrRpt2DStat(std::uint32_t iFamily) : CScrShowIfBase(iFamily), m_iFamily(iFamily)
+{
+    CScrRpt2DStat::Clear();
+}
+
+void CScrRpt2DStat::Clear()
+{
+    m_Condition.Clear();
+    m_sTitle = CStr(2154u);
+    m_choice.Clear();
+    m_aReport.fill(0);
+    m_first = {};
+    m_second = {};
+    m_asDecimals = {};
+    m_asLabel = {};
+}
+
+std::int16_t CScrRpt2DStat::Read(std::istream& is)
+{
+    // The first records were version 0, which the record base takes for none.
+    if (is.peek() != 0)
+        return CDataContainer::Read(is);
+    is.get();
+    m_ubVersion = 0;
+    if (ReadVersion(is, 0) != 0)
+        return 1;
+    Clear();
+    return 0;
+}
+
+std::uint32_t CScrRpt2DStat::GetSize()
+{
+    return 631 + static_cast<std::uint32_t>(m_sTitle.GetStoredSize()) + m_Condition.GetSize() +
+           m_choice.GetSize() + TextsSize(m_asDecimals) + TextsSize(m_asLabel) +
+           MessagesSize(m_first, m_second);
+}
+
+std::int16_t CScrRpt2DStat::ReadBody(std::istream& is)
+{
+    return ReadVersion(is, m_ubVersion);
+}
+
+std::int16_t CScrRpt2DStat::ReadVersion(std::istream& is, std::uint8_t v)
+{
+    Clear();
+    if (v >= 7)
+    {
+        if (v == 10 && m_Condition.Read(is) == 0)
+            return 0;
+        std::uint32_t n = 0;
+        if (v == 9 && !NStored::ReadU32(is, n))
+            return 0;
+        if (v == 9 && n != 0)
+        {
+            m_Condition.SetAlways(0);
+            SetRequiredItem(m_Condition, n);
+        }
+        CScr2DComboBoxData& c = m_choice;
+        bool const fChoice = v >= 8 ? m_choice.Read(is) != 0
+                                    : NStored::ReadU16(is, c.m_eXMode) &&
+                                          NStored::ReadU16(is, c.m_iXVariable) &&
+                                          NStored::ReadU16(is, c.m_iYVariable) &&
+                                          NStored::ReadU16(is, c.m_fXRange) &&
+                                          ReadF64(is, c.m_dXMin) && ReadF64(is, c.m_dXMax);
+        bool const f =
+            fChoice && ReadU16s(is, m_aReport) && ReadText(is, m_sTitle) &&
+            ReadLimits(is, m_first) &&
+            (v >= 8 || (NStored::ReadU16(is, c.m_iXUnit) && NStored::ReadU16(is, c.m_iYUnit))) &&
+            ReadLimits(is, m_second) && ReadInterleaved(is, m_asDecimals, m_asLabel) &&
+            ReadMessages(is, m_first, m_second);
+        return f ? 1 : 0;
+    }
+    CScr2DComboBoxData& c = m_choice;
+    std::uint16_t uiMode = 0;
+    if (!NStored::ReadU16(is, uiMode))
+        return 0;
+    c.m_eXMode = v == 6 ? uiMode : (uiMode != 0 ? e2DClockTime : e2DVariable);
+    std::size_t const nFlags = v >= 3 ? 15 : v == 2 ? 14 : 11;
+    if (!NStored::ReadU16(is, c.m_iXVariable) || !NStored::ReadU16(is, c.m_iYVariable) ||
+        !NStored::ReadU16(is, c.m_fXRange) || !ReadF64(is, c.m_dXMin) || !ReadF64(is, c.m_dXMax) ||
+        !ReadU16s(is, m_aReport, nFlags) || !ReadNarrow(is, m_sTitle, 64))
+        return 0;
+    if (v <= 3)
+        return 1;
+    if (!ReadLimits(is, m_first))
+        return 0;
+    if (v == 4)
+        return 1;
+    bool const f = NStored::ReadU16(is, c.m_iXUnit) && NStored::ReadU16(is, c.m_iYUnit) &&
+                   ReadLimits(is, m_second) && ReadNarrows(is, m_asDecimals, 2) &&
+                   ReadNarrows(is, m_asLabel, 16) && ReadMessages(is, m_first, m_second);
+    return f ? 1 : 0;
+}
+
+std::int16_t CScrRpt2DStat::WriteBody(std::ostream& os)
+{
+    if (m_Condition.Write(os) == 0 || m_choice.Write(os) == 0)
+        return 0;
+    WriteU16s(os, m_aReport);
+    m_sTitle.Write(os);
+    WriteLimits(os, m_first);
+    WriteLimits(os, m_second);
+    for (std::size_t k = 0; k < e2DStatCount; ++k)
+    {
+        m_asDecimals[k].Write(os);
+        m_asLabel[k].Write(os);
+    }
+    WriteMessages(os, m_first, m_second);
+    return os.good() ? 1 : 0;
+}
+
+EScrLimitOutcome CScrRpt2DStat::TestLimits(std::size_t k, double dRaw, double& dShown) const
+{
+    dShown = Scale2DStatistic(m_iFamily, static_cast<std::uint16_t>(k), dRaw, m_choice,
+                              m_choice.m_iXUnit, m_choice.m_iYUnit);
+    return TestScrLimits(dShown, m_first.Level(k), m_second.Level(k));
+}
+
+SScrEvalResult CScrRpt2DStat::Evaluate(SScrRecTable const& desc, CScrCollTableData& table)
+{
+    bool fAny = false;
+    for (std::size_t k = 0; k < e2DStatCount; ++k)
+        fAny =
+            fAny || (m_aReport[k] != 0 && (m_first.Level(k).IsSet() || m_second.Level(k).IsSet()));
+    if (!fAny)
+        return ClearEvalResult();
+    SScr2DData data;
+    Fit2DData(desc, table, data, m_choice);
+    if (data.m_fit.m_nCount == 0)
+        return NoDataEvalResult(m_sTitle);
+    Fit2DBand(data);
+    SScrEvalResult r;
+    r.m_sName = m_sTitle;
+    for (std::uint16_t k = 0; k < e2DStatCount; ++k)
+    {
+        if (m_aReport[k] == 0)
+            continue;
+        double v = 0;
+        Get2DStatistic(k, data, v);
+        bool const fBand = k == e2DBandSlope || k == e2DBandSpan;
+        if ((fBand && v == k2DNoValue) || (Is2DFirstFitStatistic(k) && data.m_fit.m_nCount < 2))
+        {
+            r.m_fNoData = 1;
+            continue;
+        }
+        double dShown = 0;
+        Judge(r, TestLimits(k, v, dShown));
+    }
+    return r;
+}

@@ -1,0 +1,63 @@
+// The service-test report items as a trial of the desktop's fuzz target (selector 14,
+// fuzz_desktop.h): the input's first byte chooses the reader (a tagged item of an item list,
+// a 1-D or a 2-D statistics item, a show-if condition), the rest is its stored image. A
+// record that reads is written, and what it writes must read back and write alike.
+#include "fuzz_desktop.h"
+#include "scrstatitems.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::string WrittenOrAbort(CDataContainer& record)
+{
+    std::ostringstream os;
+    if (record.Write(os) == 0 || os.str().size() != record.GetSize())
+        std::abort();
+    return os.str();
+}
+
+template <class T> void ReadWriteRead(std::string const& bytes)
+{
+    T first(0);
+    std::istringstream is(bytes);
+    if (first.Read(is) == 0)
+        return;
+    std::string const sWritten = WrittenOrAbort(first);
+    T second(0);
+    std::istringstream again(sWritten);
+    if (second.Read(again) == 0 || WrittenOrAbort(second) != sWritten)
+        std::abort();
+}
+
+void ReportItemTrial(std::string const& bytes)
+{
+    if (bytes.empty())
+        return;
+    std::string const sImage = bytes.substr(1);
+    switch (static_cast<unsigned char>(bytes[0]) % 4)
+    {
+    case 0:
+    {
+        std::istringstream is(sImage);
+        std::unique_ptr<CScrRptItem> const p = ReadScrRptItem(0, is);
+        if (p)
+            WrittenOrAbort(*p);
+        break;
+    }
+    case 1:
+        ReadWriteRead<CScrRpt1DStat>(sImage);
+        break;
+    case 2:
+        ReadWriteRead<CScrRpt2DStat>(sImage);
+        break;
+    default:
+        ReadWriteRead<CScrShowIfData>(sImage);
+        break;
+    }
+}
+
+[[maybe_unused]] bool const s_fRegistered = TDesktopFuzzTrials::Register(14, ReportItemTrial);
+} // namespace

@@ -1,0 +1,196 @@
+#include "scrcollecteddata.h"
+#include "scrrectablelist.h"
+#include "scrstatitems.h"
+#include "scrstatitems_ref.inc"
+#include "storedform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace
+{
+std::string Written(CDataContainer& record)
+{
+    std::ostringstream os;
+    EXPECT_NE(record.Write(os), 0);
+    EXPECT_EQ(os.str().size(), record.GetSize());
+    return os.str();
+}
+
+void Fill(CScrCollTableData& table, std::vector<float> const& vValues)
+{
+    std::vector<char> buffer(CScrRecPoint::Size(1));
+    for (std::size_t i = 0; i < vValues.size(); ++i)
+    {
+        CScrRecPoint point(buffer.data());
+        point.SetTime(CTimeInterval(static_cast<std::uint32_t>(i * 1000)));
+        point.Set(0, vValues[i]);
+        ASSERT_TRUE(table.AppendPoint(point, 1));
+    }
+}
+} // namespace
+
+TEST(ScrStatItems, EveryStoredVersionReads)
+{
+    for (S1DStored const& c : s_a1DStored)
+    {
+        SCOPED_TRACE(c.m_iVersion);
+        CScrRpt1DStat item(0);
+        std::istringstream is(c.m_bytes);
+        ASSERT_NE(item.Read(is), 0);
+        EXPECT_EQ(is.peek(), EOF);
+        EXPECT_EQ(item.m_sTitle, c.m_pszTitle);
+        EXPECT_EQ(item.m_awShow[1], c.m_iShow1);
+        EXPECT_EQ(item.m_first.m_adUpper[1], c.m_dUpper1);
+        EXPECT_EQ(item.m_asDecimals[1], c.m_pszDecimals);
+        EXPECT_EQ(item.m_asLabel[1], c.m_pszLabel);
+        EXPECT_EQ(item.m_choice.m_wVariable, c.m_iVariable);
+        EXPECT_EQ(item.m_choice.m_wDriftMinutes, c.m_iDrift);
+        EXPECT_EQ(item.m_choice.m_wUnit, c.m_iUnit);
+        EXPECT_EQ(item.m_second.m_adUpper[1], c.m_iVersion >= 4 ? 21.5 : 0);
+        EXPECT_EQ(item.m_second.m_asUpperText[1], c.m_iVersion >= 4 ? L"m1" : L"");
+        if (c.m_iVersion == 8)
+            EXPECT_EQ(Written(item), c.m_bytes);
+    }
+    for (S2DStored const& c : s_a2DStored)
+    {
+        SCOPED_TRACE(c.m_iVersion);
+        CScrRpt2DStat item(0);
+        std::istringstream is(c.m_bytes);
+        ASSERT_NE(item.Read(is), 0);
+        EXPECT_EQ(is.peek(), EOF);
+        EXPECT_EQ(item.m_sTitle, c.m_pszTitle);
+        EXPECT_EQ(item.m_aReport[1], c.m_iReport1);
+        EXPECT_EQ(item.m_first.m_adUpper[1], c.m_dUpper1);
+        EXPECT_EQ(item.m_asDecimals[1], c.m_pszDecimals);
+        EXPECT_EQ(item.m_asLabel[1], c.m_pszLabel);
+        CScr2DComboBoxData const& x = item.m_choice;
+        EXPECT_EQ(x.m_eXMode, c.m_iMode);
+        EXPECT_EQ(x.m_iXVariable, c.m_iX);
+        EXPECT_EQ(x.m_iYVariable, c.m_iY);
+        EXPECT_EQ(x.m_fXRange, c.m_iRange);
+        EXPECT_EQ(x.m_dXMin, c.m_dMin);
+        EXPECT_EQ(x.m_dXMax, c.m_dMax);
+        EXPECT_EQ(x.m_iXUnit, c.m_iXUnit);
+        EXPECT_EQ(x.m_iYUnit, c.m_iYUnit);
+        EXPECT_EQ(item.m_second.m_adUpper[1], c.m_iVersion >= 5 ? 4.5 : 0);
+        if (c.m_iVersion == 10)
+            EXPECT_EQ(Written(item), c.m_bytes);
+    }
+    CScrShowIfData condition(1);
+    EXPECT_EQ(Written(condition), s_condition);
+}
+
+TEST(ScrStatItems, DamagedAndUnknownRecordsClear)
+{
+    // Cut short, a newer version, an item kind not read here: nothing is kept.
+    CScrRpt2DStat item(0);
+    std::string const& full = s_a2DStored[10].m_bytes;
+    for (std::size_t n : {std::size_t{1}, std::size_t{4}, full.size() / 2, full.size() - 1})
+    {
+        std::istringstream is(full.substr(0, n));
+        EXPECT_EQ(item.Read(is), 0) << n;
+        EXPECT_EQ(item.m_aReport[1], 0);
+    }
+    std::string newer = full;
+    newer[0] = 11;
+    std::istringstream is(newer);
+    EXPECT_EQ(item.Read(is), 0);
+
+    for (std::uint16_t uiKind : {0, 1, 4, 5, 99})
+    {
+        std::ostringstream os;
+        NStored::WriteU16(os, uiKind);
+        os << s_a1DStored[7].m_bytes;
+        std::istringstream in(os.str());
+        EXPECT_EQ(ReadScrRptItem(0, in), nullptr) << uiKind;
+    }
+    CScrRpt1DStat one(0);
+    std::istringstream in(s_a1DStored[7].m_bytes);
+    ASSERT_NE(one.Read(in), 0);
+    std::ostringstream os;
+    ASSERT_TRUE(WriteScrRptItem(os, &one));
+    std::istringstream back(os.str());
+    std::unique_ptr<CScrRptItem> const p = ReadScrRptItem(0, back);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetItemKind(), eScrItem1DStat);
+    EXPECT_EQ(p->GetTitle(), L"Pressure");
+    EXPECT_FALSE(WriteScrRptItem(os, nullptr));
+}
+
+TEST(ScrStatItems, EvaluationJudgesAndNeverPassesANumberThatIsNone)
+{
+    SScrRecTable desc;
+    desc.m_vSignals = {4};
+    struct SCase
+    {
+        char const* m_pszWhat;
+        std::vector<float> m_vValues;
+        bool m_fLimit;
+        SScrEvalResult m_expected;
+    };
+    float const fNaN = std::numeric_limits<float>::quiet_NaN();
+    SCase const aCases[] = {
+        {"within", {10, 10.5f}, true, {L"T", 1, 0, 0, 0}},
+        {"above the first level", {30, 30}, true, {L"T", 0, 1, 0, 0}},
+        {"no records", {}, true, {L"T", 0, 0, 0, 1}},
+        {"no limits", {10, 10}, false, {L"", 0, 0, 0, 0}},
+        {"a recorded NaN", {10, fNaN}, true, {L"T", 0, 0, 0, 1}},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        CScrCollTableData table;
+        Fill(table, c.m_vValues);
+        CScrRpt1DStat item(0);
+        item.m_sTitle = L"T";
+        item.m_choice.m_wVariable = 4;
+        item.m_awShow[e1DMean] = 1;
+        item.m_first.m_awUpperOn[e1DMean] = c.m_fLimit;
+        item.m_first.m_adUpper[e1DMean] = 20;
+        SScrEvalResult const r = item.Evaluate(desc, table);
+        EXPECT_EQ(r.m_sName, c.m_expected.m_sName);
+        EXPECT_EQ(r.m_fWithin, c.m_expected.m_fWithin);
+        EXPECT_EQ(r.m_fOutside1, c.m_expected.m_fOutside1);
+        EXPECT_EQ(r.m_fOutside2, c.m_expected.m_fOutside2);
+        EXPECT_EQ(r.m_fNoData, c.m_expected.m_fNoData);
+
+        CScrRpt2DStat fit(0);
+        fit.m_sTitle = L"T";
+        fit.m_choice.m_iYVariable = 4;
+        fit.m_aReport[e2DMaxY] = 1;
+        fit.m_second.m_awUpperOn[e2DMaxY] = c.m_fLimit;
+        fit.m_second.m_adUpper[e2DMaxY] = 20;
+        SScrEvalResult const r2 = fit.Evaluate(desc, table);
+        EXPECT_EQ(r2.m_fWithin, c.m_expected.m_fWithin);
+        EXPECT_EQ(r2.m_fOutside2, c.m_expected.m_fOutside1);
+        EXPECT_EQ(r2.m_fNoData, c.m_expected.m_fNoData);
+    }
+    // A variable the source does not record is not evaluated.
+    CScrCollTableData table;
+    Fill(table, {1, 2});
+    CScrRpt1DStat item(0);
+    item.m_choice.m_wVariable = 5;
+    EXPECT_EQ(item.Evaluate(desc, table).m_fNoData, 1);
+
+    SScrEvalTable eval;
+    EXPECT_TRUE(eval.AllPassed());
+    EXPECT_FALSE(eval.HasResults());
+    eval.m_vResults.push_back({L"a", 1, 0, 0, 0});
+    EXPECT_TRUE(eval.AllPassed());
+    EXPECT_TRUE(eval.HasResults());
+    eval.m_vResults.push_back(NoDataEvalResult(L"b"));
+    EXPECT_FALSE(eval.AllPassed());
+}
+
+TEST(ScrStatItems, ShowIf)
+{
+    CScrShowIfData condition(0);
+    EXPECT_TRUE(condition.Matches(nullptr));
+    condition.SetAlways(0);
+    EXPECT_TRUE(condition.Matches(nullptr));
+    EXPECT_TRUE(condition.GetStates().empty());
+}
