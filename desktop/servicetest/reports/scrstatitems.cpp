@@ -2,7 +2,12 @@
 
 #include "numstored.h"
 #include "scrcollecteddata.h"
+#include "scrfamily.h"
 #include "storedform.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <iterator>
 
 #include <istream>
 #include <ostream>
@@ -169,6 +174,26 @@ void Judge(SScrEvalResult& r, EScrLimitOutcome e)
 }
 } // namespace
 
+bool ParseScrDecimals(CStr const& s, int& nDecimals)
+{
+    std::wstring const& w = s.Text();
+    if (w.empty())
+        return false;
+    wchar_t* pEnd = nullptr;
+    long const l = std::wcstol(w.c_str(), &pEnd, 10);
+    if (pEnd == w.c_str() || *pEnd != 0 || l < 0 || l > 9)
+        return false;
+    nDecimals = static_cast<int>(l);
+    return true;
+}
+
+CStr FormatScrFixed(double d, int nDecimals)
+{
+    wchar_t awc[400];
+    std::swprintf(awc, std::size(awc), L"%.*f", nDecimals, d);
+    return CStr(awc);
+}
+
 void CScr1DComboBoxData::Clear()
 {
     m_wVariable = 0;
@@ -308,6 +333,21 @@ EScrLimitOutcome CScrRpt1DStat::TestLimits(std::size_t i, double dValue, double&
     dShown = fOwnUnit ? dValue
                       : dValue * GetUnitFactor(m_choice.m_wVariable, m_iFamily, m_choice.m_wUnit);
     return TestScrLimits(dShown, m_first.Level(i), m_second.Level(i));
+}
+
+CStr CScrRpt1DStat::FormatValue(double dValue, std::size_t i) const
+{
+    int nDecimals = 0;
+    if (i < e1DStatCount && ParseScrDecimals(m_asDecimals[i], nDecimals))
+        return FormatScrFixed(dValue, nDecimals);
+    wchar_t awc[400];
+    if (i == e1DRelStdDev)
+        std::swprintf(awc, std::size(awc), L"%.6f (%.4f%%)", dValue, dValue * 100);
+    else if (i == e1DDuration)
+        std::swprintf(awc, std::size(awc), L"%.0f", dValue);
+    else
+        return FormatScriptVariable(m_choice.m_wVariable, m_iFamily, dValue);
+    return CStr(awc);
 }
 
 SScrEvalResult CScrRpt1DStat::Evaluate(SScrRecTable const& desc, CScrCollTableData& table)
@@ -455,6 +495,38 @@ EScrLimitOutcome CScrRpt2DStat::TestLimits(std::size_t k, double dRaw, double& d
     dShown = Scale2DStatistic(m_iFamily, static_cast<std::uint16_t>(k), dRaw, m_choice,
                               m_choice.m_iXUnit, m_choice.m_iYUnit);
     return TestScrLimits(dShown, m_first.Level(k), m_second.Level(k));
+}
+
+CStr CScrRpt2DStat::FormatValue(double dValue, std::size_t k) const
+{
+    int nDecimals = 0;
+    if (k < e2DStatCount && ParseScrDecimals(m_asDecimals[k], nDecimals))
+        return FormatScrFixed(dValue, nDecimals);
+    wchar_t awc[400];
+    switch (k)
+    {
+    case e2DSlope:
+    case e2DCovariance:
+    case e2DBandSlope:
+        std::swprintf(awc, std::size(awc), L"%g", dValue);
+        break;
+    case e2DInterceptXOnY:
+    case e2DStdDevX:
+    case e2DMinX:
+    case e2DMaxX:
+    case e2DBandSpan:
+        if (Is2DVariableMode(m_choice.m_eXMode))
+            return FormatScriptVariable(m_choice.m_iXVariable, m_iFamily, dValue);
+        std::swprintf(awc, std::size(awc), L"%.4f", dValue);
+        break;
+    case e2DCorrelation:
+    case e2DMaxRelDeviation:
+        std::swprintf(awc, std::size(awc), L"%.6f", dValue);
+        break;
+    default:
+        return FormatScriptVariable(m_choice.m_iYVariable, m_iFamily, dValue);
+    }
+    return CStr(awc);
 }
 
 SScrEvalResult CScrRpt2DStat::Evaluate(SScrRecTable const& desc, CScrCollTableData& table)

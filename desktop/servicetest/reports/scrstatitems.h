@@ -8,6 +8,10 @@
 
 #include <array>
 
+// A decimals text that reads as a whole number from 0 to 9, else false.
+bool ParseScrDecimals(CStr const& s, int& nDecimals);
+CStr FormatScrFixed(double d, int nDecimals);
+
 class CScr1DComboBoxData : public CDataContainer
 {
 public:
@@ -81,6 +85,7 @@ public:
     SScrEvalResult Evaluate(SScrRecTable const& desc, CScrCollTableData& table) override;
     // The statistic in its display unit and how it stands against its limits.
     EScrLimitOutcome TestLimits(std::size_t i, double dValue, double& dShown) const;
+    CStr FormatValue(double dValue, std::size_t i) const;
 
     std::uint32_t m_iFamily;
     CStr m_sTitle;
@@ -108,6 +113,8 @@ public:
     bool IsShown(CScrCollectedData const* pData) override { return m_Condition.Matches(pData); }
     SScrEvalResult Evaluate(SScrRecTable const& desc, CScrCollTableData& table) override;
     EScrLimitOutcome TestLimits(std::size_t k, double dRaw, double& dShown) const;
+    // A value already in display units.
+    CStr FormatValue(double dValue, std::size_t k) const;
 
     std::uint32_t m_iFamily;
     CStr m_sTitle;

@@ -194,3 +194,28 @@ TEST(ScrStatItems, ShowIf)
     EXPECT_TRUE(condition.Matches(nullptr));
     EXPECT_TRUE(condition.GetStates().empty());
 }
+
+TEST(ScrStatItems, ValueTexts)
+{
+    CScrRpt1DStat one(0);
+    EXPECT_EQ(one.FormatValue(std::sqrt(2.0 / 3) / 10, e1DRelStdDev), L"0.081650 (8.1650%)");
+    EXPECT_EQ(one.FormatValue(83.4, e1DDuration), L"83");
+    CScrRpt2DStat two(0);
+    struct SCase
+    {
+        wchar_t const* m_pszDecimals;
+        wchar_t const* m_pszExpected;
+    };
+    SCase const aCases[] = {
+        {L"3", L"0.123"},    {L"0", L"0"},       {L"9", L"0.123456000"}, {L"12", L"0.123456"},
+        {L"x", L"0.123456"}, {L"", L"0.123456"}, {L"-1", L"0.123456"},   {L"3x", L"0.123456"},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszDecimals);
+        two.m_asDecimals[e2DSlope] = c.m_pszDecimals;
+        EXPECT_EQ(two.FormatValue(0.123456, e2DSlope), c.m_pszExpected);
+    }
+    EXPECT_EQ(two.FormatValue(0.5, e2DCorrelation), L"0.500000");
+    EXPECT_EQ(two.FormatValue(12.5, e2DMaxX), L"12.5000");
+}
