@@ -5,8 +5,11 @@
 #include "scrfamily.h"
 #include "storedform.h"
 
+#include <boost/format.hpp>
+
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <iterator>
 
 #include <istream>
@@ -150,6 +153,73 @@ void SetRequiredItem(CScrShowIfData& condition, std::uint32_t n)
         condition.SetAlways(0);
         states[n - 1] = 0;
     }
+}
+
+template <class... T> CStr Text(unsigned uiId, T const&... args)
+{
+    boost::wformat fmt = FormatFromStringId(uiId);
+    ((fmt % args), ...);
+    return CStr(fmt.str());
+}
+
+SScrVariableDesc const* VariableDesc(std::uint32_t iFamily, std::uint16_t uiVariable)
+{
+    SScrFamilyTable const& t = GetScriptTypeTable(iFamily);
+    return t.m_pVariables && uiVariable < t.m_nVariables ? &t.m_pVariables[uiVariable] : nullptr;
+}
+
+// The text of the chosen unit, or of the variable's own, or none.
+unsigned VariableUnitId(std::uint32_t iFamily, std::uint16_t uiVariable, std::uint16_t uiChoice)
+{
+    SScrFamilyTable const& t = GetScriptTypeTable(iFamily);
+    SScrVariableDesc const* p = VariableDesc(iFamily, uiVariable);
+    if (p == nullptr)
+        return 0;
+    if (t.m_pUnitChoices != nullptr)
+    {
+        SScrUnitChoice const& c = t.m_pUnitChoices[uiVariable];
+        if (c.m_pUnitIds != nullptr && uiChoice < c.m_nChoices)
+            return c.m_pUnitIds[uiChoice];
+    }
+    return p->m_idUnit;
+}
+
+// The judged value text of one statistic: its limits, which it fails, and the units.
+CStr JudgedText(EScrLimitOutcome e, CStr const& sValue, CStr const& sUnit,
+                SScrLimitLevel const& first, SScrLimitLevel const& second, CStr const& sLower1,
+                CStr const& sUpper1, CStr const& sLower2, CStr const& sUpper2,
+                std::function<CStr(double)> const& format)
+{
+    if (e == eLimitsNoValue)
+        return CStr(2685u);
+    if (e == eLimitsNone)
+        return CStr((MakeFormat(L"%s %s") % sValue.Text() % sUnit.Text()).str());
+    auto const message = [](CStr const& s, unsigned uiDefault)
+    { return s.IsEmpty() ? CStr(uiDefault) : s; };
+    CStr sStatus(1488u);
+    if (e == eLimitsOutsideUpper1)
+        sStatus = message(sUpper1, 1487);
+    else if (e == eLimitsOutsideLower1)
+        sStatus = message(sLower1, 1487);
+    else if (e == eLimitsOutsideUpper2)
+        sStatus = message(sUpper2, 2673);
+    else if (e == eLimitsOutsideLower2)
+        sStatus = message(sLower2, 2673);
+    std::wstring s = Text(1495, sStatus.Text(), sValue.Text(), sUnit.Text()).Text();
+    auto const level =
+        [&](SScrLimitLevel const& l, unsigned uiBoth, unsigned uiUpper, unsigned uiLower)
+    {
+        if (l.m_fLowerOn && l.m_fUpperOn)
+            s += Text(uiBoth, format(l.m_dLower).Text(), format(l.m_dUpper).Text(), sUnit.Text())
+                     .Text();
+        else if (l.m_fUpperOn)
+            s += Text(uiUpper, format(l.m_dUpper).Text(), sUnit.Text()).Text();
+        else if (l.m_fLowerOn)
+            s += Text(uiLower, format(l.m_dLower).Text(), sUnit.Text()).Text();
+    };
+    level(first, 1489, 1490, 1491);
+    level(second, 1492, 1494, 1493);
+    return CStr((MakeFormat(L"%s %s") % L"" % s).str());
 }
 
 void Judge(SScrEvalResult& r, EScrLimitOutcome e)
@@ -348,6 +418,57 @@ CStr CScrRpt1DStat::FormatValue(double dValue, std::size_t i) const
     else
         return FormatScriptVariable(m_choice.m_wVariable, m_iFamily, dValue);
     return CStr(awc);
+}
+
+CStr CScrRpt1DStat::GetStatLabel(std::size_t i) const
+{
+    if (!m_asLabel[i].IsEmpty())
+        return m_asLabel[i];
+    if (i == e1DDrift)
+        return Text(2117, m_choice.m_wDriftMinutes);
+    return CStr(static_cast<unsigned>(2111 + i));
+}
+
+CStr CScrRpt1DStat::GetStatUnit(std::size_t i) const
+{
+    if (i == e1DRelStdDev)
+        return CStr();
+    if (i == e1DDuration)
+        return CStr(10279u);
+    unsigned const uiUnit = VariableUnitId(m_iFamily, m_choice.m_wVariable, m_choice.m_wUnit);
+    return uiUnit != 0 ? CStr(uiUnit) : CStr();
+}
+
+std::vector<TScrRow> CScrRpt1DStat::SectionRows(SScrRecTable const& desc,
+                                                CScrCollTableData& table) const
+{
+    std::vector<TScrRow> vRows;
+    std::uint16_t const uiColumn = FindScrColumn(desc, table, m_choice.m_wVariable);
+    SScrVariableDesc const* pVariable = VariableDesc(m_iFamily, m_choice.m_wVariable);
+    CStr const sName = uiColumn == eMissingColumn ? CStr(2211u)
+                       : pVariable != nullptr     ? CStr(unsigned{pVariable->m_idLabel})
+                                                  : CStr();
+    vRows.emplace_back(CStr(L" "), sName);
+    std::vector<std::uint32_t> vTimes;
+    std::vector<double> vValues;
+    if (uiColumn == eMissingColumn || !ReadScrColumn(table, uiColumn, vTimes, vValues) ||
+        vValues.empty())
+        return vRows;
+    SScr1DStats const stats = Compute1DStats(vTimes, vValues, m_choice.m_wDriftMinutes);
+    for (std::size_t i = 0; i < e1DStatCount; ++i)
+    {
+        if (m_awShow[i] == 0)
+            continue;
+        double dShown = 0;
+        EScrLimitOutcome const e = TestLimits(i, stats.m_adValue[i], dShown);
+        auto const format = [this, i](double d) { return FormatValue(d, i); };
+        CStr const sValue =
+            JudgedText(e, FormatValue(dShown, i), GetStatUnit(i), m_first.Level(i),
+                       m_second.Level(i), m_first.m_asLowerText[i], m_first.m_asUpperText[i],
+                       m_second.m_asLowerText[i], m_second.m_asUpperText[i], format);
+        vRows.emplace_back(CStr((MakeFormat(L"%s:") % GetStatLabel(i).Text()).str()), sValue);
+    }
+    return vRows;
 }
 
 SScrEvalResult CScrRpt1DStat::Evaluate(SScrRecTable const& desc, CScrCollTableData& table)

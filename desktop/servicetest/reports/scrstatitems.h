@@ -7,6 +7,11 @@
 #include "scrstatistics.h"
 
 #include <array>
+#include <utility>
+#include <vector>
+
+// One label/value row of an item's report section.
+using TScrRow = std::pair<CStr, CStr>;
 
 // A decimals text that reads as a whole number from 0 to 9, else false.
 bool ParseScrDecimals(CStr const& s, int& nDecimals);
@@ -86,6 +91,10 @@ public:
     // The statistic in its display unit and how it stands against its limits.
     EScrLimitOutcome TestLimits(std::size_t i, double dValue, double& dShown) const;
     CStr FormatValue(double dValue, std::size_t i) const;
+    CStr GetStatLabel(std::size_t i) const;
+    CStr GetStatUnit(std::size_t i) const;
+    // The rows of the item's section: the variable, then each shown statistic judged.
+    std::vector<TScrRow> SectionRows(SScrRecTable const& desc, CScrCollTableData& table) const;
 
     std::uint32_t m_iFamily;
     CStr m_sTitle;

@@ -1,4 +1,5 @@
 #include "scrcollecteddata.h"
+#include "scrfamily.h"
 #include "scrrectablelist.h"
 #include "scrstatitems.h"
 #include "scrstatitems_ref.inc"
@@ -218,4 +219,45 @@ TEST(ScrStatItems, ValueTexts)
     }
     EXPECT_EQ(two.FormatValue(0.5, e2DCorrelation), L"0.500000");
     EXPECT_EQ(two.FormatValue(12.5, e2DMaxX), L"12.5000");
+}
+
+TEST(ScrStatItems, SectionRowsJudgeEachShownStatistic)
+{
+    static SScrVariableDesc const s_aVariables[] = {{}, {}, {}, {}, {2114, 10207, 8, 3, 0}};
+    SetVariableTable(GetScriptTypeTable(1), 5, s_aVariables, nullptr);
+    SScrRecTable desc;
+    desc.m_vSignals = {4};
+    CScrRpt1DStat item(1);
+    item.m_choice.m_wVariable = 4;
+    item.m_awShow[e1DMean] = item.m_awShow[e1DRelStdDev] = item.m_awShow[e1DDuration] = 1;
+    item.m_first.m_awUpperOn[e1DRelStdDev] = 1;
+    item.m_first.m_adUpper[e1DRelStdDev] = 0.05;
+
+    CScrCollTableData table;
+    Fill(table, {9, 10, 11});
+    std::vector<TScrRow> const vRows = item.SectionRows(desc, table);
+    ASSERT_EQ(vRows.size(), 4u);
+    EXPECT_EQ(vRows[0], TScrRow(L" ", L"Minimum"));
+    EXPECT_EQ(vRows[1], TScrRow(L"Mean:", L"  10.000 psig"));
+    EXPECT_EQ(vRows[2].first, L"Relative standard deviation:");
+    EXPECT_EQ(vRows[2].second,
+              L" Outside the limits: 0.081650 (8.1650%)  (upper limit 0.050000 (5.0000%) )");
+    EXPECT_EQ(vRows[3], TScrRow(L"Duration:", L"0 min"));
+
+    // A recorded NaN: the pressure's rows say so, whatever their limits.
+    CScrCollTableData withNaN;
+    Fill(withNaN, {9, std::numeric_limits<float>::quiet_NaN()});
+    std::vector<TScrRow> const vNaN = item.SectionRows(desc, withNaN);
+    ASSERT_EQ(vNaN.size(), 4u);
+    EXPECT_EQ(vNaN[1].second, CStr(2685u));
+    EXPECT_EQ(vNaN[2].second, CStr(2685u));
+    EXPECT_EQ(vNaN[3].second, L"0 min");
+
+    // A variable the source does not record, and an empty table: the first row only.
+    item.m_choice.m_wVariable = 3;
+    EXPECT_EQ(item.SectionRows(desc, table), std::vector<TScrRow>{TScrRow(L" ", CStr(2211u))});
+    item.m_choice.m_wVariable = 4;
+    CScrCollTableData empty;
+    EXPECT_EQ(item.SectionRows(desc, empty).size(), 1u);
+    SetVariableTable(GetScriptTypeTable(1), 0, nullptr, nullptr);
 }
