@@ -650,6 +650,125 @@ CStr CScrRpt2DStat::FormatValue(double dValue, std::size_t k) const
     return CStr(awc);
 }
 
+CStr CScrRpt2DStat::GetUnitText(std::size_t k) const
+{
+    auto const unit = [this](std::uint16_t uiVariable, std::uint16_t uiChoice)
+    {
+        unsigned const uiId = VariableUnitId(m_iFamily, uiVariable, uiChoice);
+        return uiId != 0 ? CStr(uiId).Text() : std::wstring();
+    };
+    std::wstring const x = Is2DVariableMode(m_choice.m_eXMode)
+                               ? unit(m_choice.m_iXVariable, m_choice.m_iXUnit)
+                               : CStr(10279u).Text();
+    std::wstring const y = unit(m_choice.m_iYVariable, m_choice.m_iYUnit);
+    switch (k)
+    {
+    case e2DSlope:
+    case e2DBandSlope:
+        return CStr((MakeFormat(L"%s / %s") % y % x).str());
+    case e2DInterceptXOnY:
+    case e2DStdDevX:
+    case e2DMinX:
+    case e2DMaxX:
+    case e2DBandSpan:
+        return CStr(x);
+    case e2DCorrelation:
+    case e2DMaxRelDeviation:
+        return CStr();
+    case e2DCovariance:
+        return CStr((MakeFormat(L"%s %s") % x % y).str());
+    case e2DMaxDifference:
+        return CStr((MakeFormat(L"%s - %s") % x % y).str());
+    default:
+        return CStr(y);
+    }
+}
+
+std::vector<TScrRow> CScrRpt2DStat::ResultRows(SScrRecTable const& desc,
+                                               CScrCollTableData& table) const
+{
+    SScr2DData data;
+    Fit2DData(desc, table, data, m_choice);
+    std::size_t const n = data.m_fit.m_nCount;
+    std::vector<TScrRow> vStats;
+    if (n > 0)
+    {
+        Fit2DBand(data);
+        for (std::uint16_t k = 0; k < e2DStatCount; ++k)
+        {
+            if (m_aReport[k] == 0)
+                continue;
+            CStr const sLabel = m_asLabel[k].IsEmpty() ? CStr(2123u + k) : m_asLabel[k];
+            double v = 0;
+            Get2DStatistic(k, data, v);
+            CStr sValue;
+            if ((k == e2DBandSlope || k == e2DBandSpan) && v == k2DNoValue)
+                sValue =
+                    CStr((MakeFormat(L" %s") %
+                          Text(2140, data.m_bandResult.m_dY10, data.m_bandResult.m_dY90).Text())
+                             .str());
+            else if (Is2DFirstFitStatistic(k) && n < 2)
+                sValue = CStr((MakeFormat(L" %s") % CStr(2220u).Text()).str());
+            else
+            {
+                double dShown = 0;
+                EScrLimitOutcome const e = TestLimits(k, v, dShown);
+                auto const format = [this, k](double d) { return FormatValue(d, k); };
+                sValue = JudgedText(e, FormatValue(dShown, k), GetUnitText(k), m_first.Level(k),
+                                    m_second.Level(k), m_first.m_asLowerText[k],
+                                    m_first.m_asUpperText[k], m_second.m_asLowerText[k],
+                                    m_second.m_asUpperText[k], format);
+            }
+            vStats.emplace_back(CStr((MakeFormat(L"%s:") % sLabel.Text()).str()), sValue);
+        }
+    }
+    std::vector<TScrRow> vRows;
+    bool const fVariable = Is2DVariableMode(m_choice.m_eXMode);
+    if (fVariable && data.m_fXMissing)
+        vRows.emplace_back(CStr(), CStr(2211u));
+    auto const name = [this](std::uint16_t uiVariable)
+    {
+        SScrVariableDesc const* p = VariableDesc(m_iFamily, uiVariable);
+        return p != nullptr ? CStr(unsigned{p->m_idLabel}) : CStr();
+    };
+    CStr const sX = m_choice.m_eXMode == e2DClockTime     ? CStr(2156u)
+                    : m_choice.m_eXMode == e2DElapsedTime ? CStr(2157u)
+                                                          : name(m_choice.m_iXVariable);
+    vRows.emplace_back(
+        CStr(
+            (MakeFormat(L"%s %s") % name(m_choice.m_iYVariable).Text() % CStr(2215u).Text()).str()),
+        sX);
+    if (m_choice.m_fXRange != 0)
+    {
+        if (!fVariable)
+            vRows.emplace_back(CStr(), Text(m_choice.m_eXMode == e2DClockTime ? 2216 : 2217,
+                                            m_choice.m_dXMin, m_choice.m_dXMax));
+        else
+        {
+            SScrVariableDesc const* p = VariableDesc(m_iFamily, m_choice.m_iXVariable);
+            CStr const sUnit = p != nullptr ? CStr(unsigned{p->m_idUnit}) : CStr();
+            vRows.emplace_back(CStr(), Text(2218, FormatScriptVariable(m_choice.m_iXVariable,
+                                                                       m_iFamily, m_choice.m_dXMin)
+                                                      .Text()));
+            vRows.emplace_back(
+                CStr(),
+                Text(
+                    2219,
+                    FormatScriptVariable(m_choice.m_iXVariable, m_iFamily, m_choice.m_dXMax).Text(),
+                    sUnit.Text()));
+        }
+    }
+    if (data.m_fYMissing)
+        vRows.emplace_back(CStr(), CStr(2211u));
+    if (n == 0)
+    {
+        vRows.emplace_back(CStr(), CStr(2220u));
+        return vRows;
+    }
+    vRows.insert(vRows.end(), vStats.begin(), vStats.end());
+    return vRows;
+}
+
 SScrEvalResult CScrRpt2DStat::Evaluate(SScrRecTable const& desc, CScrCollTableData& table)
 {
     bool fAny = false;

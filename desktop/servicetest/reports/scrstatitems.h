@@ -124,6 +124,9 @@ public:
     EScrLimitOutcome TestLimits(std::size_t k, double dRaw, double& dShown) const;
     // A value already in display units.
     CStr FormatValue(double dValue, std::size_t k) const;
+    CStr GetUnitText(std::size_t k) const;
+    // The heading rows, then each reported statistic judged.
+    std::vector<TScrRow> ResultRows(SScrRecTable const& desc, CScrCollTableData& table) const;
 
     std::uint32_t m_iFamily;
     CStr m_sTitle;

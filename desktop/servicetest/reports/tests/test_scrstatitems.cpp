@@ -261,3 +261,35 @@ TEST(ScrStatItems, SectionRowsJudgeEachShownStatistic)
     EXPECT_EQ(item.SectionRows(desc, empty).size(), 1u);
     SetVariableTable(GetScriptTypeTable(1), 0, nullptr, nullptr);
 }
+
+TEST(ScrStatItems, ResultRowsOfAFit)
+{
+    static SScrVariableDesc const s_aVariables[] = {{}, {}, {}, {}, {2114, 10207, 8, 3, 0}};
+    SetVariableTable(GetScriptTypeTable(1), 5, s_aVariables, nullptr);
+    SScrRecTable desc;
+    desc.m_vSignals = {4};
+    CScrRpt2DStat item(1);
+    item.m_choice.m_iYVariable = 4;
+    item.m_aReport[e2DSlope] = item.m_aReport[e2DMaxY] = 1;
+    item.m_first.m_awLowerOn[e2DMaxY] = 1;
+    item.m_first.m_adLower[e2DMaxY] = 100;
+
+    CScrCollTableData table;
+    Fill(table, {1, 2, 3});
+    CStr const sHeading = L"Minimum against";
+    std::vector<TScrRow> const vRows = item.ResultRows(desc, table);
+    std::vector<TScrRow> const vExpected = {
+        {sHeading, L"Elapsed time"},
+        {L"Slope:", L"60 psig / min"},
+        {L"Largest y:", L" Outside the limits:    3.000 psig (lower limit  100.000 psig)"}};
+    EXPECT_EQ(vRows, vExpected);
+
+    CScrCollTableData one;
+    Fill(one, {1});
+    EXPECT_EQ(item.ResultRows(desc, one)[1], TScrRow(L"Slope:", L" Too few points"));
+    item.m_choice.m_iYVariable = 3;
+    std::vector<TScrRow> const vMissing = {
+        {L" against", L"Elapsed time"}, {L"", CStr(2211u)}, {L"", CStr(2220u)}};
+    EXPECT_EQ(item.ResultRows(desc, table), vMissing);
+    SetVariableTable(GetScriptTypeTable(1), 0, nullptr, nullptr);
+}
