@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+class CReportDataItemBase;
+class CReportModel;
+class CReportTypeData;
 class CScrCollectedData;
 class CScrCollTableData;
 struct SScrRecTable;
@@ -89,6 +92,11 @@ public:
     virtual CStr GetTitle() const = 0;
     virtual std::uint16_t GetItemKind() const = 0;
     virtual bool IsShown(CScrCollectedData const* pData) = 0;
+    // Appends the item's section below the previous item; returns the last item it wrote.
+    virtual CReportDataItemBase* BuildReportTable(CReportTypeData* pReportType, CReportModel& model,
+                                                  CReportDataItemBase* pPrevious,
+                                                  SScrRecTable const& desc,
+                                                  CScrCollTableData& table) = 0;
     virtual SScrEvalResult Evaluate(SScrRecTable const& /*desc*/, CScrCollTableData& /*table*/)
     {
         return ClearEvalResult();

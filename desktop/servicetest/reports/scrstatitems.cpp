@@ -1,6 +1,7 @@
 #include "scrstatitems.h"
 
 #include "numstored.h"
+#include "parametertable.h"
 #include "scrcollecteddata.h"
 #include "scrfamily.h"
 #include "storedform.h"
@@ -262,6 +263,35 @@ CStr FormatScrFixed(double d, int nDecimals)
     wchar_t awc[400];
     std::swprintf(awc, std::size(awc), L"%.*f", nDecimals, d);
     return CStr(awc);
+}
+
+CReportDataItemBase* WriteScrSection(CReportTypeData* pReportType, CReportModel& model,
+                                     CReportDataItemBase* pPrevious, CStr const& sTitle,
+                                     std::vector<TScrRow> const& vRows)
+{
+    CParameterTable params(pReportType, &pPrevious, sTitle, 75, 775, model);
+    params.SetLabelRatio(0.33);
+    for (TScrRow const& row : vRows)
+        params.AddRow(row.first, row.second);
+    return pPrevious;
+}
+
+CReportDataItemBase* CScrRpt1DStat::BuildReportTable(CReportTypeData* pReportType,
+                                                     CReportModel& model,
+                                                     CReportDataItemBase* pPrevious,
+                                                     SScrRecTable const& desc,
+                                                     CScrCollTableData& table)
+{
+    return WriteScrSection(pReportType, model, pPrevious, m_sTitle, SectionRows(desc, table));
+}
+
+CReportDataItemBase* CScrRpt2DStat::BuildReportTable(CReportTypeData* pReportType,
+                                                     CReportModel& model,
+                                                     CReportDataItemBase* pPrevious,
+                                                     SScrRecTable const& desc,
+                                                     CScrCollTableData& table)
+{
+    return WriteScrSection(pReportType, model, pPrevious, m_sTitle, ResultRows(desc, table));
 }
 
 void CScr1DComboBoxData::Clear()

@@ -12,6 +12,10 @@
 
 // One label/value row of an item's report section.
 using TScrRow = std::pair<CStr, CStr>;
+// The rows as a parameter table titled with the item's title, linked below the previous item.
+CReportDataItemBase* WriteScrSection(CReportTypeData* pReportType, CReportModel& model,
+                                     CReportDataItemBase* pPrevious, CStr const& sTitle,
+                                     std::vector<TScrRow> const& vRows);
 
 // A decimals text that reads as a whole number from 0 to 9, else false.
 bool ParseScrDecimals(CStr const& s, int& nDecimals);
@@ -88,6 +92,9 @@ public:
     std::uint16_t GetItemKind() const override { return eScrItem1DStat; }
     bool IsShown(CScrCollectedData const* pData) override { return m_Condition.Matches(pData); }
     SScrEvalResult Evaluate(SScrRecTable const& desc, CScrCollTableData& table) override;
+    CReportDataItemBase* BuildReportTable(CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious, SScrRecTable const& desc,
+                                          CScrCollTableData& table) override;
     // The statistic in its display unit and how it stands against its limits.
     EScrLimitOutcome TestLimits(std::size_t i, double dValue, double& dShown) const;
     CStr FormatValue(double dValue, std::size_t i) const;
@@ -121,6 +128,9 @@ public:
     std::uint16_t GetItemKind() const override { return eScrItem2DStat; }
     bool IsShown(CScrCollectedData const* pData) override { return m_Condition.Matches(pData); }
     SScrEvalResult Evaluate(SScrRecTable const& desc, CScrCollTableData& table) override;
+    CReportDataItemBase* BuildReportTable(CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious, SScrRecTable const& desc,
+                                          CScrCollTableData& table) override;
     EScrLimitOutcome TestLimits(std::size_t k, double dRaw, double& dShown) const;
     // A value already in display units.
     CStr FormatValue(double dValue, std::size_t k) const;

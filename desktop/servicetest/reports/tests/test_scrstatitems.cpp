@@ -1,3 +1,6 @@
+#include "parametertable.h"
+#include "reportmodel.h"
+#include "reporttable.h"
 #include "scrcollecteddata.h"
 #include "scrfamily.h"
 #include "scrrectablelist.h"
@@ -292,4 +295,26 @@ TEST(ScrStatItems, ResultRowsOfAFit)
         {L" against", L"Elapsed time"}, {L"", CStr(2211u)}, {L"", CStr(2220u)}};
     EXPECT_EQ(item.ResultRows(desc, table), vMissing);
     SetVariableTable(GetScriptTypeTable(1), 0, nullptr, nullptr);
+}
+
+TEST(ScrStatItems, SectionsChainIntoTheReport)
+{
+    SScrRecTable desc;
+    desc.m_vSignals = {4};
+    CScrCollTableData table;
+    Fill(table, {1, 2, 3});
+    CReportModel model;
+    CReportTypeData* const pType = model.AddReportType(L"Run");
+    CReportDataItemBase* const pText = pType->AddTextItem();
+    CScrRpt1DStat one(0);
+    one.m_choice.m_wVariable = 4;
+    CScrRpt2DStat two(0);
+    two.m_choice.m_iYVariable = 4;
+    CReportDataItemBase* const pOne = one.BuildReportTable(pType, model, pText, desc, table);
+    ASSERT_NE(pOne, pText);
+    CReportDataItemBase* const pTwo = two.BuildReportTable(pType, model, pOne, desc, table);
+    ASSERT_NE(pTwo, pOne);
+    auto const* pTable = dynamic_cast<CReportTableData const*>(pTwo);
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->m_anLinkId[0], static_cast<std::int32_t>(pOne->GetId()));
 }
