@@ -1,8 +1,10 @@
 // The service-test report items as a trial of the desktop's fuzz target (selector 14,
 // fuzz_desktop.h): the input's first byte chooses the reader (a tagged item of an item list,
-// a 1-D or a 2-D statistics item, a show-if condition), the rest is its stored image. A
-// record that reads is written, and what it writes must read back and write alike.
+// a 1-D or a 2-D statistics item, a show-if condition, an item-list or a log report), the rest is
+// its stored image. A record that reads is written, and what it writes must read back and write
+// alike.
 #include "fuzz_desktop.h"
+#include "scrrpt.h"
 #include "scrstatitems.h"
 
 #include <cstdlib>
@@ -19,14 +21,14 @@ std::string WrittenOrAbort(CDataContainer& record)
     return os.str();
 }
 
-template <class T> void ReadWriteRead(std::string const& bytes)
+template <class T, class... A> void ReadWriteRead(std::string const& bytes, A... args)
 {
-    T first(0);
+    T first(args...);
     std::istringstream is(bytes);
     if (first.Read(is) == 0)
         return;
     std::string const sWritten = WrittenOrAbort(first);
-    T second(0);
+    T second(args...);
     std::istringstream again(sWritten);
     if (second.Read(again) == 0 || WrittenOrAbort(second) != sWritten)
         std::abort();
@@ -37,7 +39,7 @@ void ReportItemTrial(std::string const& bytes)
     if (bytes.empty())
         return;
     std::string const sImage = bytes.substr(1);
-    switch (static_cast<unsigned char>(bytes[0]) % 4)
+    switch (static_cast<unsigned char>(bytes[0]) % 6)
     {
     case 0:
     {
@@ -48,13 +50,19 @@ void ReportItemTrial(std::string const& bytes)
         break;
     }
     case 1:
-        ReadWriteRead<CScrRpt1DStat>(sImage);
+        ReadWriteRead<CScrRpt1DStat>(sImage, 0u);
         break;
     case 2:
-        ReadWriteRead<CScrRpt2DStat>(sImage);
+        ReadWriteRead<CScrRpt2DStat>(sImage, 0u);
+        break;
+    case 3:
+        ReadWriteRead<CScrShowIfData>(sImage, 0u);
+        break;
+    case 4:
+        ReadWriteRead<CScrRptData>(sImage, 0u);
         break;
     default:
-        ReadWriteRead<CScrShowIfData>(sImage);
+        ReadWriteRead<CScrRptLog>(sImage);
         break;
     }
 }
