@@ -318,3 +318,61 @@ TEST(ScrStatItems, SectionsChainIntoTheReport)
     ASSERT_NE(pTable, nullptr);
     EXPECT_EQ(pTable->m_anLinkId[0], static_cast<std::int32_t>(pOne->GetId()));
 }
+
+TEST(ScrStatItems, ScaleToTheChosenUnits)
+{
+    static SScrVariableDesc const s_aVariables[] = {{}, {}, {}, {}, {2114, 10207, 8, 3, 0}};
+    static double const s_adFactors[] = {1.0, 6.8947332607512255};
+    static std::uint16_t const s_auiUnits[] = {10207, 10208};
+    static SScrUnitChoice const s_aChoices[] = {
+        {}, {}, {2, s_auiUnits, s_adFactors}, {}, {2, s_auiUnits, s_adFactors}};
+    SetVariableTable(GetScriptTypeTable(1), 5, s_aVariables, s_aChoices);
+    double const f = 6.8947332607512255;
+    EXPECT_EQ(GetUnitFactor(4, 1, 1), f);
+    EXPECT_EQ(GetUnitFactor(4, 1, 2), 1); // beyond the choices
+    EXPECT_EQ(GetUnitFactor(3, 1, 1), 1); // no factors
+    EXPECT_EQ(GetUnitFactor(9, 1, 1), 1); // no such variable
+
+    CScr2DComboBoxData choice;
+    choice.m_eXMode = e2DVariable;
+    choice.m_iXVariable = 2;
+    choice.m_iYVariable = 4;
+    double const fx = f, fy = f;
+    struct SCase
+    {
+        std::uint16_t m_k;
+        double m_dVariable; // x a variable, both in the second unit
+        double m_dTime;     // x a time
+    };
+    SCase const aCases[] = {
+        {e2DSlope, fy / fx, fy},      {e2DBandSlope, fy / fx, fy},
+        {e2DCovariance, fy * fx, fy}, {e2DIntercept, fy, fy},
+        {e2DStdDevY, fy, fy},         {e2DMaxDifference, fy, fy},
+        {e2DInterceptXOnY, fx, 1},    {e2DMinX, fx, 1},
+        {e2DBandSpan, fx, 1},         {e2DCorrelation, 1, 1},
+        {e2DMaxRelDeviation, 1, 1},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_k);
+        choice.m_eXMode = e2DVariable;
+        EXPECT_DOUBLE_EQ(Scale2DStatistic(1, c.m_k, 2.0, choice, 1, 1), 2.0 * c.m_dVariable);
+        choice.m_eXMode = e2DElapsedTime;
+        EXPECT_DOUBLE_EQ(Scale2DStatistic(1, c.m_k, 2.0, choice, 1, 1), 2.0 * c.m_dTime);
+    }
+    // The 1-D item: a relative deviation and a duration keep their own units.
+    CScrRpt1DStat item(1);
+    item.m_choice.m_wVariable = 4;
+    item.m_choice.m_wUnit = 1;
+    double dShown = 0;
+    item.TestLimits(e1DMean, 2.0, dShown);
+    EXPECT_DOUBLE_EQ(dShown, 2.0 * f);
+    EXPECT_EQ(item.GetStatUnit(e1DMean), L"psig/min");
+    for (std::size_t i : {std::size_t{e1DRelStdDev}, std::size_t{e1DDuration}})
+    {
+        item.TestLimits(i, 2.0, dShown);
+        EXPECT_EQ(dShown, 2.0) << i;
+    }
+    EXPECT_EQ(item.GetStatUnit(e1DDuration), CStr(10279u));
+    SetVariableTable(GetScriptTypeTable(1), 0, nullptr, nullptr);
+}
