@@ -2,6 +2,7 @@
 
 #include "reportitem.h"
 #include "reportmodel.h"
+#include "samplelog.h"
 #include "scrcollecteddata.h"
 #include "scrrectablelist.h"
 #include "storedform.h"
@@ -195,4 +196,11 @@ std::unique_ptr<CScrRpt> CScrRptLog::Clone()
     p->m_sTitle = m_sTitle;
     p->m_wEnabled = m_wEnabled;
     return p;
+}
+
+CReportDataItemBase* CScrRptLog::Generate(CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious,
+                                          CSampleLog const* pLog) const
+{
+    return pLog != nullptr ? pLog->AddLogTable(pReportType, pPrevious, model) : pPrevious;
 }

@@ -10,6 +10,7 @@
 class CReportDataItemBase;
 class CReportModel;
 class CReportTypeData;
+class CSampleLog;
 class CScrRecTableList;
 
 enum EScrRptKind : std::uint16_t
@@ -88,6 +89,9 @@ public:
     {
         return {};
     }
+    // The run's log as a report table below the previous item; without a log, nothing.
+    CReportDataItemBase* Generate(CReportTypeData* pReportType, CReportModel& model,
+                                  CReportDataItemBase* pPrevious, CSampleLog const* pLog) const;
 
     CStr m_sTitle;
 };

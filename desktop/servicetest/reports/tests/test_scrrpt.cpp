@@ -1,5 +1,6 @@
 #include "reportitem.h"
 #include "reportmodel.h"
+#include "samplelog.h"
 #include "scrcollecteddata.h"
 #include "scrrectablelist.h"
 #include "scrrpt.h"
@@ -114,4 +115,19 @@ TEST(ScrRpt, GenerateAndJudgeByDataSource)
         ASSERT_EQ(none.m_vResults.size(), 1u);
         EXPECT_EQ(none.m_vResults[0].m_fNoData, 1);
     }
+}
+
+TEST(ScrRpt, TheLogReportWritesTheRunsLog)
+{
+    CReportModel model;
+    CReportTypeData* const pType = model.AddReportType(L"Run");
+    CReportDataItemBase* const pText = pType->AddTextItem();
+    CScrRptLog report;
+    EXPECT_EQ(report.Generate(pType, model, pText, nullptr), pText);
+    CSampleLog log(nullptr);
+    ASSERT_TRUE(log.AddItem(SDateTime(), L"Script started"));
+    CReportDataItemBase* const pLast = report.Generate(pType, model, pText, &log);
+    auto const* pTable = dynamic_cast<CReportTableData const*>(pLast);
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->m_anLinkId[0], static_cast<std::int32_t>(pText->GetId()));
 }
