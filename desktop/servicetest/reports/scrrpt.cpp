@@ -170,6 +170,38 @@ CReportDataItemBase* CScrRptData::Generate(CReportTypeData* pReportType, CReport
     return pLast;
 }
 
+bool CScrRptData::InsertItem(std::size_t s, std::unique_ptr<CScrRptItem> pItem)
+{
+    if (s > m_vItems.size() || !pItem)
+        return false;
+    m_vItems.insert(m_vItems.begin() + static_cast<std::ptrdiff_t>(s), std::move(pItem));
+    return true;
+}
+
+bool CScrRptData::DeleteItem(std::size_t s)
+{
+    if (s >= m_vItems.size())
+        return false;
+    m_vItems.erase(m_vItems.begin() + static_cast<std::ptrdiff_t>(s));
+    return true;
+}
+
+std::size_t CScrRptData::MoveItemUp(std::size_t s)
+{
+    if (s < 1 || s >= m_vItems.size())
+        return s;
+    std::swap(m_vItems[s], m_vItems[s - 1]);
+    return s - 1;
+}
+
+std::size_t CScrRptData::MoveItemDown(std::size_t s)
+{
+    if (s + 1 >= m_vItems.size())
+        return s;
+    std::swap(m_vItems[s], m_vItems[s + 1]);
+    return s + 1;
+}
+
 void CScrRptLog::Clear()
 {
     m_sTitle = CStr(3313u);

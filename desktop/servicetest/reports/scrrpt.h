@@ -60,6 +60,13 @@ public:
                                   CReportDataItemBase* pPrevious, CScrRecTableList const& list,
                                   CScrCollectedData& data);
 
+    // The editor's list operations on selection s; the list's trailing empty entry is s equal
+    // to the count. Each answers the selection afterwards, s itself when nothing moved.
+    bool InsertItem(std::size_t s, std::unique_ptr<CScrRptItem> pItem);
+    bool DeleteItem(std::size_t s);
+    std::size_t MoveItemUp(std::size_t s);
+    std::size_t MoveItemDown(std::size_t s);
+
     std::uint32_t m_iFamily;
     CStr m_sTitle;
     CStr m_sDataSource;

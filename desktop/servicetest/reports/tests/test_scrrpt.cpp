@@ -131,3 +131,45 @@ TEST(ScrRpt, TheLogReportWritesTheRunsLog)
     ASSERT_NE(pTable, nullptr);
     EXPECT_EQ(pTable->m_anLinkId[0], static_cast<std::int32_t>(pText->GetId()));
 }
+
+TEST(ScrRpt, EditorListOperationsStopAtTheEnds)
+{
+    CScrRptData report(0);
+    auto const item = [](wchar_t const* psz)
+    {
+        auto p = std::make_unique<CScrRpt1DStat>(0);
+        p->m_sTitle = psz;
+        return p;
+    };
+    auto const titles = [&report]
+    {
+        std::wstring s;
+        for (auto const& p : report.m_vItems)
+            s += p->GetTitle().Text();
+        return s;
+    };
+    EXPECT_TRUE(report.InsertItem(0, item(L"a")));
+    EXPECT_TRUE(report.InsertItem(1, item(L"c"))); // the trailing empty entry: appended
+    EXPECT_TRUE(report.InsertItem(1, item(L"b")));
+    EXPECT_FALSE(report.InsertItem(4, item(L"x")));
+    EXPECT_EQ(titles(), L"abc");
+    struct SCase
+    {
+        bool m_fUp;
+        std::size_t m_s, m_expected;
+        wchar_t const* m_pszAfter;
+    };
+    SCase const aCases[] = {
+        {true, 0, 0, L"abc"}, {false, 2, 2, L"abc"}, {false, 3, 3, L"abc"},
+        {true, 3, 3, L"abc"}, {true, 2, 1, L"acb"},  {false, 0, 1, L"cab"},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszAfter);
+        EXPECT_EQ(c.m_fUp ? report.MoveItemUp(c.m_s) : report.MoveItemDown(c.m_s), c.m_expected);
+        EXPECT_EQ(titles(), c.m_pszAfter);
+    }
+    EXPECT_FALSE(report.DeleteItem(3));
+    EXPECT_TRUE(report.DeleteItem(0));
+    EXPECT_EQ(titles(), L"ab");
+}
