@@ -15,16 +15,19 @@
 //  11  the SPC records: variable and sample lists, store, sample record, report records,
 //      the options record
 //  12  a service-test run's collected data, tables and data blocks, and a script element
+//  14  the service-test report items: tagged items, 1-D and 2-D statistics, conditions,
+//      item-list and log reports
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
-// desktop/spc/tests/fuzz_spcrecords.cpp, desktop/servicetest/tests/fuzz_servicetest.cpp;
+// desktop/spc/tests/fuzz_spcrecords.cpp, desktop/servicetest/tests/fuzz_servicetest.cpp,
+// desktop/servicetest/reports/tests/fuzz_scrreports.cpp;
 // fuzztrials.h). Used by the
 // fuzz target and by the corpus replays of the ordinary tests.
 #pragma once
 
 #include "fuzztrials.h"
 
-using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 13>;
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 15>;
 
 inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
 {

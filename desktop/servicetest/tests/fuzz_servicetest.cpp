@@ -3,38 +3,17 @@
 // tables, a data block, a script element with its steps), the rest is its stored image. A
 // record that reads is written, and what it writes must read back and write alike.
 #include "fuzz_desktop.h"
+#include "fuzz_records.h"
 #include "scranlscript.h"
 #include "scrcollecteddata.h"
 #include "scrfamily.h"
 
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
 namespace
 {
-std::string WrittenOrAbort(CDataContainer& record)
-{
-    std::ostringstream os;
-    if (record.Write(os) == 0 || os.str().size() != record.GetSize())
-        std::abort();
-    return os.str();
-}
-
-template <class T, class... A> void ReadWriteRead(std::string const& bytes, A... args)
-{
-    T first(args...);
-    std::istringstream is(bytes);
-    if (first.Read(is) == 0)
-        return;
-    std::string const sWritten = WrittenOrAbort(first);
-    T second(args...);
-    std::istringstream again(sWritten);
-    if (second.Read(again) == 0 || WrittenOrAbort(second) != sWritten)
-        std::abort();
-}
-
 void ServiceTestTrial(std::string const& bytes)
 {
     if (bytes.empty())

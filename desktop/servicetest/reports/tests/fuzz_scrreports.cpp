@@ -1,0 +1,50 @@
+// The service-test report items as a trial of the desktop's fuzz target (selector 14,
+// fuzz_desktop.h): the input's first byte chooses the reader (a tagged item of an item list,
+// a 1-D or a 2-D statistics item, a show-if condition, an item-list or a log report), the rest is
+// its stored image. A record that reads is written, and what it writes must read back and write
+// alike.
+#include "fuzz_desktop.h"
+#include "fuzz_records.h"
+#include "scrrpt.h"
+#include "scrstatitems.h"
+
+#include <sstream>
+#include <string>
+
+namespace
+{
+void ReportItemTrial(std::string const& bytes)
+{
+    if (bytes.empty())
+        return;
+    std::string const sImage = bytes.substr(1);
+    switch (static_cast<unsigned char>(bytes[0]) % 6)
+    {
+    case 0:
+    {
+        std::istringstream is(sImage);
+        std::unique_ptr<CScrRptItem> const p = ReadScrRptItem(0, is);
+        if (p)
+            WrittenOrAbort(*p);
+        break;
+    }
+    case 1:
+        ReadWriteRead<CScrRpt1DStat>(sImage, 0u);
+        break;
+    case 2:
+        ReadWriteRead<CScrRpt2DStat>(sImage, 0u);
+        break;
+    case 3:
+        ReadWriteRead<CScrShowIfData>(sImage, 0u);
+        break;
+    case 4:
+        ReadWriteRead<CScrRptData>(sImage, 0u);
+        break;
+    default:
+        ReadWriteRead<CScrRptLog>(sImage);
+        break;
+    }
+}
+
+[[maybe_unused]] bool const s_fRegistered = TDesktopFuzzTrials::Register(14, ReportItemTrial);
+} // namespace
