@@ -1,0 +1,22 @@
+// The mean and spread of the values a report or a statistic includes, taken in two passes
+// over the values themselves (mean first, then the deviations from it, corrected by their
+// own mean): power sums lose the spread of values that lie close together, and give a
+// deviation where twenty equal values have none.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+struct SNumSpread
+{
+    std::size_t m_nCount = 0;
+    double m_dMean = 0.0;
+    // Population form: divided by the count. 0 for fewer than two values.
+    double m_dStdDev = 0.0;
+    // Standard deviation / mean, a ratio; 0 when the mean is not positive or nothing counts.
+    double m_dCoefVar = 0.0;
+};
+
+// Value i counts unless excluded[i] is nonzero; a value without a flag counts.
+SNumSpread NumSpread(std::span<double const> values, std::span<unsigned char const> excluded);
+SNumSpread NumSpread(std::span<double const> values);
