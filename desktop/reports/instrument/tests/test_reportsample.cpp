@@ -1,0 +1,122 @@
+// A sample's reports through its document: files of before the report options, damaged
+// ones, the reports it generates and the tables it lists for a destination.
+#include "reportdest.h"
+#include "reportmodel.h"
+#include "reportoptions4170.h"
+#include "sample4170.h"
+#include "samplefiles4170test.h"
+#include "samplelog.h"
+#include "subsetfile.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace NKyn;
+
+namespace
+{
+class ReportSample : public CSampleFiles4170Test
+{
+protected:
+    ~ReportSample() override { InstallReportOptions4170(); }
+
+    std::unique_ptr<CSample4170> Open(CFileSpec const& path)
+    {
+        CCoordSubset* p = OpenDocumentFile(path, CCoordSubset::eModeEdit, 0);
+        auto* pDoc = dynamic_cast<CSample4170*>(p);
+        if (!pDoc)
+            delete p;
+        return std::unique_ptr<CSample4170>(pDoc);
+    }
+
+    // An analysed sample of three cycles whose report-options segment holds sStored, as
+    // the narrow part of before wrote it.
+    CFileSpec WriteOldSample(std::wstring const& sName, std::string const& sStored)
+    {
+        SetReportOptionsFactories4170({});
+        CFileSpec const path = Path(sName);
+        {
+            std::unique_ptr<CSample4170> pSample(
+                dynamic_cast<CSample4170*>(CreateSample4170(path, CCoordSubset::eModeEdit)));
+            EXPECT_TRUE(pSample);
+            if (!pSample)
+                return path;
+            for (int i = 0; i < 3; ++i)
+                pSample->GetCollected().PutAnalysisCycle(18.0f, 6.0f + i, 21.5f, 60u * i, 0,
+                                                         static_cast<std::uint16_t>(i));
+            pSample->LogEvent(SDateTime(1700000000), CStr(L"weighed"));
+            pSample->SetStatus(CSampleBase::eStatusAnalysed);
+            std::istringstream is(sStored);
+            pSample->GetReportOptions()->Read(is);
+            EXPECT_NE(pSample->Save(CFileSpec()), 0);
+        }
+        InstallReportOptions4170();
+        return path;
+    }
+};
+
+TEST_F(ReportSample, AnOldOrDamagedReportChoiceOpensAtItsDefaultsWithTheRunIntact)
+{
+    struct SCase
+    {
+        wchar_t const* m_pszFile;
+        std::string m_sStored;
+        bool m_fLogged;
+    };
+    SCase const cases[] = {
+        {L"old.SMP", std::string("\x01", 1), true},
+        {L"damaged.SMP", std::string("\x02\xe0\x01\x00\xff\xff\xff\x7f", 8), true},
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_sStored.size(), 'x'));
+        CFileSpec const path = WriteOldSample(c.m_pszFile, c.m_sStored);
+        auto pSample = Open(path);
+        ASSERT_TRUE(pSample);
+        // Opened, and read again as when another client saved it.
+        EXPECT_NE(pSample->Reload(pSample->GetRootFile()), 0);
+        EXPECT_EQ(pSample->GetCollected().GetCycleCount(), 3u);
+        EXPECT_EQ(pSample->GetStatus(), CSampleBase::eStatusAnalysed);
+        ASSERT_TRUE(pSample->GetSampleLog());
+        auto* pOptions = dynamic_cast<CReportOptions4170*>(pSample->GetReportOptions());
+        ASSERT_NE(pOptions, nullptr);
+        EXPECT_EQ(pOptions->GetSelectedReportCount(), 2);
+        EXPECT_TRUE(pOptions->IsReportSelected(1) && pOptions->IsReportSelected(2));
+        bool fLogged = false;
+        for (std::wstring const& s : Messages())
+            fLogged = fLogged || s.find(path.GetPath().Text()) != std::wstring::npos;
+        EXPECT_EQ(fLogged, c.m_fLogged);
+    }
+}
+
+TEST_F(ReportSample, TheChosenReportsComeOutEachWithItsHeader)
+{
+    CFileSpec const path = WriteOldSample(L"run.SMP", std::string("\x01", 1));
+    auto pSample = Open(path);
+    ASSERT_TRUE(pSample);
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(pSample->GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    pOptions->SetReportSelected(11, true); // the options report, without a generator yet
+    CReportModel model;
+    pSample->GenerateReports(model);
+    auto const& types = model.GetReportTypes();
+    ASSERT_EQ(types.size(), 3u);
+    CStr const asNames[] = {CStr(23850u), CStr(23747u), CStr(23150u)};
+    std::size_t i = 0;
+    for (auto const& entry : types)
+    {
+        EXPECT_TRUE(entry.m_pType->GetName() == asNames[i]) << i;
+        EXPECT_NE(entry.m_pType->GetHeader(), nullptr);
+        ++i;
+    }
+    // The summary's table follows its header.
+    EXPECT_GE(types.front().m_pType->GetItems().size(), 2u);
+
+    // Without a run nothing comes out.
+    pSample->GetCollected().Clear();
+    CReportModel empty;
+    pSample->GenerateReports(empty);
+    EXPECT_TRUE(empty.GetReportTypes().empty());
+}
+} // namespace
