@@ -7,6 +7,7 @@
 #include "samplefiles4170test.h"
 #include "samplelog.h"
 #include "subsetfile.h"
+#include "typeregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -118,5 +119,58 @@ TEST_F(ReportSample, TheChosenReportsComeOutEachWithItsHeader)
     CReportModel empty;
     pSample->GenerateReports(empty);
     EXPECT_TRUE(empty.GetReportTypes().empty());
+}
+
+TEST_F(ReportSample, TheOptionsDescribeTheirMembersAndEntries)
+{
+    CReportOptions4170 part(nullptr);
+    NMeta::STypeValue const node = NMeta::Describe(part);
+    // Description, header text and its flag, logo flag, file, height and width, the list,
+    // the overlays.
+    ASSERT_EQ(node.m_Children.size(), 9u);
+    // The standard list's thirteen entries and, inside the combined report, its twelve.
+    std::vector<std::size_t> lists;
+    std::function<void(NMeta::STypeValue const&)> walk = [&](NMeta::STypeValue const& n)
+    {
+        if (n.m_Children.size() == 13 || n.m_Children.size() == 12)
+            lists.push_back(n.m_Children.size());
+        for (NMeta::STypeValue const& c : n.m_Children)
+            walk(c);
+        for (NMeta::STypeValue const& c : n.m_SecondChildren)
+            walk(c);
+    };
+    walk(node);
+    EXPECT_NE(std::find(lists.begin(), lists.end(), 13u), lists.end());
+    EXPECT_NE(std::find(lists.begin(), lists.end(), 12u), lists.end());
+}
+
+TEST_F(ReportSample, TheDestinationsContentChoosesTheSamplesTables)
+{
+    CFileSpec const path = WriteOldSample(L"dest.SMP", std::string("\x01", 1));
+    auto pSample = Open(path);
+    ASSERT_TRUE(pSample);
+    std::size_t anItems[3] = {};
+    std::size_t anHeadings[3] = {};
+    for (std::uint16_t m = 0; m < 3; ++m)
+    {
+        CReportDest destination;
+        destination.m_eContent = m;
+        CReportModel model;
+        CReportTypeData* pType = model.AddReportType(CStr(L"export"));
+        pSample->ReportForDestination(pType, &model, destination);
+        anItems[m] = pType->GetItems().size();
+        for (auto const& entry : pType->GetItems())
+            if (auto* pText = dynamic_cast<CReportTextData*>(entry.m_pItem.get()))
+                if (pText->GetText() == CStr(1821u))
+                    ++anHeadings[m];
+    }
+    // Everything with its headings; then without headings, conditions or log: the traces
+    // (1) or the cycle tables (2) beside the information and the cup.
+    EXPECT_EQ(anHeadings[0], 1u);
+    EXPECT_EQ(anHeadings[1], 0u);
+    EXPECT_EQ(anHeadings[2], 0u);
+    EXPECT_GT(anItems[0], anItems[1]);
+    EXPECT_GT(anItems[0], anItems[2]);
+    EXPECT_NE(anItems[1], anItems[2]);
 }
 } // namespace
