@@ -1,12 +1,18 @@
 #include "summaryreport.h"
 
 #include "calcdensora.h"
+#include "checkfield.h"
+#include "container.h"
 #include "exportoptions.h"
+#include "formtemplate.h"
+#include "numericeditfield.h"
 #include "numspread.h"
+#include "optionkeys.h"
 #include "parametertable.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
 #include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 
 #include <functional>
 #include <vector>
@@ -167,5 +173,62 @@ CReportDataItemBase* CSummaryReportDataEdit::AddReportParameters(CReportModel& m
         }
     }
     return table.GetTable();
+}
+
+void CSummaryReportDataEdit::OpenEditor(CVXBaseView* pOwner)
+{
+    auto* pEditor = dynamic_cast<Editor*>(pOwner);
+    auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr;
+    if (!pFrame)
+        return;
+    int const iTemplate = IsOptionKey(eOptionAsphalt) ? eFormAsphalt : eFormStandard;
+    if (int const iPage = pFrame->FindSubFrame(iTemplate); iPage >= 0)
+    {
+        pFrame->ShowSubFrame(iPage, 5);
+        return;
+    }
+    if (!HasFormTemplate(pFrame, iTemplate))
+        return;
+    int const iPage = pFrame->AddSubFrame(pFrame->GetEditorKey(pEditor), pFrame->GetSubset());
+    if (CContainer* pPage = pFrame->GetSubFrame(iPage))
+    {
+        new CSummaryReportEditor(iTemplate, *this, pPage);
+        pFrame->ActivateSubFrame(iPage);
+    }
+}
+
+CSummaryReportEditor::CSummaryReportEditor(int iTemplateId, CSummaryReportDataEdit& report,
+                                           CTabPanelContainer* pHost)
+    : CVXIEditor(iTemplateId, pHost, &report, nullptr, CStr())
+{
+    SaveUndo();
+    int const nOffered = std::min<int>(GetTabularColumnCount(), CSummaryReportData::eQuantityCount);
+    for (int i = 0; i < nOffered; ++i)
+    {
+        std::size_t const u = static_cast<std::size_t>(i);
+        auto check = [&](int iBase, std::uint16_t* pFlag)
+        {
+            auto* pField = new CVXCheckField(iBase + i, pFlag);
+            AddField(pField);
+            return pField;
+        };
+        check(eAverage, &report.m_anAverage[u]);
+        check(eStdDev, &report.m_anStdDev[u]);
+        check(eCoefVar, &report.m_anCoefVar[u]);
+        CVXCheckField* pLimit = check(eLimitTest, &report.m_anLimitTest[u]);
+        auto limit = [&](int iId, int iCaption, int iUnits, TFormattedNumeric<double>& value)
+        {
+            auto* pField =
+                new CVXNumericEditField<double>(iId + i, value, static_cast<unsigned>(iCaption + i),
+                                                static_cast<unsigned>(iUnits + i));
+            AddField(pField);
+            pLimit->EnableWhenChecked(pField, true);
+        };
+        limit(eLower, eLowerCaption, eLowerUnits, report.GetLowerLimit(i));
+        limit(eUpper, eUpperCaption, eUpperUnits, report.GetUpperLimit(i));
+    }
+    BindFields();
+    if (std::uint16_t uwMask = 0; QueryDocumentStatus(*this, uwMask))
+        ApplyLockMask(uwMask, true);
 }
 } // namespace NKyn

@@ -4,9 +4,11 @@
 // one two-column table, with a note when a value rests on the reference density.
 #pragma once
 
+#include "editor.h"
 #include "report4170.h"
 
 class CParameterTable;
+class CTabPanelContainer;
 
 namespace NKyn
 {
@@ -48,7 +50,33 @@ public:
                                           CReportTypeData* pReportType, CReportModel& model,
                                           CReportDataItemBase* pPrevious) override;
 
+    // The editor page beside the requesting editor's, or that page brought forward.
+    void OpenEditor(CVXBaseView* pOwner) override;
+
     // The quantity rows into the table; true when pore volume or porosity was written.
     bool BuildSummaryRows(CSample4170& sample, CParameterTable& table);
+};
+
+// The summary's page: four boxes and two limits per offered quantity; a quantity's limits
+// are open only while its limit test is ticked.
+class CSummaryReportEditor : public CVXIEditor
+{
+public:
+    enum : int
+    {
+        eAverage = 100,
+        eStdDev = 110,
+        eCoefVar = 120,
+        eLimitTest = 130,
+        eLowerCaption = 140,
+        eLower = 150,
+        eLowerUnits = 160,
+        eUpperCaption = 170,
+        eUpper = 180,
+        eUpperUnits = 190
+    };
+
+    CSummaryReportEditor(int iTemplateId, CSummaryReportDataEdit& report,
+                         CTabPanelContainer* pHost);
 };
 } // namespace NKyn
