@@ -66,3 +66,31 @@ TEST_F(SummaryEditor, TheLimitsOpenWithTheirTestAndTheAsphaltPageHasTenRows)
     }
 }
 } // namespace
+
+namespace
+{
+using ReportListDialog = SummaryEditor;
+
+TEST_F(ReportListDialog, CancelRestoresTheTicksAndOkKeepsThem)
+{
+    for (bool fOk : {false, true})
+    {
+        SCOPED_TRACE(fOk);
+        CReportListStandard list;
+        std::size_t const nUndo = list.GetUndoCount();
+        bool fTicked = false;
+        {
+            CReportListDlg dialog(m_pMain, list);
+            // The first line is the combined report, not chosen by default.
+            m_input.Key(eVkSpace);
+            m_input.Call([&] { fTicked = list.GetItem(0)->m_wInclude != 0; });
+            m_input.Key(fOk ? eVkReturn : eVkEscape);
+            EXPECT_EQ(dialog.RunModal(), fOk);
+        }
+        EXPECT_TRUE(fTicked);
+        EXPECT_EQ(list.GetItem(0)->m_wInclude != 0, fOk);
+        EXPECT_EQ(list.GetSelectedCount(), fOk ? 3 : 2);
+        EXPECT_EQ(list.GetUndoCount(), nUndo); // the dialog's snapshot goes with it
+    }
+}
+} // namespace
