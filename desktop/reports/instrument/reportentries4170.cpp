@@ -3,6 +3,7 @@
 #include "optionkeys.h"
 #include "reportlist4170.h"
 #include "samplelog.h"
+#include "summaryreport.h"
 #include "typeregistration.h"
 
 namespace NKyn
@@ -62,6 +63,9 @@ bool RegisterEntries()
               .Enum(&CTabularReportDataEdit::m_eKind, &TabularKindText, NameOf(3465))
               .Register() &&
           fOk;
+    fOk =
+        NMeta::TClassRegistration<CSummaryReportDataEdit>().Base<CSummaryReportData>().Register() &&
+        fOk;
     fOk =
         NMeta::TClassRegistration<CCombinedReportDataEdit>().Base<CReport4170>().Register() && fOk;
     fOk = NMeta::TClassRegistration<COptionsReportDataEdit>().Base<CReport4170>().Register() && fOk;

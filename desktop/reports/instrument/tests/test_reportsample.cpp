@@ -1,9 +1,12 @@
 // A sample's reports through its document: files of before the report options, damaged
 // ones, the reports it generates and the tables it lists for a destination.
+#include "container.h"
+#include "framehooks.h"
 #include "reportdest.h"
 #include "reportmodel.h"
 #include "reportoptions4170.h"
 #include "sample4170.h"
+#include "samplefamily4170.h"
 #include "samplefiles4170test.h"
 #include "samplelog.h"
 #include "subsetfile.h"
@@ -172,5 +175,28 @@ TEST_F(ReportSample, TheDestinationsContentChoosesTheSamplesTables)
     EXPECT_GT(anItems[0], anItems[1]);
     EXPECT_GT(anItems[0], anItems[2]);
     EXPECT_NE(anItems[1], anItems[2]);
+}
+
+// A summary flag changed and saved while users sign in: one log entry, naming the flag.
+TEST_F(ReportSample, AChangedReportChoiceIsLoggedOnSave)
+{
+    CFrameSamples* const pPrevious = GetFrameSamples();
+    SetFrameSamples(&GetFrameSamples4170());
+    CFileSpec const path = WriteOldSample(L"logged.SMP", std::string("\x01", 1));
+    auto pSample = Open(path);
+    ASSERT_TRUE(pSample);
+    NMeta::STypeValue baseline = NMeta::Describe(*pSample);
+    std::size_t const uiBefore = pSample->GetSampleLog()->GetItemCount();
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(pSample->GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    static_cast<CSummaryReportData*>(pOptions->GetReportList().GetItem(1))->m_anCoefVar[0] = 1;
+    EXPECT_TRUE(LogChangesOnSave(&baseline, *pSample));
+    EXPECT_TRUE(LogChangesOnSave(&baseline, *pSample));
+    std::vector<CSampleLogItem> const& items = pSample->GetSampleLog()->GetItems();
+    ASSERT_EQ(items.size(), uiBefore + 1);
+    std::wstring const sEntry = items.back().m_sText.Text();
+    EXPECT_NE(sEntry.find(CStr(3437u).Text()), std::wstring::npos) << sEntry;
+    EXPECT_NE(sEntry.find(CStr(24107u).Text()), std::wstring::npos) << sEntry;
+    SetFrameSamples(pPrevious);
 }
 } // namespace
