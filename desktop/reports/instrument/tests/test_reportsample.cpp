@@ -1,5 +1,6 @@
 // A sample's reports through its document: files of before the report options, damaged
 // ones, the reports it generates and the tables it lists for a destination.
+#include "analcond4170.h"
 #include "container.h"
 #include "framehooks.h"
 #include "reportdest.h"
@@ -116,6 +117,13 @@ TEST_F(ReportSample, TheChosenReportsComeOutEachWithItsHeader)
     }
     // The summary's table follows its header.
     EXPECT_GE(types.front().m_pType->GetItems().size(), 2u);
+
+    // A foam analysis makes its one foam report, whatever the sample's list chose.
+    pSample->GetAnalysisConditions().GetData().m_uAnalysisType = static_cast<EAnalType>(1);
+    CReportModel foam;
+    pSample->GenerateReports(foam);
+    ASSERT_EQ(foam.GetReportTypes().size(), 1u);
+    EXPECT_TRUE(foam.GetReportTypes().front().m_pType->GetName() == CStr(23760u));
 
     // Without a run nothing comes out.
     pSample->GetCollected().Clear();
