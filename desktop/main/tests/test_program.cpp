@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <spawn.h>
@@ -894,6 +895,55 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
         EXPECT_NE(pdf.m_pages.empty() ? std::string::npos : pdf.m_pages[0].find(psz),
                   std::string::npos)
             << psz;
+}
+
+// A sample with a finished run (tests/fixtures/reportsample_file.py) opened with File > Open:
+// its frame's Report button opens its chosen reports in the report window, the summary first
+// with the average volume of the included cycles, and the selection bar saves them as PDF,
+// workbook and report file.
+TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::path const volumes = m_dir / "volumes.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, (data / "road.smp").string()},
+                  {}, volumes),
+              0);
+    // The summary's average: the cycles but the first, which the run excluded.
+    std::istringstream is(ReadFile(volumes));
+    std::vector<double> v;
+    for (double d = 0; is >> d;)
+        v.push_back(d);
+    ASSERT_EQ(v.size(), 8u);
+    double const dAverage = std::accumulate(v.begin() + 1, v.end(), 0.0) / 7;
+    char szAverage[32];
+    std::snprintf(szAverage, sizeof szAverage, "%.4f", dAverage);
+
+    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") + ",click=1428";
+    for (char const* pszName : {"road.pdf", "road.xls", "road.rep"})
+        sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    ASSERT_EQ(Run({program.string(), "--keys-after", "20", sKeys + ",click=1028,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    SPdfReading const pdf = ReadPdf(data / "road.pdf");
+    ASSERT_GE(pdf.m_iPages, 2) << pdf.m_sInfo << ReadFile(out);
+    EXPECT_NE(pdf.m_pages[0].find(ProgramText(23850)), std::string::npos) << pdf.m_pages[0];
+    EXPECT_NE(pdf.m_pages[0].find(ProgramText(23861)), std::string::npos) << pdf.m_pages[0];
+    EXPECT_NE(pdf.m_pages[0].find(szAverage), std::string::npos) << szAverage << "\n"
+                                                                 << pdf.m_pages[0];
+    EXPECT_EQ(ReadFile(data / "road.rep").compare(0, 4, "\x0F\x07\x06\x03"), 0);
+    std::string sCells;
+    EXPECT_EQ(CheckReadersAgree(data / "road.xls", sCells), 0);
+    EXPECT_NE(sCells.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sCells;
 }
 
 // The folder tools/desktopfolder lays out, the one tools/run runs the program from, is an
