@@ -51,8 +51,11 @@ public:
     // The report-selection dialog over the parent; true when confirmed.
     virtual bool ChooseReports(CWnd* /*pParent*/) { return false; }
     // The selected reports of the sample, each a report type with its header, into the
-    // model; the number of report types made.
-    virtual int GenerateReports(CSample4170& /*sample*/, CReportModel& /*model*/) { return 0; }
+    // model; the number of report types made. fMayAsk as CSampleBase::GenerateReports.
+    virtual int GenerateReports(CSample4170& /*sample*/, CReportModel& /*model*/, bool /*fMayAsk*/)
+    {
+        return 0;
+    }
     // Entry i of the list as the basic editor's check list shows it: its name with the
     // list's display-name suffix (empty: no item), and whether it is selected.
     virtual CStr GetReportItemName(int /*i*/) const { return CStr(); }

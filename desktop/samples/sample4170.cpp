@@ -278,9 +278,9 @@ bool CSample4170::ChooseReports()
     return m_pReportOptions->ChooseReports(GetAppMainWnd());
 }
 
-void CSample4170::GenerateReports(CReportModel& model)
+void CSample4170::GenerateReports(CReportModel& model, bool fMayAsk)
 {
-    m_pReportOptions->GenerateReports(*this, model);
+    m_pReportOptions->GenerateReports(*this, model, fMayAsk);
 }
 
 void CSample4170::ReportForDestination(CReportTypeData* pType, CReportModel* pModel,

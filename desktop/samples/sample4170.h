@@ -66,7 +66,7 @@ public:
     bool ChooseReports() override;
     int GetSelectedReportCount() override;
     // The selected reports, or the foam report of a foam analysis; nothing without a run.
-    void GenerateReports(CReportModel& model) override;
+    void GenerateReports(CReportModel& model, bool fMayAsk) override;
     // The sample's tables in what the destination's content mode asks for.
     void ReportForDestination(CReportTypeData* pType, CReportModel* pModel,
                               CReportDest const& destination) override;

@@ -1,7 +1,13 @@
 #include "udrtype.h"
 
+#include "kynpyscript.h"
 #include "reportlist4170.h"
+#include "scripttrust.h"
 #include "typeregistration.h"
+#include "udrreportface.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -41,9 +47,41 @@ NKyn::CReport4170* CreateUserReport()
 
 namespace NKyn
 {
-CUDRType::CUDRType() : m_pState(std::make_shared<SUDRStateKyn>())
+CUDRType::CUDRType() : m_pState(std::make_shared<SUDRStateKyn>()), m_Runner(m_pState)
 {
     m_sName = GetName();
+}
+
+CStr CUDRType::GetName()
+{
+    return NUDRReport::GetName();
+}
+
+int CUDRType::GetSectionCount()
+{
+    return std::max(NUDRReport::GetItemCount(*m_pState), 1);
+}
+
+CStr& CUDRType::GetSectionName(CStr& sOut, int iIndex)
+{
+    sOut = NUDRReport::GetItemCount(*m_pState) == 0 ? GetName()
+                                                    : NUDRReport::GetItemName(*m_pState, iIndex);
+    return sOut;
+}
+
+CReportDataItemBase* CUDRType::BuildReportItems(int iInstance, CSample4170& /*sample*/,
+                                                CReportTypeData* pReportType, CReportModel& model,
+                                                CReportDataItemBase* pPrevious)
+{
+    return NUDRReport::BuildReportItems(*this, *m_pState, iInstance, model, pReportType, pPrevious);
+}
+
+void CUDRType::Prepare(CSample4170& sample, bool fMayAsk)
+{
+    std::optional<NScriptTrust::CAskScope> scope;
+    if (fMayAsk)
+        scope.emplace();
+    NUDRReport::RunScripts(m_Runner, *this, false, {BuildSData(sample)});
 }
 
 void CUDRType::Clear()

@@ -1,6 +1,7 @@
 // The user-defined report of this instrument's report lists, NKyn::CUDRType, as a stored
 // record: five report slots (SUDRConfig), each naming one script of the report's script list
-// (CUDRScripts, at most ten texts), held by the report's state (udrstate.h).
+// (CUDRScripts, at most ten texts), held by the report's state (udrstate.h). Before its
+// items are built the report runs its scripts on the sample; each result is one section.
 //
 // Stored form (little-endian, its version byte first):
 //
@@ -8,6 +9,7 @@
 #pragma once
 
 #include "report4170.h"
+#include "udrreporttype.h"
 #include "udrstate.h"
 
 #include <cstdint>
@@ -26,7 +28,17 @@ public:
     CUDRType();
 
     CStr GetTypeName() override { return CStr(L"NKyn::CUDRType"); }
-    CStr GetName() override { return CStr(static_cast<unsigned int>(eTextName)); }
+    CStr GetName() override;
+    // One section per script result; one, that says there are none, without results.
+    int GetSectionCount() override;
+    CStr& GetSectionName(CStr& sOut, int iIndex) override;
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
+    bool NeedsPreparation() const override { return true; }
+    // Runs the slots' scripts on the sample; an untrusted one is asked about only with
+    // fMayAsk, else its slot gets an error item.
+    void Prepare(CSample4170& sample, bool fMayAsk) override;
     // The slots at their defaults and the script list empty.
     void Clear() override;
     std::uint32_t GetSize() override;
@@ -37,6 +49,7 @@ public:
 
 private:
     std::shared_ptr<SUDRStateKyn> m_pState;
+    CUserDefReportType m_Runner;
 };
 } // namespace NKyn
 

@@ -130,9 +130,9 @@ public:
         return false;
     }
     // Work a report needs before its items are built from this sample (a user report's
-    // script); nothing by default.
+    // scripts, which may ask about an untrusted one only with fMayAsk); nothing by default.
     virtual bool NeedsPreparation() const { return false; }
-    virtual void Prepare(CSample4170& /*sample*/) {}
+    virtual void Prepare(CSample4170& /*sample*/, bool /*fMayAsk*/) {}
 
     // Set by the list reader before each read: the list was stored in version 2 or later.
     bool m_fNewerList = false;

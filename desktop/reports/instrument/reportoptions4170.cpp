@@ -247,7 +247,7 @@ bool CReportOptions4170::RunReportListDialog(CWnd* pParent)
     return dialog.RunModal();
 }
 
-int CReportOptions4170::GenerateReports(CSample4170& sample, CReportModel& model)
+int CReportOptions4170::GenerateReports(CSample4170& sample, CReportModel& model, bool fMayAsk)
 {
     if (sample.GetCollected().GetCycleCount() == 0)
         return 0;
@@ -266,7 +266,7 @@ int CReportOptions4170::GenerateReports(CSample4170& sample, CReportModel& model
         if (!pEntry || pEntry->m_wInclude == 0)
             continue;
         if (pEntry->NeedsPreparation())
-            pEntry->Prepare(sample);
+            pEntry->Prepare(sample, fMayAsk);
         for (int j = 0; j < pEntry->GetSectionCount(); ++j)
         {
             CStr sName;

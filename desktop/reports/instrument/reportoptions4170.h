@@ -75,7 +75,7 @@ public:
     int GetReportCount() const override { return m_pReportList->GetCount(); }
     int GetSelectedReportCount() const override { return m_pReportList->GetSelectedCount(); }
     bool ChooseReports(CWnd* pParent) override { return RunReportListDialog(pParent); }
-    int GenerateReports(CSample4170& sample, CReportModel& model) override;
+    int GenerateReports(CSample4170& sample, CReportModel& model, bool fMayAsk) override;
     CStr GetReportItemName(int i) const override;
     bool IsReportSelected(int i) const override;
     void SetReportSelected(int i, bool fSelected) override;

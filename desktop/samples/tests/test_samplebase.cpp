@@ -73,7 +73,7 @@ class CReportingSample : public CTestSample
 public:
     using CTestSample::CTestSample;
     int GetSelectedReportCount() override { return 1; }
-    void GenerateReports(CReportModel& model) override
+    void GenerateReports(CReportModel& model, bool) override
     {
         if (ms_fMakes)
             model.AddReportType(CStr(L"Summary"));

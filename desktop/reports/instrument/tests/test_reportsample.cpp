@@ -104,7 +104,7 @@ TEST_F(ReportSample, TheChosenReportsComeOutEachWithItsHeader)
     ASSERT_NE(pOptions, nullptr);
     pOptions->SetReportSelected(11, true); // the options report, without a generator yet
     CReportModel model;
-    pSample->GenerateReports(model);
+    pSample->GenerateReports(model, false);
     auto const& types = model.GetReportTypes();
     ASSERT_EQ(types.size(), 3u);
     CStr const asNames[] = {CStr(23850u), CStr(23747u), CStr(23150u)};
@@ -121,14 +121,14 @@ TEST_F(ReportSample, TheChosenReportsComeOutEachWithItsHeader)
     // A foam analysis makes its one foam report, whatever the sample's list chose.
     pSample->GetAnalysisConditions().GetData().m_uAnalysisType = static_cast<EAnalType>(1);
     CReportModel foam;
-    pSample->GenerateReports(foam);
+    pSample->GenerateReports(foam, false);
     ASSERT_EQ(foam.GetReportTypes().size(), 1u);
     EXPECT_TRUE(foam.GetReportTypes().front().m_pType->GetName() == CStr(23760u));
 
     // Without a run nothing comes out.
     pSample->GetCollected().Clear();
     CReportModel empty;
-    pSample->GenerateReports(empty);
+    pSample->GenerateReports(empty, false);
     EXPECT_TRUE(empty.GetReportTypes().empty());
 }
 
