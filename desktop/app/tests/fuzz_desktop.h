@@ -14,15 +14,17 @@
 //  10  a sample document's records read through its container file
 //  11  the SPC records: variable and sample lists, store, sample record, report records,
 //      the options record
+//  12  the instrument's report records and lists, the user-defined report and its scripts
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
-// desktop/spc/tests/fuzz_spcrecords.cpp; fuzztrials.h). Used by the
+// desktop/spc/tests/fuzz_spcrecords.cpp, desktop/scripts/tests/fuzz_reportrecords.cpp;
+// fuzztrials.h). Used by the
 // fuzz target and by the corpus replays of the ordinary tests.
 #pragma once
 
 #include "fuzztrials.h"
 
-using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 12>;
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 13>;
 
 inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
 {
