@@ -4,6 +4,7 @@
 // does not end is killed and the test fails.
 #include "pdfcheck.h"
 #include "splash_ref.inc"
+#include "testspooler.h"
 #include "xlscheck.h"
 
 #include <gtest/gtest.h>
@@ -901,7 +902,7 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
 // A sample with a finished run (tests/fixtures/reportsample_file.py) opened with File > Open:
 // its frame's Report button opens its chosen reports in the report window, the summary first
 // with the average volume of the included cycles, and the selection bar saves them as PDF,
-// workbook and report file.
+// workbook and report file and prints them on a spooler of the test's own.
 TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -924,17 +925,30 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
     char szAverage[32];
     std::snprintf(szAverage, sizeof szAverage, "%.4f", dAverage);
 
+    CTestSpooler spooler;
+    bool const fSpooler = spooler.Start(m_dir);
     std::string sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") + ",click=1428";
     for (char const* pszName : {"road.pdf", "road.xls", "road.rep"})
         sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
+    // The bar's Print (1026) on the spooler's only printer.
+    if (fSpooler)
+        sKeys += ",click=1026,click=1";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     ASSERT_EQ(Run({program.string(), "--keys-after", "20", sKeys + ",click=1028,alt+f,x",
                    "--answer-messages", messages.string()},
-                  {"QT_QPA_PLATFORM=offscreen"}, out),
+                  {"QT_QPA_PLATFORM=offscreen", "CUPS_SERVER=" + spooler.GetSocket()}, out),
               0)
         << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");
+    if (fSpooler)
+    {
+        std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
+        ASSERT_EQ(jobs.size(), 1u) << ReadFile(out);
+        SPdfReading const printed = ReadPdf(jobs[0]);
+        ASSERT_GE(printed.m_iPages, 2) << printed.m_sInfo;
+        EXPECT_NE(printed.m_pages[0].find(szAverage), std::string::npos) << printed.m_pages[0];
+    }
     SPdfReading const pdf = ReadPdf(data / "road.pdf");
     ASSERT_GE(pdf.m_iPages, 2) << pdf.m_sInfo << ReadFile(out);
     EXPECT_NE(pdf.m_pages[0].find(ProgramText(23850)), std::string::npos) << pdf.m_pages[0];
@@ -950,8 +964,8 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/
 // scriptsample_file.py): its frame's Report button asks about each script once, the trusted
 // ones show numpy's numbers, the one that never ends is cancelled from the wait dialog, the
-// failing one's error dialog is answered; the saved report holds the rest, and a second report
-// of the same sample runs them unasked.
+// failing one's error dialog is answered; the saved and printed report holds the rest, and a
+// second report of the same sample runs them unasked.
 TEST_F(CProgramTest, TheScriptsOfASampleFromElsewhereRunOnceTrustedOnTheScreen)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -988,15 +1002,20 @@ TEST_F(CProgramTest, TheScriptsOfASampleFromElsewhereRunOnceTrustedOnTheScreen)
     // OK (1) on the error dialog; the report saved and closed (1028); then the same sample's
     // report again, which asks nothing.
     std::string const sRun = ",focus=2,click=2,click=1";
+    CTestSpooler spooler;
+    bool const fSpooler = spooler.Start(m_dir);
+    // The bar's Print (1026) on the spooler's only printer asks nothing.
+    std::string const sPrint = fSpooler ? ",click=1026,click=1" : "";
     std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("udr.smp") +
                               ",click=1428,click=100,click=100,click=100,click=100,focus=2,"
                               "click=2,click=100,click=1,click=1025," +
-                              TypedIntoTheSelector("udr.pdf") + ",click=1028,click=1428" + sRun +
-                              ",click=1028,alt+f,x";
+                              TypedIntoTheSelector("udr.pdf") + sPrint + ",click=1028,click=1428" +
+                              sRun + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::vector<std::string> const env = {"QT_QPA_PLATFORM=offscreen",
-                                          "XDG_CONFIG_HOME=" + (m_dir / "config").string()};
+                                          "XDG_CONFIG_HOME=" + (m_dir / "config").string(),
+                                          "CUPS_SERVER=" + spooler.GetSocket()};
     ASSERT_EQ(
         Run({program.string(), "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
             env, out),
@@ -1029,6 +1048,15 @@ TEST_F(CProgramTest, TheScriptsOfASampleFromElsewhereRunOnceTrustedOnTheScreen)
     // The table's first P1, as the sample stores it (single precision).
     EXPECT_NE(sAll.find("Cycles"), std::string::npos) << sAll;
     EXPECT_NE(sAll.find("18.020000457763672"), std::string::npos) << sAll;
+    if (fSpooler)
+    {
+        std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
+        ASSERT_EQ(jobs.size(), 1u) << ReadFile(out);
+        std::string sPrinted;
+        for (std::string const& sPage : ReadPdf(jobs[0]).m_pages)
+            sPrinted += sPage;
+        EXPECT_NE(sPrinted.find(szMean), std::string::npos) << sPrinted;
+    }
 }
 
 // The folder tools/desktopfolder lays out, the one tools/run runs the program from, is an

@@ -18,6 +18,7 @@
 #include "rptfontdialog.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
+#include "testspooler.h"
 #include "winlistbase.h"
 #include "winmodel.h"
 
@@ -40,59 +41,10 @@ extern char** environ;
 namespace
 {
 namespace fs = std::filesystem;
+using NTestSpooler::HasProgram;
+using NTestSpooler::RunProgram;
 
 bool s_fPrintersAsked = false;
-
-// Runs a program (an argument vector, no shell) to its end; its output into sOut.
-int RunProgram(std::vector<std::string> const& args, std::string* psOut = nullptr,
-               pid_t* pBackground = nullptr)
-{
-    std::vector<char*> argv;
-    for (std::string const& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    char szOut[] = "/tmp/reportqt_out_XXXXXX";
-    int const fd = psOut ? ::mkstemp(szOut) : -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, fd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int const iSpawn = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (iSpawn != 0)
-    {
-        if (fd >= 0)
-            ::close(fd), ::unlink(szOut);
-        return -1;
-    }
-    if (pBackground)
-    {
-        *pBackground = pid;
-        return 0;
-    }
-    int iStatus = 0;
-    ::waitpid(pid, &iStatus, 0);
-    if (fd >= 0)
-    {
-        ::close(fd);
-        std::ifstream is(szOut);
-        *psOut = std::string(std::istreambuf_iterator<char>(is), {});
-        ::unlink(szOut);
-    }
-    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-}
-
-bool HasProgram(char const* psz)
-{
-    for (char const* pszDir : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"})
-        if (::access((std::string(pszDir) + psz).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
 
 CReportTypeData* AddType(CReportModel& model, std::wstring const& sName, int iLines, bool fHeader)
 {
@@ -140,11 +92,6 @@ protected:
         SetPrinterBackend(nullptr);
         for (TWndHandle h : std::vector<TWndHandle>(m_model.GetTopLevelWindows()))
             m_model.DestroyWindow(h);
-        if (m_cupsd > 0)
-        {
-            ::kill(m_cupsd, SIGTERM);
-            ::waitpid(m_cupsd, nullptr, 0);
-        }
         CDefaults::Instance().m_SettingsFile = m_savedSettings;
         CLogger::SetInstance(m_pPreviousLogger);
         std::error_code ec;
@@ -171,79 +118,6 @@ protected:
         return NewestFrame();
     }
 
-    // A spooler of the test's own with one raw queue whose device keeps every job as a file
-    // (jobs/job<N>); false when this machine has none (the test is skipped then).
-    bool StartSpooler()
-    {
-        if (!HasProgram("cupsd") || !HasProgram("lpadmin") ||
-            !fs::exists("/usr/lib/cups/daemon/cups-exec"))
-            return false;
-        fs::path const d = m_dir / "cups";
-        for (char const* psz : {"spool", "tmp", "cache", "state", "bin/backend", "bin/filter"})
-            fs::create_directories(d / psz);
-        fs::create_directory_symlink("/usr/lib/cups/daemon", d / "bin" / "daemon");
-        fs::permissions(d / "tmp", fs::perms::all | fs::perms::sticky_bit);
-        m_jobs = m_dir / "jobs";
-        fs::create_directories(m_jobs);
-        // The spooler runs the device as its own unprivileged user.
-        fs::permissions(m_jobs, fs::perms::all);
-        fs::path const backend = d / "bin" / "backend" / "tofile";
-        std::ofstream(backend) << "#!/bin/sh\n"
-                                  "if [ $# -eq 0 ]; then echo 'file tofile \"Unknown\" \"Jobs as "
-                                  "files\"'; exit 0; fi\n"
-                                  "dir=\"${DEVICE_URI#tofile:}\"\n"
-                                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$dir/job$1\"; else cat > "
-                                  "\"$dir/job$1\"; fi\n";
-        fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
-        m_sSocket = (d / "cups.sock").string();
-        std::ofstream(d / "cupsd.conf")
-            << "Listen " << m_sSocket
-            << "\nBrowsing Off\nBrowseLocalProtocols none\n"
-               "DefaultAuthType None\nWebInterface No\nLogLevel warn\n"
-               "<Location />\nOrder allow,deny\nAllow all\n</Location>\n";
-        std::ofstream(d / "cups-files.conf")
-            << "ServerRoot " << d.string() << "\nRequestRoot " << (d / "spool").string()
-            << "\nTempDir " << (d / "tmp").string() << "\nCacheDir " << (d / "cache").string()
-            << "\nStateDir " << (d / "state").string() << "\nErrorLog "
-            << (d / "error_log").string() << "\nServerBin " << (d / "bin").string()
-            << "\nDataDir /usr/share/cups\n";
-        if (RunProgram({"cupsd", "-f", "-c", (d / "cupsd.conf").string(), "-s",
-                        (d / "cups-files.conf").string()},
-                       nullptr, &m_cupsd) != 0)
-            return false;
-        // Bounded: the socket appears within moments of the start.
-        for (int i = 0; i < 200 && !fs::exists(m_sSocket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ::setenv("CUPS_SERVER", m_sSocket.c_str(), 1);
-        return RunProgram({"lpadmin", "-p", "testq", "-E", "-v", "tofile:" + m_jobs.string(), "-m",
-                           "raw"}) == 0 &&
-               RunProgram({"lpadmin", "-d", "testq"}) == 0;
-    }
-    // The jobs the queue has written, once (bounded wait) none is left in it.
-    std::vector<fs::path> WrittenJobs()
-    {
-        std::string sOut;
-        for (int i = 0; i < 400; ++i)
-        {
-            RunProgram({"lpstat", "-o", "testq"}, &sOut);
-            if (sOut.empty())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::vector<fs::path> jobs;
-        for (auto const& e : fs::directory_iterator(m_jobs))
-            jobs.push_back(e.path());
-        std::sort(jobs.begin(), jobs.end(),
-                  [](fs::path const& a, fs::path const& b)
-                  {
-                      return std::stoi(a.filename().string().substr(3)) <
-                             std::stoi(b.filename().string().substr(3));
-                  });
-        return jobs;
-    }
-
     std::shared_ptr<CLogger> m_pPreviousLogger;
     CWinModel m_model;
     CScriptedInput m_input;
@@ -251,9 +125,7 @@ protected:
     CFileSpec m_savedSettings;
     CReportWindowDelivery m_delivery;
     CQtPrinterBackend m_printers;
-    pid_t m_cupsd = 0;
-    std::string m_sSocket;
-    fs::path m_jobs;
+    CTestSpooler m_spooler;
 };
 
 TEST_F(CReportQtTest, ThreeTypesScreenshot)
@@ -419,7 +291,7 @@ TEST_F(CReportQtTest, RealPrintJobThroughTheDialog)
     if (s_fPrintersAsked)
         GTEST_SKIP() << "the spooler was asked before in this process";
     s_fPrintersAsked = true;
-    if (!StartSpooler())
+    if (!m_spooler.Start(m_dir))
         GTEST_SKIP() << "no print spooler on this machine";
     if (!HasProgram("pdfinfo") || !HasProgram("pdftotext"))
         GTEST_SKIP() << "no PDF tools on this machine";
@@ -451,7 +323,7 @@ TEST_F(CReportQtTest, RealPrintJobThroughTheDialog)
         });
     m_input.Click(eIdOk);
     ASSERT_TRUE(pFrame->GetView()->OnFilePrint());
-    std::vector<fs::path> const jobs = WrittenJobs();
+    std::vector<fs::path> const jobs = m_spooler.WrittenJobs();
     ASSERT_EQ(jobs.size(), 1u);
     std::string const sPdf = jobs[0].string();
 
@@ -477,12 +349,12 @@ TEST_F(CReportQtTest, RealPrintJobThroughTheDialog)
     // A printer destination: as many jobs as copies, none for 0.
     for (int iCopies : {3, 0})
     {
-        std::size_t const uBefore = WrittenJobs().size();
+        std::size_t const uBefore = m_spooler.WrittenJobs().size();
         CReportDest dest(CReportDest::eDestPrinter, CFileSpec(), 1, 1, CReportDest::eFileRep, 1);
         dest.m_usCopies = static_cast<std::uint16_t>(iCopies);
         ShowReportAtDestination(0, pModel, dest, CFileSpec(L"/d/S1.SMP"));
         m_model.PumpMessages();
-        EXPECT_EQ(WrittenJobs().size() - uBefore, static_cast<std::size_t>(iCopies));
+        EXPECT_EQ(m_spooler.WrittenJobs().size() - uBefore, static_cast<std::size_t>(iCopies));
     }
 
     // A sample's report on the printer destination lands in the queue as well.
@@ -501,11 +373,11 @@ TEST_F(CReportQtTest, RealPrintJobThroughTheDialog)
             dynamic_cast<NKyn::CSample4170*>(CreateSample4170(
                 CFileSpec(CStr((m_dir / "S2.SMP").wstring())), CCoordSubset::eModeEdit)));
         ASSERT_NE(pSample, nullptr);
-        std::size_t const uBefore = WrittenJobs().size();
+        std::size_t const uBefore = m_spooler.WrittenJobs().size();
         pSample->ReportToDestination(
             CReportDest(CReportDest::eDestPrinter, CFileSpec(), 1, 1, CReportDest::eFileRep, 1));
         m_model.PumpMessages();
-        std::vector<fs::path> const after = WrittenJobs();
+        std::vector<fs::path> const after = m_spooler.WrittenJobs();
         ASSERT_EQ(after.size(), uBefore + 1);
         // The sample documents' report contents come with their own generators: a page so far.
         std::string sSampleInfo;
