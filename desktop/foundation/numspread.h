@@ -1,19 +1,22 @@
-// The mean and spread of a series taken in two passes: the mean first, then the deviations
-// from it, corrected by their own mean. Power sums lose the spread of nearly equal values
-// (twenty equal volumes give a deviation of about 3e-7 from them), so every summary of
-// results uses this one instead.
+// The mean and spread of the values a report or a statistic includes, taken in two passes
+// over the values themselves (mean first, then the deviations from it, corrected by their
+// own mean): power sums lose the spread of values that lie close together, and give a
+// deviation where twenty equal values have none.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 struct SNumSpread
 {
     std::size_t m_nCount = 0;
-    double m_dMean = 0;
-    // Population deviation (divided by the count) and sample deviation (by count - 1).
-    double m_dPopulationSD = 0;
-    double m_dSampleSD = 0;
+    double m_dMean = 0.0;
+    // Population form: divided by the count. 0 for fewer than two values.
+    double m_dStdDev = 0.0;
+    // Standard deviation / mean, a ratio; 0 when the mean is not positive or nothing counts.
+    double m_dCoefVar = 0.0;
 };
 
-// An empty series gives all zero; one value gives both deviations 0.
-SNumSpread TwoPassSpread(std::span<double const> values);
+// Value i counts unless excluded[i] is nonzero; a value without a flag counts.
+SNumSpread NumSpread(std::span<double const> values, std::span<unsigned char const> excluded);
+SNumSpread NumSpread(std::span<double const> values);

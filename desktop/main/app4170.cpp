@@ -41,6 +41,7 @@
 #include "shelllibrary.h"
 #include "spcservices.h"
 #include "tcptermsocket.h"
+#include "udrtype.h"
 #include "units.h"
 #include "unitseldlg.h"
 
@@ -141,6 +142,7 @@ void C4170App::RegisterModel()
 {
     RegisterInstrumentTypes4170(CStr(s_szModel));
     InstallReportOptions4170();
+    InstallUserReports4170();
     RegisterDocumentTypes4170();
     RegisterSPCDocumentFactory();
     // The DFT models that the report scripts' model control offers.

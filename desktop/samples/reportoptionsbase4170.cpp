@@ -27,6 +27,17 @@ CReportOptionsBase4170::CReportOptionsBase4170(CFileManager* pHub, CFileSpec con
     BindPartToFile(*this, path);
 }
 
+CReportOptionsBase4170::CReportOptionsBase4170(CCoordSubset* pParent, SDeferLoad)
+    : CCoordSubset(pParent)
+{
+}
+
+CReportOptionsBase4170::CReportOptionsBase4170(CFileManager* pHub, CFileSpec const& path, int iMode,
+                                               SDeferLoad)
+    : CCoordSubset(pHub, path, iMode, 1)
+{
+}
+
 CReportOptionsBase4170::~CReportOptionsBase4170() = default;
 
 std::uint32_t CReportOptionsBase4170::GetSize()

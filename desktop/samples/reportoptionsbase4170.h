@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <string>
 
+class CReportModel;
 class CSubEditor;
 class CVXBaseView;
+class CWnd;
 
 namespace NKyn
 {
+class CSample4170;
+
 class CReportOptionsBase4170 : public CCoordSubset
 {
 public:
@@ -44,8 +48,14 @@ public:
     // Entries of the report list; the derived part's list.
     virtual int GetReportCount() const { return 0; }
     virtual int GetSelectedReportCount() const { return 0; }
-    // The report-selection dialog; true when confirmed.
-    virtual bool ChooseReports() { return false; }
+    // The report-selection dialog over the parent; true when confirmed.
+    virtual bool ChooseReports(CWnd* /*pParent*/) { return false; }
+    // The selected reports of the sample, each a report type with its header, into the
+    // model; the number of report types made. fMayAsk as CSampleBase::GenerateReports.
+    virtual int GenerateReports(CSample4170& /*sample*/, CReportModel& /*model*/, bool /*fMayAsk*/)
+    {
+        return 0;
+    }
     // Entry i of the list as the basic editor's check list shows it: its name with the
     // list's display-name suffix (empty: no item), and whether it is selected.
     virtual CStr GetReportItemName(int /*i*/) const { return CStr(); }
@@ -57,6 +67,14 @@ public:
     virtual CSubEditor* CreateNoviceSubEditor(CVXBaseView* /*pHost*/) { return nullptr; }
 
     std::string const& GetStoredBytes() const { return m_sStored; }
+
+protected:
+    // For a derived part that reads itself once it is whole: nothing is bound or read here.
+    struct SDeferLoad
+    {
+    };
+    CReportOptionsBase4170(CCoordSubset* pParent, SDeferLoad);
+    CReportOptionsBase4170(CFileManager* pHub, CFileSpec const& path, int iMode, SDeferLoad);
 
 private:
     std::string m_sStored; // empty: a new part, written as version 1 without a body

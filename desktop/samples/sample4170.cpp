@@ -1,6 +1,7 @@
 #include "sample4170.h"
 
 #include "analcond4170.h"
+#include "appmainwnd.h"
 #include "basicsampleeditor.h"
 #include "container.h"
 #include "defaults.h"
@@ -8,6 +9,7 @@
 #include "filesubsystem.h"
 #include "mainframebase.h"
 #include "method4170.h"
+#include "reportdest.h"
 #include "reportoptionsbase4170.h"
 #include "sampleinfo4170.h"
 #include "sampleinfoeditors.h"
@@ -273,7 +275,33 @@ bool CSample4170::ChooseReports()
 {
     if (!IsStandardAnalysis())
         return true;
-    return m_pReportOptions->ChooseReports();
+    return m_pReportOptions->ChooseReports(GetAppMainWnd());
+}
+
+void CSample4170::GenerateReports(CReportModel& model, bool fMayAsk)
+{
+    m_pReportOptions->GenerateReports(*this, model, fMayAsk);
+}
+
+void CSample4170::ReportForDestination(CReportTypeData* pType, CReportModel* pModel,
+                                       CReportDest const& destination)
+{
+    if (!pModel)
+        return;
+    CExportOptions4170 options;
+    options.LoadFlags();
+    std::uint16_t const m = destination.m_eContent;
+    options.m_afFlags[CExportOptions::eConditionsFlag + 1] = true;
+    options.m_afFlags[CExportOptions::eConditionsFlag + 2] = true;
+    for (std::size_t i :
+         {std::size_t(CExportOptions::eLabelsFlag), std::size_t(CExportOptions::eSampleLogFlag),
+          std::size_t(CExportOptions::eConditionsFlag),
+          std::size_t(CExportOptions::eFlagCount - 1)})
+        options.m_afFlags[i] = m == 0;
+    options.m_fCycleTables = m == 0 || m == 2;
+    options.m_fP1Traces = m == 0 || m == 1;
+    options.m_fP2Traces = m == 0 || m == 1;
+    AddReportParameters(*pModel, pType, &options, nullptr);
 }
 
 int CSample4170::GetSelectedReportCount()

@@ -65,6 +65,11 @@ public:
     int ApplyMethod(CFileSpec const& path, bool fForce) override;
     bool ChooseReports() override;
     int GetSelectedReportCount() override;
+    // The selected reports, or the foam report of a foam analysis; nothing without a run.
+    void GenerateReports(CReportModel& model, bool fMayAsk) override;
+    // The sample's tables in what the destination's content mode asks for.
+    void ReportForDestination(CReportTypeData* pType, CReportModel* pModel,
+                              CReportDest const& destination) override;
     std::int16_t SaveCollectedData(CSubsetFile* pFile) override;
     void BuildNewSampleId(NewSampleIDControl& out, CFileSpec const& target,
                           CFileSpec const& source) override;

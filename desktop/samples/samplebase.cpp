@@ -569,7 +569,8 @@ void CSampleBase::SetSecondText(CStr const& s)
         p->SetUser(s);
 }
 
-void CSampleBase::ReportSample(CSampleBase* pSample, CReportDest const& destination, bool fAskFirst)
+void CSampleBase::ReportSample(CSampleBase* pSample, CReportDest const& destination, bool fAskFirst,
+                               bool fAtCommand)
 {
     if (!pSample)
         return;
@@ -602,7 +603,8 @@ void CSampleBase::ReportSample(CSampleBase* pSample, CReportDest const& destinat
             pReport->SetPreliminary();
         }
     }
-    pSample->GenerateReports(*pReport);
+    pSample->GenerateReports(*pReport,
+                             fAtCommand && destination.m_eDestKind == CReportDest::eDestScreen);
     if (!pReport->GetReportTypes().empty())
         ShowReportAtDestination(MainWindowHandle(), pReport, destination, path);
     else
@@ -641,13 +643,13 @@ void CSampleBase::ReportToDestination(CReportDest const& destination)
 }
 
 void CSampleBase::ReportSampleFile(CFileSpec const& path, CReportDest const& destination,
-                                   bool fAskFirst)
+                                   bool fAskFirst, bool fAtCommand)
 {
     CCoordSubset* pPart = OpenDocumentFile(path, eModeReadOnly, 1);
     auto* pSample = dynamic_cast<CSampleBase*>(pPart);
     if (pSample && pSample->IsLoaded())
     {
-        ReportSample(pSample, destination, fAskFirst);
+        ReportSample(pSample, destination, fAskFirst, fAtCommand);
         return;
     }
     delete pPart;

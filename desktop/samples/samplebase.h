@@ -101,7 +101,9 @@ public:
     std::int16_t WriteBody(std::ostream& os) override;
     std::uint8_t GetVersion() override { return 1; }
 
-    virtual void GenerateReports(CReportModel& /*model*/) {}
+    // fMayAsk: the user asked for this one sample's report on the screen, so that a report
+    // script not yet trusted may be shown and asked about; never for anything else.
+    virtual void GenerateReports(CReportModel& /*model*/, bool /*fMayAsk*/) {}
     virtual CSampleInformationBase* GetSampleInformation() = 0;
     virtual CSampleInformationBase const* GetSampleInformation() const = 0;
     virtual CollectedDataBase* GetCollectedData() = 0;
@@ -172,10 +174,12 @@ public:
     // tables of the sample documents.
     static CReportDataItemBase* AddHeading(unsigned int uiTextId, CReportModel& model,
                                            CReportTypeData& type, CReportDataItemBase* pPrevious);
-    // Both take the document and delete it before they return.
-    static void ReportSample(CSampleBase* pSample, CReportDest const& destination, bool fAskFirst);
+    // Both take the document and delete it before they return. fAtCommand: one sample's
+    // report at the user's command, which may ask about its scripts when it goes to the screen.
+    static void ReportSample(CSampleBase* pSample, CReportDest const& destination, bool fAskFirst,
+                             bool fAtCommand = false);
     static void ReportSampleFile(CFileSpec const& path, CReportDest const& destination,
-                                 bool fAskFirst);
+                                 bool fAskFirst, bool fAtCommand = false);
 
 protected:
     // Attribute 3 as a status: its leading digits; none, or 0, give 8.

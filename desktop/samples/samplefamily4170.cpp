@@ -101,9 +101,9 @@ public:
             return CStr();
         return p->GetSampleIdControl().GetNewSampleFolder();
     }
-    void ReportSampleFile(CFileSpec const& path, CReportDest& destination) override
+    void ReportSampleFile(CFileSpec const& path, CReportDest& destination, bool fAtCommand) override
     {
-        CSampleBase::ReportSampleFile(path, destination, false);
+        CSampleBase::ReportSampleFile(path, destination, false, fAtCommand);
     }
     void SetDefaultFileName(CFileSpec& path, std::uint16_t uwType) override
     {

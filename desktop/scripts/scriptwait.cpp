@@ -70,8 +70,13 @@ public:
     }
     void Show() override
     {
-        if (CWnd* pDlg = m_pModel && m_hDlg ? m_pModel->FromHandle(m_hDlg) : nullptr)
-            pDlg->ShowWindow(true);
+        CWnd* pDlg = m_pModel && m_hDlg ? m_pModel->FromHandle(m_hDlg) : nullptr;
+        if (!pDlg)
+            return;
+        pDlg->ShowWindow(true);
+        // Shown, it is the window the user answers: Cancel takes the keyboard.
+        if (CWnd* pButton = pDlg->GetDlgItem(eIdCancel))
+            m_pModel->SetFocus(pButton->GetHandle());
     }
     bool Turn(std::uint32_t uMaxMs) override
     {

@@ -1,8 +1,15 @@
 // The state of a script report: the script list, five slot configurations and each slot's
-// results until its next run. The stored forms of these records are the report record's.
+// results until its next run (the results are never stored).
+//
+// Stored forms (little-endian; each record its version byte first):
+//
+//   SUDRConfig   1: u32 enabled, u16 option, u32 script id, CStr title
+//   CUDRScripts  2: u32 count, u32 next id, per entry u32 id, CStr name, CStr text, u32
+//                flags (version 1: no flags, read as 1)
 #pragma once
 
 #include "cstr.h"
+#include "datacontainer.h"
 #include "udrresults.h"
 
 #include <array>
@@ -18,11 +25,18 @@ struct SUDRScriptEntry
     std::uint32_t m_nFlags = 1;
 };
 
-class CUDRScripts
+class CUDRScripts : public CDataContainer
 {
 public:
     explicit CUDRScripts(int nMaxScripts) : m_nMaxScripts(nMaxScripts) {}
-    virtual ~CUDRScripts() = default;
+
+    void Clear() override { Reset(); }
+    std::uint32_t GetSize() override;
+    // A count above the maximum or above what the bytes can hold fails the read; the next
+    // id ends above every id read, so that no id is given twice.
+    std::int16_t ReadBody(std::istream& is) override;
+    std::int16_t WriteBody(std::ostream& os) override;
+    std::uint8_t GetVersion() override { return 2; }
 
     // The new id, or 0 when the list is full.
     std::uint32_t Add(CStr const& sName, CStr const& sText);
@@ -58,8 +72,14 @@ struct SUDRConfigBase
     };
 };
 
-struct SUDRConfig : SUDRConfigBase
+struct SUDRConfig : public SUDRConfigBase, public CDataContainer
 {
+    SUDRConfig() = default;
+    void Reset();
+    void Clear() override { Reset(); }
+    std::uint32_t GetSize() override;
+    std::int16_t ReadBody(std::istream& is) override;
+    std::int16_t WriteBody(std::ostream& os) override;
 };
 
 class SUDRState
@@ -103,7 +123,12 @@ protected:
 class SUDRStateKyn : public SUDRState
 {
 public:
-    explicit SUDRStateKyn(int nMaxScripts = 10);
+    enum : int
+    {
+        eMaxScripts = 10
+    };
+
+    explicit SUDRStateKyn(int nMaxScripts = eMaxScripts);
     TConfigs GetConfigs() override { return m_apConfigs; }
 
     TConfigs m_apConfigs;

@@ -32,12 +32,8 @@ struct SStats
 SStats Statistics(TVector const& v)
 {
     SNumSpread const s =
-        TwoPassSpread(std::span<double const>(v.Size() != 0 ? &v[0] : nullptr, v.Size()));
-    SStats stats;
-    stats.m_dMean = s.m_dMean;
-    stats.m_dSD = s.m_dPopulationSD;
-    stats.m_dCV = s.m_dMean > 0 ? s.m_dPopulationSD / s.m_dMean : 0;
-    return stats;
+        NumSpread(std::span<double const>(v.Size() != 0 ? &v[0] : nullptr, v.Size()));
+    return SStats{s.m_dMean, s.m_dStdDev, s.m_dCoefVar};
 }
 
 double PercentOf(double dPart, double dVg)

@@ -15,11 +15,13 @@
 //  11  the SPC records: variable and sample lists, store, sample record, report records,
 //      the options record
 //  12  a service-test run's collected data, tables and data blocks, and a script element
+//  13  the instrument's report records and lists, the user-defined report and its scripts
 //  14  the service-test report items: tagged items, 1-D and 2-D statistics, conditions,
 //      item-list and log reports
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
 // desktop/spc/tests/fuzz_spcrecords.cpp, desktop/servicetest/tests/fuzz_servicetest.cpp,
+// desktop/scripts/tests/fuzz_reportrecords.cpp,
 // desktop/servicetest/reports/tests/fuzz_scrreports.cpp;
 // fuzztrials.h). Used by the
 // fuzz target and by the corpus replays of the ordinary tests.

@@ -136,8 +136,12 @@ int CMainFrameBase::OnReportSamples(zEvent*)
     if (!selector.Run())
         return 1;
     if (CFrameSamples* pSamples = GetFrameSamples())
-        for (CStr const& sPath : ChosenPaths(selector))
-            pSamples->ReportSampleFile(CFileSpec(sPath), selector.GetReportDest());
+    {
+        auto const paths = ChosenPaths(selector);
+        for (CStr const& sPath : paths)
+            pSamples->ReportSampleFile(CFileSpec(sPath), selector.GetReportDest(),
+                                       paths.size() == 1);
+    }
     return 1;
 }
 

@@ -432,7 +432,7 @@ void CContainer::ReportButtonPressed()
     if (CFrameUserReports* p = GetFrameUserReports(); p && p->IsUserReport(*m_pSubset))
         p->RunScriptReport(*m_pSubset, destination);
     else if (CFrameSamples* pSamples = GetFrameSamples())
-        pSamples->ReportSampleFile(m_pSubset->GetFileSpec(), destination);
+        pSamples->ReportSampleFile(m_pSubset->GetFileSpec(), destination, true);
 }
 
 // ---------------------------------------------------------------------------------------

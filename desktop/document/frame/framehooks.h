@@ -43,7 +43,9 @@ public:
     // Records the text in the sample's own log; false when it could not.
     virtual bool LogEvent(CCoordSubset& part, CStr const& sText, std::time_t tWhen) = 0;
     virtual CStr GetOwnFolder(CCoordSubset& part) = 0;
-    virtual void ReportSampleFile(CFileSpec const& path, CReportDest& destination) = 0;
+    // fAtCommand: the one sample the user asked to see reported.
+    virtual void ReportSampleFile(CFileSpec const& path, CReportDest& destination,
+                                  bool fAtCommand) = 0;
 
     // What the main frame's file commands ask of samples; without samples they leave
     // everything as it is.

@@ -252,7 +252,7 @@ int CWizardHeader::OnReport(zEvent* pEvent)
         return 0;
     auto const uSlot = static_cast<std::uint32_t>(static_cast<int>(pEvent->m_nId) - eFirstReportId);
     if (std::shared_ptr<CSampleBase> pSample = m_pSamples->GetSample(uSlot))
-        CSampleBase::ReportSampleFile(pSample->GetFileSpec(), ScreenDestination(), false);
+        CSampleBase::ReportSampleFile(pSample->GetFileSpec(), ScreenDestination(), false, true);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <spawn.h>
@@ -1052,6 +1054,166 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
         EXPECT_NE(pdf.m_pages.empty() ? std::string::npos : pdf.m_pages[0].find(psz),
                   std::string::npos)
             << psz;
+}
+
+// A sample with a finished run (tests/fixtures/reportsample_file.py) opened with File > Open:
+// its frame's Report button opens its chosen reports in the report window, the summary first
+// with the average volume of the included cycles, and the selection bar saves them as PDF,
+// workbook and report file and prints them on a spooler of the test's own.
+TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::path const volumes = m_dir / "volumes.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, (data / "road.smp").string()},
+                  {}, volumes),
+              0);
+    // The summary's average: the cycles but the first, which the run excluded.
+    std::istringstream is(ReadFile(volumes));
+    std::vector<double> v;
+    for (double d = 0; is >> d;)
+        v.push_back(d);
+    ASSERT_EQ(v.size(), 8u);
+    double const dAverage = std::accumulate(v.begin() + 1, v.end(), 0.0) / 7;
+    char szAverage[32];
+    std::snprintf(szAverage, sizeof szAverage, "%.4f", dAverage);
+
+    NTestPrint::CTestSpooler spooler;
+    bool const fSpooler = spooler.Start(m_dir);
+    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") + ",click=1428";
+    for (char const* pszName : {"road.pdf", "road.xls", "road.rep"})
+        sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
+    // The bar's Print (1026) on the spooler's only printer.
+    if (fSpooler)
+        sKeys += ",click=1026,click=1";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    ASSERT_EQ(Run({program.string(), "--keys-after", "20", sKeys + ",click=1028,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen", "CUPS_SERVER=" + spooler.GetSocket()}, out),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    if (fSpooler)
+    {
+        std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
+        ASSERT_EQ(jobs.size(), 1u) << ReadFile(out);
+        SPdfReading const printed = ReadPdf(jobs[0]);
+        ASSERT_GE(printed.m_iPages, 2) << printed.m_sInfo;
+        EXPECT_NE(printed.m_pages[0].find(szAverage), std::string::npos) << printed.m_pages[0];
+    }
+    SPdfReading const pdf = ReadPdf(data / "road.pdf");
+    ASSERT_GE(pdf.m_iPages, 2) << pdf.m_sInfo << ReadFile(out);
+    EXPECT_NE(pdf.m_pages[0].find(ProgramText(23850)), std::string::npos) << pdf.m_pages[0];
+    EXPECT_NE(pdf.m_pages[0].find(ProgramText(23861)), std::string::npos) << pdf.m_pages[0];
+    EXPECT_NE(pdf.m_pages[0].find(szAverage), std::string::npos) << szAverage << "\n"
+                                                                 << pdf.m_pages[0];
+    EXPECT_EQ(ReadFile(data / "road.rep").compare(0, 4, "\x0F\x07\x06\x03"), 0);
+    std::string sCells;
+    EXPECT_EQ(CheckReadersAgree(data / "road.xls", sCells), 0);
+    EXPECT_NE(sCells.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sCells;
+}
+
+// A sample whose report options came with scripts from elsewhere (tests/fixtures/
+// scriptsample_file.py): its frame's Report button asks about each script once, the trusted
+// ones show numpy's numbers, the one that never ends is cancelled from the wait dialog, the
+// failing one's error dialog is answered; the saved and printed report holds the rest, and a
+// second report of the same sample runs them unasked.
+TEST_F(CProgramTest, TheScriptsOfASampleFromElsewhereRunOnceTrustedOnTheScreen)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::path const options = m_dir / "options.bin";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRIPTSAMPLE_FILE_PY, VTR_REPORTRECORDS_REF_PY,
+                   VTR_UDRTYPE_REF_PY, options.string()},
+                  {}),
+              0);
+    std::filesystem::path const volumes = m_dir / "volumes.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, (data / "udr.smp").string(), options.string()},
+                  {}, volumes),
+              0);
+    // numpy's mean and deviation over every cycle, as the script writes them.
+    std::istringstream is(ReadFile(volumes));
+    std::vector<double> v;
+    for (double d = 0; is >> d;)
+        v.push_back(d);
+    ASSERT_EQ(v.size(), 8u);
+    double const dMean = std::accumulate(v.begin(), v.end(), 0.0) / 8;
+    double dSquares = 0;
+    for (double d : v)
+        dSquares += (d - dMean) * (d - dMean);
+    char szMean[32];
+    std::snprintf(szMean, sizeof szMean, "mean %.6f", dMean);
+    char szSD[32];
+    std::snprintf(szSD, sizeof szSD, "sd %.6f", std::sqrt(dSquares / 8));
+
+    // Trust (100) for each of the five; Cancel (2) in the wait of the fourth once it is up;
+    // OK (1) on the error dialog; the report saved and closed (1028); then the same sample's
+    // report again, which asks nothing.
+    std::string const sRun = ",focus=2,click=2,click=1";
+    NTestPrint::CTestSpooler spooler;
+    bool const fSpooler = spooler.Start(m_dir);
+    // The bar's Print (1026) on the spooler's only printer asks nothing.
+    std::string const sPrint = fSpooler ? ",click=1026,click=1" : "";
+    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("udr.smp") +
+                              ",click=1428,click=100,click=100,click=100,click=100,focus=2,"
+                              "click=2,click=100,click=1,click=1025," +
+                              TypedIntoTheSelector("udr.pdf") + sPrint + ",click=1028,click=1428" +
+                              sRun + ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::vector<std::string> const env = {"QT_QPA_PLATFORM=offscreen",
+                                          "XDG_CONFIG_HOME=" + (m_dir / "config").string(),
+                                          "CUPS_SERVER=" + spooler.GetSocket()};
+    ASSERT_EQ(
+        Run({program.string(), "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
+            env, out),
+        0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    // What each key reached: the trust dialog once per script, the wait dialog each run.
+    std::vector<std::string> asked;
+    int nWaits = 0;
+    std::istringstream keys(ReadFile(out));
+    for (std::string sLine; std::getline(keys, sLine);)
+    {
+        std::string const sAsked = "window: " + ProgramText(1786) + " - ";
+        if (std::size_t const u = sLine.find(sAsked); u != std::string::npos)
+            asked.push_back(sLine.substr(u + sAsked.size()));
+        if (sLine == "key click=2: window: " + ProgramText(1787))
+            ++nWaits;
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"volumes.py", "pressures.py", "spread.py",
+                                               "forever.py", "failing.py"}))
+        << ReadFile(out);
+    EXPECT_EQ(nWaits, 2) << ReadFile(out);
+    SPdfReading const pdf = ReadPdf(data / "udr.pdf");
+    std::string sAll;
+    for (std::string const& sPage : pdf.m_pages)
+        sAll += sPage;
+    EXPECT_NE(sAll.find(szMean), std::string::npos) << szMean << "\n" << sAll;
+    EXPECT_NE(sAll.find(szSD), std::string::npos) << szSD << "\n" << sAll;
+    EXPECT_NE(sAll.find("Cycle volumes"), std::string::npos) << sAll;
+    // The table's first P1, as the sample stores it (single precision).
+    EXPECT_NE(sAll.find("Cycles"), std::string::npos) << sAll;
+    EXPECT_NE(sAll.find("18.020000457763672"), std::string::npos) << sAll;
+    if (fSpooler)
+    {
+        std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
+        ASSERT_EQ(jobs.size(), 1u) << ReadFile(out);
+        std::string sPrinted;
+        for (std::string const& sPage : ReadPdf(jobs[0]).m_pages)
+            sPrinted += sPage;
+        EXPECT_NE(sPrinted.find(szMean), std::string::npos) << sPrinted;
+    }
 }
 
 // The folder tools/desktopfolder lays out, the one tools/run runs the program from, is an

@@ -74,8 +74,14 @@ std::vector<CFileSpec> ChooseWithSelector(SReportFileChoice const& choice)
     return files;
 }
 
+// The only file chosen is the one sample the user asked to see reported.
+void ReportOneSampleFile(CFileSpec const& file, CReportDest const& destination, bool fSingle)
+{
+    CSampleBase::ReportSampleFile(file, destination, fSingle, fSingle);
+}
+
 TChooseReportFiles s_pfnChoose = &ChooseWithSelector;
-TReportSampleFile s_pfnReportSample = &CSampleBase::ReportSampleFile;
+TReportSampleFile s_pfnReportSample = &ReportOneSampleFile;
 
 CReportDest FreshScreenDestination()
 {
@@ -144,7 +150,7 @@ TChooseReportFiles SetReportFileChooser(TChooseReportFiles pfnChoose)
 TReportSampleFile SetSampleFileReporter(TReportSampleFile pfnReport)
 {
     TReportSampleFile const pfnOld = s_pfnReportSample;
-    s_pfnReportSample = pfnReport ? pfnReport : &CSampleBase::ReportSampleFile;
+    s_pfnReportSample = pfnReport ? pfnReport : &ReportOneSampleFile;
     return pfnOld;
 }
 

@@ -1,29 +1,67 @@
 #include "graphaxisoptions.h"
 
 #include "globalformatters.h"
-#include "numstored.h"
-#include "storedform.h"
+#include "reportstream.h"
+#include "typeregistration.h"
 
-#include <istream>
-#include <ostream>
+namespace
+{
+enum : unsigned int
+{
+    eTextLinear = 3594,
+    eTextLog = 3593,
+    eTextUnknown = 3433,
+    eTextAutoRange = 3573,
+    eTextMinimum = 3574,
+    eTextMaximum = 3575,
+    eTextScale = 3571
+};
 
-using NNumStored::ReadLE;
-using NNumStored::WriteLE;
+bool RegisterAxisOptions()
+{
+    using NMeta::NameOf;
+    using T = CGraphAxisOptions;
+    return NMeta::TClassRegistration<T>()
+        .YesNo(&T::m_fAutoRange, NameOf(eTextAutoRange))
+        .Quantity(&T::m_Minimum, NameOf(eTextMinimum))
+        .Quantity(&T::m_Maximum, NameOf(eTextMaximum))
+        .Enum(&T::m_eScale, &GetLogLinearAxisValueText, NameOf(eTextScale))
+        .Register();
+}
+bool const s_fDescribed = RegisterAxisOptions();
+} // namespace
+
+CStr GetLogLinearAxisValueText(ELogLinearAxis e)
+{
+    switch (e)
+    {
+    case eLinearAxis:
+        return CStr(static_cast<unsigned int>(eTextLinear));
+    case eLogAxis:
+        return CStr(static_cast<unsigned int>(eTextLog));
+    }
+    return CStr(static_cast<unsigned int>(eTextUnknown));
+}
 
 CGraphAxisOptions::CGraphAxisOptions() : m_Minimum(g_fmtAxisValue), m_Maximum(g_fmtAxisValue) {}
 
+CGraphAxisOptions::CGraphAxisOptions(TFormattedNumeric<double> const& q)
+    : m_Minimum(q), m_Maximum(q)
+{
+}
+
 CGraphAxisOptions::CGraphAxisOptions(CGraphAxisOptions const& other)
-    : CDataContainer(other), m_wAutomatic(other.m_wAutomatic), m_Minimum(other.m_Minimum),
-      m_Maximum(other.m_Maximum), m_wScale(other.m_wScale)
+    : CDataContainer(other), m_fAutoRange(other.m_fAutoRange), m_Minimum(other.m_Minimum),
+      m_Maximum(other.m_Maximum), m_eScale(other.m_eScale)
 {
 }
 
 CGraphAxisOptions& CGraphAxisOptions::operator=(CGraphAxisOptions const& other)
 {
-    m_wAutomatic = other.m_wAutomatic;
+    m_fAutoRange = other.m_fAutoRange;
     m_Minimum = other.m_Minimum;
     m_Maximum = other.m_Maximum;
-    m_wScale = other.m_wScale;
+    m_eScale = other.m_eScale;
     return *this;
 }
 
@@ -31,32 +69,35 @@ CGraphAxisOptions::~CGraphAxisOptions() = default;
 
 void CGraphAxisOptions::Clear()
 {
-    m_wAutomatic = 1;
+    m_fAutoRange = 1;
     m_Minimum.SetValue(m_Minimum.GetFormatter().GetMinimum());
     m_Maximum.SetValue(m_Maximum.GetFormatter().GetMaximum());
-    m_wScale = eAxisLinear;
+    m_eScale = eLinearAxis;
 }
 
 std::int16_t CGraphAxisOptions::ReadBody(std::istream& is)
 {
-    double dMinimum = 0;
-    double dMaximum = 0;
-    std::uint16_t uwScale = eAxisLinear;
-    if (!NStored::ReadU16(is, m_wAutomatic) || !ReadLE(is, dMinimum) || !ReadLE(is, dMaximum))
+    std::uint16_t uwAuto = 0;
+    double dMin = 0;
+    double dMax = 0;
+    if (!NReportStream::ReadU16(is, uwAuto) || !NReportStream::ReadF64(is, dMin) ||
+        !NReportStream::ReadF64(is, dMax))
         return 0;
-    if (GetStoredVersion() >= 2 && !NStored::ReadU16(is, uwScale))
+    std::uint16_t uwScale = 0;
+    if (m_ubVersion >= 2 && !NReportStream::ReadU16(is, uwScale))
         return 0;
-    m_Minimum = TFormattedNumeric<double>(m_Minimum.GetFormatter(), dMinimum);
-    m_Maximum = TFormattedNumeric<double>(m_Maximum.GetFormatter(), dMaximum);
-    m_wScale = uwScale;
-    return is.good() ? 1 : 0;
+    m_fAutoRange = uwAuto;
+    m_Minimum = TFormattedNumeric<double>(m_Minimum.GetFormatter(), dMin);
+    m_Maximum = TFormattedNumeric<double>(m_Maximum.GetFormatter(), dMax);
+    m_eScale = static_cast<ELogLinearAxis>(uwScale);
+    return 1;
 }
 
 std::int16_t CGraphAxisOptions::WriteBody(std::ostream& os)
 {
-    NStored::WriteU16(os, m_wAutomatic);
-    WriteLE(os, m_Minimum.GetValue());
-    WriteLE(os, m_Maximum.GetValue());
-    NStored::WriteU16(os, m_wScale);
+    NReportStream::WriteU16(os, m_fAutoRange);
+    NReportStream::WriteF64(os, m_Minimum.GetValue());
+    NReportStream::WriteF64(os, m_Maximum.GetValue());
+    NReportStream::WriteU16(os, m_eScale);
     return os.good() ? 1 : 0;
 }

@@ -1,16 +1,18 @@
-// CGraphAxisOptions: a user's choice for one axis of a generated graph: an automatic range,
-// or fixed ends kept in the base unit of the axis's quantity, and a scale. The holder gives
-// the ends their formatters; the options never own them.
+// CGraphAxisOptions: a user's choice for one axis of a generated graph (automatic range, or
+// a fixed minimum and maximum, and a scale), a member of the report records that make
+// graphs. The limits carry the formatter of the quantity the axis shows; the holder gives
+// it to them and the options never own it.
 //
-// Stored form (version 2; version 1 has no scale and is 19 bytes):
+// Stored form (little-endian), 21 bytes:
 //
-//   0   u8   version
-//   1   u16  automatic range
-//   3   f64  minimum
-//   11  f64  maximum
-//   19  u16  scale (ELogLinearAxis)
+//   0  u8   version 2 (1 is read: no scale, 19 bytes)
+//   1  u16  automatic range
+//   3  f64  minimum, base unit
+//   11 f64  maximum, base unit
+//   19 u16  scale (ELogLinearAxis)
 #pragma once
 
+#include "cstr.h"
 #include "datacontainer.h"
 #include "formattednumeric.h"
 
@@ -18,9 +20,12 @@
 
 enum ELogLinearAxis : std::uint16_t
 {
-    eAxisLinear = 0,
-    eAxisLog = 1
+    eLinearAxis = 0,
+    eLogAxis = 1
 };
+
+// Text 3594 for 0, 3593 for 1, 3433 otherwise.
+CStr GetLogLinearAxisValueText(ELogLinearAxis e);
 
 class CGraphAxisOptions : public CDataContainer
 {
@@ -31,22 +36,28 @@ public:
     };
 
     CGraphAxisOptions();
+    explicit CGraphAxisOptions(TFormattedNumeric<double> const& q);
     CGraphAxisOptions(CGraphAxisOptions const& other);
-    // The version byte and undo snapshots stay.
+    // The flag, the limits with their formatters and the scale; version and snapshots stay.
     CGraphAxisOptions& operator=(CGraphAxisOptions const& other);
     ~CGraphAxisOptions() override;
 
+    // Automatic range; the limits at their formatters' ends.
     void Clear() override;
     std::uint32_t GetSize() override { return eStoredSize; }
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
     std::uint8_t GetVersion() override { return 2; }
 
+    // Formatter and value as given, unclamped.
     void SetMinimum(TFormattedNumeric<double> v) { m_Minimum = v; }
     void SetMaximum(TFormattedNumeric<double> v) { m_Maximum = v; }
+    // The limit keeps its formatter; a value that displays inside its range is clamped.
+    void SetMinimumValue(double d) { m_Minimum.SetValue(d); }
+    void SetMaximumValue(double d) { m_Maximum.SetValue(d); }
 
-    std::uint16_t m_wAutomatic = 1;
+    std::uint16_t m_fAutoRange = 1;
     TFormattedNumeric<double> m_Minimum;
     TFormattedNumeric<double> m_Maximum;
-    std::uint16_t m_wScale = eAxisLinear;
+    ELogLinearAxis m_eScale = eLinearAxis;
 };

@@ -73,12 +73,14 @@ class CReportingSample : public CTestSample
 public:
     using CTestSample::CTestSample;
     int GetSelectedReportCount() override { return 1; }
-    void GenerateReports(CReportModel& model) override
+    void GenerateReports(CReportModel& model, bool fMayAsk) override
     {
+        ms_fAskedMayAsk = fMayAsk;
         if (ms_fMakes)
             model.AddReportType(CStr(L"Summary"));
     }
     static inline bool ms_fMakes = true;
+    static inline bool ms_fAskedMayAsk = false;
 };
 
 // A sample whose user declines to choose reports.
@@ -361,6 +363,34 @@ TEST_F(SampleBaseTest, TheLogTakesEventsAndSignInAlsoLogsThem)
     std::vector<std::wstring> const messages = Messages();
     ASSERT_EQ(messages.size(), uiBefore + 1);
     EXPECT_NE(messages.back().find(L": changed"), std::wstring::npos);
+}
+
+// Only one sample's report to the screen at the user's command may ask about its scripts.
+TEST_F(SampleBaseTest, OnlyAReportToTheScreenAtTheUsersCommandMayAsk)
+{
+    RegisterSubsetClass(1401, &MakeReportingSample, 3);
+    SetDocumentFileManager(&m_Manager);
+    CFileSpec const path = MakeSample(L"asked.SMP", L"2");
+    struct SCase
+    {
+        CReportDest::EReportDestKind m_eKind;
+        bool m_fAtCommand;
+        bool m_fMayAsk;
+    };
+    for (SCase const& c : {SCase{CReportDest::eDestScreen, true, true},
+                           SCase{CReportDest::eDestScreen, false, false},
+                           SCase{CReportDest::eDestPrinter, true, false},
+                           SCase{CReportDest::eDestFile, true, false}})
+    {
+        CReportDest destination;
+        destination.m_eDestKind = c.m_eKind;
+        CReportingSample::ms_fMakes = true;
+        CReportingSample::ms_fAskedMayAsk = !c.m_fMayAsk;
+        CSampleBase::ReportSampleFile(path, destination, false, c.m_fAtCommand);
+        EXPECT_EQ(CReportingSample::ms_fAskedMayAsk, c.m_fMayAsk)
+            << c.m_eKind << " " << c.m_fAtCommand;
+    }
+    GetKeptReportDelivery().m_Deliveries.clear();
 }
 
 TEST_F(SampleBaseTest, AChosenReportGoesToTheDestinationAndAnEmptyOneIsShown)

@@ -153,7 +153,7 @@ TEST(SpcReportRecords, WriteTheirLayouts)
     ASSERT_TRUE(ReadFrom(set, Bytes(kSpcGraphSet)));
     EXPECT_EQ(set.GetSize(), 208u);
     EXPECT_EQ(set.m_auwYVars[0], 105);
-    EXPECT_EQ(set.m_YAxes[0].m_wScale, 1);
+    EXPECT_EQ(set.m_YAxes[0].m_eScale, eLogAxis);
     EXPECT_EQ(set.m_Control[2].m_Upper.GetValue(), 9.0);
     EXPECT_EQ(Written(set), Bytes(kSpcGraphSet));
 

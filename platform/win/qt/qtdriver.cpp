@@ -1606,11 +1606,12 @@ bool QtDecodePicture(std::string_view bytes, SPicture& picture)
 
 #if defined(VTR_ADDRESS_SANITIZER)
 // On X, Qt's platform integration opens the D-Bus library, which keeps one buffer until the
-// process ends (no frames of ours or Qt's are on its stack). Only that library's leaks are
-// let pass; every program and test that shows windows links this file.
+// process ends (no frames of ours or Qt's are on its stack). The report scripts' interpreter
+// is never finalised, and numpy's compiled modules keep objects nothing points at. Only these
+// libraries' leaks are let pass; every program and test that shows windows links this file.
 extern "C" char const* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\nleak:libpython3.11.so\n";
 }
 #endif
 

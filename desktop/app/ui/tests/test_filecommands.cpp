@@ -57,7 +57,7 @@ public:
     bool IsReportAvailable(CCoordSubset&) override { return false; }
     bool LogEvent(CCoordSubset&, CStr const&, std::time_t) override { return true; }
     CStr GetOwnFolder(CCoordSubset&) override { return m_sOwnFolder; }
-    void ReportSampleFile(CFileSpec const&, CReportDest&) override {}
+    void ReportSampleFile(CFileSpec const&, CReportDest&, bool) override {}
     void AdvanceSampleId(CCoordSubset& defaultDocument) override
     {
         ++m_iSequence;

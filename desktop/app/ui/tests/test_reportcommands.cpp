@@ -47,7 +47,7 @@ public:
     bool IsReportAvailable(CCoordSubset&) override { return true; }
     bool LogEvent(CCoordSubset&, CStr const&, std::time_t) override { return true; }
     CStr GetOwnFolder(CCoordSubset&) override { return CStr(); }
-    void ReportSampleFile(CFileSpec const& path, CReportDest&) override
+    void ReportSampleFile(CFileSpec const& path, CReportDest&, bool) override
     {
         m_vecReported.push_back(path.GetPath().Text());
     }

@@ -192,7 +192,7 @@ public:
         return m_fLogWorks;
     }
     CStr GetOwnFolder(CCoordSubset& part) override { return part.GetFileSpec().GetDirectory(); }
-    void ReportSampleFile(CFileSpec const& path, CReportDest&) override
+    void ReportSampleFile(CFileSpec const& path, CReportDest&, bool) override
     {
         m_reported.push_back(path.GetPath().Text());
     }

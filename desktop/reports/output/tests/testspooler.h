@@ -144,6 +144,8 @@ public:
                            "raw"}) == 0 &&
                RunProgram({"lpadmin", "-d", "testq"}) == 0;
     }
+    std::string const& GetSocket() const { return m_sSocket; }
+
     // The jobs the queue has written, once (bounded wait) none is left in it.
     std::vector<fs::path> WrittenJobs()
     {

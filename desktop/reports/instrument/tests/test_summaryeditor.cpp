@@ -1,0 +1,96 @@
+// The summary's editor page beside a sample's editor, on the program's templates.
+#include "optionkeys.h"
+#include "reportoptions4170.h"
+#include "sampleeditortest.h"
+#include "summaryreport.h"
+
+#include <gtest/gtest.h>
+
+using namespace NKyn;
+
+namespace
+{
+class SummaryEditor : public CSampleEditorTest
+{
+protected:
+    SummaryEditor() { InstallReportOptions4170(); }
+    ~SummaryEditor() override { ClearOptionKey(eOptionAsphalt); }
+};
+
+TEST_F(SummaryEditor, TheLimitsOpenWithTheirTestAndTheAsphaltPageHasTenRows)
+{
+    for (bool fAsphalt : {false, true})
+    {
+        SCOPED_TRACE(fAsphalt);
+        if (fAsphalt)
+            SetOptionKey(eOptionAsphalt);
+        else
+            ClearOptionKey(eOptionAsphalt);
+        MakeSample(fAsphalt ? L"b.SMP" : L"a.SMP");
+        CContainer* pFrame = OpenFrame(fAsphalt ? L"b.SMP" : L"a.SMP", 0);
+        ASSERT_NE(pFrame, nullptr);
+        ASSERT_FALSE(pFrame->GetEditors().empty());
+        Editor* pOwner = pFrame->GetEditors().front();
+        // The pages live on until the fixture closes the windows.
+        static std::deque<CSummaryReportDataEdit> s_Reports;
+        CSummaryReportDataEdit& summary = s_Reports.emplace_back();
+        summary.m_anLimitTest[1] = 1;
+        summary.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
+        int const iTemplate = fAsphalt ? 23008 : 23007;
+        int const iPage = pFrame->FindSubFrame(iTemplate);
+        ASSERT_GE(iPage, 0);
+        CContainer* pPage = pFrame->GetSubFrame(iPage);
+        auto* pEditor = EditorOf<CSummaryReportEditor>(pPage);
+        ASSERT_NE(pEditor, nullptr);
+        CWnd* pWnd = pEditor->GetWnd();
+        ASSERT_NE(pWnd, nullptr);
+        for (int i = 0; i < 10; ++i)
+        {
+            CWnd* pLower = pWnd->GetDlgItem(150 + i);
+            CWnd* pUpper = pWnd->GetDlgItem(180 + i);
+            if (i >= (fAsphalt ? 10 : 7))
+            {
+                EXPECT_EQ(pLower, nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(pLower, nullptr) << i;
+            ASSERT_NE(pUpper, nullptr) << i;
+            for (int iBox : {100, 110, 120, 130})
+                EXPECT_NE(pWnd->GetDlgItem(iBox + i), nullptr) << i;
+            EXPECT_EQ(pLower->IsEnabled(), i == 1) << i;
+            EXPECT_EQ(pUpper->IsEnabled(), i == 1) << i;
+        }
+        // A second request brings the same page forward.
+        summary.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
+        EXPECT_EQ(pFrame->FindSubFrame(iTemplate), iPage);
+    }
+}
+} // namespace
+
+namespace
+{
+using ReportListDialog = SummaryEditor;
+
+TEST_F(ReportListDialog, CancelRestoresTheTicksAndOkKeepsThem)
+{
+    for (bool fOk : {false, true})
+    {
+        SCOPED_TRACE(fOk);
+        CReportListStandard list;
+        std::size_t const nUndo = list.GetUndoCount();
+        bool fTicked = false;
+        {
+            CReportListDlg dialog(m_pMain, list);
+            // The first line is the combined report, not chosen by default.
+            m_input.Key(eVkSpace);
+            m_input.Call([&] { fTicked = list.GetItem(0)->m_wInclude != 0; });
+            m_input.Key(fOk ? eVkReturn : eVkEscape);
+            EXPECT_EQ(dialog.RunModal(), fOk);
+        }
+        EXPECT_TRUE(fTicked);
+        EXPECT_EQ(list.GetItem(0)->m_wInclude != 0, fOk);
+        EXPECT_EQ(list.GetSelectedCount(), fOk ? 3 : 2);
+        EXPECT_EQ(list.GetUndoCount(), nUndo); // the dialog's snapshot goes with it
+    }
+}
+} // namespace
