@@ -43,7 +43,7 @@ public:
         eTextSampleTitle = 2286,
         eTextNotThisApplication = 1401,
         eTextOtherApplication = 1418,
-        eTextOverwrite = 24098
+        eTextOverwrite = 24418
     };
     enum : int
     {

@@ -1838,7 +1838,7 @@ TEST_F(CProgramTest, TheSPCEditorsFileComboAsksBeforeItSavesOverAnotherFile)
         Run({program.string(), "--keys-after", "200", sKeys}, {"QT_QPA_PLATFORM=offscreen"}, out),
         0);
     // The No answered the question that names the file passed.
-    std::string sQuestion = ProgramText(24098);
+    std::string sQuestion = ProgramText(24418);
     sQuestion.replace(sQuestion.find("%s"), 2, other.string());
     std::string const sOut = ReadFile(out);
     EXPECT_NE(sOut.find("key down: window: 4175 1.00\nkey n: message box: " + sQuestion + "\n"),
