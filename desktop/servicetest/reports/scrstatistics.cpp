@@ -111,10 +111,10 @@ SScr1DStats Compute1DStats(std::span<std::uint32_t const> times, std::span<doubl
     s.m_nCount = values.size();
     if (values.empty() || times.size() != values.size())
         return s;
-    SNumSpread const spread = TwoPassSpread(values);
+    SNumSpread const spread = NumSpread(values);
     double* const a = s.m_adValue;
     a[e1DMean] = spread.m_dMean;
-    a[e1DStdDev] = std::isnan(spread.m_dMean) ? kNaN : spread.m_dPopulationSD;
+    a[e1DStdDev] = std::isnan(spread.m_dMean) ? kNaN : spread.m_dStdDev;
     if (std::isnan(spread.m_dMean))
         a[e1DRelStdDev] = kNaN;
     else
@@ -345,10 +345,10 @@ bool Get2DStatistic(std::uint16_t k, SScr2DData const& data, double& dValue)
         dValue = f.Correlation();
         break;
     case e2DStdDevX:
-        dValue = TwoPassSpread(data.m_vX).m_dPopulationSD;
+        dValue = NumSpread(data.m_vX).m_dStdDev;
         break;
     case e2DStdDevY:
-        dValue = TwoPassSpread(data.m_vY).m_dPopulationSD;
+        dValue = NumSpread(data.m_vY).m_dStdDev;
         break;
     case e2DCovariance:
         dValue = f.Covariance();
