@@ -548,16 +548,82 @@ void CRSGraphCurveView::DrawLabels(IDeviceContext& dc) const
     dc.RestoreState();
 }
 
+int CRSGraphCurveView::GetPenWidth() const
+{
+    SCurveDefaults defaults;
+    GetCurveDefaults(defaults);
+    return std::max<int>(1,
+                         m_Curve.m_bUseDefaultWidth ? defaults.wLineWidth : m_Curve.m_nLineWidth);
+}
+
+int CRSGraphCurveView::GetHatch() const
+{
+    SCurveDefaults defaults;
+    GetCurveDefaults(defaults);
+    return m_Curve.m_bUseDefaultHatch ? defaults.nFillStyle : m_Curve.m_nHatch;
+}
+
+void CRSGraphCurveView::MeasureLegendEntry(IDeviceContext& dc)
+{
+    m_iEntryHeight = m_iEntryWidth = m_iSampleWidth = 0;
+    std::wstring const sName = m_Curve.m_sName.Text();
+    if (!sName.empty())
+    {
+        m_iEntryHeight = dc.LineHeight();
+        m_iSampleWidth = dc.TextWidth(L"XXXX");
+        m_iEntryWidth = dc.TextWidth(sName) + m_iSampleWidth * 3 / 2;
+    }
+    m_iTotalHeight = m_iEntryHeight;
+    m_iTotalWidth = m_iEntryWidth;
+    if (m_pLinked)
+    {
+        m_pLinked->MeasureLegendEntry(dc);
+        if (!m_pLinked->m_Curve.m_sName.Text().empty() && m_pLinked->m_Curve.m_bLegendSameLine)
+            m_iTotalWidth += m_pLinked->m_iTotalWidth;
+    }
+}
+
+void CRSGraphCurveView::DrawLegendEntry(IDeviceContext& dc, int iLeft, int iTop) const
+{
+    int const h = m_iEntryHeight;
+    if (h == 0)
+        return;
+    std::wstring const sName = m_Curve.m_sName.Text();
+    int const iNameWidth = dc.TextWidth(sName);
+    dc.SaveState();
+    dc.SetTextColor(m_Curve.m_crLine);
+    dc.DrawText({iLeft + m_iSampleWidth, iTop, iLeft + m_iSampleWidth + iNameWidth, iTop + h},
+                sName, eDtLeft | eDtSingleLine | eDtNoPrefix);
+    dc.RestoreState();
+    int const r = iLeft + m_iSampleWidth * 3 / 4;
+    int const m = GetPenWidth();
+    int const iHatch = GetHatch();
+    int const nType = m_Curve.m_nGraphType;
+    if (nType == 0)
+        dc.DrawPolygon(
+            {{iLeft, iTop + h / 8},
+             {r, iTop + h / 8},
+             {r, iTop + 7 * h / 8},
+             {iLeft, iTop + 7 * h / 8}},
+            {ePenSolid, 1, m_Curve.m_crMarker},
+            {iHatch < 0 ? eBrushSolid : eBrushHatched, std::max(0, iHatch), m_Curve.m_crMarker});
+    if (nType == 1 || nType == 3)
+        dc.DrawPenLine({iLeft, iTop + h / 2}, {r, iTop + h / 2},
+                       {static_cast<int>(m_Curve.m_nLineStyle), m, m_Curve.m_crLine});
+    if (nType == 2 || nType == 3 || (nType == 1 && m_bMarkerMode))
+        SMarkerShape::Of(m_bMarkerMode ? m_nAssignedMarker : m_Curve.m_nMarker)
+            .Draw(dc, {(iLeft + r) / 2, iTop + h / 2}, HalfMarkerSize(dc),
+                  {ePenSolid, m, m_Curve.m_crLine}, {eBrushHollow, 0, m_Curve.m_crLine});
+    if (m_pLinked && m_iTotalWidth != m_iEntryWidth)
+        m_pLinked->DrawLegendEntry(dc, iLeft + m_iSampleWidth + iNameWidth, iTop);
+}
+
 void CRSGraphCurveView::Draw(IDeviceContext& dc)
 {
     if (!m_x.empty())
     {
-        SCurveDefaults defaults;
-        GetCurveDefaults(defaults);
-        int const iWidth = m_Curve.m_bUseDefaultWidth ? defaults.wLineWidth : m_Curve.m_nLineWidth;
-        int const iHatch = m_Curve.m_bUseDefaultHatch ? defaults.nFillStyle : m_Curve.m_nHatch;
-        SPen const pen{static_cast<int>(m_Curve.m_nLineStyle), std::max(1, iWidth),
-                       m_Curve.m_crLine};
+        int const iHatch = GetHatch();
+        SPen const pen{static_cast<int>(m_Curve.m_nLineStyle), GetPenWidth(), m_Curve.m_crLine};
         SBrush const brush{iHatch < 0 ? eBrushSolid : eBrushHatched, std::max(0, iHatch),
                            m_Curve.m_crMarker};
         SPen const solid{ePenSolid, pen.m_iWidth, m_Curve.m_crLine};

@@ -83,8 +83,17 @@ public:
     std::vector<std::uint32_t> const& GetLineBreaks() const { return m_LineBreaks; }
     std::size_t GetRunCount() const;
 
-    // Legend entry fields, set by the legend painter.
-    int m_aiLegend[5] = {0, 0, 0, 0, 0};
+    // The legend entry in the font selected: a sample of the look and the name, with the
+    // entries of linked curves marked for the same line appended to the right.
+    void MeasureLegendEntry(IDeviceContext& dc);
+    void DrawLegendEntry(IDeviceContext& dc, int iLeft, int iTop) const;
+    int GetEntryHeight() const { return m_iEntryHeight; }
+    int GetEntryWidth() const { return m_iEntryWidth; }
+    int GetTotalHeight() const { return m_iTotalHeight; }
+    int GetTotalWidth() const { return m_iTotalWidth; }
+    // The pen width and hatch drawn with, the curve defaults' where the record says.
+    int GetPenWidth() const;
+    int GetHatch() const;
 
 private:
     // One Akima interpolation per x-monotone run; kept out of this header.
@@ -98,6 +107,11 @@ private:
     SPoint Pixel(std::size_t i) const;
 
     CRSGraphCurveData const& m_Curve;
+    int m_iEntryHeight = 0;
+    int m_iEntryWidth = 0;
+    int m_iSampleWidth = 0;
+    int m_iTotalHeight = 0;
+    int m_iTotalWidth = 0;
     std::vector<double> m_x;
     std::vector<double> m_y;
     std::vector<std::uint32_t> m_LineBreaks;
