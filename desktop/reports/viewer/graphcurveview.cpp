@@ -420,11 +420,12 @@ void CRSGraphCurveView::DrawSmoothed(IDeviceContext& dc, SPen const& pen) const
                     gaps.push_back(bGap && points.size() > 1);
                 };
                 add(c0, a);
-                int const step = c1 >= c0 ? 1 : -1;
+                if (c1 == c0)
+                    continue;
+                int const step = c1 > c0 ? 1 : -1;
                 for (int c = c0 + step; c != c1; c += step)
                     add(c, a + (b - a) * (c - c0) / (c1 - c0));
-                if (c1 != c0)
-                    add(c1, b);
+                add(c1, b);
             }
         }
         if (points.size() < 2)

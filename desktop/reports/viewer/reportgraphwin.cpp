@@ -1,5 +1,6 @@
 #include "reportgraphwin.h"
 
+#include "curvedefaults.h"
 #include "rptdrawfont.h"
 #include "winpreview.h"
 
@@ -13,51 +14,6 @@
 namespace
 {
 constexpr TColorRef s_crWhite = MakeRgb(255, 255, 255);
-
-enum EGraphTypeBits : std::uint8_t
-{
-    eDrawLines = 0x01,
-    eDrawMarkers = 0x02
-};
-
-void DrawMarker(IDeviceContext& dc, SPoint pt, std::uint8_t nMarker, TColorRef cr)
-{
-    int const h = CReportGraphWin::eMarkerHalf;
-    SRect const box{pt.m_x - h, pt.m_y - h, pt.m_x + h + 1, pt.m_y + h + 1};
-    switch (nMarker % 9)
-    {
-    case 0:
-        dc.FrameRect(box, cr);
-        break;
-    case 1:
-        dc.FillRect(box, cr);
-        break;
-    case 2:
-        dc.DrawLine({box.m_left, pt.m_y}, {box.m_right, pt.m_y}, cr);
-        dc.DrawLine({pt.m_x, box.m_top}, {pt.m_x, box.m_bottom}, cr);
-        break;
-    case 3:
-        dc.DrawLine({box.m_left, box.m_top}, {box.m_right, box.m_bottom}, cr);
-        dc.DrawLine({box.m_left, box.m_bottom - 1}, {box.m_right, box.m_top - 1}, cr);
-        break;
-    case 4:
-        dc.FrameRect({box.m_left + 1, box.m_top + 1, box.m_right - 1, box.m_bottom - 1}, cr);
-        break;
-    case 5:
-        dc.FillRect({box.m_left + 1, box.m_top + 1, box.m_right - 1, box.m_bottom - 1}, cr);
-        break;
-    case 6:
-        dc.FillRect({pt.m_x - 1, box.m_top, pt.m_x + 2, box.m_bottom}, cr);
-        break;
-    case 7:
-        dc.FillRect({box.m_left, pt.m_y - 1, box.m_right, pt.m_y + 2}, cr);
-        break;
-    default:
-        dc.FrameRect(box, cr);
-        dc.FillRect({pt.m_x, pt.m_y, pt.m_x + 1, pt.m_y + 1}, cr);
-        break;
-    }
-}
 } // namespace
 
 CReportGraphData* CReportGraphWin::GetGraph() const
@@ -82,36 +38,123 @@ SRect CReportGraphWin::GetPlotRect() const
 
 SRect CReportGraphWin::GetPlotRect(IDeviceContext& dc) const
 {
-    TAxisViews views;
-    return Layout(dc, views);
+    SPainters painters;
+    return Layout(dc, painters);
 }
 
-SRect CReportGraphWin::Layout(IDeviceContext& dc, TAxisViews& views) const
+void CReportGraphWin::BuildPainters(SPainters& p) const
+{
+    CReportGraphData const* pGraph = GetGraph();
+    for (auto const& e : pGraph->GetAxes())
+        if (e.m_pAxis->IsVisible())
+            p.m_Axes.emplace(e.m_pAxis->m_nId, std::make_unique<CRSGraphAxisView>(*e.m_pAxis));
+    auto const find = [&p](std::uint32_t nId) -> CRSGraphAxisView const*
+    {
+        auto const it = p.m_Axes.find(nId);
+        return it == p.m_Axes.end() ? nullptr : it->second.get();
+    };
+    for (auto const& pCurve : pGraph->GetCurves())
+    {
+        CRSGraphAxisView const* pX = find(pCurve->GetSlot(0).m_nAxisId);
+        CRSGraphAxisView const* pY = find(pCurve->GetSlot(1).m_nAxisId);
+        if (pCurve->m_bShown && pX && pY)
+            p.m_Curves.push_back(std::make_shared<CRSGraphCurveView>(*pCurve, *pX, *pY));
+    }
+    for (auto const& pOverlay : pGraph->GetOverlays())
+    {
+        CRSGraphAxisView const* pX = find(pOverlay->m_nXAxisId);
+        CRSGraphAxisView const* pY = find(pOverlay->m_nYAxisId);
+        if (pOverlay->m_bShown && pX && pY)
+            p.m_Overlays.push_back(std::make_unique<CRSGraphOverlayView>(*pOverlay, *pX, *pY));
+    }
+    if (CRSGraphSurfaceData const* pSurface = pGraph->GetSurface();
+        pSurface && pSurface->GetYCount() > 1)
+    {
+        CRSGraphAxisView const* pX = find(pSurface->m_nXAxisId);
+        CRSGraphAxisView const* pY = find(pSurface->m_nYAxisId);
+        CRSGraphAxisView const* pZ = find(pSurface->m_nZAxisId);
+        if (pX && pY && pZ)
+            p.m_pSurface = std::make_unique<CRSGraphSurfaceView>(*pSurface, *pX, *pY, *pZ);
+    }
+    if (pGraph->GetTitleItem() && pGraph->GetSubtitleItem())
+        p.m_pTitle = std::make_unique<CRSGraphTitleView>(
+            *pGraph->GetTitleItem(), *pGraph->GetSubtitleItem(), p.m_iAreaWidth);
+    p.m_pLegend = std::make_unique<CRSGraphLegendView>(pGraph->m_Legend, p.m_Curves);
+}
+
+SRect CReportGraphWin::Layout(IDeviceContext& dc, SPainters& p) const
 {
     SRect plot = GetPlotRect();
-    views.clear();
     CReportGraphData const* pGraph = GetGraph();
     if (!pGraph)
         return plot;
-    for (auto const& e : pGraph->GetAxes())
-        if (e.m_pAxis->IsVisible())
-            views.emplace(e.m_pAxis->m_nId, std::make_unique<CRSGraphAxisView>(*e.m_pAxis));
+    BuildPainters(p);
+    CReportDataItemBase const* pItem = GetItem();
+    p.m_iAreaWidth = pItem->GetRect().Width();
+    int const nMode = pGraph->m_Legend.m_nMode;
     SRect const rcArea = plot;
+    int iLegendWidth = 0;
+    int iLegendHeight = 0;
     // Measured unplaced, then placed and measured again: the ticks follow the plot's size.
     for (int iPass = 0; iPass < 2; ++iPass)
     {
         plot = rcArea;
-        for (auto const& [nId, pView] : views)
+        int iRoomLeft = 0;
+        for (auto const& [nId, pView] : p.m_Axes)
         {
             pView->Measure(dc, rcArea.Width(), rcArea.Height(), nullptr, nullptr);
             // The left axes' labels and titles end 2 pixels clear of the window's edge.
             if (pView->GetAxis().m_nKind == CRSGraphAxisData::eLeft)
-                plot.m_left = std::max(plot.m_left, 2 + pView->GetRoom());
+                iRoomLeft = std::max(iRoomLeft, pView->GetRoom());
         }
+        plot.m_left = std::max(plot.m_left, 2 + iRoomLeft);
+        if (p.m_pTitle)
+        {
+            p.m_pTitle->Measure(dc, nullptr, nullptr);
+            plot.m_top += p.m_pTitle->GetTotalHeight();
+        }
+        p.m_pLegend->Measure(dc, std::max(0, plot.Width()));
+        iLegendWidth = p.m_pLegend->GetWidth();
+        iLegendHeight = p.m_pLegend->GetHeight();
+        if (CRSGraphLegendView::IsLeft(nMode))
+            plot.m_left += iLegendWidth;
+        else if (CRSGraphLegendView::IsRight(nMode))
+            plot.m_right -= iLegendWidth;
+        else if (CRSGraphLegendView::IsAbove(nMode))
+            plot.m_top += iLegendHeight;
+        else if (CRSGraphLegendView::IsBelow(nMode))
+            plot.m_bottom -= iLegendHeight;
         plot.m_right = std::max(plot.m_right, plot.m_left + 2);
-        for (auto const& [nId, pView] : views)
+        plot.m_bottom = std::max(plot.m_bottom, plot.m_top + 2);
+        for (auto const& [nId, pView] : p.m_Axes)
             pView->SetPlotRect(plot.m_left, plot.m_bottom - 1, plot.m_right - 1, plot.m_top, false);
     }
+    int const iLeft = plot.m_left, iBottom = plot.m_bottom - 1, iRight = plot.m_right - 1,
+              iTop = plot.m_top;
+    for (auto const& pCurve : p.m_Curves)
+        pCurve->SetPlotRect(iLeft, iBottom, iRight, iTop);
+    for (auto const& pOverlay : p.m_Overlays)
+        pOverlay->SetPlotRect(iLeft, iBottom, iRight, iTop);
+    if (p.m_pSurface)
+        p.m_pSurface->SetPlotRect(iLeft, iBottom, iRight, iTop);
+    if (p.m_pTitle)
+        p.m_pTitle->SetPlotRect(iLeft, iBottom, iRight, iTop);
+    // The legend stands in the room made for it, clear of the axes' own room on that side.
+    p.m_iReservedAbove = 0;
+    if (CRSGraphLegendView::IsLeft(nMode))
+        p.m_ptLegend = {plot.m_left - iLegendWidth, plot.m_top};
+    else if (CRSGraphLegendView::IsRight(nMode))
+        p.m_ptLegend = {plot.m_right + iLegendWidth, plot.m_top};
+    else if (CRSGraphLegendView::IsAbove(nMode))
+    {
+        p.m_ptLegend = {plot.m_left, plot.m_top};
+        p.m_iReservedAbove = iLegendHeight;
+    }
+    else if (CRSGraphLegendView::IsBelow(nMode))
+        p.m_ptLegend = {(plot.m_left + plot.m_right - iLegendWidth) / 2, plot.m_bottom};
+    else
+        p.m_ptLegend = {plot.m_left + 4, plot.m_top + 4}; // modes that keep no room: inside
+    p.m_rcPlot = plot;
     return plot;
 }
 
@@ -160,54 +203,36 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
     CReportGraphData const* pGraph = GetGraph();
     if (!pGraph)
         return;
-    TAxisViews views;
-    SRect const rcPlot = Layout(dc, views);
-    for (auto const& [nId, pView] : views)
+    SPainters p;
+    SRect const rcPlot = Layout(dc, p);
+    dc.SetBkMode(eBkTransparent);
+    for (auto const& [nId, pView] : p.m_Axes)
         pView->DrawGrid(dc, CRSGraphAxisView::eKeep, CRSGraphAxisView::eKeep);
-    for (auto const& [nId, pView] : views)
+    for (auto const& [nId, pView] : p.m_Axes)
         pView->Draw(dc);
+    if (p.m_pTitle)
+        p.m_pTitle->Draw(dc, p.m_iReservedAbove);
     dc.SetClipRect(&rcPlot);
-    for (auto const& pFirst : pGraph->GetCurves())
-        for (CRSGraphCurveData const* p = pFirst.get(); p; p = p->GetLinkedCurve())
-            if (p->m_bShown)
-                DrawCurve(dc, *p, views);
+    // The first curve ends on top.
+    for (auto it = p.m_Curves.rbegin(); it != p.m_Curves.rend(); ++it)
+    {
+        (*it)->SetMarkerMode(false);
+        (*it)->Draw(dc);
+    }
+    for (auto const& pOverlay : p.m_Overlays)
+        pOverlay->Draw(dc);
+    if (p.m_pSurface)
+        p.m_pSurface->Draw(dc);
     dc.SetClipRect(nullptr);
-}
-
-void CReportGraphWin::DrawCurve(IDeviceContext& dc, CRSGraphCurveData const& curve,
-                                TAxisViews const& views) const
-{
-    CRSGraphCurveData::SSlot const& sx = curve.GetSlot(0);
-    CRSGraphCurveData::SSlot const& sy = curve.GetSlot(1);
-    if (!sx.m_pColumn || !sy.m_pColumn)
-        return;
-    auto const itX = views.find(sx.m_nAxisId);
-    auto const itY = views.find(sy.m_nAxisId);
-    if (itX == views.end() || itY == views.end())
-        return;
-    CRSGraphAxisView const& vx = *itX->second;
-    CRSGraphAxisView const& vy = *itY->second;
-    std::vector<double> const& xs = sx.m_pColumn->GetNumbers();
-    std::vector<double> const& ys = sy.m_pColumn->GetNumbers();
-    std::size_t const n = std::min(xs.size(), ys.size());
-    std::set<std::uint32_t> const breaks(curve.GetLineBreaks().begin(),
-                                         curve.GetLineBreaks().end());
-    auto const drawable = [](CRSGraphAxisView const& v, double d)
-    { return std::isfinite(d) && (v.IsLinear() || d > 0); };
-    auto const finite = [&](std::size_t i) { return drawable(vx, xs[i]) && drawable(vy, ys[i]); };
-    auto const scaled = [](CRSGraphAxisView const& v, double d)
-    { return v.IsLinear() ? d : std::log10(d); };
-    auto const pixel = [&](std::size_t i) -> SPoint {
-        return {vx.ValueToPixel(scaled(vx, xs[i])), vy.ValueToPixel(scaled(vy, ys[i]))};
-    };
-    if ((curve.m_nGraphType & eDrawLines) != 0)
-        for (std::size_t i = 1; i < n; ++i)
-            if (finite(i - 1) && finite(i) && breaks.count(static_cast<std::uint32_t>(i)) == 0)
-                dc.DrawLine(pixel(i - 1), pixel(i), curve.m_crLine);
-    if ((curve.m_nGraphType & eDrawMarkers) != 0)
-        for (std::size_t i = 0; i < n; ++i)
-            if (finite(i))
-                DrawMarker(dc, pixel(i), curve.m_nMarker, curve.m_crMarker);
+    p.m_pLegend->Draw(dc, p.m_ptLegend.m_x, p.m_ptLegend.m_y);
+    SCurveDefaults defaults;
+    GetCurveDefaults(defaults);
+    SPen const frame{ePenSolid, std::max<int>(1, defaults.wFrameWidth), pGraph->m_crFrame};
+    dc.DrawPolygon({{rcPlot.m_left, rcPlot.m_top},
+                    {rcPlot.m_right - 1, rcPlot.m_top},
+                    {rcPlot.m_right - 1, rcPlot.m_bottom - 1},
+                    {rcPlot.m_left, rcPlot.m_bottom - 1}},
+                   frame, {eBrushHollow, 0, 0});
 }
 
 void CReportGraphWin::ReadDeviceResolution(CWnd* /*pWnd*/)
@@ -241,9 +266,27 @@ SRect CReportGraphWin::PrintItem(IDeviceContext& dc, int nPage, SRect const& /*r
 
 void CReportGraphWin::CopyAsText(std::wostream& os)
 {
-    if (CReportGraphData const* pGraph = GetGraph())
-        if (CReportTextData const* pTitle = pGraph->GetTitleItem())
-            os << pTitle->GetText().Text();
+    CReportGraphData const* pGraph = GetGraph();
+    if (!pGraph)
+        return;
+    if (CReportTextData const* pTitle = pGraph->GetTitleItem())
+        os << pTitle->GetText().Text() << L'\n';
+    if (CReportTextData const* pSubtitle = pGraph->GetSubtitleItem())
+        os << pSubtitle->GetText().Text();
+    os << L"\n\n";
+    CRecordingDC dc;
+    SPainters p;
+    Layout(dc, p);
+    for (auto const& pCurve : p.m_Curves)
+    {
+        pCurve->WriteText(os);
+        os << L'\n';
+    }
+    if (p.m_pSurface)
+    {
+        p.m_pSurface->WriteText(os);
+        os << L'\n';
+    }
 }
 
 void CReportGraphWin::OnDataChange(std::uint32_t ulCode)

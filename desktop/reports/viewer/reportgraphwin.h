@@ -1,15 +1,17 @@
-// CReportGraphWin: the window that draws one graph item. So far it draws what a live graph
-// uses: the shown axes through their painters (graphaxisview.h: linear and logarithmic
-// scales, ticks, labels, titles, grids) and the shown curves (lines between points, markers,
-// linked curves), and rescales on notice 5. It keeps nothing of the graph: every paint reads the
-// item. A right click on a graph that allows interaction asks the handler the owner set, until the
-// viewer's context menu takes its place. In a report window it is the graph item's item window.
+// CReportGraphWin: the window that draws one graph item: the shown axes through their
+// painters (graphaxisview.h), the title and legend (graphlegendview.h), the shown curves from
+// the last to the first, the graph's overlays and its surface (graphcurveview.h), and the
+// frame; it rescales on notice 5. It keeps nothing of the graph: every paint builds its
+// painters from the item. A right click on a graph that allows interaction asks the handler the
+// owner set, until the viewer's context menu takes its place. In a report window it is the graph
+// item's item window.
 //
 // The plot lies inside the item's rectangle (its top-left corner at the window's origin)
 // with fixed margins for the labels and titles.
 #pragma once
 
 #include "graphaxisview.h"
+#include "graphlegendview.h"
 #include "reportgraph.h"
 #include "reportitemview.h"
 
@@ -58,7 +60,7 @@ public:
     void Redraw() override;
     // The screen drawing, scaled to the placement on the page.
     SRect PrintItem(IDeviceContext& dc, int nPage, SRect const& rcArea) override;
-    // The title.
+    // The title lines, then each shown curve and the surface as text.
     void CopyAsText(std::wostream& os) override;
 
     // Notice 5 rescales the automatic axes and repaints.
@@ -69,12 +71,31 @@ protected:
     void OnContextRequest();
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
 
-private:
-    // The painters of the shown axes by id, built for one paint.
+public:
+    // The painters of the shown axes by id, and those that draw against them, built for one
+    // paint or command; they refer to each other and stay where they were made.
     using TAxisViews = std::map<std::uint32_t, std::unique_ptr<CRSGraphAxisView>>;
-    SRect Layout(IDeviceContext& dc, TAxisViews& views) const;
-    void DrawCurve(IDeviceContext& dc, CRSGraphCurveData const& curve,
-                   TAxisViews const& views) const;
+    struct SPainters
+    {
+        SPainters() = default;
+        SPainters(SPainters const&) = delete;
+        SPainters& operator=(SPainters const&) = delete;
+        TAxisViews m_Axes;
+        TCurveViews m_Curves;
+        std::vector<std::unique_ptr<CRSGraphOverlayView>> m_Overlays;
+        std::unique_ptr<CRSGraphSurfaceView> m_pSurface;
+        std::unique_ptr<CRSGraphTitleView> m_pTitle;
+        std::unique_ptr<CRSGraphLegendView> m_pLegend;
+        int m_iAreaWidth = 0;
+        SPoint m_ptLegend;
+        int m_iReservedAbove = 0;
+        SRect m_rcPlot;
+    };
+    // Builds the painters and lays them out; the plot rectangle is returned.
+    SRect Layout(IDeviceContext& dc, SPainters& painters) const;
+
+private:
+    void BuildPainters(SPainters& painters) const;
 
     std::function<void()> m_fnContext;
 };

@@ -234,6 +234,9 @@ TEST(GraphCurveView, EqualXSmoothedIsAVerticalStep)
     g.m_Curve.m_nGraphType = 1;
     g.Set({50, 50}, {20, 120});
     EXPECT_EQ(LinesOf(g.Drawn()), (std::vector<SRect>{Seg(50, 20, 50, 120)}));
+    // Knots closer than a pixel column: a point each, and the walk ends.
+    g.Set({50, 50.2, 50.4}, {20, 20, 20});
+    EXPECT_TRUE(LinesOf(g.Drawn()).empty());
 }
 
 TEST(GraphCurveView, BarsSpanThePlotMeetAtMidpointsAndLonePiecesTakeThreePixels)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace
 {
@@ -49,6 +50,8 @@ protected:
         m_pY->SetNumbers(m_adY, std::size(m_adY));
         m_pCurve = m_graph.AddCurve(CStr(L"Run"), m_pX, 1, m_pY, 2, nullptr, 0);
         m_pCurve->SetGraphType(3);
+        m_pCurve->SetSmoothed(false);
+        m_pCurve->SetUseDefaultWidth(false); // 1 pixel: lines reach the plot's edges
         m_pCurve->SetMarker(0);
         m_pCurve->SetLineColor(s_crRed);
         m_pCurve->SetMarkerColor(s_crRed);
@@ -81,13 +84,16 @@ protected:
                                       op.m_rect == SRect{a.m_x, a.m_y, b.m_x, b.m_y};
                            });
     }
+    // Marker 0, a plus sign: its bar across the point.
     static bool HasMarker(std::vector<SDrawOp> const& ops, SPoint p, TColorRef cr)
     {
-        SRect const box{p.m_x - 3, p.m_y - 3, p.m_x + 4, p.m_y + 4};
         return std::any_of(ops.begin(), ops.end(),
-                           [&](SDrawOp const& op) {
-                               return op.m_eKind == SDrawOp::eFrame && op.m_cr == cr &&
-                                      op.m_rect == box;
+                           [&](SDrawOp const& op)
+                           {
+                               SRect const& r = op.m_rect;
+                               return op.m_eKind == SDrawOp::eLine && op.m_cr == cr &&
+                                      r.m_top == p.m_y && r.m_bottom == p.m_y &&
+                                      r.m_left < r.m_right && (r.m_left + r.m_right) / 2 == p.m_x;
                            });
     }
     static std::vector<std::wstring> Texts(std::vector<SDrawOp> const& ops)
@@ -147,6 +153,8 @@ TEST_F(ReportGraphWinTest, BreaksLinkedCurvesHiddenCurvesAndDottedGrids)
     pLinked->SetColumn(0, m_pX, 1);
     pLinked->SetColumn(1, m_pX, 2); // y = x, drawn in green
     pLinked->SetGraphType(3);
+    pLinked->SetSmoothed(false);
+    pLinked->SetUseDefaultWidth(false);
     pLinked->SetMarker(0);
     pLinked->SetLineColor(s_crGreen);
     pLinked->SetMarkerColor(s_crGreen);
@@ -245,4 +253,24 @@ TEST_F(ReportGraphWinTest, TheTurnedTitleStaysLeftOfTheWidestTickLabelAsMeasured
         }
     EXPECT_GT(iLabels, 2);
     EXPECT_GT(clip->m_rect.m_left, CReportGraphWin::eMarginLeft);
+}
+
+TEST_F(ReportGraphWinTest, TitleLegendAndTextCopy)
+{
+    m_graph.SetTitleText(CStr(L"Volume by cycle"));
+    m_graph.m_Legend.m_nMode = 4; // stacked on the right: the plot gives way
+    std::vector<SDrawOp> const ops = Paint();
+    std::vector<std::wstring> const texts = Texts(ops);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Volume by cycle"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Run"), texts.end());
+    CRecordingDC dc;
+    SRect const plot = m_win.GetPlotRect(dc);
+    EXPECT_GT(plot.m_top, m_win.GetPlotRect().m_top);
+    EXPECT_LT(plot.m_right, m_win.GetPlotRect().m_right);
+
+    std::wostringstream os;
+    m_win.CopyAsText(os);
+    std::wstring const sHead =
+        L"Volume by cycle\n\n\nRun\nCycle\tVolume (cm³)\n1" + std::wstring(15, L' ') + L"\t 10\n";
+    EXPECT_EQ(os.str().substr(0, sHead.size()), sHead);
 }
