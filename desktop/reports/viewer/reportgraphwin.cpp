@@ -225,6 +225,32 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
         p.m_pSurface->Draw(dc);
     dc.SetClipRect(nullptr);
     p.m_pLegend->Draw(dc, p.m_ptLegend.m_x, p.m_ptLegend.m_y);
+    m_rcPlotDrawn = rcPlot;
+    m_AxisMaps.clear();
+    for (auto const& [nId, pView] : p.m_Axes)
+    {
+        bool const bHorizontal = pView->GetAxis().IsHorizontal();
+        SAxisMap map;
+        map.m_p0 = bHorizontal ? rcPlot.m_left : rcPlot.m_bottom - 1;
+        map.m_p1 = bHorizontal ? rcPlot.m_right - 1 : rcPlot.m_top;
+        map.m_v0 = pView->PixelToValue(map.m_p0);
+        map.m_v1 = pView->PixelToValue(map.m_p1);
+        m_AxisMaps[nId] = map;
+    }
+    // The crosses of the cursors, and the band while it is dragged.
+    SPen const cross{ePenDot, 1, 0};
+    for (int i = 0; i < 2; ++i)
+        if (m_abCursor[i])
+        {
+            SPoint const c = m_aptCursor[i];
+            dc.DrawPenLine({rcPlot.m_left, c.m_y}, {rcPlot.m_right, c.m_y}, cross);
+            dc.DrawPenLine({c.m_x, rcPlot.m_top}, {c.m_x, rcPlot.m_bottom}, cross);
+        }
+    if (m_bBand)
+        dc.DrawFocusRect({std::min(m_ptBandStart.m_x, m_ptBandEnd.m_x),
+                          std::min(m_ptBandStart.m_y, m_ptBandEnd.m_y),
+                          std::max(m_ptBandStart.m_x, m_ptBandEnd.m_x) + 1,
+                          std::max(m_ptBandStart.m_y, m_ptBandEnd.m_y) + 1});
     SCurveDefaults defaults;
     GetCurveDefaults(defaults);
     SPen const frame{ePenSolid, std::max<int>(1, defaults.wFrameWidth), pGraph->m_crFrame};
@@ -296,8 +322,143 @@ void CReportGraphWin::OnDataChange(std::uint32_t ulCode)
     CReportDataItemViewBase::OnDataChange(ulCode);
 }
 
+double CReportGraphWin::SAxisMap::ValueAt(int p) const
+{
+    return m_p1 == m_p0 ? m_v0 : m_v0 + (p - m_p0) * (m_v1 - m_v0) / (m_p1 - m_p0);
+}
+
+void CReportGraphWin::Invalidate()
+{
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->Invalidate();
+}
+
+void CReportGraphWin::ZoomToBand(SPoint a, SPoint b)
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph)
+        return;
+    for (auto const& e : pGraph->GetAxes())
+    {
+        CRSGraphAxisData& axis = *e.m_pAxis;
+        auto const it = m_AxisMaps.find(axis.m_nId);
+        if (axis.IsDepth() || it == m_AxisMaps.end())
+            continue;
+        bool const bHorizontal = axis.IsHorizontal();
+        double v0 = it->second.ValueAt(bHorizontal ? a.m_x : a.m_y);
+        double v1 = it->second.ValueAt(bHorizontal ? b.m_x : b.m_y);
+        if (!axis.m_bLinear)
+        {
+            v0 = std::pow(10.0, v0);
+            v1 = std::pow(10.0, v1);
+        }
+        axis.m_bAutoMin = axis.m_bAutoMax = false;
+        axis.m_dMin = std::min(v0, v1);
+        axis.m_dMax = std::max(v0, v1);
+    }
+    ClearCursors();
+    Invalidate();
+}
+
+void CReportGraphWin::MoveCursor(int iCursor, bool bShow, SPoint pt)
+{
+    if (iCursor < 0 || iCursor > 1)
+        return;
+    SRect const& rc = m_rcPlotDrawn;
+    bShow = bShow && pt.m_x >= rc.m_left && pt.m_x < rc.m_right && pt.m_y >= rc.m_top &&
+            pt.m_y < rc.m_bottom;
+    if (!bShow && !m_abCursor[iCursor])
+        return;
+    m_abCursor[iCursor] = bShow;
+    m_aptCursor[iCursor] = pt;
+    Invalidate();
+}
+
+void CReportGraphWin::ClearCursors()
+{
+    m_abCursor[0] = m_abCursor[1] = false;
+    Invalidate();
+}
+
+void CReportGraphWin::OnLButtonDown(SPoint pt, unsigned int uKeys)
+{
+    HoldChanges(true);
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->GetModel().SetCapture(pWnd->GetHandle());
+    if ((uKeys & (eMkShift | eMkControl)) != 0)
+        return;
+    SRect const& rc = m_rcPlotDrawn;
+    if (pt.m_x >= rc.m_left && pt.m_x < rc.m_right && pt.m_y >= rc.m_top && pt.m_y < rc.m_bottom)
+    {
+        m_bBand = true;
+        m_ptBandStart = m_ptBandEnd = pt;
+        Invalidate();
+    }
+}
+
+void CReportGraphWin::OnMouseMove(SPoint pt)
+{
+    if (!m_bBand)
+        return;
+    SRect const& rc = m_rcPlotDrawn;
+    m_ptBandEnd = {std::clamp(pt.m_x, rc.m_left, rc.m_right - 1),
+                   std::clamp(pt.m_y, rc.m_top, rc.m_bottom - 1)};
+    Invalidate();
+}
+
+void CReportGraphWin::OnLButtonUp(SPoint pt, unsigned int uKeys)
+{
+    bool const bShift = (uKeys & eMkShift) != 0;
+    bool const bCtrl = (uKeys & eMkControl) != 0;
+    if (bShift && !bCtrl)
+        MoveCursor(1, true, pt);
+    else if (!bCtrl)
+    {
+        if (!m_bBand)
+            ClearCursors();
+        else
+        {
+            m_bBand = false;
+            int const w = std::abs(m_ptBandEnd.m_x - m_ptBandStart.m_x);
+            int const h = std::abs(m_ptBandEnd.m_y - m_ptBandStart.m_y);
+            if (w > 4 && h > 4)
+                ZoomToBand(m_ptBandStart, m_ptBandEnd);
+            else
+            {
+                MoveCursor(0, true, m_ptBandEnd);
+                MoveCursor(1, false, m_ptBandEnd);
+            }
+        }
+    }
+    m_bBand = false;
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->GetModel().ReleaseCapture();
+    HoldChanges(false);
+    Invalidate();
+}
+
 TLResult CReportGraphWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
 {
+    if (IsSelectable())
+    {
+        SPoint const pt{static_cast<std::int16_t>(msg.m_lParam & 0xFFFF),
+                        static_cast<std::int16_t>((msg.m_lParam >> 16) & 0xFFFF)};
+        unsigned int const uKeys = static_cast<unsigned int>(msg.m_wParam);
+        switch (msg.m_uMsg)
+        {
+        case eWmLButtonDown:
+            OnLButtonDown(pt, uKeys);
+            return 0;
+        case eWmMouseMove:
+            OnMouseMove(pt);
+            break;
+        case eWmLButtonUp:
+            OnLButtonUp(pt, uKeys);
+            return 0;
+        default:
+            break;
+        }
+    }
     if (msg.m_uMsg == eWmRButtonUp && IsSelectable())
     {
         OnContextRequest();

@@ -66,6 +66,16 @@ public:
     // Notice 5 rescales the automatic axes and repaints.
     void OnDataChange(std::uint32_t ulCode) override;
 
+    // The band's corners in pixels: both automatic flags of every shown axis go off and its
+    // limits become the values at the corners (depth axes are left alone).
+    void ZoomToBand(SPoint a, SPoint b);
+    // Cursor 0 or 1 at a pixel of the plot; outside it the cursor hides.
+    void MoveCursor(int iCursor, bool bShow, SPoint pt);
+    void ClearCursors();
+    bool IsCursorShown(int iCursor) const { return m_abCursor[iCursor]; }
+    SPoint GetCursor(int iCursor) const { return m_aptCursor[iCursor]; }
+    bool IsBandActive() const { return m_bBand; }
+
 protected:
     void Rescale();
     void OnContextRequest();
@@ -96,6 +106,28 @@ public:
 
 private:
     void BuildPainters(SPainters& painters) const;
+    void OnLButtonDown(SPoint pt, unsigned int uKeys);
+    void OnMouseMove(SPoint pt);
+    void OnLButtonUp(SPoint pt, unsigned int uKeys);
+    void Invalidate();
+
+    // How the last paint mapped each shown axis: a value (log10 on logarithmic axes) at
+    // two pixels, so that a zoom reads the pixels as they were drawn.
+    struct SAxisMap
+    {
+        int m_p0 = 0;
+        int m_p1 = 1;
+        double m_v0 = 0.0;
+        double m_v1 = 1.0;
+        double ValueAt(int p) const;
+    };
+    std::map<std::uint32_t, SAxisMap> m_AxisMaps;
+    SRect m_rcPlotDrawn;
+    bool m_bBand = false;
+    SPoint m_ptBandStart;
+    SPoint m_ptBandEnd;
+    bool m_abCursor[2] = {false, false};
+    SPoint m_aptCursor[2];
 
     std::function<void()> m_fnContext;
 };

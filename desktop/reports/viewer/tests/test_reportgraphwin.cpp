@@ -274,3 +274,39 @@ TEST_F(ReportGraphWinTest, TitleLegendAndTextCopy)
         L"Volume by cycle\n\n\nRun\nCycle\tVolume (cm³)\n1" + std::wstring(15, L' ') + L"\t 10\n";
     EXPECT_EQ(os.str().substr(0, sHead.size()), sHead);
 }
+
+TEST_F(ReportGraphWinTest, ARubberBandZoomsUnlessItIsThinAndThenPlacesTheCursor)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    Paint();
+    CWnd& wnd = *m_win.GetSafeWnd();
+    auto const drag = [&](SPoint a, SPoint b, unsigned int uKeys = 0)
+    {
+        auto const lp = [](SPoint p) { return static_cast<TLParam>(p.m_x | (p.m_y << 16)); };
+        wnd.SendMessage(eWmLButtonDown, uKeys, lp(a));
+        wnd.SendMessage(eWmMouseMove, uKeys, lp(b));
+        wnd.SendMessage(eWmLButtonUp, uKeys, lp(b));
+    };
+    CRSGraphAxisData const& x = *m_graph.FindAxis(1);
+    CRSGraphAxisData const& y = *m_graph.FindAxis(2);
+    m_win.MoveCursor(1, true, Expected(5, 50));
+    ASSERT_TRUE(m_win.IsCursorShown(1));
+    drag(Expected(2, 20), {Expected(2, 20).m_x + 4, Expected(2, 20).m_y - 100});
+    EXPECT_EQ(x.m_dMax, 10.0); // no zoom
+    EXPECT_TRUE(m_win.IsCursorShown(0));
+    EXPECT_EQ(m_win.GetCursor(0), (SPoint{Expected(2, 20).m_x + 4, Expected(2, 20).m_y - 100}));
+    EXPECT_FALSE(m_win.IsCursorShown(1));
+    EXPECT_FALSE(m_win.IsBandActive());
+
+    drag(Expected(2, 20), Expected(6, 80));
+    EXPECT_FALSE(x.m_bAutoMin || x.m_bAutoMax || y.m_bAutoMin || y.m_bAutoMax);
+    EXPECT_NEAR(x.m_dMin, 2.0, 0.05);
+    EXPECT_NEAR(x.m_dMax, 6.0, 0.05);
+    EXPECT_NEAR(y.m_dMin, 20.0, 0.5);
+    EXPECT_NEAR(y.m_dMax, 80.0, 0.5);
+    EXPECT_FALSE(m_win.IsCursorShown(0));
+    // A band started outside the plot, or with Ctrl, is no band.
+    drag({2, 2}, {200, 200});
+    drag(Expected(3, 30), Expected(5, 60), eMkControl);
+    EXPECT_NEAR(x.m_dMax, 6.0, 0.05);
+}
