@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace
@@ -194,6 +195,144 @@ void CReportGraphWin::OnContextRequest()
     std::function<void()> const fn = m_fnContext;
     if (fn)
         fn();
+}
+
+bool CReportGraphWin::PrepareMenu(CMenu& popup) const
+{
+    CReportGraphData const* pGraph = GetGraph();
+    CWnd const* pWnd = GetSafeWnd();
+    if (!pGraph || !pWnd)
+        return false;
+    CMenu* pCurves = popup.GetSubMenu(3);
+    CMenu* pProperties = popup.GetSubMenu(5);
+    CMenu* pAxes = popup.GetSubMenu(6);
+    if (!pCurves || !pProperties || !pAxes)
+        return false;
+    pCurves->DeleteItem(0);
+    pProperties->DeleteItem(0);
+    unsigned int h = 0;
+    unsigned int n = 0;
+    for (auto const& pCurve : pGraph->GetCurves())
+    {
+        if (pCurve->IsEmpty(true))
+            continue;
+        std::wstring const sName = pCurve->m_sName.Text();
+        if (!pCurve->m_bShown && h < eMaxMenuCurves)
+            pCurves->AppendItem(eCmdShowCurve + h++, sName);
+        else if (pCurve->m_bShown && n < eMaxMenuCurves)
+        {
+            pCurves->AppendItem(eCmdHideCurve + n, sName, CMenu::eChecked);
+            pProperties->AppendItem(eCmdCurveProperties + n++, sName);
+        }
+    }
+    // The vertical axes come first, the horizontal ones after the separator.
+    unsigned int k = 0;
+    std::size_t nPos = 0;
+    for (bool bVertical : {true, false})
+    {
+        if (!bVertical)
+            ++nPos;
+        for (auto const& e : pGraph->GetAxes())
+        {
+            CRSGraphAxisData const& axis = *e.m_pAxis;
+            if (!axis.IsVisible() || axis.IsDepth() || axis.IsHorizontal() == bVertical)
+                continue;
+            pAxes->InsertItem(nPos++, eCmdAxisProperties + k++, axis.m_sTitle.Text());
+        }
+    }
+    if (k == 0)
+    {
+        popup.DeleteItem(6);
+        popup.InsertItem(6, eCmdAxisProperties, pWnd->GetModel().LoadString(eNoAxesText),
+                         CMenu::eGrayed);
+        popup.EnableItemAt(5, false);
+    }
+    return true;
+}
+
+void CReportGraphWin::ShowContextMenu(SPoint pt)
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!IsSelectable() || !pWnd || m_bBand)
+        return;
+    CMenu menu;
+    if (!menu.LoadMenu(pWnd->GetModel(), eMenuId) || menu.GetItemCount() == 0)
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (!pPopup || !PrepareMenu(*pPopup))
+        return;
+    SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
+    unsigned int const uCommand =
+        pWnd->GetModel().TrackPopupMenu(pWnd->GetHandle(), *pPopup, ptScreen);
+    if (uCommand != 0 &&
+        (pPopup->GetMenuState(uCommand) & (CMenu::eGrayed | CMenu::eDisabled)) == 0)
+        if (CWnd* p = GetSafeWnd())
+            p->SendMessage(eWmCommand, uCommand);
+}
+
+void CReportGraphWin::OnCurveMenuCommand(unsigned int uId)
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph)
+        return;
+    bool const bShow = uId < eCmdHideCurve;
+    unsigned int const uWanted = uId - (bShow ? eCmdShowCurve : eCmdHideCurve);
+    unsigned int i = 0;
+    for (auto const& pCurve : pGraph->GetCurves())
+    {
+        if (pCurve->IsEmpty(true) || pCurve->m_bShown == bShow)
+            continue;
+        if (i++ == uWanted)
+        {
+            pCurve->SetShown(bShow);
+            break;
+        }
+    }
+    ClearCursors();
+}
+
+void CReportGraphWin::AutoScale()
+{
+    if (CReportGraphData* pGraph = GetGraph())
+        for (auto const& e : pGraph->GetAxes())
+            if (!e.m_pAxis->IsDepth())
+                e.m_pAxis->m_bAutoMin = e.m_pAxis->m_bAutoMax = true;
+    Rescale();
+    ClearCursors();
+}
+
+void CReportGraphWin::RestoreScale()
+{
+    if (CReportGraphData* pGraph = GetGraph())
+        for (auto const& e : pGraph->GetAxes())
+            e.m_pAxis->RestoreRange();
+    Rescale();
+    ClearCursors();
+}
+
+bool CReportGraphWin::OnCommand(unsigned int uId)
+{
+    if (!IsSelectable())
+        return false;
+    HoldChanges(true);
+    bool bDone = true;
+    if (uId == eCmdAutoScale)
+        AutoScale();
+    else if (uId == eCmdRestoreScale)
+        RestoreScale();
+    else if (uId == eCmdCopyText)
+    {
+        std::wostringstream os;
+        CopyAsText(os);
+        if (CWnd* pWnd = GetSafeWnd())
+            pWnd->GetModel().SetClipboardText(os.str());
+    }
+    else if (uId >= eCmdShowCurve && uId < eCmdCurveProperties)
+        OnCurveMenuCommand(uId);
+    else
+        bDone = false;
+    HoldChanges(false);
+    return bDone;
 }
 
 void CReportGraphWin::Paint(IDeviceContext& dc)
@@ -461,8 +600,15 @@ TLResult CReportGraphWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook c
     }
     if (msg.m_uMsg == eWmRButtonUp && IsSelectable())
     {
-        OnContextRequest();
+        if (m_fnContext)
+            OnContextRequest();
+        else
+            ShowContextMenu({static_cast<std::int16_t>(msg.m_lParam & 0xFFFF),
+                             static_cast<std::int16_t>((msg.m_lParam >> 16) & 0xFFFF)});
         return 0;
     }
+    if (msg.m_uMsg == eWmCommand && (msg.m_wParam >> 16) == 0 &&
+        OnCommand(static_cast<unsigned int>(msg.m_wParam)))
+        return 0;
     return CReportDataItemViewBase::WindowProc(wnd, msg, next);
 }

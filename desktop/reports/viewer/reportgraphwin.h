@@ -14,6 +14,7 @@
 #include "graphlegendview.h"
 #include "reportgraph.h"
 #include "reportitemview.h"
+#include "winmenu.h"
 
 #include <functional>
 #include <map>
@@ -31,6 +32,21 @@ public:
         eMarginBottom = 60,
         eTickLength = 4,
         eMarkerHalf = 3
+    };
+    enum : unsigned int
+    {
+        eMenuId = 202,
+        eCmdAutoScale = 34019,
+        eCmdRestoreScale = 34020,
+        eCmdTitle = 34021,
+        eCmdLegend = 34022,
+        eCmdCopyText = 34024,
+        eCmdShowCurve = 34100, // + the hidden curve's count
+        eCmdHideCurve = 34200, // + the shown curve's count
+        eCmdCurveProperties = 34300,
+        eCmdAxisProperties = 34400,
+        eMaxMenuCurves = 100, // so that no id runs into the next range
+        eNoAxesText = 2783
     };
     struct SRange
     {
@@ -75,6 +91,16 @@ public:
     bool IsCursorShown(int iCursor) const { return m_abCursor[iCursor]; }
     SPoint GetCursor(int iCursor) const { return m_aptCursor[iCursor]; }
     bool IsBandActive() const { return m_bBand; }
+
+    // Menu 202 as it is shown over this graph; false when it cannot be.
+    bool PrepareMenu(CMenu& popup) const;
+    void ShowContextMenu(SPoint pt);
+    // Commands of the menu; false for ids of others.
+    bool OnCommand(unsigned int uId);
+    // The graph's curves that are drawn (shown, or not) are shown or hidden by their count.
+    void OnCurveMenuCommand(unsigned int uId);
+    void AutoScale();
+    void RestoreScale();
 
 protected:
     void Rescale();

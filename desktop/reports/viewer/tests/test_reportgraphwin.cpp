@@ -310,3 +310,105 @@ TEST_F(ReportGraphWinTest, ARubberBandZoomsUnlessItIsThinAndThenPlacesTheCursor)
     drag(Expected(3, 30), Expected(5, 60), eMkControl);
     EXPECT_NEAR(x.m_dMax, 6.0, 0.05);
 }
+
+namespace
+{
+struct SMenuLine
+{
+    unsigned int m_uId;
+    std::wstring m_sText;
+    unsigned int m_uFlags;
+    bool operator==(SMenuLine const&) const = default;
+};
+
+std::vector<SMenuLine> LinesOf(CMenu const* pMenu)
+{
+    std::vector<SMenuLine> v;
+    if (pMenu)
+        for (std::size_t i = 0; i < pMenu->GetItemCount(); ++i)
+        {
+            CMenu::SItem const& item = pMenu->GetItem(i);
+            v.push_back({item.m_uId, item.m_sText,
+                         item.m_uFlags & (CMenu::eChecked | CMenu::eGrayed | CMenu::eSeparator)});
+        }
+    return v;
+}
+} // namespace
+
+TEST_F(ReportGraphWinTest, TheContextMenuListsCurvesAndAxesAndHidesAndShowsCurves)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    CRSGraphCurveData* pSecond = m_graph.AddCurve(CStr(L"Second"), m_pX, 1, m_pY, 2, nullptr, 0);
+    pSecond->Hide();
+    m_graph.AddAxis(0, 4, CStr(L"Top time")); // a second horizontal axis
+    CRSGraphAxisData* pY2 = m_graph.AddAxis(3, 5, CStr(L"Right"));
+    ASSERT_TRUE(pY2);
+    std::vector<SMenuLine> curves, properties, axes;
+    unsigned int uAnswer = 0;
+    m_model.SetMenuResponder(
+        [&](CMenu const& menu, SPoint)
+        {
+            curves = LinesOf(menu.GetSubMenu(3));
+            properties = LinesOf(menu.GetSubMenu(5));
+            axes = LinesOf(menu.GetSubMenu(6));
+            return uAnswer;
+        });
+    CWnd& wnd = *m_win.GetSafeWnd();
+    wnd.SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    EXPECT_EQ(curves,
+              (std::vector<SMenuLine>{{34200, L"Run", CMenu::eChecked}, {34100, L"Second", 0}}));
+    EXPECT_EQ(properties, (std::vector<SMenuLine>{{34300, L"Run", 0}}));
+    // Vertical axes first, then the separator and the horizontal ones; hidden ones not.
+    EXPECT_EQ(axes, (std::vector<SMenuLine>{{34400, L"Volume (cm³)", 0},
+                                            {34401, L"Right", 0},
+                                            {0, L"", CMenu::eSeparator},
+                                            {34402, L"Cycle", 0},
+                                            {34403, L"Top time", 0}}));
+
+    // Hiding the shown curve and showing it again keep the ranges.
+    CRSGraphAxisData const& y = *m_graph.FindAxis(2);
+    double const dMax = y.m_dMax;
+    uAnswer = 34200;
+    wnd.SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    EXPECT_FALSE(m_pCurve->m_bShown);
+    EXPECT_EQ(curves.size(), 2u);
+    uAnswer = 34100;
+    wnd.SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    EXPECT_TRUE(m_pCurve->m_bShown);
+    EXPECT_FALSE(pSecond->m_bShown);
+    EXPECT_EQ(y.m_dMax, dMax);
+
+    // Without a shown axis the axes become one greyed item, and the curves' properties grey.
+    for (auto const& e : m_graph.GetAxes())
+        e.m_pAxis->SetVisible(false);
+    std::vector<SMenuLine> top;
+    m_model.SetMenuResponder(
+        [&](CMenu const& menu, SPoint)
+        {
+            top = LinesOf(&menu);
+            return 0u;
+        });
+    wnd.SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    ASSERT_GT(top.size(), 6u);
+    EXPECT_EQ(top[6], (SMenuLine{34400, m_model.LoadString(2783), CMenu::eGrayed}));
+    EXPECT_EQ(top[5].m_uFlags & CMenu::eGrayed, static_cast<unsigned>(CMenu::eGrayed));
+}
+
+TEST_F(ReportGraphWinTest, EachCurveSubmenuStopsAtAHundred)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    for (int i = 0; i < 120; ++i)
+        m_graph.AddCurve(CStr(L"c"), m_pX, 1, m_pY, 2, nullptr, 0);
+    std::size_t nCurves = 0;
+    std::size_t nProperties = 0;
+    m_model.SetMenuResponder(
+        [&](CMenu const& menu, SPoint)
+        {
+            nCurves = menu.GetSubMenu(3)->GetItemCount();
+            nProperties = menu.GetSubMenu(5)->GetItemCount();
+            return 0u;
+        });
+    m_win.GetSafeWnd()->SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    EXPECT_EQ(nCurves, 100u);
+    EXPECT_EQ(nProperties, 100u);
+}
