@@ -291,13 +291,17 @@ void CReportGraphWin::OnCurveMenuCommand(unsigned int uId)
     ClearCursors();
 }
 
+// The data ranges follow the curves; the saved ranges stay those of the graph as it was
+// built or read, for the restore.
 void CReportGraphWin::AutoScale()
 {
     if (CReportGraphData* pGraph = GetGraph())
         for (auto const& e : pGraph->GetAxes())
+        {
             if (!e.m_pAxis->IsDepth())
                 e.m_pAxis->m_bAutoMin = e.m_pAxis->m_bAutoMax = true;
-    Rescale();
+            e.m_pAxis->UpdateRange(pGraph->GetCurves());
+        }
     ClearCursors();
 }
 
@@ -305,8 +309,10 @@ void CReportGraphWin::RestoreScale()
 {
     if (CReportGraphData* pGraph = GetGraph())
         for (auto const& e : pGraph->GetAxes())
+        {
             e.m_pAxis->RestoreRange();
-    Rescale();
+            e.m_pAxis->UpdateRange(pGraph->GetCurves());
+        }
     ClearCursors();
 }
 

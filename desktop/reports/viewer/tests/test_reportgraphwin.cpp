@@ -412,3 +412,28 @@ TEST_F(ReportGraphWinTest, EachCurveSubmenuStopsAtAHundred)
     EXPECT_EQ(nCurves, 100u);
     EXPECT_EQ(nProperties, 100u);
 }
+
+TEST_F(ReportGraphWinTest, RestoringAfterZoomsAndAutomaticScalingGivesTheRangesAsBuilt)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    m_graph.UpdateAxes(); // as the report is built
+    CWnd& wnd = *m_win.GetSafeWnd();
+    auto const drag = [&](SPoint a, SPoint b)
+    {
+        Paint();
+        auto const lp = [](SPoint p) { return static_cast<TLParam>(p.m_x | (p.m_y << 16)); };
+        wnd.SendMessage(eWmLButtonDown, 0, lp(a));
+        wnd.SendMessage(eWmMouseMove, 0, lp(b));
+        wnd.SendMessage(eWmLButtonUp, 0, lp(b));
+    };
+    drag(Expected(2, 20), Expected(8, 80));
+    drag(Expected(3, 30), Expected(6, 60));
+    CRSGraphAxisData const& x = *m_graph.FindAxis(1);
+    EXPECT_LT(x.m_dMax, 8.0);
+    wnd.SendMessage(eWmCommand, CReportGraphWin::eCmdAutoScale);
+    EXPECT_TRUE(x.m_bAutoMin && x.m_bAutoMax);
+    wnd.SendMessage(eWmCommand, CReportGraphWin::eCmdRestoreScale);
+    EXPECT_FALSE(x.m_bAutoMin || x.m_bAutoMax);
+    EXPECT_EQ(x.m_dMin, 0.0);
+    EXPECT_EQ(x.m_dMax, 10.0);
+}
