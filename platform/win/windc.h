@@ -100,6 +100,7 @@ struct SDeviceCaps
     int m_iDpiY = 96;
     int m_iWidth = 0;
     int m_iHeight = 0;
+    int m_iColors = 0; // how many it can show; 0: more than anyone counts (a screen)
     bool operator==(SDeviceCaps const&) const = default;
 };
 

@@ -72,6 +72,8 @@ public:
     // Markers of the assigned kind at a quarter, half and three quarters of a line curve,
     // for devices that cannot tell curves apart by colour; down the whole chain.
     void SetMarkerMode(bool bOn, std::uint8_t nMarker = 0);
+    bool IsMarkerMode() const { return m_bMarkerMode; }
+    std::uint8_t GetAssignedMarker() const { return m_nAssignedMarker; }
     void Draw(IDeviceContext& dc);
     void WriteText(std::wostream& os) const;
 

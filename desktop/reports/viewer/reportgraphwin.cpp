@@ -341,6 +341,28 @@ bool CReportGraphWin::OnCommand(unsigned int uId)
     return bDone;
 }
 
+std::uint8_t CReportGraphWin::PickDistinctMarker(TCurveViews const& curves,
+                                                 CRSGraphCurveView const& curve)
+{
+    if (curve.GetCurve().m_nMarker == SMarkerShape::eNone)
+        return SMarkerShape::eNone;
+    bool abUsed[10] = {};
+    for (auto const& p : curves)
+    {
+        if (p.get() == &curve)
+            continue;
+        std::uint8_t const nType = p->GetCurve().m_nGraphType;
+        if ((nType == 2 || nType == 3) && p->GetCurve().m_nMarker < 10)
+            abUsed[p->GetCurve().m_nMarker] = true;
+        else if (p->IsMarkerMode() && p->GetAssignedMarker() < 10)
+            abUsed[p->GetAssignedMarker()] = true;
+    }
+    for (std::uint8_t k = 0; k < 10; ++k)
+        if (!abUsed[k])
+            return k;
+    return 0;
+}
+
 void CReportGraphWin::Paint(IDeviceContext& dc)
 {
     if (CWnd* pWnd = GetSafeWnd())
@@ -358,10 +380,19 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
     if (p.m_pTitle)
         p.m_pTitle->Draw(dc, p.m_iReservedAbove);
     dc.SetClipRect(&rcPlot);
-    // The first curve ends on top.
+    // The first curve ends on top. A device of two colours tells line curves apart by
+    // markers of their own.
+    int const nColors = dc.GetDeviceCaps().m_iColors;
+    bool const bMarkLines = nColors > 0 && nColors <= 2 &&
+                            std::count_if(p.m_Curves.begin(), p.m_Curves.end(),
+                                          [](std::shared_ptr<CRSGraphCurveView> const& c)
+                                          { return c->GetCurve().m_nGraphType == 1; }) > 1;
+    for (auto const& pCurve : p.m_Curves)
+        pCurve->SetMarkerMode(false);
     for (auto it = p.m_Curves.rbegin(); it != p.m_Curves.rend(); ++it)
     {
-        (*it)->SetMarkerMode(false);
+        if (bMarkLines && (*it)->GetCurve().m_nGraphType == 1)
+            (*it)->SetMarkerMode(true, PickDistinctMarker(p.m_Curves, **it));
         (*it)->Draw(dc);
     }
     for (auto const& pOverlay : p.m_Overlays)
@@ -429,7 +460,9 @@ SRect CReportGraphWin::PrintItem(IDeviceContext& dc, int nPage, SRect const& /*r
     double const dScale = static_cast<double>(rc.Width()) / pItem->GetRect().Width();
     SRect const clip{rc.m_left, rc.m_top, rc.m_right + 1, rc.m_bottom + 1};
     dc.SetClipRect(&clip);
-    CScaledDC scaled(dc, {rc.m_left, rc.m_top}, dScale, SDeviceCaps{});
+    SDeviceCaps caps;
+    caps.m_iColors = dc.GetDeviceCaps().m_iColors;
+    CScaledDC scaled(dc, {rc.m_left, rc.m_top}, dScale, caps);
     Paint(scaled);
     dc.SetClipRect(nullptr);
     return rc;

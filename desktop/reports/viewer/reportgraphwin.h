@@ -130,6 +130,11 @@ public:
     // Builds the painters and lays them out; the plot rectangle is returned.
     SRect Layout(IDeviceContext& dc, SPainters& painters) const;
 
+    // A marker kind no other painter of the list draws (0 when all are taken; 9 for a curve
+    // without markers).
+    static std::uint8_t PickDistinctMarker(TCurveViews const& curves,
+                                           CRSGraphCurveView const& curve);
+
 private:
     void BuildPainters(SPainters& painters) const;
     void OnLButtonDown(SPoint pt, unsigned int uKeys);

@@ -437,3 +437,28 @@ TEST_F(ReportGraphWinTest, RestoringAfterZoomsAndAutomaticScalingGivesTheRangesA
     EXPECT_EQ(x.m_dMin, 0.0);
     EXPECT_EQ(x.m_dMax, 10.0);
 }
+
+TEST_F(ReportGraphWinTest, OnTwoColoursLineCurvesGetMarkersOfTheirOwn)
+{
+    m_pCurve->SetGraphType(1);
+    CRSGraphCurveData* pSecond = m_graph.AddCurve(CStr(L"Second"), m_pX, 1, m_pX, 2, nullptr, 0);
+    pSecond->SetGraphType(1);
+    pSecond->SetSmoothed(false);
+    auto const count = [](std::vector<SDrawOp> const& ops, SDrawOp::EKind eKind)
+    {
+        return std::count_if(ops.begin(), ops.end(),
+                             [eKind](SDrawOp const& op) { return op.m_eKind == eKind; });
+    };
+    EXPECT_EQ(count(Paint(), SDrawOp::eEllipse), 0);
+    for (int nColors : {2, 256})
+    {
+        SCOPED_TRACE(nColors);
+        CRecordingDC dc;
+        dc.SetDeviceCaps({96, 96, 400, 300, nColors});
+        m_win.Paint(dc);
+        // The second curve draws first and takes marker 0, the plus; the first takes 1, the
+        // circle, at a quarter, half and three quarters of its four points.
+        EXPECT_EQ(count(dc.Ops(), SDrawOp::eEllipse), nColors == 2 ? 3 : 0);
+    }
+    EXPECT_EQ(m_pCurve->m_nMarker, 0); // the records keep their markers
+}
