@@ -41,6 +41,18 @@ void CRecordingDC::FrameRect(SRect const& rect, TColorRef cr)
     m_ops.push_back(op);
 }
 
+void IDeviceContext::DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
+                                 SBrush const& /*brush*/)
+{
+    for (std::size_t i = 0; i < points.size(); ++i)
+        DrawPenLine(points[i], points[(i + 1) % points.size()], pen);
+}
+
+void IDeviceContext::DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& /*brush*/)
+{
+    FrameRect(rect, pen.m_cr);
+}
+
 void CRecordingDC::DrawLine(SPoint from, SPoint to, TColorRef cr)
 {
     SDrawOp op;
@@ -59,6 +71,29 @@ void CRecordingDC::DrawPenLine(SPoint from, SPoint to, SPen const& pen)
     op.m_pen = pen;
     op.m_fOpaque = m_fOpaque;
     op.m_crBack = m_fOpaque ? m_crBack : 0;
+    m_ops.push_back(op);
+}
+
+void CRecordingDC::DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
+                               SBrush const& brush)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::ePolygon;
+    op.m_cr = pen.m_cr;
+    op.m_pen = pen;
+    op.m_brush = brush;
+    op.m_points = points;
+    m_ops.push_back(op);
+}
+
+void CRecordingDC::DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& brush)
+{
+    SDrawOp op;
+    op.m_eKind = SDrawOp::eEllipse;
+    op.m_rect = rect;
+    op.m_cr = pen.m_cr;
+    op.m_pen = pen;
+    op.m_brush = brush;
     m_ops.push_back(op);
 }
 
@@ -150,8 +185,9 @@ int CRecordingDC::TextWidth(std::wstring const& sText)
 
 std::string CRecordingDC::Listing() const
 {
-    static char const* const s_apszKind[] = {"fill", "frame",  "line",   "focus",  "text",
-                                             "clip", "bitmap", "canvas", "buffer", "blit"};
+    static char const* const s_apszKind[] = {"fill",   "frame", "line",   "focus",
+                                             "text",   "clip",  "bitmap", "canvas",
+                                             "buffer", "blit",  "poly",   "ellipse"};
     std::string s;
     for (SDrawOp const& op : m_ops)
     {
@@ -168,6 +204,8 @@ std::string CRecordingDC::Listing() const
                           op.m_fOpaque ? " opaque" : "");
             s += sz;
         }
+        for (SPoint const& pt : op.m_points)
+            s += " (" + std::to_string(pt.m_x) + "," + std::to_string(pt.m_y) + ")";
         if (op.m_eKind == SDrawOp::eBlit)
         {
             std::snprintf(sz, sizeof sz, " #%u from (%d,%d) rop=%08X on=%06X", op.m_uiBitmap,

@@ -57,6 +57,32 @@ struct SPen
     bool operator==(SPen const&) const = default;
 };
 
+// What fills a polygon or an ellipse: one colour, one of the six hatch patterns (lines in
+// the colour over what lies under them), or nothing.
+enum EBrushStyle : int
+{
+    eBrushSolid = 0,
+    eBrushHatched = 2,
+    eBrushHollow = 1
+};
+enum EHatchStyle : int
+{
+    eHatchHorizontal = 0,
+    eHatchVertical = 1,
+    eHatchFDiagonal = 2,
+    eHatchBDiagonal = 3,
+    eHatchCross = 4,
+    eHatchDiagCross = 5
+};
+
+struct SBrush
+{
+    int m_iStyle = eBrushSolid;
+    int m_iHatch = eHatchHorizontal;
+    TColorRef m_cr = 0;
+    bool operator==(SBrush const&) const = default;
+};
+
 // How a blit combines its source with what the surface holds. A monochrome source is
 // coloured first: its ink (0) in the text colour, its paper (1) in the background colour.
 enum ERasterOp : unsigned int
@@ -74,6 +100,7 @@ struct SDeviceCaps
     int m_iDpiY = 96;
     int m_iWidth = 0;
     int m_iHeight = 0;
+    int m_iColors = 0; // how many it can show; 0: more than anyone counts (a screen)
     bool operator==(SDeviceCaps const&) const = default;
 };
 
@@ -105,6 +132,11 @@ public:
     {
         DrawLine(from, to, pen.m_cr);
     }
+    // A closed polygon filled with the brush and outlined with the pen, and an ellipse in the
+    // rectangle (right and bottom outside). A backend without fills draws the outline only.
+    virtual void DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
+                             SBrush const& brush);
+    virtual void DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& brush);
     // The font, colours, background mode and clip kept, and put back by the next restore.
     virtual void SaveState() {}
     virtual void RestoreState() {}
@@ -155,9 +187,11 @@ struct SDrawOp
         eText,
         eClip,
         eBitmap,
-        eCanvas, // m_rect: where the canvas lies
-        eBuffer, // m_rect: where an off-screen surface was copied; its primitives follow
-        eBlit    // m_rect: the destination; m_uiBitmap, m_ptSource, m_uRop; m_cr, m_crBack
+        eCanvas,  // m_rect: where the canvas lies
+        eBuffer,  // m_rect: where an off-screen surface was copied; its primitives follow
+        eBlit,    // m_rect: the destination; m_uiBitmap, m_ptSource, m_uRop; m_cr, m_crBack
+        ePolygon, // m_points, m_pen, m_brush
+        eEllipse  // m_rect, m_pen, m_brush
     };
     EKind m_eKind = eFill;
     SRect m_rect;       // eLine: from (left, top) to (right, bottom); eClip: empty = none
@@ -172,6 +206,8 @@ struct SDrawOp
     SPoint m_ptSource;           // eBlit
     unsigned int m_uRop = 0;     // eBlit
     SPen m_pen{ePenSolid, 0, 0}; // eLine by DrawPenLine (width 0 otherwise)
+    SBrush m_brush;
+    std::vector<SPoint> m_points;
 
     bool operator==(SDrawOp const&) const = default;
 };
@@ -199,6 +235,9 @@ public:
     void FrameRect(SRect const& rect, TColorRef cr) override;
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
     void DrawPenLine(SPoint from, SPoint to, SPen const& pen) override;
+    void DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
+                     SBrush const& brush) override;
+    void DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& brush) override;
     void SaveState() override;
     void RestoreState() override;
     void DrawFocusRect(SRect const& rect) override;

@@ -31,9 +31,28 @@ void CScaledDC::DrawLine(SPoint from, SPoint to, TColorRef cr)
 
 void CScaledDC::DrawPenLine(SPoint from, SPoint to, SPen const& pen)
 {
+    m_target.DrawPenLine(Map(from), Map(to), ScalePen(pen));
+}
+
+SPen CScaledDC::ScalePen(SPen const& pen) const
+{
     SPen scaled = pen;
     scaled.m_iWidth = std::max(1, static_cast<int>(pen.m_iWidth * m_dScale + 0.5));
-    m_target.DrawPenLine(Map(from), Map(to), scaled);
+    return scaled;
+}
+
+void CScaledDC::DrawPolygon(std::vector<SPoint> const& points, SPen const& pen, SBrush const& brush)
+{
+    std::vector<SPoint> mapped;
+    mapped.reserve(points.size());
+    for (SPoint const& pt : points)
+        mapped.push_back(Map(pt));
+    m_target.DrawPolygon(mapped, ScalePen(pen), brush);
+}
+
+void CScaledDC::DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& brush)
+{
+    m_target.DrawEllipse(Map(rect), ScalePen(pen), brush);
 }
 
 int CScaledDC::TextWidth(std::wstring const& sText)

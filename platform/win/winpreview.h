@@ -42,6 +42,9 @@ public:
     void FrameRect(SRect const& rect, TColorRef cr) override { m_target.FrameRect(Map(rect), cr); }
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
     void DrawPenLine(SPoint from, SPoint to, SPen const& pen) override;
+    void DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
+                     SBrush const& brush) override;
+    void DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& brush) override;
     void SaveState() override { m_target.SaveState(); }
     void RestoreState() override { m_target.RestoreState(); }
     void DrawFocusRect(SRect const& rect) override { m_target.DrawFocusRect(Map(rect)); }
@@ -63,6 +66,7 @@ public:
     SPoint Map(SPoint pt) const { return {MapX(pt.m_x), MapY(pt.m_y)}; }
 
 private:
+    SPen ScalePen(SPen const& pen) const;
     int MapX(int x) const { return m_ptOrigin.m_x + static_cast<int>(x * m_dScale); }
     int MapY(int y) const { return m_ptOrigin.m_y + static_cast<int>(y * m_dScale); }
 

@@ -1,5 +1,6 @@
 #include "reportgraphwin.h"
 
+#include "curvedefaults.h"
 #include "rptdrawfont.h"
 #include "winpreview.h"
 
@@ -8,56 +9,12 @@
 #include <cwchar>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace
 {
 constexpr TColorRef s_crWhite = MakeRgb(255, 255, 255);
-
-enum EGraphTypeBits : std::uint8_t
-{
-    eDrawLines = 0x01,
-    eDrawMarkers = 0x02
-};
-
-void DrawMarker(IDeviceContext& dc, SPoint pt, std::uint8_t nMarker, TColorRef cr)
-{
-    int const h = CReportGraphWin::eMarkerHalf;
-    SRect const box{pt.m_x - h, pt.m_y - h, pt.m_x + h + 1, pt.m_y + h + 1};
-    switch (nMarker % 9)
-    {
-    case 0:
-        dc.FrameRect(box, cr);
-        break;
-    case 1:
-        dc.FillRect(box, cr);
-        break;
-    case 2:
-        dc.DrawLine({box.m_left, pt.m_y}, {box.m_right, pt.m_y}, cr);
-        dc.DrawLine({pt.m_x, box.m_top}, {pt.m_x, box.m_bottom}, cr);
-        break;
-    case 3:
-        dc.DrawLine({box.m_left, box.m_top}, {box.m_right, box.m_bottom}, cr);
-        dc.DrawLine({box.m_left, box.m_bottom - 1}, {box.m_right, box.m_top - 1}, cr);
-        break;
-    case 4:
-        dc.FrameRect({box.m_left + 1, box.m_top + 1, box.m_right - 1, box.m_bottom - 1}, cr);
-        break;
-    case 5:
-        dc.FillRect({box.m_left + 1, box.m_top + 1, box.m_right - 1, box.m_bottom - 1}, cr);
-        break;
-    case 6:
-        dc.FillRect({pt.m_x - 1, box.m_top, pt.m_x + 2, box.m_bottom}, cr);
-        break;
-    case 7:
-        dc.FillRect({box.m_left, pt.m_y - 1, box.m_right, pt.m_y + 2}, cr);
-        break;
-    default:
-        dc.FrameRect(box, cr);
-        dc.FillRect({pt.m_x, pt.m_y, pt.m_x + 1, pt.m_y + 1}, cr);
-        break;
-    }
-}
 } // namespace
 
 CReportGraphData* CReportGraphWin::GetGraph() const
@@ -82,36 +39,123 @@ SRect CReportGraphWin::GetPlotRect() const
 
 SRect CReportGraphWin::GetPlotRect(IDeviceContext& dc) const
 {
-    TAxisViews views;
-    return Layout(dc, views);
+    SPainters painters;
+    return Layout(dc, painters);
 }
 
-SRect CReportGraphWin::Layout(IDeviceContext& dc, TAxisViews& views) const
+void CReportGraphWin::BuildPainters(SPainters& p) const
+{
+    CReportGraphData const* pGraph = GetGraph();
+    for (auto const& e : pGraph->GetAxes())
+        if (e.m_pAxis->IsVisible())
+            p.m_Axes.emplace(e.m_pAxis->m_nId, std::make_unique<CRSGraphAxisView>(*e.m_pAxis));
+    auto const find = [&p](std::uint32_t nId) -> CRSGraphAxisView const*
+    {
+        auto const it = p.m_Axes.find(nId);
+        return it == p.m_Axes.end() ? nullptr : it->second.get();
+    };
+    for (auto const& pCurve : pGraph->GetCurves())
+    {
+        CRSGraphAxisView const* pX = find(pCurve->GetSlot(0).m_nAxisId);
+        CRSGraphAxisView const* pY = find(pCurve->GetSlot(1).m_nAxisId);
+        if (pCurve->m_bShown && pX && pY)
+            p.m_Curves.push_back(std::make_shared<CRSGraphCurveView>(*pCurve, *pX, *pY));
+    }
+    for (auto const& pOverlay : pGraph->GetOverlays())
+    {
+        CRSGraphAxisView const* pX = find(pOverlay->m_nXAxisId);
+        CRSGraphAxisView const* pY = find(pOverlay->m_nYAxisId);
+        if (pOverlay->m_bShown && pX && pY)
+            p.m_Overlays.push_back(std::make_unique<CRSGraphOverlayView>(*pOverlay, *pX, *pY));
+    }
+    if (CRSGraphSurfaceData const* pSurface = pGraph->GetSurface();
+        pSurface && pSurface->GetYCount() > 1)
+    {
+        CRSGraphAxisView const* pX = find(pSurface->m_nXAxisId);
+        CRSGraphAxisView const* pY = find(pSurface->m_nYAxisId);
+        CRSGraphAxisView const* pZ = find(pSurface->m_nZAxisId);
+        if (pX && pY && pZ)
+            p.m_pSurface = std::make_unique<CRSGraphSurfaceView>(*pSurface, *pX, *pY, *pZ);
+    }
+    if (pGraph->GetTitleItem() && pGraph->GetSubtitleItem())
+        p.m_pTitle = std::make_unique<CRSGraphTitleView>(
+            *pGraph->GetTitleItem(), *pGraph->GetSubtitleItem(), p.m_iAreaWidth);
+    p.m_pLegend = std::make_unique<CRSGraphLegendView>(pGraph->m_Legend, p.m_Curves);
+}
+
+SRect CReportGraphWin::Layout(IDeviceContext& dc, SPainters& p) const
 {
     SRect plot = GetPlotRect();
-    views.clear();
     CReportGraphData const* pGraph = GetGraph();
     if (!pGraph)
         return plot;
-    for (auto const& e : pGraph->GetAxes())
-        if (e.m_pAxis->IsVisible())
-            views.emplace(e.m_pAxis->m_nId, std::make_unique<CRSGraphAxisView>(*e.m_pAxis));
+    BuildPainters(p);
+    CReportDataItemBase const* pItem = GetItem();
+    p.m_iAreaWidth = pItem->GetRect().Width();
+    int const nMode = pGraph->m_Legend.m_nMode;
     SRect const rcArea = plot;
+    int iLegendWidth = 0;
+    int iLegendHeight = 0;
     // Measured unplaced, then placed and measured again: the ticks follow the plot's size.
     for (int iPass = 0; iPass < 2; ++iPass)
     {
         plot = rcArea;
-        for (auto const& [nId, pView] : views)
+        int iRoomLeft = 0;
+        for (auto const& [nId, pView] : p.m_Axes)
         {
             pView->Measure(dc, rcArea.Width(), rcArea.Height(), nullptr, nullptr);
             // The left axes' labels and titles end 2 pixels clear of the window's edge.
             if (pView->GetAxis().m_nKind == CRSGraphAxisData::eLeft)
-                plot.m_left = std::max(plot.m_left, 2 + pView->GetRoom());
+                iRoomLeft = std::max(iRoomLeft, pView->GetRoom());
         }
+        plot.m_left = std::max(plot.m_left, 2 + iRoomLeft);
+        if (p.m_pTitle)
+        {
+            p.m_pTitle->Measure(dc, nullptr, nullptr);
+            plot.m_top += p.m_pTitle->GetTotalHeight();
+        }
+        p.m_pLegend->Measure(dc, std::max(0, plot.Width()));
+        iLegendWidth = p.m_pLegend->GetWidth();
+        iLegendHeight = p.m_pLegend->GetHeight();
+        if (CRSGraphLegendView::IsLeft(nMode))
+            plot.m_left += iLegendWidth;
+        else if (CRSGraphLegendView::IsRight(nMode))
+            plot.m_right -= iLegendWidth;
+        else if (CRSGraphLegendView::IsAbove(nMode))
+            plot.m_top += iLegendHeight;
+        else if (CRSGraphLegendView::IsBelow(nMode))
+            plot.m_bottom -= iLegendHeight;
         plot.m_right = std::max(plot.m_right, plot.m_left + 2);
-        for (auto const& [nId, pView] : views)
+        plot.m_bottom = std::max(plot.m_bottom, plot.m_top + 2);
+        for (auto const& [nId, pView] : p.m_Axes)
             pView->SetPlotRect(plot.m_left, plot.m_bottom - 1, plot.m_right - 1, plot.m_top, false);
     }
+    int const iLeft = plot.m_left, iBottom = plot.m_bottom - 1, iRight = plot.m_right - 1,
+              iTop = plot.m_top;
+    for (auto const& pCurve : p.m_Curves)
+        pCurve->SetPlotRect(iLeft, iBottom, iRight, iTop);
+    for (auto const& pOverlay : p.m_Overlays)
+        pOverlay->SetPlotRect(iLeft, iBottom, iRight, iTop);
+    if (p.m_pSurface)
+        p.m_pSurface->SetPlotRect(iLeft, iBottom, iRight, iTop);
+    if (p.m_pTitle)
+        p.m_pTitle->SetPlotRect(iLeft, iBottom, iRight, iTop);
+    // The legend stands in the room made for it, clear of the axes' own room on that side.
+    p.m_iReservedAbove = 0;
+    if (CRSGraphLegendView::IsLeft(nMode))
+        p.m_ptLegend = {plot.m_left - iLegendWidth, plot.m_top};
+    else if (CRSGraphLegendView::IsRight(nMode))
+        p.m_ptLegend = {plot.m_right + iLegendWidth, plot.m_top};
+    else if (CRSGraphLegendView::IsAbove(nMode))
+    {
+        p.m_ptLegend = {plot.m_left, plot.m_top};
+        p.m_iReservedAbove = iLegendHeight;
+    }
+    else if (CRSGraphLegendView::IsBelow(nMode))
+        p.m_ptLegend = {(plot.m_left + plot.m_right - iLegendWidth) / 2, plot.m_bottom};
+    else
+        p.m_ptLegend = {plot.m_left + 4, plot.m_top + 4}; // modes that keep no room: inside
+    p.m_rcPlot = plot;
     return plot;
 }
 
@@ -153,6 +197,172 @@ void CReportGraphWin::OnContextRequest()
         fn();
 }
 
+bool CReportGraphWin::PrepareMenu(CMenu& popup) const
+{
+    CReportGraphData const* pGraph = GetGraph();
+    CWnd const* pWnd = GetSafeWnd();
+    if (!pGraph || !pWnd)
+        return false;
+    CMenu* pCurves = popup.GetSubMenu(3);
+    CMenu* pProperties = popup.GetSubMenu(5);
+    CMenu* pAxes = popup.GetSubMenu(6);
+    if (!pCurves || !pProperties || !pAxes)
+        return false;
+    pCurves->DeleteItem(0);
+    pProperties->DeleteItem(0);
+    unsigned int h = 0;
+    unsigned int n = 0;
+    for (auto const& pCurve : pGraph->GetCurves())
+    {
+        if (pCurve->IsEmpty(true))
+            continue;
+        std::wstring const sName = pCurve->m_sName.Text();
+        if (!pCurve->m_bShown && h < eMaxMenuCurves)
+            pCurves->AppendItem(eCmdShowCurve + h++, sName);
+        else if (pCurve->m_bShown && n < eMaxMenuCurves)
+        {
+            pCurves->AppendItem(eCmdHideCurve + n, sName, CMenu::eChecked);
+            pProperties->AppendItem(eCmdCurveProperties + n++, sName);
+        }
+    }
+    // The vertical axes come first, the horizontal ones after the separator.
+    unsigned int k = 0;
+    std::size_t nPos = 0;
+    for (bool bVertical : {true, false})
+    {
+        if (!bVertical)
+            ++nPos;
+        for (auto const& e : pGraph->GetAxes())
+        {
+            CRSGraphAxisData const& axis = *e.m_pAxis;
+            if (!axis.IsVisible() || axis.IsDepth() || axis.IsHorizontal() == bVertical)
+                continue;
+            pAxes->InsertItem(nPos++, eCmdAxisProperties + k++, axis.m_sTitle.Text());
+        }
+    }
+    if (k == 0)
+    {
+        popup.DeleteItem(6);
+        popup.InsertItem(6, eCmdAxisProperties, pWnd->GetModel().LoadString(eNoAxesText),
+                         CMenu::eGrayed);
+        popup.EnableItemAt(5, false);
+    }
+    return true;
+}
+
+void CReportGraphWin::ShowContextMenu(SPoint pt)
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!IsSelectable() || !pWnd || m_bBand)
+        return;
+    CMenu menu;
+    if (!menu.LoadMenu(pWnd->GetModel(), eMenuId) || menu.GetItemCount() == 0)
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (!pPopup || !PrepareMenu(*pPopup))
+        return;
+    SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
+    unsigned int const uCommand =
+        pWnd->GetModel().TrackPopupMenu(pWnd->GetHandle(), *pPopup, ptScreen);
+    if (uCommand != 0 &&
+        (pPopup->GetMenuState(uCommand) & (CMenu::eGrayed | CMenu::eDisabled)) == 0)
+        if (CWnd* p = GetSafeWnd())
+            p->SendMessage(eWmCommand, uCommand);
+}
+
+void CReportGraphWin::OnCurveMenuCommand(unsigned int uId)
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph)
+        return;
+    bool const bShow = uId < eCmdHideCurve;
+    unsigned int const uWanted = uId - (bShow ? eCmdShowCurve : eCmdHideCurve);
+    unsigned int i = 0;
+    for (auto const& pCurve : pGraph->GetCurves())
+    {
+        if (pCurve->IsEmpty(true) || pCurve->m_bShown == bShow)
+            continue;
+        if (i++ == uWanted)
+        {
+            pCurve->SetShown(bShow);
+            break;
+        }
+    }
+    ClearCursors();
+}
+
+// The data ranges follow the curves; the saved ranges stay those of the graph as it was
+// built or read, for the restore.
+void CReportGraphWin::AutoScale()
+{
+    if (CReportGraphData* pGraph = GetGraph())
+        for (auto const& e : pGraph->GetAxes())
+        {
+            if (!e.m_pAxis->IsDepth())
+                e.m_pAxis->m_bAutoMin = e.m_pAxis->m_bAutoMax = true;
+            e.m_pAxis->UpdateRange(pGraph->GetCurves());
+        }
+    ClearCursors();
+}
+
+void CReportGraphWin::RestoreScale()
+{
+    if (CReportGraphData* pGraph = GetGraph())
+        for (auto const& e : pGraph->GetAxes())
+        {
+            e.m_pAxis->RestoreRange();
+            e.m_pAxis->UpdateRange(pGraph->GetCurves());
+        }
+    ClearCursors();
+}
+
+bool CReportGraphWin::OnCommand(unsigned int uId)
+{
+    if (!IsSelectable())
+        return false;
+    HoldChanges(true);
+    bool bDone = true;
+    if (uId == eCmdAutoScale)
+        AutoScale();
+    else if (uId == eCmdRestoreScale)
+        RestoreScale();
+    else if (uId == eCmdCopyText)
+    {
+        std::wostringstream os;
+        CopyAsText(os);
+        if (CWnd* pWnd = GetSafeWnd())
+            pWnd->GetModel().SetClipboardText(os.str());
+    }
+    else if (uId >= eCmdShowCurve && uId < eCmdCurveProperties)
+        OnCurveMenuCommand(uId);
+    else
+        bDone = false;
+    HoldChanges(false);
+    return bDone;
+}
+
+std::uint8_t CReportGraphWin::PickDistinctMarker(TCurveViews const& curves,
+                                                 CRSGraphCurveView const& curve)
+{
+    if (curve.GetCurve().m_nMarker == SMarkerShape::eNone)
+        return SMarkerShape::eNone;
+    bool abUsed[10] = {};
+    for (auto const& p : curves)
+    {
+        if (p.get() == &curve)
+            continue;
+        std::uint8_t const nType = p->GetCurve().m_nGraphType;
+        if ((nType == 2 || nType == 3) && p->GetCurve().m_nMarker < 10)
+            abUsed[p->GetCurve().m_nMarker] = true;
+        else if (p->IsMarkerMode() && p->GetAssignedMarker() < 10)
+            abUsed[p->GetAssignedMarker()] = true;
+    }
+    for (std::uint8_t k = 0; k < 10; ++k)
+        if (!abUsed[k])
+            return k;
+    return 0;
+}
+
 void CReportGraphWin::Paint(IDeviceContext& dc)
 {
     if (CWnd* pWnd = GetSafeWnd())
@@ -160,54 +370,71 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
     CReportGraphData const* pGraph = GetGraph();
     if (!pGraph)
         return;
-    TAxisViews views;
-    SRect const rcPlot = Layout(dc, views);
-    for (auto const& [nId, pView] : views)
+    SPainters p;
+    SRect const rcPlot = Layout(dc, p);
+    dc.SetBkMode(eBkTransparent);
+    for (auto const& [nId, pView] : p.m_Axes)
         pView->DrawGrid(dc, CRSGraphAxisView::eKeep, CRSGraphAxisView::eKeep);
-    for (auto const& [nId, pView] : views)
+    for (auto const& [nId, pView] : p.m_Axes)
         pView->Draw(dc);
+    if (p.m_pTitle)
+        p.m_pTitle->Draw(dc, p.m_iReservedAbove);
     dc.SetClipRect(&rcPlot);
-    for (auto const& pFirst : pGraph->GetCurves())
-        for (CRSGraphCurveData const* p = pFirst.get(); p; p = p->GetLinkedCurve())
-            if (p->m_bShown)
-                DrawCurve(dc, *p, views);
+    // The first curve ends on top. A device of two colours tells line curves apart by
+    // markers of their own.
+    int const nColors = dc.GetDeviceCaps().m_iColors;
+    bool const bMarkLines = nColors > 0 && nColors <= 2 &&
+                            std::count_if(p.m_Curves.begin(), p.m_Curves.end(),
+                                          [](std::shared_ptr<CRSGraphCurveView> const& c)
+                                          { return c->GetCurve().m_nGraphType == 1; }) > 1;
+    for (auto const& pCurve : p.m_Curves)
+        pCurve->SetMarkerMode(false);
+    for (auto it = p.m_Curves.rbegin(); it != p.m_Curves.rend(); ++it)
+    {
+        if (bMarkLines && (*it)->GetCurve().m_nGraphType == 1)
+            (*it)->SetMarkerMode(true, PickDistinctMarker(p.m_Curves, **it));
+        (*it)->Draw(dc);
+    }
+    for (auto const& pOverlay : p.m_Overlays)
+        pOverlay->Draw(dc);
+    if (p.m_pSurface)
+        p.m_pSurface->Draw(dc);
     dc.SetClipRect(nullptr);
-}
-
-void CReportGraphWin::DrawCurve(IDeviceContext& dc, CRSGraphCurveData const& curve,
-                                TAxisViews const& views) const
-{
-    CRSGraphCurveData::SSlot const& sx = curve.GetSlot(0);
-    CRSGraphCurveData::SSlot const& sy = curve.GetSlot(1);
-    if (!sx.m_pColumn || !sy.m_pColumn)
-        return;
-    auto const itX = views.find(sx.m_nAxisId);
-    auto const itY = views.find(sy.m_nAxisId);
-    if (itX == views.end() || itY == views.end())
-        return;
-    CRSGraphAxisView const& vx = *itX->second;
-    CRSGraphAxisView const& vy = *itY->second;
-    std::vector<double> const& xs = sx.m_pColumn->GetNumbers();
-    std::vector<double> const& ys = sy.m_pColumn->GetNumbers();
-    std::size_t const n = std::min(xs.size(), ys.size());
-    std::set<std::uint32_t> const breaks(curve.GetLineBreaks().begin(),
-                                         curve.GetLineBreaks().end());
-    auto const drawable = [](CRSGraphAxisView const& v, double d)
-    { return std::isfinite(d) && (v.IsLinear() || d > 0); };
-    auto const finite = [&](std::size_t i) { return drawable(vx, xs[i]) && drawable(vy, ys[i]); };
-    auto const scaled = [](CRSGraphAxisView const& v, double d)
-    { return v.IsLinear() ? d : std::log10(d); };
-    auto const pixel = [&](std::size_t i) -> SPoint {
-        return {vx.ValueToPixel(scaled(vx, xs[i])), vy.ValueToPixel(scaled(vy, ys[i]))};
-    };
-    if ((curve.m_nGraphType & eDrawLines) != 0)
-        for (std::size_t i = 1; i < n; ++i)
-            if (finite(i - 1) && finite(i) && breaks.count(static_cast<std::uint32_t>(i)) == 0)
-                dc.DrawLine(pixel(i - 1), pixel(i), curve.m_crLine);
-    if ((curve.m_nGraphType & eDrawMarkers) != 0)
-        for (std::size_t i = 0; i < n; ++i)
-            if (finite(i))
-                DrawMarker(dc, pixel(i), curve.m_nMarker, curve.m_crMarker);
+    p.m_pLegend->Draw(dc, p.m_ptLegend.m_x, p.m_ptLegend.m_y);
+    m_rcPlotDrawn = rcPlot;
+    m_AxisMaps.clear();
+    for (auto const& [nId, pView] : p.m_Axes)
+    {
+        bool const bHorizontal = pView->GetAxis().IsHorizontal();
+        SAxisMap map;
+        map.m_p0 = bHorizontal ? rcPlot.m_left : rcPlot.m_bottom - 1;
+        map.m_p1 = bHorizontal ? rcPlot.m_right - 1 : rcPlot.m_top;
+        map.m_v0 = pView->PixelToValue(map.m_p0);
+        map.m_v1 = pView->PixelToValue(map.m_p1);
+        m_AxisMaps[nId] = map;
+    }
+    // The crosses of the cursors, and the band while it is dragged.
+    SPen const cross{ePenDot, 1, 0};
+    for (int i = 0; i < 2; ++i)
+        if (m_abCursor[i])
+        {
+            SPoint const c = m_aptCursor[i];
+            dc.DrawPenLine({rcPlot.m_left, c.m_y}, {rcPlot.m_right, c.m_y}, cross);
+            dc.DrawPenLine({c.m_x, rcPlot.m_top}, {c.m_x, rcPlot.m_bottom}, cross);
+        }
+    if (m_bBand)
+        dc.DrawFocusRect({std::min(m_ptBandStart.m_x, m_ptBandEnd.m_x),
+                          std::min(m_ptBandStart.m_y, m_ptBandEnd.m_y),
+                          std::max(m_ptBandStart.m_x, m_ptBandEnd.m_x) + 1,
+                          std::max(m_ptBandStart.m_y, m_ptBandEnd.m_y) + 1});
+    SCurveDefaults defaults;
+    GetCurveDefaults(defaults);
+    SPen const frame{ePenSolid, std::max<int>(1, defaults.wFrameWidth), pGraph->m_crFrame};
+    dc.DrawPolygon({{rcPlot.m_left, rcPlot.m_top},
+                    {rcPlot.m_right - 1, rcPlot.m_top},
+                    {rcPlot.m_right - 1, rcPlot.m_bottom - 1},
+                    {rcPlot.m_left, rcPlot.m_bottom - 1}},
+                   frame, {eBrushHollow, 0, 0});
 }
 
 void CReportGraphWin::ReadDeviceResolution(CWnd* /*pWnd*/)
@@ -233,7 +460,9 @@ SRect CReportGraphWin::PrintItem(IDeviceContext& dc, int nPage, SRect const& /*r
     double const dScale = static_cast<double>(rc.Width()) / pItem->GetRect().Width();
     SRect const clip{rc.m_left, rc.m_top, rc.m_right + 1, rc.m_bottom + 1};
     dc.SetClipRect(&clip);
-    CScaledDC scaled(dc, {rc.m_left, rc.m_top}, dScale, SDeviceCaps{});
+    SDeviceCaps caps;
+    caps.m_iColors = dc.GetDeviceCaps().m_iColors;
+    CScaledDC scaled(dc, {rc.m_left, rc.m_top}, dScale, caps);
     Paint(scaled);
     dc.SetClipRect(nullptr);
     return rc;
@@ -241,9 +470,27 @@ SRect CReportGraphWin::PrintItem(IDeviceContext& dc, int nPage, SRect const& /*r
 
 void CReportGraphWin::CopyAsText(std::wostream& os)
 {
-    if (CReportGraphData const* pGraph = GetGraph())
-        if (CReportTextData const* pTitle = pGraph->GetTitleItem())
-            os << pTitle->GetText().Text();
+    CReportGraphData const* pGraph = GetGraph();
+    if (!pGraph)
+        return;
+    if (CReportTextData const* pTitle = pGraph->GetTitleItem())
+        os << pTitle->GetText().Text() << L'\n';
+    if (CReportTextData const* pSubtitle = pGraph->GetSubtitleItem())
+        os << pSubtitle->GetText().Text();
+    os << L"\n\n";
+    CRecordingDC dc;
+    SPainters p;
+    Layout(dc, p);
+    for (auto const& pCurve : p.m_Curves)
+    {
+        pCurve->WriteText(os);
+        os << L'\n';
+    }
+    if (p.m_pSurface)
+    {
+        p.m_pSurface->WriteText(os);
+        os << L'\n';
+    }
 }
 
 void CReportGraphWin::OnDataChange(std::uint32_t ulCode)
@@ -253,12 +500,154 @@ void CReportGraphWin::OnDataChange(std::uint32_t ulCode)
     CReportDataItemViewBase::OnDataChange(ulCode);
 }
 
+double CReportGraphWin::SAxisMap::ValueAt(int p) const
+{
+    return m_p1 == m_p0 ? m_v0 : m_v0 + (p - m_p0) * (m_v1 - m_v0) / (m_p1 - m_p0);
+}
+
+void CReportGraphWin::Invalidate()
+{
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->Invalidate();
+}
+
+void CReportGraphWin::ZoomToBand(SPoint a, SPoint b)
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph)
+        return;
+    for (auto const& e : pGraph->GetAxes())
+    {
+        CRSGraphAxisData& axis = *e.m_pAxis;
+        auto const it = m_AxisMaps.find(axis.m_nId);
+        if (axis.IsDepth() || it == m_AxisMaps.end())
+            continue;
+        bool const bHorizontal = axis.IsHorizontal();
+        double v0 = it->second.ValueAt(bHorizontal ? a.m_x : a.m_y);
+        double v1 = it->second.ValueAt(bHorizontal ? b.m_x : b.m_y);
+        if (!axis.m_bLinear)
+        {
+            v0 = std::pow(10.0, v0);
+            v1 = std::pow(10.0, v1);
+        }
+        axis.m_bAutoMin = axis.m_bAutoMax = false;
+        axis.m_dMin = std::min(v0, v1);
+        axis.m_dMax = std::max(v0, v1);
+    }
+    ClearCursors();
+    Invalidate();
+}
+
+void CReportGraphWin::MoveCursor(int iCursor, bool bShow, SPoint pt)
+{
+    if (iCursor < 0 || iCursor > 1)
+        return;
+    SRect const& rc = m_rcPlotDrawn;
+    bShow = bShow && pt.m_x >= rc.m_left && pt.m_x < rc.m_right && pt.m_y >= rc.m_top &&
+            pt.m_y < rc.m_bottom;
+    if (!bShow && !m_abCursor[iCursor])
+        return;
+    m_abCursor[iCursor] = bShow;
+    m_aptCursor[iCursor] = pt;
+    Invalidate();
+}
+
+void CReportGraphWin::ClearCursors()
+{
+    m_abCursor[0] = m_abCursor[1] = false;
+    Invalidate();
+}
+
+void CReportGraphWin::OnLButtonDown(SPoint pt, unsigned int uKeys)
+{
+    HoldChanges(true);
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->GetModel().SetCapture(pWnd->GetHandle());
+    if ((uKeys & (eMkShift | eMkControl)) != 0)
+        return;
+    SRect const& rc = m_rcPlotDrawn;
+    if (pt.m_x >= rc.m_left && pt.m_x < rc.m_right && pt.m_y >= rc.m_top && pt.m_y < rc.m_bottom)
+    {
+        m_bBand = true;
+        m_ptBandStart = m_ptBandEnd = pt;
+        Invalidate();
+    }
+}
+
+void CReportGraphWin::OnMouseMove(SPoint pt)
+{
+    if (!m_bBand)
+        return;
+    SRect const& rc = m_rcPlotDrawn;
+    m_ptBandEnd = {std::clamp(pt.m_x, rc.m_left, rc.m_right - 1),
+                   std::clamp(pt.m_y, rc.m_top, rc.m_bottom - 1)};
+    Invalidate();
+}
+
+void CReportGraphWin::OnLButtonUp(SPoint pt, unsigned int uKeys)
+{
+    bool const bShift = (uKeys & eMkShift) != 0;
+    bool const bCtrl = (uKeys & eMkControl) != 0;
+    if (bShift && !bCtrl)
+        MoveCursor(1, true, pt);
+    else if (!bCtrl)
+    {
+        if (!m_bBand)
+            ClearCursors();
+        else
+        {
+            m_bBand = false;
+            int const w = std::abs(m_ptBandEnd.m_x - m_ptBandStart.m_x);
+            int const h = std::abs(m_ptBandEnd.m_y - m_ptBandStart.m_y);
+            if (w > 4 && h > 4)
+                ZoomToBand(m_ptBandStart, m_ptBandEnd);
+            else
+            {
+                MoveCursor(0, true, m_ptBandEnd);
+                MoveCursor(1, false, m_ptBandEnd);
+            }
+        }
+    }
+    m_bBand = false;
+    if (CWnd* pWnd = GetSafeWnd())
+        pWnd->GetModel().ReleaseCapture();
+    HoldChanges(false);
+    Invalidate();
+}
+
 TLResult CReportGraphWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
 {
+    if (IsSelectable())
+    {
+        SPoint const pt{static_cast<std::int16_t>(msg.m_lParam & 0xFFFF),
+                        static_cast<std::int16_t>((msg.m_lParam >> 16) & 0xFFFF)};
+        unsigned int const uKeys = static_cast<unsigned int>(msg.m_wParam);
+        switch (msg.m_uMsg)
+        {
+        case eWmLButtonDown:
+            OnLButtonDown(pt, uKeys);
+            return 0;
+        case eWmMouseMove:
+            OnMouseMove(pt);
+            break;
+        case eWmLButtonUp:
+            OnLButtonUp(pt, uKeys);
+            return 0;
+        default:
+            break;
+        }
+    }
     if (msg.m_uMsg == eWmRButtonUp && IsSelectable())
     {
-        OnContextRequest();
+        if (m_fnContext)
+            OnContextRequest();
+        else
+            ShowContextMenu({static_cast<std::int16_t>(msg.m_lParam & 0xFFFF),
+                             static_cast<std::int16_t>((msg.m_lParam >> 16) & 0xFFFF)});
         return 0;
     }
+    if (msg.m_uMsg == eWmCommand && (msg.m_wParam >> 16) == 0 &&
+        OnCommand(static_cast<unsigned int>(msg.m_wParam)))
+        return 0;
     return CReportDataItemViewBase::WindowProc(wnd, msg, next);
 }

@@ -1,17 +1,20 @@
-// CReportGraphWin: the window that draws one graph item. So far it draws what a live graph
-// uses: the shown axes through their painters (graphaxisview.h: linear and logarithmic
-// scales, ticks, labels, titles, grids) and the shown curves (lines between points, markers,
-// linked curves), and rescales on notice 5. It keeps nothing of the graph: every paint reads the
-// item. A right click on a graph that allows interaction asks the handler the owner set, until the
-// viewer's context menu takes its place. In a report window it is the graph item's item window.
+// CReportGraphWin: the window that draws one graph item: the shown axes through their
+// painters (graphaxisview.h), the title and legend (graphlegendview.h), the shown curves from
+// the last to the first, the graph's overlays and its surface (graphcurveview.h), and the
+// frame; it rescales on notice 5. It keeps nothing of the graph: every paint builds its
+// painters from the item. A right click on a graph that allows interaction asks the handler the
+// owner set, until the viewer's context menu takes its place. In a report window it is the graph
+// item's item window.
 //
 // The plot lies inside the item's rectangle (its top-left corner at the window's origin)
 // with fixed margins for the labels and titles.
 #pragma once
 
 #include "graphaxisview.h"
+#include "graphlegendview.h"
 #include "reportgraph.h"
 #include "reportitemview.h"
+#include "winmenu.h"
 
 #include <functional>
 #include <map>
@@ -29,6 +32,21 @@ public:
         eMarginBottom = 60,
         eTickLength = 4,
         eMarkerHalf = 3
+    };
+    enum : unsigned int
+    {
+        eMenuId = 202,
+        eCmdAutoScale = 34019,
+        eCmdRestoreScale = 34020,
+        eCmdTitle = 34021,
+        eCmdLegend = 34022,
+        eCmdCopyText = 34024,
+        eCmdShowCurve = 34100, // + the hidden curve's count
+        eCmdHideCurve = 34200, // + the shown curve's count
+        eCmdCurveProperties = 34300,
+        eCmdAxisProperties = 34400,
+        eMaxMenuCurves = 100, // so that no id runs into the next range
+        eNoAxesText = 2783
     };
     struct SRange
     {
@@ -58,23 +76,89 @@ public:
     void Redraw() override;
     // The screen drawing, scaled to the placement on the page.
     SRect PrintItem(IDeviceContext& dc, int nPage, SRect const& rcArea) override;
-    // The title.
+    // The title lines, then each shown curve and the surface as text.
     void CopyAsText(std::wostream& os) override;
 
     // Notice 5 rescales the automatic axes and repaints.
     void OnDataChange(std::uint32_t ulCode) override;
+
+    // The band's corners in pixels: both automatic flags of every shown axis go off and its
+    // limits become the values at the corners (depth axes are left alone).
+    void ZoomToBand(SPoint a, SPoint b);
+    // Cursor 0 or 1 at a pixel of the plot; outside it the cursor hides.
+    void MoveCursor(int iCursor, bool bShow, SPoint pt);
+    void ClearCursors();
+    bool IsCursorShown(int iCursor) const { return m_abCursor[iCursor]; }
+    SPoint GetCursor(int iCursor) const { return m_aptCursor[iCursor]; }
+    bool IsBandActive() const { return m_bBand; }
+
+    // Menu 202 as it is shown over this graph; false when it cannot be.
+    bool PrepareMenu(CMenu& popup) const;
+    void ShowContextMenu(SPoint pt);
+    // Commands of the menu; false for ids of others.
+    bool OnCommand(unsigned int uId);
+    // The graph's curves that are drawn (shown, or not) are shown or hidden by their count.
+    void OnCurveMenuCommand(unsigned int uId);
+    void AutoScale();
+    void RestoreScale();
 
 protected:
     void Rescale();
     void OnContextRequest();
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
 
-private:
-    // The painters of the shown axes by id, built for one paint.
+public:
+    // The painters of the shown axes by id, and those that draw against them, built for one
+    // paint or command; they refer to each other and stay where they were made.
     using TAxisViews = std::map<std::uint32_t, std::unique_ptr<CRSGraphAxisView>>;
-    SRect Layout(IDeviceContext& dc, TAxisViews& views) const;
-    void DrawCurve(IDeviceContext& dc, CRSGraphCurveData const& curve,
-                   TAxisViews const& views) const;
+    struct SPainters
+    {
+        SPainters() = default;
+        SPainters(SPainters const&) = delete;
+        SPainters& operator=(SPainters const&) = delete;
+        TAxisViews m_Axes;
+        TCurveViews m_Curves;
+        std::vector<std::unique_ptr<CRSGraphOverlayView>> m_Overlays;
+        std::unique_ptr<CRSGraphSurfaceView> m_pSurface;
+        std::unique_ptr<CRSGraphTitleView> m_pTitle;
+        std::unique_ptr<CRSGraphLegendView> m_pLegend;
+        int m_iAreaWidth = 0;
+        SPoint m_ptLegend;
+        int m_iReservedAbove = 0;
+        SRect m_rcPlot;
+    };
+    // Builds the painters and lays them out; the plot rectangle is returned.
+    SRect Layout(IDeviceContext& dc, SPainters& painters) const;
+
+    // A marker kind no other painter of the list draws (0 when all are taken; 9 for a curve
+    // without markers).
+    static std::uint8_t PickDistinctMarker(TCurveViews const& curves,
+                                           CRSGraphCurveView const& curve);
+
+private:
+    void BuildPainters(SPainters& painters) const;
+    void OnLButtonDown(SPoint pt, unsigned int uKeys);
+    void OnMouseMove(SPoint pt);
+    void OnLButtonUp(SPoint pt, unsigned int uKeys);
+    void Invalidate();
+
+    // How the last paint mapped each shown axis: a value (log10 on logarithmic axes) at
+    // two pixels, so that a zoom reads the pixels as they were drawn.
+    struct SAxisMap
+    {
+        int m_p0 = 0;
+        int m_p1 = 1;
+        double m_v0 = 0.0;
+        double m_v1 = 1.0;
+        double ValueAt(int p) const;
+    };
+    std::map<std::uint32_t, SAxisMap> m_AxisMaps;
+    SRect m_rcPlotDrawn;
+    bool m_bBand = false;
+    SPoint m_ptBandStart;
+    SPoint m_ptBandEnd;
+    bool m_abCursor[2] = {false, false};
+    SPoint m_aptCursor[2];
 
     std::function<void()> m_fnContext;
 };

@@ -3,9 +3,11 @@
 #include "resources.h"
 #include "winpicture.h"
 
+#include <QBrush>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPen>
+#include <QPolygon>
 #include <QString>
 
 #include <algorithm>
@@ -195,6 +197,54 @@ void CQPainterDC::DrawPenLine(SPoint from, SPoint to, SPen const& pen)
     m_painter.setBackgroundMode(m_fOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(QBrush(ToQColor(m_crBack)));
     m_painter.drawLine(from.m_x, from.m_y, to.m_x, to.m_y);
+    m_painter.restore();
+}
+
+namespace
+{
+QBrush ToQBrush(SBrush const& brush)
+{
+    static Qt::BrushStyle const s_aHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                Qt::FDiagPattern, Qt::BDiagPattern,
+                                                Qt::CrossPattern, Qt::DiagCrossPattern};
+    if (brush.m_iStyle == eBrushHollow)
+        return QBrush(Qt::NoBrush);
+    if (brush.m_iStyle == eBrushHatched && brush.m_iHatch >= 0 && brush.m_iHatch <= 5)
+        return QBrush(ToQColor(brush.m_cr), s_aHatches[brush.m_iHatch]);
+    return QBrush(ToQColor(brush.m_cr));
+}
+
+QPen ToQPen(SPen const& pen)
+{
+    static Qt::PenStyle const s_aStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                             Qt::DashDotLine, Qt::DashDotDotLine};
+    QPen qpen(ToQColor(pen.m_cr));
+    qpen.setStyle(pen.m_iStyle >= 0 && pen.m_iStyle <= ePenDashDotDot ? s_aStyles[pen.m_iStyle]
+                                                                      : Qt::SolidLine);
+    qpen.setWidth(std::max(1, pen.m_iWidth));
+    return qpen;
+}
+} // namespace
+
+void CQPainterDC::DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
+                              SBrush const& brush)
+{
+    QPolygon poly;
+    for (SPoint const& pt : points)
+        poly << QPoint(pt.m_x, pt.m_y);
+    m_painter.save();
+    m_painter.setPen(ToQPen(pen));
+    m_painter.setBrush(ToQBrush(brush));
+    m_painter.drawPolygon(poly);
+    m_painter.restore();
+}
+
+void CQPainterDC::DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& brush)
+{
+    m_painter.save();
+    m_painter.setPen(ToQPen(pen));
+    m_painter.setBrush(ToQBrush(brush));
+    m_painter.drawEllipse(rect.m_left, rect.m_top, rect.Width() - 1, rect.Height() - 1);
     m_painter.restore();
 }
 

@@ -36,6 +36,9 @@ public:
     void FrameRect(SRect const& rect, TColorRef cr) override;
     void DrawLine(SPoint from, SPoint to, TColorRef cr) override;
     void DrawPenLine(SPoint from, SPoint to, SPen const& pen) override;
+    void DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
+                     SBrush const& brush) override;
+    void DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& brush) override;
     void SaveState() override;
     void RestoreState() override;
     void DrawFocusRect(SRect const& rect) override;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace
 {
@@ -49,6 +50,8 @@ protected:
         m_pY->SetNumbers(m_adY, std::size(m_adY));
         m_pCurve = m_graph.AddCurve(CStr(L"Run"), m_pX, 1, m_pY, 2, nullptr, 0);
         m_pCurve->SetGraphType(3);
+        m_pCurve->SetSmoothed(false);
+        m_pCurve->SetUseDefaultWidth(false); // 1 pixel: lines reach the plot's edges
         m_pCurve->SetMarker(0);
         m_pCurve->SetLineColor(s_crRed);
         m_pCurve->SetMarkerColor(s_crRed);
@@ -81,13 +84,16 @@ protected:
                                       op.m_rect == SRect{a.m_x, a.m_y, b.m_x, b.m_y};
                            });
     }
+    // Marker 0, a plus sign: its bar across the point.
     static bool HasMarker(std::vector<SDrawOp> const& ops, SPoint p, TColorRef cr)
     {
-        SRect const box{p.m_x - 3, p.m_y - 3, p.m_x + 4, p.m_y + 4};
         return std::any_of(ops.begin(), ops.end(),
-                           [&](SDrawOp const& op) {
-                               return op.m_eKind == SDrawOp::eFrame && op.m_cr == cr &&
-                                      op.m_rect == box;
+                           [&](SDrawOp const& op)
+                           {
+                               SRect const& r = op.m_rect;
+                               return op.m_eKind == SDrawOp::eLine && op.m_cr == cr &&
+                                      r.m_top == p.m_y && r.m_bottom == p.m_y &&
+                                      r.m_left < r.m_right && (r.m_left + r.m_right) / 2 == p.m_x;
                            });
     }
     static std::vector<std::wstring> Texts(std::vector<SDrawOp> const& ops)
@@ -147,6 +153,8 @@ TEST_F(ReportGraphWinTest, BreaksLinkedCurvesHiddenCurvesAndDottedGrids)
     pLinked->SetColumn(0, m_pX, 1);
     pLinked->SetColumn(1, m_pX, 2); // y = x, drawn in green
     pLinked->SetGraphType(3);
+    pLinked->SetSmoothed(false);
+    pLinked->SetUseDefaultWidth(false);
     pLinked->SetMarker(0);
     pLinked->SetLineColor(s_crGreen);
     pLinked->SetMarkerColor(s_crGreen);
@@ -245,4 +253,212 @@ TEST_F(ReportGraphWinTest, TheTurnedTitleStaysLeftOfTheWidestTickLabelAsMeasured
         }
     EXPECT_GT(iLabels, 2);
     EXPECT_GT(clip->m_rect.m_left, CReportGraphWin::eMarginLeft);
+}
+
+TEST_F(ReportGraphWinTest, TitleLegendAndTextCopy)
+{
+    m_graph.SetTitleText(CStr(L"Volume by cycle"));
+    m_graph.m_Legend.m_nMode = 4; // stacked on the right: the plot gives way
+    std::vector<SDrawOp> const ops = Paint();
+    std::vector<std::wstring> const texts = Texts(ops);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Volume by cycle"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Run"), texts.end());
+    CRecordingDC dc;
+    SRect const plot = m_win.GetPlotRect(dc);
+    EXPECT_GT(plot.m_top, m_win.GetPlotRect().m_top);
+    EXPECT_LT(plot.m_right, m_win.GetPlotRect().m_right);
+
+    std::wostringstream os;
+    m_win.CopyAsText(os);
+    std::wstring const sHead =
+        L"Volume by cycle\n\n\nRun\nCycle\tVolume (cm³)\n1" + std::wstring(15, L' ') + L"\t 10\n";
+    EXPECT_EQ(os.str().substr(0, sHead.size()), sHead);
+}
+
+TEST_F(ReportGraphWinTest, ARubberBandZoomsUnlessItIsThinAndThenPlacesTheCursor)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    Paint();
+    CWnd& wnd = *m_win.GetSafeWnd();
+    auto const drag = [&](SPoint a, SPoint b, unsigned int uKeys = 0)
+    {
+        auto const lp = [](SPoint p) { return static_cast<TLParam>(p.m_x | (p.m_y << 16)); };
+        wnd.SendMessage(eWmLButtonDown, uKeys, lp(a));
+        wnd.SendMessage(eWmMouseMove, uKeys, lp(b));
+        wnd.SendMessage(eWmLButtonUp, uKeys, lp(b));
+    };
+    CRSGraphAxisData const& x = *m_graph.FindAxis(1);
+    CRSGraphAxisData const& y = *m_graph.FindAxis(2);
+    m_win.MoveCursor(1, true, Expected(5, 50));
+    ASSERT_TRUE(m_win.IsCursorShown(1));
+    drag(Expected(2, 20), {Expected(2, 20).m_x + 4, Expected(2, 20).m_y - 100});
+    EXPECT_EQ(x.m_dMax, 10.0); // no zoom
+    EXPECT_TRUE(m_win.IsCursorShown(0));
+    EXPECT_EQ(m_win.GetCursor(0), (SPoint{Expected(2, 20).m_x + 4, Expected(2, 20).m_y - 100}));
+    EXPECT_FALSE(m_win.IsCursorShown(1));
+    EXPECT_FALSE(m_win.IsBandActive());
+
+    drag(Expected(2, 20), Expected(6, 80));
+    EXPECT_FALSE(x.m_bAutoMin || x.m_bAutoMax || y.m_bAutoMin || y.m_bAutoMax);
+    EXPECT_NEAR(x.m_dMin, 2.0, 0.05);
+    EXPECT_NEAR(x.m_dMax, 6.0, 0.05);
+    EXPECT_NEAR(y.m_dMin, 20.0, 0.5);
+    EXPECT_NEAR(y.m_dMax, 80.0, 0.5);
+    EXPECT_FALSE(m_win.IsCursorShown(0));
+    // A band started outside the plot, or with Ctrl, is no band.
+    drag({2, 2}, {200, 200});
+    drag(Expected(3, 30), Expected(5, 60), eMkControl);
+    EXPECT_NEAR(x.m_dMax, 6.0, 0.05);
+}
+
+namespace
+{
+struct SMenuLine
+{
+    unsigned int m_uId;
+    std::wstring m_sText;
+    unsigned int m_uFlags;
+    bool operator==(SMenuLine const&) const = default;
+};
+
+std::vector<SMenuLine> LinesOf(CMenu const* pMenu)
+{
+    std::vector<SMenuLine> v;
+    if (pMenu)
+        for (std::size_t i = 0; i < pMenu->GetItemCount(); ++i)
+        {
+            CMenu::SItem const& item = pMenu->GetItem(i);
+            v.push_back({item.m_uId, item.m_sText,
+                         item.m_uFlags & (CMenu::eChecked | CMenu::eGrayed | CMenu::eSeparator)});
+        }
+    return v;
+}
+} // namespace
+
+TEST_F(ReportGraphWinTest, TheContextMenuListsCurvesAndAxesAndHidesAndShowsCurves)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    CRSGraphCurveData* pSecond = m_graph.AddCurve(CStr(L"Second"), m_pX, 1, m_pY, 2, nullptr, 0);
+    pSecond->Hide();
+    m_graph.AddAxis(0, 4, CStr(L"Top time")); // a second horizontal axis
+    CRSGraphAxisData* pY2 = m_graph.AddAxis(3, 5, CStr(L"Right"));
+    ASSERT_TRUE(pY2);
+    std::vector<SMenuLine> curves, properties, axes;
+    unsigned int uAnswer = 0;
+    m_model.SetMenuResponder(
+        [&](CMenu const& menu, SPoint)
+        {
+            curves = LinesOf(menu.GetSubMenu(3));
+            properties = LinesOf(menu.GetSubMenu(5));
+            axes = LinesOf(menu.GetSubMenu(6));
+            return uAnswer;
+        });
+    CWnd& wnd = *m_win.GetSafeWnd();
+    wnd.SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    EXPECT_EQ(curves,
+              (std::vector<SMenuLine>{{34200, L"Run", CMenu::eChecked}, {34100, L"Second", 0}}));
+    EXPECT_EQ(properties, (std::vector<SMenuLine>{{34300, L"Run", 0}}));
+    // Vertical axes first, then the separator and the horizontal ones; hidden ones not.
+    EXPECT_EQ(axes, (std::vector<SMenuLine>{{34400, L"Volume (cm³)", 0},
+                                            {34401, L"Right", 0},
+                                            {0, L"", CMenu::eSeparator},
+                                            {34402, L"Cycle", 0},
+                                            {34403, L"Top time", 0}}));
+
+    // Hiding the shown curve and showing it again keep the ranges.
+    CRSGraphAxisData const& y = *m_graph.FindAxis(2);
+    double const dMax = y.m_dMax;
+    uAnswer = 34200;
+    wnd.SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    EXPECT_FALSE(m_pCurve->m_bShown);
+    EXPECT_EQ(curves.size(), 2u);
+    uAnswer = 34100;
+    wnd.SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    EXPECT_TRUE(m_pCurve->m_bShown);
+    EXPECT_FALSE(pSecond->m_bShown);
+    EXPECT_EQ(y.m_dMax, dMax);
+
+    // Without a shown axis the axes become one greyed item, and the curves' properties grey.
+    for (auto const& e : m_graph.GetAxes())
+        e.m_pAxis->SetVisible(false);
+    std::vector<SMenuLine> top;
+    m_model.SetMenuResponder(
+        [&](CMenu const& menu, SPoint)
+        {
+            top = LinesOf(&menu);
+            return 0u;
+        });
+    wnd.SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    ASSERT_GT(top.size(), 6u);
+    EXPECT_EQ(top[6], (SMenuLine{34400, m_model.LoadString(2783), CMenu::eGrayed}));
+    EXPECT_EQ(top[5].m_uFlags & CMenu::eGrayed, static_cast<unsigned>(CMenu::eGrayed));
+}
+
+TEST_F(ReportGraphWinTest, EachCurveSubmenuStopsAtAHundred)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    for (int i = 0; i < 120; ++i)
+        m_graph.AddCurve(CStr(L"c"), m_pX, 1, m_pY, 2, nullptr, 0);
+    std::size_t nCurves = 0;
+    std::size_t nProperties = 0;
+    m_model.SetMenuResponder(
+        [&](CMenu const& menu, SPoint)
+        {
+            nCurves = menu.GetSubMenu(3)->GetItemCount();
+            nProperties = menu.GetSubMenu(5)->GetItemCount();
+            return 0u;
+        });
+    m_win.GetSafeWnd()->SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    EXPECT_EQ(nCurves, 100u);
+    EXPECT_EQ(nProperties, 100u);
+}
+
+TEST_F(ReportGraphWinTest, RestoringAfterZoomsAndAutomaticScalingGivesTheRangesAsBuilt)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    m_graph.UpdateAxes(); // as the report is built
+    CWnd& wnd = *m_win.GetSafeWnd();
+    auto const drag = [&](SPoint a, SPoint b)
+    {
+        Paint();
+        auto const lp = [](SPoint p) { return static_cast<TLParam>(p.m_x | (p.m_y << 16)); };
+        wnd.SendMessage(eWmLButtonDown, 0, lp(a));
+        wnd.SendMessage(eWmMouseMove, 0, lp(b));
+        wnd.SendMessage(eWmLButtonUp, 0, lp(b));
+    };
+    drag(Expected(2, 20), Expected(8, 80));
+    drag(Expected(3, 30), Expected(6, 60));
+    CRSGraphAxisData const& x = *m_graph.FindAxis(1);
+    EXPECT_LT(x.m_dMax, 8.0);
+    wnd.SendMessage(eWmCommand, CReportGraphWin::eCmdAutoScale);
+    EXPECT_TRUE(x.m_bAutoMin && x.m_bAutoMax);
+    wnd.SendMessage(eWmCommand, CReportGraphWin::eCmdRestoreScale);
+    EXPECT_FALSE(x.m_bAutoMin || x.m_bAutoMax);
+    EXPECT_EQ(x.m_dMin, 0.0);
+    EXPECT_EQ(x.m_dMax, 10.0);
+}
+
+TEST_F(ReportGraphWinTest, OnTwoColoursLineCurvesGetMarkersOfTheirOwn)
+{
+    m_pCurve->SetGraphType(1);
+    CRSGraphCurveData* pSecond = m_graph.AddCurve(CStr(L"Second"), m_pX, 1, m_pX, 2, nullptr, 0);
+    pSecond->SetGraphType(1);
+    pSecond->SetSmoothed(false);
+    auto const count = [](std::vector<SDrawOp> const& ops, SDrawOp::EKind eKind)
+    {
+        return std::count_if(ops.begin(), ops.end(),
+                             [eKind](SDrawOp const& op) { return op.m_eKind == eKind; });
+    };
+    EXPECT_EQ(count(Paint(), SDrawOp::eEllipse), 0);
+    for (int nColors : {2, 256})
+    {
+        SCOPED_TRACE(nColors);
+        CRecordingDC dc;
+        dc.SetDeviceCaps({96, 96, 400, 300, nColors});
+        m_win.Paint(dc);
+        // The second curve draws first and takes marker 0, the plus; the first takes 1, the
+        // circle, at a quarter, half and three quarters of its four points.
+        EXPECT_EQ(count(dc.Ops(), SDrawOp::eEllipse), nColors == 2 ? 3 : 0);
+    }
+    EXPECT_EQ(m_pCurve->m_nMarker, 0); // the records keep their markers
 }
