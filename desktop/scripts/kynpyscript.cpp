@@ -4,6 +4,7 @@
 
 #include "collecteddata4170.h"
 #include "cupproperties.h"
+#include "reportoptions4170.h"
 #include "sample4170.h"
 #include "sampleinfo4170.h"
 
@@ -114,6 +115,28 @@ std::shared_ptr<CPyScript::SData const> BuildSData(CSample4170& sample)
                         material.m_Density3.GetValue(), material.m_Density4.GetValue()};
     AddCollectedData(sample.GetCollected(), *p);
     return p;
+}
+
+CPyScript::TSamples BuildSamples(CSample4170& sample)
+{
+    CPyScript::TSamples samples{BuildSData(sample)};
+    auto const* pOptions = dynamic_cast<CReportOptions4170 const*>(sample.GetReportOptions());
+    if (!pOptions)
+        return samples;
+    OverlayList const& overlays = pOptions->m_OverlayList;
+    for (std::uint16_t i = 0; i < overlays.GetCount(); ++i)
+    {
+        // A missing one is left out quietly: the file layer would say it cannot be used.
+        CFileSpec const path(overlays.m_asFile[i]);
+        if (!path.FileExists())
+            continue;
+        std::unique_ptr<CCoordSubset> const pDoc(
+            OpenDocumentFile(path, CCoordSubset::eModeReadOnly, 0));
+        auto* pOverlay = dynamic_cast<CSample4170*>(pDoc.get());
+        if (pOverlay && pOverlay->GetSubsetId() == CSample4170::eType && pOverlay->IsLoaded())
+            samples.push_back(BuildSData(*pOverlay));
+    }
+    return samples;
 }
 
 void AddCollectedData(CCollectedData4170& collected, CPyScript::SData& data)

@@ -57,6 +57,9 @@ class CCollectedData4170;
 
 // The values of one sample document.
 std::shared_ptr<CPyScript::SData const> BuildSData(CSample4170& sample);
+// Those of the sample, then of each overlay of its report options that opens as a sample;
+// a file that does not is left out.
+CPyScript::TSamples BuildSamples(CSample4170& sample);
 // Those of its collected data: volumes, cycles and the equilibration traces (P1 and P2 apart
 // when the traces record their kind; every trace as P2 when they do not).
 void AddCollectedData(CCollectedData4170& collected, CPyScript::SData& data);

@@ -81,7 +81,7 @@ void CUDRType::Prepare(CSample4170& sample, bool fMayAsk)
     std::optional<NScriptTrust::CAskScope> scope;
     if (fMayAsk)
         scope.emplace();
-    NUDRReport::RunScripts(m_Runner, *this, false, {BuildSData(sample)});
+    NUDRReport::RunScripts(m_Runner, *this, false, BuildSamples(sample));
 }
 
 void CUDRType::Clear()

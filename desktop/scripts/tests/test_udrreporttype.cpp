@@ -6,8 +6,11 @@
 #include "kynpyscript.h"
 #include "report.h"
 #include "reportmodel.h"
+#include "reportoptions4170.h"
 #include "reporttable.h"
 #include "sample4170.h"
+#include "samplefamily4170.h"
+#include "samplefiles4170test.h"
 #include "sampleinfo4170.h"
 #include "scripttrust.h"
 #include "tempdir.h"
@@ -18,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 namespace
 {
@@ -233,5 +238,81 @@ TEST(UDRSampleDataTest, CyclesAndTracesOfTheirKinds)
     EXPECT_EQ(data.m_vTemperature, (std::vector<double>{22.0, 22.5}));
     EXPECT_EQ(data.m_vP1Equil, (std::vector<std::vector<double>>{{1.5, 2.25}, {1.5, 2.25}}));
     EXPECT_EQ(data.m_vP2Equil, (std::vector<std::vector<double>>{{1.5, 2.25}}));
+}
+} // namespace
+
+namespace
+{
+class UDROverlayTest : public CSampleFiles4170Test
+{
+protected:
+    UDROverlayTest()
+    {
+        InstallReportOptions4170();
+        NUserStore::SetFolder(std::filesystem::path(m_Dir.Folder() + L"store").string());
+        CUserDefReportType::SetErrorSink([](CStr const& s) { g_lstSunk.push_back(s); });
+        g_lstSunk.clear();
+    }
+    ~UDROverlayTest() override
+    {
+        CUserDefReportType::SetErrorSink(nullptr);
+        NUserStore::SetFolder(std::string());
+    }
+    std::unique_ptr<NKyn::CSample4170> New(std::wstring const& sName, wchar_t const* pszTitle,
+                                           int nCycles)
+    {
+        std::unique_ptr<NKyn::CSample4170> p(dynamic_cast<NKyn::CSample4170*>(
+            CreateSample4170(Path(sName), CCoordSubset::eModeEdit)));
+        if (!p)
+            return p;
+        p->GetInfo().SetTitle(CStr(pszTitle));
+        for (int i = 0; i < nCycles; ++i)
+            p->GetCollected().PutAnalysisCycle(18.0f, 6.0f + i, 21.5f, 60u * i, 0,
+                                               static_cast<std::uint16_t>(i));
+        return p;
+    }
+};
+
+TEST_F(UDROverlayTest, TheScriptReadsTheOverlaysThatOpenAsSamples)
+{
+    for (auto const& [pszName, pszTitle, nCycles] :
+         {std::tuple{L"a.SMP", L"A", 1}, std::tuple{L"b.SMP", L"B", 2}})
+    {
+        std::unique_ptr<NKyn::CSample4170> const p = New(pszName, pszTitle, nCycles);
+        ASSERT_TRUE(p);
+        ASSERT_NE(p->Save(CFileSpec()), 0);
+    }
+    std::unique_ptr<NKyn::CSample4170> const pSample = New(L"current.SMP", L"Current", 0);
+    ASSERT_TRUE(pSample);
+    auto* pOptions = dynamic_cast<NKyn::CReportOptions4170*>(pSample->GetReportOptions());
+    ASSERT_TRUE(pOptions);
+    // A missing file and one that is no sample are left out; after the empty entry none
+    // is read.
+    std::wstring const asFiles[] = {L"a.SMP", L"missing.SMP", L"4175.SMP.txt", L"b.SMP",
+                                    L"",      L"a.SMP"};
+    std::FILE* pText =
+        std::fopen(std::filesystem::path(m_Dir.Folder() + L"4175.SMP.txt").string().c_str(), "w");
+    ASSERT_TRUE(pText);
+    std::fputs("not a sample", pText);
+    std::fclose(pText);
+    for (std::size_t i = 0; i < std::size(asFiles); ++i)
+        pOptions->m_OverlayList.m_asFile[i] =
+            asFiles[i].empty() ? CStr() : CStr(m_Dir.Folder() + asFiles[i]);
+
+    wchar_t const szScript[] = L"assert sample_information('sample description', 0) == 'Current'\n"
+                               L"assert sample_information('sample description', 1) == 'A'\n"
+                               L"assert sample_information('sample description', 2) == 'B'\n"
+                               L"assert pycnometry_sample(2)['data']['p2'] == [6.0, 7.0]\n"
+                               L"assert pycnometry_sample(3) is None\n";
+    auto pState = std::make_shared<SUDRStateKyn>();
+    SUDRConfig& config = *pState->GetConfigs()[0];
+    config.m_bEnabled = 1;
+    config.m_nScriptId = pState->GetScripts()->Add(CStr(L"o.py"), CStr(szScript));
+    NScriptTrust::AddToList(CStr(szScript));
+    CUserDefReportType type(pState);
+    CBaseReport report;
+    EXPECT_TRUE(NKyn::NUDRReport::RunScripts(type, report, false, NKyn::BuildSamples(*pSample)));
+    EXPECT_TRUE(g_lstSunk.empty()) << (g_lstSunk.empty() ? "" : g_lstSunk[0].GetAsciiPtr());
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{});
 }
 } // namespace
