@@ -41,18 +41,6 @@ void CRecordingDC::FrameRect(SRect const& rect, TColorRef cr)
     m_ops.push_back(op);
 }
 
-void IDeviceContext::DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
-                                 SBrush const& /*brush*/)
-{
-    for (std::size_t i = 0; i < points.size(); ++i)
-        DrawPenLine(points[i], points[(i + 1) % points.size()], pen);
-}
-
-void IDeviceContext::DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& /*brush*/)
-{
-    FrameRect(rect, pen.m_cr);
-}
-
 void CRecordingDC::DrawLine(SPoint from, SPoint to, TColorRef cr)
 {
     SDrawOp op;

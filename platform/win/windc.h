@@ -134,9 +134,18 @@ public:
     }
     // A closed polygon filled with the brush and outlined with the pen, and an ellipse in the
     // rectangle (right and bottom outside). A backend without fills draws the outline only.
+    // Inline, as every member here: a backend in a library of its own (the PDF library's
+    // stand-ins) links nothing of this one.
     virtual void DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
-                             SBrush const& brush);
-    virtual void DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& brush);
+                             SBrush const& /*brush*/)
+    {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            DrawPenLine(points[i], points[(i + 1) % points.size()], pen);
+    }
+    virtual void DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& /*brush*/)
+    {
+        FrameRect(rect, pen.m_cr);
+    }
     // The font, colours, background mode and clip kept, and put back by the next restore.
     virtual void SaveState() {}
     virtual void RestoreState() {}
