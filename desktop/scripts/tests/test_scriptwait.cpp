@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -16,8 +18,11 @@ namespace
 std::atomic<std::uint64_t> g_uNow{0};
 std::atomic<int> g_nCancelAtTurn{-1};
 std::atomic<int> g_nTurns{0};
-// Cancel comes only once the job runs (the interpreter may still be starting).
+// Cancel comes only once the job runs (the interpreter may still be starting) and, where
+// set, once this file exists (the script made it inside its try: a stop that came before
+// would end it instead of being caught).
 std::shared_ptr<CPyScriptBase> g_pCancelled;
+std::string g_sStartedFile;
 
 class CFakeUI : public CScriptWait::IWaitUI
 {
@@ -32,7 +37,8 @@ public:
         }
         g_uNow += 250;
         int const n = ++g_nTurns;
-        if (g_pCancelled && !CPyManager::Instance().IsCurrent(g_pCancelled))
+        if ((g_pCancelled && !CPyManager::Instance().IsCurrent(g_pCancelled)) ||
+            (!g_sStartedFile.empty() && !std::filesystem::exists(g_sStartedFile)))
             g_nTurns = n - 1;
         return g_nCancelAtTurn < 0 || n < g_nCancelAtTurn;
     }
@@ -70,12 +76,19 @@ protected:
 
 wchar_t const s_szLoop[] = L"while True:\n    pass\n";
 // Takes the stop and goes on looping.
-wchar_t const s_szStubborn[] = L"while True:\n"
-                               L"    try:\n"
-                               L"        while True:\n"
-                               L"            pass\n"
-                               L"    except BaseException:\n"
-                               L"        pass\n";
+// Catches every stop; it tells that it runs from inside its try.
+std::wstring StubbornScript(std::string const& sStartedFile)
+{
+    return L"while True:\n"
+           L"    try:\n"
+           L"        open('" +
+           std::wstring(sStartedFile.begin(), sStartedFile.end()) +
+           L"', 'w').close()\n"
+           L"        while True:\n"
+           L"            pass\n"
+           L"    except BaseException:\n"
+           L"        pass\n";
+}
 
 TEST_F(ScriptWaitTest, EndlessScriptStopsOnCancelOrAtTheLimitAndTheNextJobRuns)
 {
@@ -112,11 +125,16 @@ TEST_F(ScriptWaitTest, StubbornScriptIsAbandonedAndHoldsTheInterpreter)
     EXPECT_EXIT(
         {
             g_nCancelAtTurn = 2;
-            auto const pJob = Job(s_szStubborn);
+            g_sStartedFile = (std::filesystem::temp_directory_path() /
+                              ("vtr_stubborn_" + std::to_string(::getpid())))
+                                 .string();
+            std::wstring const sScript = StubbornScript(g_sStartedFile);
+            auto const pJob = Job(sScript.c_str());
             g_pCancelled = pJob;
             bool fOk = CScriptWait::Run(pJob) == CScriptWait::eAbandoned;
             fOk = fOk && pJob->GetResults()->GetCount() == 0;
             fOk = fOk && CScriptWait::Run(Job(L"print(1)")) == CScriptWait::eRefused;
+            std::filesystem::remove(g_sStartedFile);
             std::_Exit(fOk ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
