@@ -6,9 +6,10 @@ if(VTR_SANITIZE)
   add_compile_definitions(VTR_ADDRESS_SANITIZER)
 endif()
 
-# The libFuzzer targets (clang; tools/test). Every source gets the fuzzer's instrumentation,
-# so that the libraries keep the precompiled headers (clang takes one only with the same
-# instrumentation).
+# The libFuzzer targets (clang; tools/test and tools/fuzz). Every library source gets the
+# fuzzer's instrumentation, so that the libraries keep the precompiled headers (clang takes
+# one only with the same instrumentation); the tests' own sources go without it
+# (vtr_test_flags), so that one sanitizer build serves the tests and the fuzz runs.
 option(VTR_FUZZ "Build the libFuzzer targets (clang)" OFF)
 if(VTR_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)

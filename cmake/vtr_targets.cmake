@@ -32,6 +32,11 @@ function(vtr_test_flags target)
   if(VTR_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
+  # The fuzzer's coverage counts only in the code under test; in the tests' own code it
+  # would cost build and run time and guide nothing.
+  if(VTR_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   if(VTR_TEST_CXX_FLAGS)
     separate_arguments(flags UNIX_COMMAND "${VTR_TEST_CXX_FLAGS}")
     target_compile_options(${target} PRIVATE ${flags})
