@@ -1,0 +1,136 @@
+#include "analcond4170.h"
+#include "cupproperties.h"
+#include "exportoptions.h"
+#include "parametertable.h"
+#include "reportentries4170.h"
+#include "reportlist4170.h"
+#include "reportmodel.h"
+#include "sample4170.h"
+#include "sampleinfo4170.h"
+#include "samplelog.h"
+
+namespace NKyn
+{
+namespace
+{
+enum : unsigned int
+{
+    eTextYes = 1480,
+    eTextNo = 1481
+};
+
+// A one-line read-only title across the report's width, linked with value 0.
+CReportTextData* AddTitle(CReportTypeData& type, CStr const& sText, CReportDataItemBase* pPrevious)
+{
+    auto* pTitle = static_cast<CReportTextData*>(type.AddTextItem());
+    pTitle->SetText(sText);
+    pTitle->m_bPlainText = 1;
+    pTitle->SetRect(SRect{CReport4170::eLeft, 0, CReport4170::eRight, 25}, false);
+    pTitle->SetReadOnly(true);
+    if (pPrevious)
+        pTitle->LinkTo(pPrevious, 0);
+    else
+        pTitle->ResetLinks();
+    pTitle->AlignCenter();
+    return pTitle;
+}
+} // namespace
+
+// --- combined -------------------------------------------------------------------------------
+
+CReportDataItemBase* CCombinedReportDataEdit::BuildReportItems(int /*iInstance*/,
+                                                               CSample4170& sample,
+                                                               CReportTypeData* pReportType,
+                                                               CReportModel& model,
+                                                               CReportDataItemBase* pPrevious)
+{
+    if (!pReportType)
+        return pPrevious;
+    CReportTextData* pTitle = AddTitle(*pReportType, GetName(), pPrevious);
+    SRptFont font = pTitle->GetFont();
+    font.m_byEffects = static_cast<std::uint8_t>(font.m_byEffects | SRptFont::eBold);
+    font.m_bUseStyle = 0;
+    pTitle->SetFont(font);
+    pTitle->SetLineCount(1);
+    CReportDataItemBase* pLast = pTitle;
+    for (int i = 0; i < m_pList->GetCount(); ++i)
+    {
+        CReport4170* pEntry = m_pList->GetItem(i);
+        if (!pEntry || pEntry->m_wInclude == 0)
+            continue;
+        for (int j = 0; j < pEntry->GetSectionCount(); ++j)
+            pLast = pEntry->BuildReportItems(j, sample, pReportType, model, pLast);
+    }
+    return pLast;
+}
+
+CReportDataItemBase* CCombinedReportDataEdit::AddReportParameters(CReportModel& model,
+                                                                  CReportTypeData* pReportType,
+                                                                  CExportOptions* pOptions,
+                                                                  CReportDataItemBase* pPrevious)
+{
+    if (!pReportType)
+        return pPrevious;
+    bool const fLabels = !pOptions || pOptions->m_afFlags[CExportOptions::eLabelsFlag];
+    CReportDataItemBase* pLast = pPrevious;
+    CParameterTable table(fLabels, pReportType, &pLast, GetName() + m_sNameSuffix, eLeft, eRight,
+                          model);
+    table.SetTitle(GetName());
+    for (int i = 0; i < m_pList->GetCount(); ++i)
+        if (CReport4170* pEntry = m_pList->GetItem(i))
+            table.AddRow(pEntry->GetName(), TextOf(pEntry->m_wInclude != 0 ? eTextYes : eTextNo));
+    return table.GetTable();
+}
+
+bool CCombinedReportDataEdit::NeedsPreparation() const
+{
+    for (int i = 0; i < m_pList->GetCount(); ++i)
+        if (CReport4170* pEntry = m_pList->GetItem(i);
+            pEntry && pEntry->m_wInclude != 0 && pEntry->NeedsPreparation())
+            return true;
+    return false;
+}
+
+void CCombinedReportDataEdit::Prepare(CSample4170& sample, bool fMayAsk)
+{
+    for (int i = 0; i < m_pList->GetCount(); ++i)
+        if (CReport4170* pEntry = m_pList->GetItem(i);
+            pEntry && pEntry->m_wInclude != 0 && pEntry->NeedsPreparation())
+            pEntry->Prepare(sample, fMayAsk);
+}
+
+// --- options and sample log -----------------------------------------------------------------
+
+CReportDataItemBase* COptionsReportDataEdit::BuildReportItems(int /*iInstance*/,
+                                                              CSample4170& sample,
+                                                              CReportTypeData* pReportType,
+                                                              CReportModel& model,
+                                                              CReportDataItemBase* pPrevious)
+{
+    if (!pReportType)
+        return pPrevious;
+    CReportTextData* pTitle = AddTitle(*pReportType, GetName(), pPrevious);
+    SRptFont font = pTitle->GetFont();
+    font.UseStyle(2);
+    pTitle->SetFont(font);
+    // Labels shown, sample log off, conditions on, and so on as an export of the sample has
+    // them.
+    CExportOptions options({true, false, true, false, false, true}, 0);
+    CReportDataItemBase* pLast = pTitle;
+    pLast = sample.GetInfo().AddReportParameters(model, pReportType, &options, pLast);
+    pLast = sample.GetInfo().GetCup().AddReportParameters(model, pReportType, &options, pLast);
+    return sample.GetAnalysisConditions().AddReportParameters(model, pReportType, &options, pLast);
+}
+
+CReportDataItemBase* CSampleLogReportDataEdit::BuildReportItems(int /*iInstance*/,
+                                                                CSample4170& sample,
+                                                                CReportTypeData* pReportType,
+                                                                CReportModel& model,
+                                                                CReportDataItemBase* pPrevious)
+{
+    std::shared_ptr<CSampleLog> const pLog = sample.GetSampleLog();
+    if (!pReportType || !pLog)
+        return pPrevious;
+    return pLog->AddLogTable(pReportType, pPrevious, model);
+}
+} // namespace NKyn
