@@ -1,6 +1,12 @@
+#include "combinedreport.h"
+
 #include "analcond4170.h"
+#include "buttonfield.h"
+#include "container.h"
 #include "cupproperties.h"
 #include "exportoptions.h"
+#include "formtemplate.h"
+#include "listboxfield.h"
 #include "parametertable.h"
 #include "reportentries4170.h"
 #include "reportlist4170.h"
@@ -8,6 +14,7 @@
 #include "sample4170.h"
 #include "sampleinfo4170.h"
 #include "samplelog.h"
+#include "winlistbase.h"
 
 namespace NKyn
 {
@@ -97,6 +104,100 @@ void CCombinedReportDataEdit::Prepare(CSample4170& sample, bool fMayAsk)
         if (CReport4170* pEntry = m_pList->GetItem(i);
             pEntry && pEntry->m_wInclude != 0 && pEntry->NeedsPreparation())
             pEntry->Prepare(sample, fMayAsk);
+}
+
+void CCombinedReportDataEdit::OpenEditor(CVXBaseView* pOwner)
+{
+    auto* pEditor = dynamic_cast<Editor*>(pOwner);
+    auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr;
+    if (!pFrame)
+        return;
+    int const iTemplate = CCombinedReportEditor::eTemplate;
+    if (int const iPage = pFrame->FindSubFrame(iTemplate); iPage >= 0)
+    {
+        pFrame->ShowSubFrame(iPage, 5);
+        return;
+    }
+    if (!HasFormTemplate(pFrame, iTemplate))
+        return;
+    int const iPage = pFrame->AddSubFrame(pFrame->GetEditorKey(pEditor), pFrame->GetSubset());
+    if (CContainer* pPage = pFrame->GetSubFrame(iPage))
+    {
+        new CCombinedReportEditor(iTemplate, *this, pPage);
+        pFrame->ActivateSubFrame(iPage);
+    }
+}
+
+CCombinedReportEditor::CCombinedReportEditor(int iTemplateId, CCombinedReportDataEdit& report,
+                                             CTabPanelContainer* pHost)
+    : CVXIEditor(iTemplateId, pHost, &report, nullptr, CStr()), m_Report(report)
+{
+    SaveUndo();
+    m_pOpen = new CVXButtonField(eOpenButton);
+    AddField(m_pOpen);
+    m_pList = new CVXCheckListBoxField(eList);
+    AddField(m_pList);
+    m_pOpen->AddHandler(this, &CCombinedReportEditor::OnOpen, eEventClick, 0);
+    m_pList->AddHandler(this, &CCombinedReportEditor::OnCheckChange, eEventCheckChange, 0);
+    m_pList->AddHandler(this, &CCombinedReportEditor::OnOpen, eEventDblClick, 0);
+    m_pList->AddHandler(this, &CCombinedReportEditor::OnSelChange, eEventSelChange, 0);
+    BindFields();
+    FillList();
+    EnableControl(eOpenButton, false);
+    if (std::uint16_t uwMask = 0; QueryDocumentStatus(*this, uwMask))
+        ApplyLockMask(uwMask, true);
+}
+
+void CCombinedReportEditor::FillList()
+{
+    CCombinedReportList4170& list = m_Report.GetList();
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (CReport4170* p = list.GetItem(i))
+        {
+            CStr const sText = p->GetName() + list.GetItemName(i);
+            if (!sText.IsEmpty())
+                m_pList->AddItemData(sText, static_cast<std::uint32_t>(i), p->m_wInclude != 0);
+        }
+}
+
+void CCombinedReportEditor::RefreshReportNames()
+{
+    int const iSelected = std::max(m_pList->GetCurSel(), 0);
+    m_pList->ResetContent();
+    FillList();
+    // The control's own selection: the field's would tick the line.
+    if (CWnd* pWnd = m_pList->GetWnd(); pWnd && iSelected < m_pList->GetCount())
+        pWnd->SendMessage(eLbSetCurSel, static_cast<TWParam>(iSelected));
+}
+
+CReport4170* CCombinedReportEditor::SelectedEntry()
+{
+    int const k = m_pList->GetCurSel();
+    if (k < 0 || k >= m_pList->GetCount())
+        return nullptr;
+    return m_Report.GetList().GetItem(static_cast<int>(m_pList->GetItemData(k)));
+}
+
+int CCombinedReportEditor::OnOpen(zEvent* /*pEvent*/)
+{
+    if (CReport4170* p = SelectedEntry(); p && p->HasEditor() != 0)
+        p->OpenEditor(this);
+    return 1;
+}
+
+int CCombinedReportEditor::OnCheckChange(zEvent* /*pEvent*/)
+{
+    int const k = m_pList->GetCurSel();
+    if (CReport4170* p = SelectedEntry())
+        p->m_wInclude = m_pList->IsItemChecked(k) ? 1 : 0;
+    return 1;
+}
+
+int CCombinedReportEditor::OnSelChange(zEvent* /*pEvent*/)
+{
+    CReport4170* p = SelectedEntry();
+    EnableControl(eOpenButton, p && p->HasEditor() != 0);
+    return 1;
 }
 
 // --- options and sample log -----------------------------------------------------------------

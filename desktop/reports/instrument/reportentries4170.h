@@ -94,6 +94,8 @@ public:
     CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
                                           CReportTypeData* pReportType, CReportModel& model,
                                           CReportDataItemBase* pPrevious) override;
+    // Its page (combinedreport.h) beside the requesting editor's, or that page brought forward.
+    void OpenEditor(CVXBaseView* pOwner) override;
     // The selected entries' preparation (a user report's scripts).
     bool NeedsPreparation() const override;
     void Prepare(CSample4170& sample, bool fMayAsk) override;

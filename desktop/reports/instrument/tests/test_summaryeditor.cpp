@@ -1,5 +1,8 @@
 // The summary's editor page beside a sample's editor, on the program's templates.
+#include "combinedreport.h"
+#include "listboxfield.h"
 #include "optionkeys.h"
+#include "reportentries4170.h"
 #include "reportoptions4170.h"
 #include "sampleeditortest.h"
 #include "summaryreport.h"
@@ -92,5 +95,66 @@ TEST_F(ReportListDialog, CancelRestoresTheTicksAndOkKeepsThem)
         EXPECT_EQ(list.GetSelectedCount(), fOk ? 3 : 2);
         EXPECT_EQ(list.GetUndoCount(), nUndo); // the dialog's snapshot goes with it
     }
+}
+} // namespace
+
+namespace
+{
+using CombinedEditor = SummaryEditor;
+
+TEST_F(CombinedEditor, TheButtonFollowsTheSelectedEntryAndEmptyNamesAreLeftOut)
+{
+    MakeSample(L"c.SMP");
+    CContainer* pFrame = OpenFrame(L"c.SMP", 0);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_FALSE(pFrame->GetEditors().empty());
+    Editor* pOwner = pFrame->GetEditors().front();
+    static std::deque<CCombinedReportDataEdit> s_Reports;
+    CCombinedReportDataEdit& combined = s_Reports.emplace_back();
+    combined.Clear();
+    CReportList4170& list = combined.GetList();
+    // The first tabular report without a title has no line; the others keep their index.
+    int iUntitled = -1;
+    for (int i = 0; i < list.GetCount() && iUntitled < 0; ++i)
+        if (auto* p = dynamic_cast<CTabularReportDataEdit*>(list.GetItem(i)))
+        {
+            p->m_sTitle = CStr();
+            iUntitled = i;
+        }
+    ASSERT_GE(iUntitled, 0);
+    combined.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
+    int const iPage = pFrame->FindSubFrame(CCombinedReportEditor::eTemplate);
+    ASSERT_GE(iPage, 0);
+    auto* pEditor = EditorOf<CCombinedReportEditor>(pFrame->GetSubFrame(iPage));
+    ASSERT_NE(pEditor, nullptr);
+    pEditor->RefreshReportNames();
+    auto* pList = dynamic_cast<CVXCheckListBoxField*>(pEditor->FindField(1221));
+    ASSERT_NE(pList, nullptr);
+    std::vector<int> values;
+    for (int k = 0; k < pList->GetCount(); ++k)
+        values.push_back(static_cast<int>(pList->GetItemData(k)));
+    std::vector<int> expected;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetItem(i) && i != iUntitled)
+            expected.push_back(i);
+    ASSERT_EQ(values, expected);
+
+    // Down the list: the button is open exactly for entries with a page of their own.
+    CWnd* pButton = pEditor->GetWnd()->GetDlgItem(1220);
+    ASSERT_NE(pButton, nullptr);
+    std::vector<std::pair<bool, bool>> seen; // has a page, button enabled
+    CWnd* pListWnd = pList->GetWnd();
+    ASSERT_NE(pListWnd, nullptr);
+    for (std::size_t k = 0; k < values.size(); ++k)
+    {
+        pListWnd->SendMessage(eWmKeyDown, k == 0 ? eVkHome : eVkDown);
+        CReport4170* p = list.GetItem(values[k]);
+        seen.emplace_back(p->HasEditor() != 0, pButton->IsEnabled());
+    }
+    ASSERT_EQ(seen.size(), values.size());
+    for (std::size_t k = 0; k < seen.size(); ++k)
+        EXPECT_EQ(seen[k].first, seen[k].second) << values[k];
+    // The last two lines are the options and sample-log reports.
+    EXPECT_FALSE(seen.back().second);
 }
 } // namespace
