@@ -106,13 +106,16 @@ void CCombinedReportDataEdit::Prepare(CSample4170& sample, bool fMayAsk)
             pEntry->Prepare(sample, fMayAsk);
 }
 
-void CCombinedReportDataEdit::OpenEditor(CVXBaseView* pOwner)
+void OpenReportPage(CVXBaseView* pOwner, int iTemplate,
+                    std::function<void(CTabPanelContainer* pPage)> const& make)
 {
     auto* pEditor = dynamic_cast<Editor*>(pOwner);
     auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr;
+    // A page's own sub-frame holds no pages: they go beside it.
+    while (pFrame && pFrame->GetParentFrame())
+        pFrame = pFrame->GetParentFrame();
     if (!pFrame)
         return;
-    int const iTemplate = CCombinedReportEditor::eTemplate;
     if (int const iPage = pFrame->FindSubFrame(iTemplate); iPage >= 0)
     {
         pFrame->ShowSubFrame(iPage, 5);
@@ -123,9 +126,16 @@ void CCombinedReportDataEdit::OpenEditor(CVXBaseView* pOwner)
     int const iPage = pFrame->AddSubFrame(pFrame->GetEditorKey(pEditor), pFrame->GetSubset());
     if (CContainer* pPage = pFrame->GetSubFrame(iPage))
     {
-        new CCombinedReportEditor(iTemplate, *this, pPage);
+        make(pPage);
         pFrame->ActivateSubFrame(iPage);
     }
+}
+
+void CCombinedReportDataEdit::OpenEditor(CVXBaseView* pOwner)
+{
+    OpenReportPage(pOwner, CCombinedReportEditor::eTemplate,
+                   [&](CTabPanelContainer* pPage)
+                   { new CCombinedReportEditor(CCombinedReportEditor::eTemplate, *this, pPage); });
 }
 
 CCombinedReportEditor::CCombinedReportEditor(int iTemplateId, CCombinedReportDataEdit& report,

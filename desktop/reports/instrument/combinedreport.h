@@ -4,6 +4,9 @@
 
 #include "editor.h"
 
+#include <functional>
+
+class CContainer;
 class CTabPanelContainer;
 class CVXButtonField;
 class CVXCheckListBoxField;
@@ -11,6 +14,12 @@ class CVXCheckListBoxField;
 namespace NKyn
 {
 class CCombinedReportDataEdit;
+
+// A report's settings page iTemplate in the container of the requesting editor (the sample's
+// frame, also when the request comes from another report's page there): brought forward when
+// it is open, else made by make on a new sub-frame. Nothing without a container or template.
+void OpenReportPage(CVXBaseView* pOwner, int iTemplate,
+                    std::function<void(CTabPanelContainer* pPage)> const& make);
 class CReport4170;
 
 class CCombinedReportEditor : public CVXIEditor

@@ -59,6 +59,8 @@ public:
     CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
                                              CExportOptions* pOptions,
                                              CReportDataItemBase* pPrevious) override;
+    // The settings page (trendploteditor.h) beside the requesting editor's, or brought forward.
+    void OpenEditor(CVXBaseView* pOwner) override;
     // The graph (trendplot.h), or text 23251 alone when the concentration cannot be had.
     CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
                                           CReportTypeData* pReportType, CReportModel& model,

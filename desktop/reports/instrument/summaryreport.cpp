@@ -2,6 +2,7 @@
 
 #include "calcdensora.h"
 #include "checkfield.h"
+#include "combinedreport.h"
 #include "container.h"
 #include "exportoptions.h"
 #include "formtemplate.h"
@@ -166,24 +167,10 @@ CReportDataItemBase* CSummaryReportDataEdit::AddReportParameters(CReportModel& m
 
 void CSummaryReportDataEdit::OpenEditor(CVXBaseView* pOwner)
 {
-    auto* pEditor = dynamic_cast<Editor*>(pOwner);
-    auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr;
-    if (!pFrame)
-        return;
     int const iTemplate = IsOptionKey(eOptionAsphalt) ? eFormAsphalt : eFormStandard;
-    if (int const iPage = pFrame->FindSubFrame(iTemplate); iPage >= 0)
-    {
-        pFrame->ShowSubFrame(iPage, 5);
-        return;
-    }
-    if (!HasFormTemplate(pFrame, iTemplate))
-        return;
-    int const iPage = pFrame->AddSubFrame(pFrame->GetEditorKey(pEditor), pFrame->GetSubset());
-    if (CContainer* pPage = pFrame->GetSubFrame(iPage))
-    {
-        new CSummaryReportEditor(iTemplate, *this, pPage);
-        pFrame->ActivateSubFrame(iPage);
-    }
+    OpenReportPage(pOwner, iTemplate,
+                   [&](CTabPanelContainer* pPage)
+                   { new CSummaryReportEditor(iTemplate, *this, pPage); });
 }
 
 CSummaryReportEditor::CSummaryReportEditor(int iTemplateId, CSummaryReportDataEdit& report,

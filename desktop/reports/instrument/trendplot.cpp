@@ -31,9 +31,7 @@ using NTrendPlot::EYAxis;
 enum : unsigned int
 {
     eTextXAxis = 23053,
-    eTextXChoice = 23054,
     eTextYAxis = 23059,
-    eTextYChoice = 23060,
     eTextNoConcentration = 23251,
     eTextSubtitle = 23807,
     eTextName = 23808,
@@ -282,7 +280,7 @@ TFormattedNumeric<double> MakeTrendXValue(EXAxis eX, double dValue)
 
 CStr GetTrendXAxisTitle(EXAxis eX)
 {
-    CStr const sChoice = TextOf(eTextXChoice + 2u * eX);
+    CStr const sChoice = TextOf(eTextTrendXChoice + 2u * eX);
     switch (eX)
     {
     case NTrendPlot::eXCycle:
@@ -296,7 +294,7 @@ CStr GetTrendXAxisTitle(EXAxis eX)
 
 CStr GetTrendYAxisTitle(EYAxis eY)
 {
-    CStr const sChoice = TextOf(eTextYChoice + 2u * eY);
+    CStr const sChoice = TextOf(eTextTrendYChoice + 2u * eY);
     TFormatter<double> const* pFormatter = GetTrendYFormatter(eY);
     return pFormatter ? AxisTitle(sChoice, *pFormatter) : sChoice;
 }
@@ -689,9 +687,9 @@ CReportDataItemBase* CTrendPlotDataEdit::AddReportParameters(CReportModel& model
                               low.GetFormatter().FormatUnpadded(low.GetValue()).Text() %
                               high.GetTextWithUnit(0).Text()));
     };
-    table.AddRowById(eRowX, TextOf(eTextXChoice + 2u * m_eXAxis));
-    table.AddRowById(eRowY, TextOf(eTextYChoice + 2u * m_eYAxis));
-    table.AddRowById(eRowOverlay, TextOf(eTextYChoice + 2u * m_eOverlay));
+    table.AddRowById(eRowX, TextOf(eTextTrendXChoice + 2u * m_eXAxis));
+    table.AddRowById(eRowY, TextOf(eTextTrendYChoice + 2u * m_eYAxis));
+    table.AddRowById(eRowOverlay, TextOf(eTextTrendYChoice + 2u * m_eOverlay));
     table.AddYesNoRowById(eRowMean, m_fMeanLine != 0);
     table.AddYesNoRowById(eRowReference, m_fReferenceLine != 0);
     table.AddRowById(eRowReferenceValue, yValue(m_ReferenceValue));

@@ -38,6 +38,9 @@ struct STrendPoint
 
 enum : unsigned int
 {
+    // Choice texts: X at 23054 + 2 X, Y (and the second quantity) at 23060 + 2 Y.
+    eTextTrendXChoice = 23054,
+    eTextTrendYChoice = 23060,
     eTrendYAxisId = 2,
     eTrendRightAxisId = 3
 };
