@@ -8,6 +8,7 @@
 #include "sampleeditortest.h"
 #include "summaryreport.h"
 #include "trendploteditor.h"
+#include "unitselectionchangenotify.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,11 @@ TEST_F(TrendEditor, QuantitiesUnitsLimitsAndTheSwitchedOffValue)
         std::wstring const sCaption = pEditor->GetCaption().Text();
         EXPECT_NE(sCaption.find(CStr(23060u + 2u * eY).Text()), std::wstring::npos) << eY;
     }
+
+    // A unit change anywhere applies the choices again.
+    report.m_Limit1 = DGraphRange(0.0);
+    NotifyUnitSelectionChanged(0, 0);
+    EXPECT_EQ(report.m_Limit1.GetValue(), dMin);
 
     // The sigma count holds no error while its box is off.
     auto* pN = dynamic_cast<CTrendNumericEditField*>(pEditor->FindField(109));
