@@ -1118,6 +1118,101 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
     EXPECT_NE(sCells.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sCells;
 }
 
+// A sample with a run whose report options choose every report but the user-defined one
+// (tests/fixtures/trendsample_file.py), the first trend plot with all its lines and another
+// sample file overlaid: the Report button shows each report in a tab of its own, the combined
+// report with its sub-reports in one; printed and saved as PDF, workbook and report file, the
+// pages hold the trend plots, the settings tables and the log, and the report file reopens.
+TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombinedReport)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::path const overlay = data / "overlay.smp";
+    std::filesystem::path const options = m_dir / "options.bin";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, overlay.string()},
+                  {}),
+              0);
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_TRENDSAMPLE_FILE_PY, VTR_REPORTRECORDS_REF_PY,
+                   VTR_UDRTYPE_REF_PY, overlay.string(), options.string()},
+                  {}),
+              0);
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, (data / "all.smp").string(), options.string()},
+                  {}),
+              0);
+
+    NTestPrint::CTestSpooler spooler;
+    bool const fSpooler = spooler.Start(m_dir);
+    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("all.smp") + ",click=1428";
+    for (char const* pszName : {"all.pdf", "all.xls", "all.rep"})
+        sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
+    if (fSpooler)
+        sKeys += ",click=1026,click=1";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    ASSERT_EQ(Run({program.string(), "--keys-after", "20", sKeys + ",click=1028,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen", "CUPS_SERVER=" + spooler.GetSocket()}, out),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+
+    // The reports in list order: the combined one, then each chosen report on its own.
+    std::string const sTrend = ProgramText(23063) + " vs. " + ProgramText(23053);
+    std::vector<std::string> const order = {
+        ProgramText(23845), sTrend, ProgramText(23150), ProgramText(3313),
+        ProgramText(23850), sTrend, ProgramText(23150), ProgramText(3313)};
+    auto expectInOrder = [&](SPdfReading const& pdf)
+    {
+        std::string sAll;
+        for (std::string const& sPage : pdf.m_pages)
+            sAll += sPage + "\f";
+        std::size_t u = 0;
+        for (std::string const& sText : order)
+        {
+            std::size_t const uNext = sAll.find(sText, u);
+            EXPECT_NE(uNext, std::string::npos) << sText << " after " << u << "\n" << sAll;
+            if (uNext != std::string::npos)
+                u = uNext + sText.size();
+        }
+        // The trend plot's subtitle, its lines' legend and the overlaid file.
+        for (unsigned int uId : {23811u, 23812u, 23813u, 23810u})
+            EXPECT_NE(sAll.find(ProgramText(uId)), std::string::npos) << uId;
+        EXPECT_NE(sAll.find("overlay: "), std::string::npos) << sAll;
+    };
+    SPdfReading const pdf = ReadPdf(data / "all.pdf");
+    ASSERT_GE(pdf.m_iPages, 10) << pdf.m_sInfo << ReadFile(out);
+    expectInOrder(pdf);
+    if (fSpooler)
+    {
+        std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
+        ASSERT_EQ(jobs.size(), 1u) << ReadFile(out);
+        SPdfReading const printed = ReadPdf(jobs[0]);
+        EXPECT_EQ(printed.m_iPages, pdf.m_iPages) << printed.m_sInfo;
+        expectInOrder(printed);
+    }
+    std::string sCells;
+    EXPECT_EQ(CheckReadersAgree(data / "all.xls", sCells), 0);
+    EXPECT_NE(sCells.find(XlsHexUtf8(u"Options Report")), std::string::npos) << sCells;
+
+    // The report file reopens with its graphs.
+    std::filesystem::path const shot = m_dir / "trend.png";
+    std::filesystem::path const reopened = m_dir / "reopened.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", (data / "all.rep").string(), "--screenshot",
+                   shot.string(), "--keys-after", "100", "click=1028,alt+f,x", "--answer-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, reopened),
+              0);
+    EXPECT_NE(ReadFile(reopened).find("report opened: yes"), std::string::npos)
+        << ReadFile(reopened);
+    ExpectMainWindowShot(PngSize(shot));
+    EXPECT_EQ(ReadFile(messages), "");
+}
+
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/
 // scriptsample_file.py): its frame's Report button asks about each script once, the trusted
 // ones show numpy's numbers, the one that never ends is cancelled from the wait dialog, the

@@ -56,6 +56,15 @@ public:
     int HasEditor() override { return 1; }
     int GetPageCount() override { return m_fInteractive ? 1 : 0; }
     CStr GetPageTitle(int /*iIndex*/) override { return GetName(); }
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
+    // The settings page (trendploteditor.h) beside the requesting editor's, or brought forward.
+    void OpenEditor(CVXBaseView* pOwner) override;
+    // The graph (trendplot.h), or text 23251 alone when the concentration cannot be had.
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
 
     NTrendPlot::EXAxis m_eInitialXAxis;
     NTrendPlot::EYAxis m_eInitialYAxis;
@@ -80,6 +89,18 @@ public:
     std::int16_t WriteBody(std::ostream& os) override;
     CStr GetName() override { return CStr(static_cast<unsigned int>(eTextName)); }
     int HasEditor() override { return 1; }
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
+    // A bold centred title, then every instance of every selected entry, in list order.
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
+    // Its page (combinedreport.h) beside the requesting editor's, or that page brought forward.
+    void OpenEditor(CVXBaseView* pOwner) override;
+    // The selected entries' preparation (a user report's scripts).
+    bool NeedsPreparation() const override;
+    void Prepare(CSample4170& sample, bool fMayAsk) override;
 
     CCombinedReportList4170& GetList() { return *m_pList; }
 
@@ -95,6 +116,10 @@ public:
         eTextName = 23150
     };
     CStr GetName() override { return CStr(static_cast<unsigned int>(eTextName)); }
+    // A title, then the tables of the sample information, its cup and the conditions.
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
 };
 
 class CSampleLogReportDataEdit : public CReport4170
@@ -102,6 +127,10 @@ class CSampleLogReportDataEdit : public CReport4170
 public:
     // 3724 while users sign in, else 3313.
     CStr GetName() override;
+    // The log's newest 2000 entries as one table.
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
 };
 
 class CReportSpumex : public CReport4170

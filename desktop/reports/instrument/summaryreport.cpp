@@ -2,6 +2,7 @@
 
 #include "calcdensora.h"
 #include "checkfield.h"
+#include "combinedreport.h"
 #include "container.h"
 #include "exportoptions.h"
 #include "formtemplate.h"
@@ -13,6 +14,7 @@
 #include "samplefamily4170.h"
 #include "sampleinfo4170.h"
 #include "sampleinfoeditors.h"
+#include "trendplot.h"
 
 #include <functional>
 #include <vector>
@@ -22,18 +24,6 @@ namespace NKyn
 namespace
 {
 
-CCalcDensora MakeCalculator(CSample4170 const& sample)
-{
-    SFoamInputs in;
-    sample.GetFoamInputs(in);
-    CCalcDensora calc(in.m_dCellVolume, in.m_dExpansionVolume, in.m_ubReversedFormula != 0,
-                      in.m_dSampleMass, in.m_dCupVolume);
-    calc.SetBulkDensity(in.m_dMaterialDensity);
-    calc.SetSolidsDensity(in.m_dDensity4);
-    calc.SetLiquidDensity(in.m_dDensity3);
-    return calc;
-}
-
 std::vector<double> Values(CCalcDensora::TVector const& v)
 {
     return std::vector<double>(v.Data(), v.Data() + v.Size());
@@ -42,7 +32,7 @@ std::vector<double> Values(CCalcDensora::TVector const& v)
 
 bool CSummaryReportDataEdit::BuildSummaryRows(CSample4170& sample, CParameterTable& table)
 {
-    CCalcDensora const calc = MakeCalculator(sample);
+    CCalcDensora const calc = MakeReportCalculator(sample);
     CCollectedData4170::SCycleSet const& set = sample.GetCollected().GetAnalysisSet();
     CCalcDensora::TVector const p1(set.m_P1);
     CCalcDensora::TVector const p2(set.m_P2);
@@ -177,24 +167,10 @@ CReportDataItemBase* CSummaryReportDataEdit::AddReportParameters(CReportModel& m
 
 void CSummaryReportDataEdit::OpenEditor(CVXBaseView* pOwner)
 {
-    auto* pEditor = dynamic_cast<Editor*>(pOwner);
-    auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr;
-    if (!pFrame)
-        return;
     int const iTemplate = IsOptionKey(eOptionAsphalt) ? eFormAsphalt : eFormStandard;
-    if (int const iPage = pFrame->FindSubFrame(iTemplate); iPage >= 0)
-    {
-        pFrame->ShowSubFrame(iPage, 5);
-        return;
-    }
-    if (!HasFormTemplate(pFrame, iTemplate))
-        return;
-    int const iPage = pFrame->AddSubFrame(pFrame->GetEditorKey(pEditor), pFrame->GetSubset());
-    if (CContainer* pPage = pFrame->GetSubFrame(iPage))
-    {
-        new CSummaryReportEditor(iTemplate, *this, pPage);
-        pFrame->ActivateSubFrame(iPage);
-    }
+    OpenReportPage(pOwner, iTemplate,
+                   [&](CTabPanelContainer* pPage)
+                   { new CSummaryReportEditor(iTemplate, *this, pPage); });
 }
 
 CSummaryReportEditor::CSummaryReportEditor(int iTemplateId, CSummaryReportDataEdit& report,

@@ -1,8 +1,14 @@
 // The summary's editor page beside a sample's editor, on the program's templates.
+#include "buttonfield.h"
+#include "combinedreport.h"
+#include "listboxfield.h"
 #include "optionkeys.h"
+#include "reportentries4170.h"
 #include "reportoptions4170.h"
 #include "sampleeditortest.h"
 #include "summaryreport.h"
+#include "trendploteditor.h"
+#include "unitselectionchangenotify.h"
 
 #include <gtest/gtest.h>
 
@@ -92,5 +98,157 @@ TEST_F(ReportListDialog, CancelRestoresTheTicksAndOkKeepsThem)
         EXPECT_EQ(list.GetSelectedCount(), fOk ? 3 : 2);
         EXPECT_EQ(list.GetUndoCount(), nUndo); // the dialog's snapshot goes with it
     }
+}
+} // namespace
+
+namespace
+{
+using CombinedEditor = SummaryEditor;
+
+TEST_F(CombinedEditor, TheButtonFollowsTheSelectedEntryAndEmptyNamesAreLeftOut)
+{
+    MakeSample(L"c.SMP");
+    CContainer* pFrame = OpenFrame(L"c.SMP", 0);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_FALSE(pFrame->GetEditors().empty());
+    Editor* pOwner = pFrame->GetEditors().front();
+    static std::deque<CCombinedReportDataEdit> s_Reports;
+    CCombinedReportDataEdit& combined = s_Reports.emplace_back();
+    combined.Clear();
+    CReportList4170& list = combined.GetList();
+    // The first tabular report without a title has no line; the others keep their index.
+    int iUntitled = -1;
+    for (int i = 0; i < list.GetCount() && iUntitled < 0; ++i)
+        if (auto* p = dynamic_cast<CTabularReportDataEdit*>(list.GetItem(i)))
+        {
+            p->m_sTitle = CStr();
+            iUntitled = i;
+        }
+    ASSERT_GE(iUntitled, 0);
+    combined.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
+    int const iPage = pFrame->FindSubFrame(CCombinedReportEditor::eTemplate);
+    ASSERT_GE(iPage, 0);
+    auto* pEditor = EditorOf<CCombinedReportEditor>(pFrame->GetSubFrame(iPage));
+    ASSERT_NE(pEditor, nullptr);
+    pEditor->RefreshReportNames();
+    auto* pList = dynamic_cast<CVXCheckListBoxField*>(pEditor->FindField(1221));
+    ASSERT_NE(pList, nullptr);
+    std::vector<int> values;
+    for (int k = 0; k < pList->GetCount(); ++k)
+        values.push_back(static_cast<int>(pList->GetItemData(k)));
+    std::vector<int> expected;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetItem(i) && i != iUntitled)
+            expected.push_back(i);
+    ASSERT_EQ(values, expected);
+
+    // Down the list: the button is open exactly for entries with a page of their own.
+    CWnd* pButton = pEditor->GetWnd()->GetDlgItem(1220);
+    ASSERT_NE(pButton, nullptr);
+    std::vector<std::pair<bool, bool>> seen; // has a page, button enabled
+    CWnd* pListWnd = pList->GetWnd();
+    ASSERT_NE(pListWnd, nullptr);
+    for (std::size_t k = 0; k < values.size(); ++k)
+    {
+        pListWnd->SendMessage(eWmKeyDown, k == 0 ? eVkHome : eVkDown);
+        CReport4170* p = list.GetItem(values[k]);
+        seen.emplace_back(p->HasEditor() != 0, pButton->IsEnabled());
+    }
+    ASSERT_EQ(seen.size(), values.size());
+    for (std::size_t k = 0; k < seen.size(); ++k)
+        EXPECT_EQ(seen[k].first, seen[k].second) << values[k];
+    // The last two lines are the options and sample-log reports.
+    EXPECT_FALSE(seen.back().second);
+
+    // A trend plot's page opens beside this one; a new Y renames its line here.
+    int iLine = -1;
+    for (std::size_t k = 0; k < values.size() && iLine < 0; ++k)
+        if (dynamic_cast<CTrendPlotDataEdit*>(list.GetItem(values[k])))
+            iLine = static_cast<int>(k);
+    ASSERT_GE(iLine, 0);
+    auto& trend = dynamic_cast<CTrendPlotDataEdit&>(*list.GetItem(values[iLine]));
+    pListWnd->SendMessage(eWmKeyDown, eVkHome);
+    for (int k = 0; k < iLine; ++k)
+        pListWnd->SendMessage(eWmKeyDown, eVkDown);
+    ASSERT_TRUE(pButton->IsEnabled());
+    auto* pOpen = dynamic_cast<CVXButtonField*>(pEditor->FindField(1220));
+    ASSERT_NE(pOpen, nullptr);
+    pOpen->OnClicked();
+    int const iTrendPage = pFrame->FindSubFrame(CTrendPlotEditor::eTemplate);
+    ASSERT_GE(iTrendPage, 0);
+    auto* pTrendPage = EditorOf<CTrendPlotEditor>(pFrame->GetSubFrame(iTrendPage));
+    ASSERT_NE(pTrendPage, nullptr);
+    trend.m_eYAxis = NTrendPlot::eYPorosity;
+    ApplyTrendAxisChoices(*pTrendPage);
+    EXPECT_TRUE(pList->GetItemText(iLine) == trend.GetName() + list.GetItemName(values[iLine]));
+    EXPECT_NE(trend.GetName().Text().find(CStr(23073u).Text()), std::wstring::npos);
+}
+} // namespace
+
+namespace
+{
+using TrendEditor = SummaryEditor;
+
+TEST_F(TrendEditor, QuantitiesUnitsLimitsAndTheSwitchedOffValue)
+{
+    MakeSample(L"t.SMP");
+    CContainer* pFrame = OpenFrame(L"t.SMP", 0);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_FALSE(pFrame->GetEditors().empty());
+    Editor* pOwner = pFrame->GetEditors().front();
+    static std::deque<CTrendPlotDataEdit> s_Reports;
+    CTrendPlotDataEdit& report =
+        s_Reports.emplace_back(NTrendPlot::eXCycle, NTrendPlot::eYAsphaltVolume, false);
+    report.m_Limit1 = DGraphRange(0.0);
+    report.m_Limit2 = DGraphRange(0.0);
+    report.m_ReferenceValue = DGraphRange(0.0);
+    report.m_fSigmaLines = 0;
+    report.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
+    int const iPage = pFrame->FindSubFrame(CTrendPlotEditor::eTemplate);
+    ASSERT_GE(iPage, 0);
+    auto* pEditor = EditorOf<CTrendPlotEditor>(pFrame->GetSubFrame(iPage));
+    ASSERT_NE(pEditor, nullptr);
+    CWnd* pWnd = pEditor->GetWnd();
+    ASSERT_NE(pWnd, nullptr);
+
+    // Nine quantities without the option; the stored quantity at 60 F selects none.
+    auto* pY = dynamic_cast<CVXListBoxBase*>(pEditor->FindField(102));
+    auto* pOverlay = dynamic_cast<CVXListBoxBase*>(pEditor->FindField(103));
+    ASSERT_TRUE(pY && pOverlay);
+    EXPECT_EQ(pY->GetCount(), 9);
+    EXPECT_EQ(pOverlay->GetCount(), 11);
+    EXPECT_LT(pY->GetCurSel(), 0);
+    // Quantity 9 is a volume: its minimum raised the limits and the reference.
+    double const dMin = g_fmtKynVolume.GetMinimum();
+    EXPECT_EQ(report.m_Limit1.GetValue(), dMin);
+    EXPECT_EQ(report.m_Limit2.GetValue(), dMin);
+    EXPECT_EQ(report.m_ReferenceValue.GetValue(), dMin);
+    EXPECT_EQ(report.m_YAxis.m_Minimum.GetValue(), std::max(dMin, 0.0));
+
+    // Specific gravity has no unit labels; a volume has them.
+    for (auto [eY, fShown] :
+         {std::pair{NTrendPlot::eYSpecificGravity, false}, std::pair{NTrendPlot::eYVolume, true}})
+    {
+        report.m_eYAxis = eY;
+        ApplyTrendAxisChoices(*pEditor);
+        for (int iUnits : {107, 114, 117})
+            EXPECT_EQ(pWnd->GetDlgItem(iUnits)->IsWindowVisible(), fShown) << iUnits << " " << eY;
+        std::wstring const sCaption = pEditor->GetCaption().Text();
+        EXPECT_NE(sCaption.find(CStr(23060u + 2u * eY).Text()), std::wstring::npos) << eY;
+    }
+
+    // A unit change anywhere applies the choices again.
+    report.m_Limit1 = DGraphRange(0.0);
+    NotifyUnitSelectionChanged(0, 0);
+    EXPECT_EQ(report.m_Limit1.GetValue(), dMin);
+
+    // The sigma count holds no error while its box is off.
+    auto* pN = dynamic_cast<CTrendNumericEditField*>(pEditor->FindField(109));
+    ASSERT_NE(pN, nullptr);
+    pWnd->GetDlgItem(109)->SetWindowText(L"abc");
+    EXPECT_EQ(pN->Validate(), 0);
+    EXPECT_FALSE(pN->HasError());
+    report.m_fSigmaLines = 1;
+    EXPECT_NE(pN->Validate(), 0);
 }
 } // namespace
