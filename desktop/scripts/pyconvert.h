@@ -3,7 +3,7 @@
 // error (boost::python::error_already_set), which ends the run with its traceback.
 #pragma once
 
-#include <boost/python.hpp>
+#include "boostpython.h"
 
 #include "udrresults.h"
 

@@ -1,4 +1,4 @@
-#include <boost/python.hpp>
+#include "boostpython.h"
 
 #include "udrscript.h"
 

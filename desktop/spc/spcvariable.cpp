@@ -74,7 +74,8 @@ std::int16_t CSPCVarTable::ReadBody(std::istream& is)
     else if (!NStored::ReadU32(is, ulCount))
         return 0;
     // A damaged count must not make billions of variables: each takes its bytes.
-    if (!NStored::CanHold(is, ulCount, fVersion1 ? 2 : CBaseSPCVariable::eStoredSize))
+    if (!NStored::CanHold(is, ulCount,
+                          fVersion1 ? 2U : static_cast<unsigned>(CBaseSPCVariable::eStoredSize)))
         return 0;
     for (std::uint32_t ul = 0; ul < ulCount; ++ul)
     {

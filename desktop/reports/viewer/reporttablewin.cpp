@@ -1033,7 +1033,7 @@ bool CReportTableWin::PrepareMenu(CMenu& popup) const
             bool const fShown = e.m_pInfo->IsShown();
             pList->AppendItem(fShown ? eCmdHideColumn + static_cast<unsigned>(i)
                                      : eCmdShowColumn + static_cast<unsigned>(i),
-                              s, fShown ? CMenu::eChecked : 0);
+                              s, fShown ? static_cast<unsigned>(CMenu::eChecked) : 0U);
             ++i;
         }
         if (uPlaceholders > 0)

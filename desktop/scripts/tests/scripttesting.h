@@ -2,7 +2,7 @@
 // evaluates to a dict (empty: none), run to its end on the interpreter thread.
 #pragma once
 
-#include <boost/python.hpp>
+#include "boostpython.h"
 
 #include "udrscript.h"
 

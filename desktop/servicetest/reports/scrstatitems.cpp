@@ -606,7 +606,8 @@ std::int16_t CScrRpt2DStat::ReadVersion(std::istream& is, std::uint8_t v)
     std::uint16_t uiMode = 0;
     if (!NStored::ReadU16(is, uiMode))
         return 0;
-    c.m_eXMode = v == 6 ? uiMode : (uiMode != 0 ? e2DClockTime : e2DVariable);
+    c.m_eXMode =
+        v == 6 ? uiMode : static_cast<std::uint16_t>(uiMode != 0 ? e2DClockTime : e2DVariable);
     std::size_t const nFlags = v >= 3 ? 15 : v == 2 ? 14 : 11;
     if (!NStored::ReadU16(is, c.m_iXVariable) || !NStored::ReadU16(is, c.m_iYVariable) ||
         !NStored::ReadU16(is, c.m_fXRange) || !ReadF64(is, c.m_dXMin) || !ReadF64(is, c.m_dXMax) ||

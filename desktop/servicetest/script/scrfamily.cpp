@@ -19,7 +19,12 @@ bool IsFamily1(std::uint32_t iFamily)
 
 SScrFamilyTable& GetScriptTypeTable(std::uint32_t iFamily)
 {
-    static SScrFamilyTable s_aTables[2] = {SScrFamilyTable{}, SScrFamilyTable{.m_iFamily = 1}};
+    static SScrFamilyTable s_aTables[2] = {SScrFamilyTable{}, []
+                                           {
+                                               SScrFamilyTable t;
+                                               t.m_iFamily = 1;
+                                               return t;
+                                           }()};
     return s_aTables[IsFamily1(iFamily) ? 1 : 0];
 }
 
