@@ -1,12 +1,15 @@
 #include "scrsample.h"
 
 #include "filesubsystem.h"
+#include "formtemplate.h"
 #include "mainframebase.h"
 #include "msgbox.h"
+#include "reportfilecommands.h"
 #include "safefilename.h"
 #include "samplelog.h"
 #include "scranalysiscond.h"
 #include "scrcollecteddata.h"
+#include "scrdocumenteditors.h"
 #include "scrfamily.h"
 #include "scrreportopt.h"
 #include "scrsampleinfo.h"
@@ -150,6 +153,29 @@ void CScrSample::Clear()
             p->Clear();
 }
 
+int CScrSample::CreateEditors(CContainer* pFrame)
+{
+    if (!HasAllParts() || !HasFormTemplate(pFrame, CScrSmpInfoEditor::eTemplateId))
+        return 0;
+    new CScrSmpInfoEditor(pFrame, *m_pInfo);
+    for (CScrSegmentedPart* pPart :
+         {static_cast<CScrSegmentedPart*>(m_pCond), static_cast<CScrSegmentedPart*>(m_pReportOpt)})
+    {
+        if (!HasFormTemplate(pFrame, CScrPartTitleEditor::TemplateOf(*pPart)))
+            return 0;
+        new CScrPartTitleEditor(pFrame, *pPart);
+    }
+    return 1;
+}
+
+int CScrSample::CreateBasicEditor(CContainer* pFrame)
+{
+    if (!HasAllParts() || !HasFormTemplate(pFrame, CScrSimpleSampleEditor::eTemplateId))
+        return 0;
+    new CScrSimpleSampleEditor(pFrame, *this);
+    return 1;
+}
+
 CSampleInformationBase* CScrSample::GetSampleInformation()
 {
     return m_pInfo;
@@ -219,6 +245,24 @@ void RegisterServiceTestDocuments(std::uint32_t iFamily)
                         f1 ? &CreateScrAnalysisCond067 : &CreateScrAnalysisCond, 2);
     RegisterSubsetClass(GetReportOptCode(iFamily),
                         f1 ? &CreateScrReportOpt067 : &CreateScrReportOpt, 1);
+}
+
+void OpenServiceTestDocuments(int iFamily)
+{
+    auto const uiFamily = static_cast<std::uint32_t>(iFamily);
+    SReportFileChoice choice;
+    choice.m_uiTitleText = CScrSample::eTextChooseDocuments;
+    choice.m_iKind = 3;
+    choice.m_sPattern = GetServiceTestPattern(uiFamily);
+    choice.m_fMustExist = true;
+    for (CFileSpec const& file : ChooseReportFiles(choice))
+    {
+        auto* pDocument =
+            new CScrSample(uiFamily, GetDocumentFileManager(), file, CCoordSubset::eModeEdit, true);
+        // The frame owns a document it opened.
+        if (!pDocument->IsOpened() || !pDocument->OpenEditor())
+            delete pDocument;
+    }
 }
 
 bool BuildServiceTestFileName(CScrSample const& document, CFileSpec& path,

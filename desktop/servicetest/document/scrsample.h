@@ -43,6 +43,9 @@ public:
     std::int16_t Reload(CSubsetFile* pFile) override;
     std::int16_t WriteSegment(CSubsetFile* pFile) override;
     void Clear() override;
+    // The three part editors, or the basic editor; 1 when all were made.
+    int CreateEditors(CContainer* pFrame) override;
+    int CreateBasicEditor(CContainer* pFrame) override;
 
     CSampleInformationBase* GetSampleInformation() override;
     CSampleInformationBase const* GetSampleInformation() const override;
@@ -87,6 +90,10 @@ CCoordSubset* CreateScrSample067(CFileSpec const& path, int iMode);
 // The family's document kinds with the main window and its part factories; any family but 0
 // and 1 registers nothing.
 void RegisterServiceTestDocuments(std::uint32_t iFamily);
+
+// The unit's command: the documents the user chooses in the family's folder, each opened
+// for editing in its frame; one that does not open has shown why.
+void OpenServiceTestDocuments(int iFamily);
 
 // The name of a new document in folder (the data kind 4 folder when empty): prefix, the
 // serial's first four characters and a five-digit number, from uwSequence up to the first

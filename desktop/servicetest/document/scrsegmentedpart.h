@@ -39,6 +39,8 @@ public:
     std::int16_t WriteSegment(CSubsetFile* pFile) override;
     int Save(CFileSpec const& path) override;
 
+    // The title as its editor's field edits it.
+    CStr& TitleText() { return m_sTitle; }
     std::uint32_t GetFamily() const { return m_iFamily; }
     std::uint16_t GetSegmentId() const { return m_uwSegment; }
     bool IsStandAlone() const { return m_pParent == nullptr; }
