@@ -280,3 +280,48 @@ TEST_F(CScrDocumentTest, NamesANewDocumentFromSafeTextAndTheFirstFreeNumber)
                            std::to_wstring(100000 + c.m_uwUsed).substr(1) + L".ZEZ"));
     }
 }
+
+TEST_F(CScrDocumentTest, StandAloneFilesCarryTheirKindAndTitleAndReadBack)
+{
+    struct
+    {
+        std::wstring m_sName;
+        wchar_t const* m_pszKind;
+        std::int16_t m_iSegment;
+    } const aCases[] = {{L"leak.SAC", L"AnlCond", 1052}, {L"leak.SRO", L"ROpts", 1053}};
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_iSegment);
+        std::unique_ptr<CScrSegmentedPart> pPart;
+        if (c.m_iSegment == 1052)
+            pPart = std::make_unique<CScrAnalysisCond>(0, &m_Manager, Path(c.m_sName), 4);
+        else
+            pPart = std::make_unique<CScrReportOpt>(0, &m_Manager, Path(c.m_sName), 4);
+        pPart->SetTitle(CStr(L"Leak"));
+        ASSERT_EQ(pPart->Save(CFileSpec()), 1);
+        pPart.reset();
+        auto file = File(c.m_sName, 1);
+        EXPECT_EQ(file->GetAttribute(2), c.m_pszKind);
+        EXPECT_EQ(file->GetAttribute(4), L"Leak");
+        EXPECT_EQ(file->GetAttribute(0), L"4175");
+        file.reset();
+        CScrAnalysisCond again(0, &m_Manager, Path(c.m_sName), 3);
+        if (c.m_iSegment == 1052)
+            EXPECT_EQ(again.GetTitle(), L"Leak");
+    }
+}
+
+TEST_F(CScrDocumentTest, ADocumentARunHoldsIsNotOpenedForAnotherRun)
+{
+    {
+        auto editor = Open(L"held.ZEZ");
+        ASSERT_TRUE(editor->IsOpened());
+        ASSERT_EQ(editor->Save(CFileSpec()), 1);
+    }
+    auto run = Open(L"held.ZEZ", 5);
+    ASSERT_TRUE(run->IsOpened());
+    auto second = Open(L"held.ZEZ", 5);
+    EXPECT_FALSE(second->IsOpened());
+    EXPECT_TRUE(second->HasOpenError());
+    EXPECT_EQ(second->GetOpenResult().GetCode(), CSampleBase::eOpenRefusedRun);
+}
