@@ -325,3 +325,25 @@ TEST_F(CScrDocumentTest, ADocumentARunHoldsIsNotOpenedForAnotherRun)
     EXPECT_TRUE(second->HasOpenError());
     EXPECT_EQ(second->GetOpenResult().GetCode(), CSampleBase::eOpenRefusedRun);
 }
+
+TEST_F(CScrDocumentTest, SavedAsAnotherFileTheDocumentKeepsThatFilesSegments)
+{
+    using namespace NScrDocumentRef;
+    Put(L"first.ZEZ", {{1052, ksCondV1}, {1053, ksROptsV1}});
+    {
+        auto doc = Open(L"first.ZEZ");
+        ASSERT_TRUE(doc->IsOpened());
+        ASSERT_EQ(doc->Save(CFileSpec()), 1);
+        // The report list takes its new segment before the script's old one is free.
+        ASSERT_EQ(doc->Save(CFileSpec()), 1);
+        ASSERT_EQ(doc->Save(Path(L"second.ZEZ")), 1);
+        doc->GetConditions().SetTitle(CStr(L"in place"));
+        ASSERT_EQ(doc->Save(CFileSpec()), 1);
+    }
+    auto again = Open(L"second.ZEZ");
+    ASSERT_TRUE(again->IsOpened());
+    EXPECT_EQ(again->GetConditions().GetTitle(), L"in place");
+    EXPECT_EQ(again->GetConditions().GetScript().GetCount(), 8u);
+    EXPECT_EQ(again->GetReportOptions().GetList().GetCount(), 2u);
+    EXPECT_EQ(SeparateIds(Segments(L"second.ZEZ")).size(), 2u);
+}
