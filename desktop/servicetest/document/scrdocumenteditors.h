@@ -7,7 +7,9 @@
 #include "editor.h"
 
 class CContainer;
+class CScrRptList;
 class CScrSegmentedPart;
+class CVXCheckListBoxField;
 class CScrSample;
 class CScrSampleInfo;
 
@@ -38,7 +40,7 @@ public:
 };
 
 // The editors of the analysis conditions (1122, title 1500) and of the report options (1124,
-// title 1512): the part's title.
+// title 1512, and the check list 1521 of the reports, a check enabling its report).
 class CScrPartTitleEditor : public CVXIEditor
 {
 public:
@@ -47,8 +49,15 @@ public:
         eConditionsTemplate = 1122,
         eConditionsTitle = 1500,
         eReportOptionsTemplate = 1124,
-        eReportOptionsTitle = 1512
+        eReportOptionsTitle = 1512,
+        eReportList = 1521
     };
     CScrPartTitleEditor(CContainer* pFrame, CScrSegmentedPart& part);
     static int TemplateOf(CScrSegmentedPart const& part);
+
+private:
+    int OnReportChecked(zEvent* pEvent);
+
+    CScrRptList* m_pList = nullptr;                // the report options' list, or none
+    CVXCheckListBoxField* m_pReportList = nullptr; // the view's field
 };
