@@ -59,7 +59,8 @@
 //                       then closes the main window
 //   --unit-window-close KEY  first closes that window of the first unit by its close box
 //   --unit-command ID   first chooses the menu command ID, as the menu does (given again,
-//                       the next command after it); the report then also lists each unit's
+//                       the next command after it), and waits for the keys of
+//                       --keys-after; the report then also lists each unit's
 //                       busy flag ("busy INDEX 0|1"), the items of its menu ("item ID
 //                       enabled|grayed TEXT"), the state of its analysis commands
 //                       ("command ID enabled|grayed") and the status panes of its open
@@ -313,6 +314,10 @@ void ReportUnitStates(CInitStartupType& manager, CMainFrameBase* pFrame, std::os
     }
 }
 
+// The keys of --keys-after not pressed yet: a chosen command's report waits for them, so
+// that they can work in a window the command left open.
+std::size_t g_nKeysLeft = 0;
+
 // Once manager 0 has started its units (its count read, no start-up running): the asked
 // window closed and the asked command chosen, each followed by a wait, then the units, the
 // main menu and the unit windows into the file and the main window closed; asked again
@@ -333,7 +338,8 @@ void ReportUnitsWhenStarted(CQtWindowSystem& system, SOptions options)
             return;
         }
         // A chosen command's dialog is waited for: it disables the main window while it runs.
-        if (options.m_fCommandChosen && pFrame->GetSafeWnd() && !pFrame->GetSafeWnd()->IsEnabled())
+        if (options.m_fCommandChosen &&
+            ((pFrame->GetSafeWnd() && !pFrame->GetSafeWnd()->IsEnabled()) || g_nKeysLeft != 0))
         {
             ReportUnitsWhenStarted(system, options);
             return;
@@ -516,10 +522,12 @@ int main(int argc, char** argv)
                     return uButtons == eMbYesNo || uButtons == eMbYesNoCancel ? int(eIdYes)
                                                                               : int(eIdOk);
                 });
+        g_nKeysLeft = options.m_iKeysAfterMs >= 0 ? options.m_keys.size() : 0;
         if (options.m_iKeysAfterMs >= 0 &&
             !system.PressKeysAfter(options.m_iKeysAfterMs, options.m_keys,
                                    [](std::string const& sKey, std::string const& sReceiver)
                                    {
+                                       g_nKeysLeft -= g_nKeysLeft != 0 ? 1 : 0;
                                        std::printf("key %s: %s\n", sKey.c_str(), sReceiver.c_str());
                                        std::fflush(stdout);
                                    }))

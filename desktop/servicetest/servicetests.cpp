@@ -1,10 +1,12 @@
 #include "servicetests.h"
 
 #include "instinit4170.h"
+#include "instrumentsystembase.h"
 #include "reportfilecommands.h"
 #include "scranlstep.h"
 #include "scrfamily.h"
 #include "scrlogmonitor.h"
+#include "scrsample.h"
 
 namespace
 {
@@ -19,6 +21,8 @@ void InstallServiceTests()
     SetScriptCatalogueRegistration(&RegisterScriptCatalogue);
     SetScriptLogFactory(&CScrLogMonitor::Create);
     SetServiceTestPatterns(&ServiceTestPattern);
+    SetServiceTestDocumentsRegistration(&RegisterServiceTestDocuments);
+    CInstrumentSystemBase::SetServiceTestDocumentsOpener(&OpenServiceTestDocuments);
 }
 
 void ShutDownServiceTests()

@@ -18,18 +18,21 @@
 //  13  the instrument's report records and lists, the user-defined report and its scripts
 //  14  the service-test report items: tagged items, 1-D and 2-D statistics, conditions,
 //      item-list and log reports
+//  21  a service-test document's parts: sample information, analysis conditions, report
+//      options, report list
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
 // desktop/spc/tests/fuzz_spcrecords.cpp, desktop/servicetest/tests/fuzz_servicetest.cpp,
 // desktop/scripts/tests/fuzz_reportrecords.cpp,
-// desktop/servicetest/reports/tests/fuzz_scrreports.cpp;
+// desktop/servicetest/reports/tests/fuzz_scrreports.cpp,
+// desktop/servicetest/document/tests/fuzz_scrdocument.cpp;
 // fuzztrials.h). Used by the
 // fuzz target and by the corpus replays of the ordinary tests.
 #pragma once
 
 #include "fuzztrials.h"
 
-using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 15>;
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 22>;
 
 inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
 {

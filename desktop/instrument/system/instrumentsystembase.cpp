@@ -28,6 +28,10 @@ CInstrumentSystemBase::SReportFileCommands g_ReportFileCommands;
 CInstrumentSystemBase::TScheduleHook g_pfnRunScheduled = nullptr;
 CInstrumentSystemBase::TScheduleHook g_pfnEditSchedule = nullptr;
 TServiceControllersMaker g_pfnServiceControllers = nullptr;
+CInstrumentSystemBase::TOpenServiceTestDocuments g_pfnOpenDocuments = nullptr;
+NHooks::CRegistration const
+    s_hookOpenDocuments("CInstrumentSystemBase::SetServiceTestDocumentsOpener",
+                        &g_pfnOpenDocuments);
 NHooks::CRegistration const s_hookCalFileChooser("CInstrumentSystemBase::SetCalFileChooser",
                                                  &g_pfnChooser);
 NHooks::CRegistration const
@@ -463,6 +467,11 @@ void CInstrumentSystemBase::SetReportFileCommands(SReportFileCommands const& com
     g_ReportFileCommands = commands;
 }
 
+void CInstrumentSystemBase::SetServiceTestDocumentsOpener(TOpenServiceTestDocuments pfn)
+{
+    g_pfnOpenDocuments = pfn;
+}
+
 int CInstrumentSystemBase::OnServiceCommand(zEvent* pEvent)
 {
     if (!pEvent)
@@ -475,6 +484,9 @@ int CInstrumentSystemBase::OnServiceCommand(zEvent* pEvent)
     {
     case eEditScheduleOffset:
         EditDiagnosticSchedule();
+        break;
+    case 6:
+        pfn = g_pfnOpenDocuments;
         break;
     case 8:
         pfn = c.m_pfnReportSampleFiles;

@@ -183,6 +183,10 @@ public:
         void (*m_pfnListServiceTestFiles)(int iFamily) = nullptr; // base + 10
     };
     static void SetReportFileCommands(SReportFileCommands const& commands);
+    // The command that opens the family's service-test documents (base + 6); the documents'
+    // library installs it.
+    using TOpenServiceTestDocuments = void (*)(int iFamily);
+    static void SetServiceTestDocumentsOpener(TOpenServiceTestDocuments pfn);
 
     // The file selector's answer for the calibration commands: the chosen file, or an empty
     // path when cancelled. Start-up installs the program's selector; none: always cancelled.

@@ -1551,7 +1551,6 @@ TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
         {"SetFrameUserReports", "the user-defined script reports"},
         {"SetSchedDiagControllerFactory", "the service tests' scheduled diagnostics"},
         {"SetScheduledResultMaker", "the service tests' result documents"},
-        {"SetServiceTestDocumentsRegistration", "the service-test documents"},
         {"SetServiceTestReports", "the service tests' reports"},
     };
     std::filesystem::path const program = PrepareDemoUnit(1);
@@ -1690,7 +1689,7 @@ TEST_F(CProgramTest, TheUnitMenuReportsChosenFiles)
     };
     SCase const aCases[] = {
         {"", "4019", 1590, "grayed"},
-        {"StartServiceMode=1\n", "4008", 2080, "enabled"},
+        {"StartServiceMode=1\n", "4006", 2080, "enabled"},
     };
     for (SCase const& c : aCases)
     {
@@ -1710,13 +1709,86 @@ TEST_F(CProgramTest, TheUnitMenuReportsChosenFiles)
                   std::string::npos)
             << ReadFile(out);
         std::string const sReport = ReadFile(report);
-        EXPECT_NE(sReport.find(std::string("item 4008 ") + c.m_pszSampleFilesState + " " +
-                               ProgramText(30327) + "\n"),
-                  std::string::npos)
-            << sReport;
+        for (auto const& [pszId, uiText] :
+             {std::pair{"4006", 30325u}, std::pair{"4010", 30326u}, std::pair{"4008", 30327u}})
+            EXPECT_NE(sReport.find(std::string("item ") + pszId + " " + c.m_pszSampleFilesState +
+                                   " " + ProgramText(uiText) + "\n"),
+                      std::string::npos)
+                << pszId << "\n"
+                << sReport;
         EXPECT_NE(sReport.find("item 4019 enabled " + ProgramText(30328) + "\n"), std::string::npos)
             << sReport;
     }
+}
+
+// Unit 1's Open Service Test Files in service mode: the service folder's "*.ZEZ" chosen by
+// name opens in its frame; the test field typed on the basic editor and File Save write every
+// part again, the old inline conditions and report options as version 3 with their content in
+// separate segments, the information as version 19. Opened and saved again in a fresh
+// program, the parts' contents stay as they were.
+TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const service = m_dir / "service";
+    std::filesystem::create_directories(service);
+    std::filesystem::path const leak = service / "LEAK.ZEZ";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--file", leak.string()}, {}), 0);
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const out = m_dir / "out.txt";
+    auto const open = [&](std::string const& sKeys)
+    {
+        std::filesystem::remove(messages);
+        return Run({program.string(), "--units-report", (m_dir / "units.txt").string(),
+                    "--answer-messages", messages.string(), "--unit-command", "4006",
+                    "--keys-after", "100", sKeys},
+                   {"QT_QPA_PLATFORM=offscreen"}, out);
+    };
+    // Each segment's hex by id, the ids from 3100 as the separate segments' contents.
+    auto const segments = [&]
+    {
+        std::filesystem::path const listing = m_dir / "listing.txt";
+        EXPECT_EQ(Run({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", leak.string(), "3000"}, {},
+                      listing),
+                  0);
+        std::map<int, std::string> m;
+        std::istringstream is(ReadFile(listing));
+        for (std::string sLine; std::getline(is, sLine);)
+        {
+            std::istringstream line(sLine);
+            std::string sWord, sLength, sHex;
+            int iId = 0;
+            if (line >> sWord >> iId >> sLength >> sHex && sWord == "segment")
+                m[iId] = sHex;
+        }
+        return m;
+    };
+    auto const contents = [](std::map<int, std::string> const& m)
+    {
+        std::multiset<std::string> s;
+        for (auto const& [iId, sHex] : m)
+            if (iId >= 3100)
+                s.insert(sHex);
+        return s;
+    };
+
+    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",focus=1012,x,alt+f,s"), 0);
+    EXPECT_NE(ReadFile(out).find("window: " + ProgramText(2080)), std::string::npos)
+        << ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+    std::map<int, std::string> const first = segments();
+    ASSERT_EQ(contents(first).size(), 2u) << ReadFile(out);
+    for (int iId : {1052, 1053})
+        EXPECT_EQ(first.at(iId).substr(0, 2), "03") << iId;
+    EXPECT_EQ(first.at(1051).substr(0, 2), "13");
+    EXPECT_EQ(first.count(1054), 1u);
+
+    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",focus=1012,y,alt+f,s"), 0);
+    std::map<int, std::string> const second = segments();
+    EXPECT_EQ(contents(second), contents(first));
+    EXPECT_NE(second.at(1051), first.at(1051)); // the test field typed into
+    EXPECT_EQ(second.at(1053), first.at(1053).substr(0, first.at(1053).size() - 4) +
+                                   second.at(1053).substr(second.at(1053).size() - 4));
 }
 
 // Every command a person reaches in the menus and in a report window's selection bar, chosen

@@ -147,6 +147,11 @@ TChooseReportFiles SetReportFileChooser(TChooseReportFiles pfnChoose)
     return pfnOld;
 }
 
+std::vector<CFileSpec> ChooseReportFiles(SReportFileChoice const& choice)
+{
+    return s_pfnChoose(choice);
+}
+
 TReportSampleFile SetSampleFileReporter(TReportSampleFile pfnReport)
 {
     TReportSampleFile const pfnOld = s_pfnReportSample;

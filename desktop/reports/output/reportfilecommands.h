@@ -46,6 +46,8 @@ struct SReportFileChoice
 // The chosen files; none when the choice was cancelled.
 using TChooseReportFiles = std::vector<CFileSpec> (*)(SReportFileChoice const& choice);
 TChooseReportFiles SetReportFileChooser(TChooseReportFiles pfnChoose);
+// The files chosen through the chooser in force (the file selector, or a test's).
+std::vector<CFileSpec> ChooseReportFiles(SReportFileChoice const& choice);
 
 // How one sample file is reported (the samples' own, unless a test replaces it); fSingle
 // when it is the only file chosen.

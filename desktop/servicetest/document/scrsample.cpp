@@ -1,0 +1,293 @@
+#include "scrsample.h"
+
+#include "filesubsystem.h"
+#include "formtemplate.h"
+#include "mainframebase.h"
+#include "msgbox.h"
+#include "reportfilecommands.h"
+#include "safefilename.h"
+#include "samplelog.h"
+#include "scranalysiscond.h"
+#include "scrcollecteddata.h"
+#include "scrdocumenteditors.h"
+#include "scrfamily.h"
+#include "scrreportopt.h"
+#include "scrsampleinfo.h"
+#include "subsetfile.h"
+
+namespace
+{
+bool IsOwnPath(CSubsetFile const* pRoot, CFileSpec const& path)
+{
+    return path.IsEmpty() || (pRoot && path == pRoot->GetPath());
+}
+} // namespace
+
+CScrSample::CScrSample(std::uint32_t iFamily, CFileManager* pHub, CFileSpec const& path, int iMode,
+                       bool fReportErrors)
+    : CSampleBase(pHub, path, iMode), m_iFamily(iFamily)
+{
+    if (!HasOpenError() && GetRootFile())
+    {
+        m_pInfo = new CScrSampleInfo(iFamily, this);
+        if (m_pInfo->IsLoaded())
+            m_pCond = new CScrAnalysisCond(iFamily, this);
+        if (m_pCond && m_pCond->IsLoaded())
+            m_pReportOpt = new CScrReportOpt(iFamily, this);
+        if (m_pReportOpt && m_pReportOpt->IsLoaded())
+            m_pCollected = new CScrCollectedData(this);
+        if (m_pCollected && m_pCollected->IsLoaded() && CreateSampleLog())
+        {
+            m_pInfo->SetSampleLog(m_pSampleLog);
+            m_pReportOpt->GetList().SetTableList(&m_pCond->GetScript().GetTableList());
+        }
+        ConnectAndLoadIfStored(*this);
+    }
+    m_fOpened = IsLoaded() && HasAllParts() && m_pCollected->IsLoaded() && m_pSampleLog &&
+                m_pSampleLog->IsLoaded();
+    if (!m_fOpened && fReportErrors)
+        ShowOpenError();
+}
+
+CScrSample::~CScrSample()
+{
+    delete m_pCollected;
+    delete m_pReportOpt;
+    delete m_pCond;
+    delete m_pInfo;
+}
+
+std::int16_t CScrSample::GetSubsetId()
+{
+    return static_cast<std::int16_t>(GetServiceTestDocCode(m_iFamily));
+}
+
+int CScrSample::ShowOpenError()
+{
+    if (m_fOpened)
+        return 0;
+    if (HasOpenError())
+        return CSampleBase::ShowOpenError();
+    CFileManager* pManager = GetFileManager();
+    int iCode = pManager ? pManager->GetLastError() : 0;
+    if (iCode == 0)
+        iCode = GetRootFileError();
+    CMsgBox().Show(
+        CStr(FormatFromStringId(eTextOpenFailed) % GetFileSpec().GetPath().Text() % iCode));
+    return 1;
+}
+
+int CScrSample::Save(CFileSpec const& path)
+{
+    if (!m_fOpened)
+        return 0;
+    CSubsetFile* pRoot = GetRootFile();
+    if (IsOwnPath(pRoot, path))
+    {
+        int const iMode = GetOpenMode();
+        if (iMode == eModeFurther || iMode == eModeEditOwn)
+        {
+            m_uStoredStatus = 0;
+            return WriteSegment(pRoot) != 0 ? 1 : 0;
+        }
+        if (iMode == eModeRun)
+        {
+            m_uStoredStatus = 0;
+            bool const fOk =
+                SaveCollectedData(pRoot) != 0 && m_pSampleLog->WriteSegment(pRoot) != 0;
+            if (fOk && IsTopLevel())
+                pRoot->Commit();
+            return fOk ? 1 : 0;
+        }
+    }
+    int const iSaved = CSampleBase::Save(path);
+    // Saved as another file that the document now keeps: the separate segments' ids are
+    // that file's.
+    if (iSaved != 0 && GetRootFile() != pRoot && GetRootFile())
+    {
+        m_pCond->Reload(GetRootFile());
+        m_pReportOpt->Reload(GetRootFile());
+    }
+    return iSaved;
+}
+
+std::int16_t CScrSample::Reload(CSubsetFile* pFile)
+{
+    bool const fOk = HasAllParts() && m_pSampleLog && CCoordSubset::Reload(pFile) != 0 &&
+                     m_pInfo->Reload(pFile) != 0 && m_pCond->Reload(pFile) != 0 &&
+                     m_pReportOpt->Reload(pFile) != 0 && m_pCollected->Reload(pFile) != 0 &&
+                     m_pSampleLog->Reload(pFile) != 0;
+    if (!fOk)
+        Clear();
+    return fOk ? 1 : 0;
+}
+
+std::int16_t CScrSample::WriteSegment(CSubsetFile* pFile)
+{
+    if (!pFile || !HasAllParts() || !m_pSampleLog)
+        return 0;
+    bool const fOk = CCoordSubset::WriteSegment(pFile) != 0 && m_pInfo->WriteSegment(pFile) != 0 &&
+                     m_pCond->WriteSegment(pFile) != 0 && m_pReportOpt->WriteSegment(pFile) != 0 &&
+                     SaveCollectedData(pFile) != 0 && m_pSampleLog->WriteSegment(pFile) != 0;
+    if (IsTopLevel())
+    {
+        CFileManager* pManager = GetFileManager();
+        pFile->SetAttribute(0, pManager ? pManager->GetApplicationName(GetSubsetId()) : CStr());
+        pFile->SetAttribute(4, m_pInfo->GetTitle());
+    }
+    if (!fOk)
+    {
+        pFile->Commit();
+        return 0;
+    }
+    return CSampleBase::WriteSegment(pFile);
+}
+
+void CScrSample::Clear()
+{
+    CSampleBase::Clear();
+    for (CCoordSubset* p :
+         {static_cast<CCoordSubset*>(m_pInfo), static_cast<CCoordSubset*>(m_pCond),
+          static_cast<CCoordSubset*>(m_pReportOpt), static_cast<CCoordSubset*>(m_pCollected)})
+        if (p)
+            p->Clear();
+}
+
+int CScrSample::CreateEditors(CContainer* pFrame)
+{
+    if (!HasAllParts() || !HasFormTemplate(pFrame, CScrSmpInfoEditor::eTemplateId))
+        return 0;
+    new CScrSmpInfoEditor(pFrame, *m_pInfo);
+    for (CScrSegmentedPart* pPart :
+         {static_cast<CScrSegmentedPart*>(m_pCond), static_cast<CScrSegmentedPart*>(m_pReportOpt)})
+    {
+        if (!HasFormTemplate(pFrame, CScrPartTitleEditor::TemplateOf(*pPart)))
+            return 0;
+        new CScrPartTitleEditor(pFrame, *pPart);
+    }
+    return 1;
+}
+
+int CScrSample::CreateBasicEditor(CContainer* pFrame)
+{
+    if (!HasAllParts() || !HasFormTemplate(pFrame, CScrSimpleSampleEditor::eTemplateId))
+        return 0;
+    new CScrSimpleSampleEditor(pFrame, *this);
+    return 1;
+}
+
+CSampleInformationBase* CScrSample::GetSampleInformation()
+{
+    return m_pInfo;
+}
+
+CSampleInformationBase const* CScrSample::GetSampleInformation() const
+{
+    return m_pInfo;
+}
+
+CollectedDataBase* CScrSample::GetCollectedData()
+{
+    return m_pCollected;
+}
+
+CollectedDataBase const* CScrSample::GetCollectedData() const
+{
+    return m_pCollected;
+}
+
+std::int16_t CScrSample::SaveCollectedData(CSubsetFile* pFile)
+{
+    return m_pCollected && m_pCollected->SaveTo(pFile) ? 1 : 0;
+}
+
+bool CScrSample::LoadPartsFrom(CFileSpec const& path)
+{
+    if (!m_fOpened || m_uStatus != eStatusNotAnalysed)
+        return false;
+    return m_pInfo->LoadFrom(path, eModeReadOnly) != 0 &&
+           m_pCond->LoadFrom(path, eModeReadOnly) != 0 &&
+           m_pReportOpt->LoadFrom(path, eModeReadOnly) != 0;
+}
+
+std::uint16_t CScrSample::CountEnabledReports() const
+{
+    return m_pReportOpt ? m_pReportOpt->GetList().CountEnabled() : 0;
+}
+
+CCoordSubset* CreateScrSample(CFileSpec const& path, int iMode)
+{
+    return new CScrSample(0, GetDocumentFileManager(), path, iMode, true);
+}
+
+CCoordSubset* CreateScrSample067(CFileSpec const& path, int iMode)
+{
+    return new CScrSample(1, GetDocumentFileManager(), path, iMode, true);
+}
+
+void RegisterServiceTestDocuments(std::uint32_t iFamily)
+{
+    if (iFamily > 1)
+        return;
+    bool const f1 = iFamily == 1;
+    std::uint16_t const uwDocument = GetServiceTestDocCode(iFamily);
+    if (CMainFrameBase* pFrame = GetMainFrame())
+    {
+        pFrame->RegisterDocumentKind(uwDocument, uwDocument, GetServiceTestPattern(iFamily), false,
+                                     false);
+        pFrame->RegisterDocumentKind(uwDocument, GetAnalysisCondCode(iFamily),
+                                     GetAnalysisCondPattern(iFamily), false, false);
+        pFrame->RegisterDocumentKind(uwDocument, GetReportOptCode(iFamily),
+                                     GetReportOptPattern(iFamily), false, false);
+    }
+    RegisterSubsetClass(uwDocument, f1 ? &CreateScrSample067 : &CreateScrSample, 3);
+    RegisterSubsetClass(GetAnalysisCondCode(iFamily),
+                        f1 ? &CreateScrAnalysisCond067 : &CreateScrAnalysisCond, 2);
+    RegisterSubsetClass(GetReportOptCode(iFamily),
+                        f1 ? &CreateScrReportOpt067 : &CreateScrReportOpt, 1);
+}
+
+void OpenServiceTestDocuments(int iFamily)
+{
+    auto const uiFamily = static_cast<std::uint32_t>(iFamily);
+    SReportFileChoice choice;
+    choice.m_uiTitleText = CScrSample::eTextChooseDocuments;
+    choice.m_iKind = 3;
+    choice.m_sPattern = GetServiceTestPattern(uiFamily);
+    choice.m_fMustExist = true;
+    for (CFileSpec const& file : ChooseReportFiles(choice))
+    {
+        auto* pDocument =
+            new CScrSample(uiFamily, GetDocumentFileManager(), file, CCoordSubset::eModeEdit, true);
+        // The frame owns a document it opened.
+        if (!pDocument->IsOpened() || !pDocument->OpenEditor())
+            delete pDocument;
+    }
+}
+
+bool BuildServiceTestFileName(CScrSample const& document, CFileSpec& path,
+                              std::uint16_t& uwSequence, CStr const& sSerial, CStr const& sFolder)
+{
+    CStr sDirectory = sFolder;
+    if (sDirectory.IsEmpty() && g_pFileSubsystem)
+        sDirectory = g_pFileSubsystem->GetTypeDirectory(4);
+    CSampleInformationBase const* pInfo = document.GetSampleInformation();
+    CStr const sPrefix = pInfo ? MakeSafeFileName(pInfo->m_sShortText) : CStr();
+    CStr const sSerial4 = MakeSafeFileName(sSerial.Left(4));
+    for (std::uint32_t ul = uwSequence; ul <= CScrSample::eLastSequence; ++ul)
+    {
+        CFileSpec candidate;
+        candidate.SetFolder(sDirectory);
+        candidate.SetFileName(
+            CStr(MakeFormat(L"%s%s%05d.ZEZ") % sPrefix.Text() % sSerial4.Text() % ul));
+        if (!candidate.FileExists())
+        {
+            path = candidate;
+            uwSequence = static_cast<std::uint16_t>(ul);
+            return true;
+        }
+    }
+    CMsgBox().Show(CStr(FormatFromStringId(CScrSample::eTextNoFreeName) %
+                        (sPrefix + sSerial4 + CStr(L"00000.ZEZ")).Text()));
+    return false;
+}
