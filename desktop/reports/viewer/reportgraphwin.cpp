@@ -316,11 +316,132 @@ void CReportGraphWin::RestoreScale()
     ClearCursors();
 }
 
+std::vector<CRSGraphAxisData*> CReportGraphWin::MenuAxes() const
+{
+    std::vector<CRSGraphAxisData*> v;
+    CReportGraphData const* pGraph = GetGraph();
+    if (!pGraph)
+        return v;
+    for (int iGroup : {0, 1, 2})
+        for (auto const& e : pGraph->GetAxes())
+        {
+            CRSGraphAxisData& axis = *e.m_pAxis;
+            int const iOf = axis.IsDepth() ? 2 : axis.IsHorizontal() ? 1 : 0;
+            if (axis.IsVisible() && iOf == iGroup)
+                v.push_back(&axis);
+        }
+    return v;
+}
+
+void CReportGraphWin::AfterDialog(bool bRescale)
+{
+    if (CReportGraphData* pGraph = GetGraph(); pGraph && bRescale)
+        for (auto const& e : pGraph->GetAxes())
+            e.m_pAxis->UpdateRange(pGraph->GetCurves());
+    ClearCursors();
+    Invalidate();
+}
+
+bool CReportGraphWin::EditTitle()
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph || !pGraph->GetTitleItem())
+        return true;
+    CRSGraphTitleDlg dlg(*pGraph->GetTitleItem());
+    int const iResult = dlg.DoModal(CRSGraphTitleDlg::eTemplate, *this, GetSafeWnd());
+    if (iResult == eDlgWindowClosed)
+        return false;
+    if (iResult == eIdOk)
+    {
+        dlg.Apply(*pGraph->GetTitleItem());
+        AfterDialog(false);
+    }
+    return true;
+}
+
+bool CReportGraphWin::EditLegend()
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph)
+        return true;
+    CRSGraphLegendDlg dlg(pGraph->m_Legend);
+    int const iResult = dlg.DoModal(CRSGraphLegendDlg::eTemplate, *this, GetSafeWnd());
+    if (iResult == eDlgWindowClosed)
+        return false;
+    if (iResult == eIdOk)
+    {
+        dlg.Apply(pGraph->m_Legend);
+        AfterDialog(false);
+    }
+    return true;
+}
+
+bool CReportGraphWin::EditCurve(unsigned int uIndex)
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph)
+        return true;
+    unsigned int n = 0;
+    for (auto const& pCurve : pGraph->GetCurves())
+    {
+        if (pCurve->IsEmpty(true) || !pCurve->m_bShown || n++ != uIndex)
+            continue;
+        CRSGraphCurveDlg dlg(*pCurve);
+        int const iResult = dlg.DoModal(CRSGraphCurveDlg::eTemplate, *this, GetSafeWnd());
+        if (iResult == eDlgWindowClosed)
+            return false;
+        if (iResult == eIdOk)
+        {
+            dlg.Apply(*pCurve);
+            AfterDialog(false);
+        }
+        break;
+    }
+    return true;
+}
+
+bool CReportGraphWin::EditAxis(unsigned int uIndex)
+{
+    std::vector<CRSGraphAxisData*> const axes = MenuAxes();
+    if (uIndex >= axes.size())
+        return true;
+    CRSGraphAxisData& axis = *axes[uIndex];
+    SRange const shown = GetDrawnRange(axis);
+    CRSGraphAxisDlg dlg(axis, shown.m_dLow, shown.m_dHigh);
+    int const iResult = dlg.DoModal(CRSGraphAxisDlg::eTemplate, *this, GetSafeWnd());
+    if (iResult == eDlgWindowClosed)
+        return false;
+    if (iResult == eIdOk)
+    {
+        dlg.Apply(axis);
+        AfterDialog(true);
+    }
+    return true;
+}
+
 bool CReportGraphWin::OnCommand(unsigned int uId)
 {
     if (!IsSelectable())
         return false;
     HoldChanges(true);
+    // A dialog's window may go while the dialog is open: then nothing of it is touched.
+    bool bAlive = true;
+    if (uId == eCmdTitle)
+        bAlive = EditTitle();
+    else if (uId == eCmdLegend)
+        bAlive = EditLegend();
+    else if (uId >= eCmdCurveProperties && uId < eCmdAxisProperties)
+        bAlive = EditCurve(uId - eCmdCurveProperties);
+    else if (uId >= eCmdAxisProperties && uId < eCmdAxisProperties + 100)
+        bAlive = EditAxis(uId - eCmdAxisProperties);
+    if (!bAlive)
+        return true;
+    if (uId == eCmdTitle || uId == eCmdLegend ||
+        (uId >= eCmdCurveProperties && uId < eCmdAxisProperties + 100))
+    {
+        HoldChanges(false);
+        return true;
+    }
     bool bDone = true;
     if (uId == eCmdAutoScale)
         AutoScale();

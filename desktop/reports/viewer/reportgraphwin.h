@@ -12,6 +12,7 @@
 
 #include "graphaxisview.h"
 #include "graphlegendview.h"
+#include "graphpropdlg.h"
 #include "reportgraph.h"
 #include "reportitemview.h"
 #include "winmenu.h"
@@ -21,7 +22,7 @@
 #include <memory>
 #include <utility>
 
-class CReportGraphWin : public CReportDataItemViewBase
+class CReportGraphWin : public CReportDataItemViewBase, public CModalDlgManager
 {
 public:
     enum : int
@@ -101,6 +102,11 @@ public:
     void OnCurveMenuCommand(unsigned int uId);
     void AutoScale();
     void RestoreScale();
+    // The property dialogs; false when the window went while one was open.
+    bool EditTitle();
+    bool EditLegend();
+    bool EditCurve(unsigned int uIndex);
+    bool EditAxis(unsigned int uIndex);
 
 protected:
     void Rescale();
@@ -136,6 +142,9 @@ public:
                                            CRSGraphCurveView const& curve);
 
 private:
+    // The axes in the order of the menu: vertical ones, horizontal ones, depth axes.
+    std::vector<CRSGraphAxisData*> MenuAxes() const;
+    void AfterDialog(bool bRescale);
     void BuildPainters(SPainters& painters) const;
     void OnLButtonDown(SPoint pt, unsigned int uKeys);
     void OnMouseMove(SPoint pt);

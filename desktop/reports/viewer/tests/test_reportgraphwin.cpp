@@ -6,6 +6,7 @@
 #include "reportgraph.h"
 #include "reportgraphwin.h"
 #include "reportmodel.h"
+#include "wininput.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
@@ -461,4 +462,35 @@ TEST_F(ReportGraphWinTest, OnTwoColoursLineCurvesGetMarkersOfTheirOwn)
         EXPECT_EQ(count(dc.Ops(), SDrawOp::eEllipse), nColors == 2 ? 3 : 0);
     }
     EXPECT_EQ(m_pCurve->m_nMarker, 0); // the records keep their markers
+}
+
+// The menu's dialogs write into the graph on OK: the legend's place, an axis' limits (the
+// vertical axis is the first), and the window draws what they chose.
+TEST_F(ReportGraphWinTest, TheLegendAndAxisCommandsWriteTheirDialogsIntoTheGraph)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    CScriptedInput input;
+    m_model.SetInputSource(&input);
+    input.Click(CRSGraphLegendDlg::eFirstMode + 4).Click(eIdOk);
+    EXPECT_TRUE(m_win.OnCommand(CReportGraphWin::eCmdLegend));
+    EXPECT_EQ(m_graph.m_Legend.m_nMode, 4);
+    input.Call(
+        [this]
+        {
+            for (TWndHandle h : m_model.GetTopLevelWindows())
+                if (CWnd* p = m_model.FromHandle(h); p && p->GetDlgItem(CRSGraphAxisDlg::eMax))
+                {
+                    m_model.SetFocus(p->GetDlgItem(CRSGraphAxisDlg::eMax)->GetHandle());
+                    p->GetDlgItem(CRSGraphAxisDlg::eMax)->SendMessage(eEmSetSel, 0, -1);
+                }
+        });
+    input.Type(L"60").Click(eIdOk);
+    EXPECT_TRUE(m_win.OnCommand(CReportGraphWin::eCmdAxisProperties));
+    EXPECT_EQ(m_graph.FindAxis(2)->m_dMax, 60.0);
+    input.Click(eIdCancel);
+    EXPECT_TRUE(m_win.OnCommand(CReportGraphWin::eCmdAxisProperties));
+    EXPECT_EQ(m_graph.FindAxis(2)->m_dMax, 60.0);
+    m_model.SetInputSource(nullptr);
+    std::vector<std::wstring> const texts = Texts(Paint());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"60"), texts.end());
 }
