@@ -49,7 +49,9 @@
 //                       active window with the mouse, once it is there and enabled (an edit
 //                       with a browse button on its button); "focus=ID" waits until the
 //                       control ID has the keyboard; "rclick" right-clicks the middle of the
-//                       window that has the keyboard
+//                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left
+//                       button across it between those client pixels ("shift+drag=..." holds
+//                       Shift)
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y

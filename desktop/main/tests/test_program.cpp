@@ -1329,6 +1329,50 @@ TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
     ExpectMainWindowShot(PngSize(reopened));
 }
 
+// A person works a shown graph: Tab reaches it, a drag across the plot zooms, a short one
+// places the cursor, its menu opens the legend dialog, which puts the legend at the right,
+// and copies the graph as text; the report saved afterwards holds the changes.
+TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
+            {}),
+        0);
+    std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
+    std::string const sKeys = "tab,tab,drag=250:130:500:230,drag=400:150:401:200,rclick,l,"
+                              "click=1505,click=1,rclick,c,click=1025," +
+                              TypedIntoTheSelector("worked.rep") + ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const clipboard = m_dir / "clipboard.txt";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", shown.string(), "--keys-after", "50", sKeys,
+             "--answer-messages", messages.string(), "--clipboard-report", clipboard.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "") << sOut;
+    for (char const* psz : {"key drag=250:130:500:230: window: ", "key rclick: window: ",
+                            "key l: menu\n", "key click=1505: window: Legend\n", "key c: menu\n"})
+        EXPECT_NE(sOut.find(psz), std::string::npos) << psz << "\n" << sOut;
+    EXPECT_EQ(ReadFile(clipboard).rfind("Logarithmic\n", 0), 0u) << ReadFile(clipboard);
+    // The zoomed ranges and the legend's new place went into the saved report.
+    std::string const sSaved = ReadFile(corpus / "worked.rep");
+    EXPECT_FALSE(sSaved.empty());
+    EXPECT_NE(sSaved, ReadFile(shown));
+    // Opened again it shows the zoomed graph with its legend at the right (worked.png).
+    std::filesystem::path const shot = m_dir / "worked.png";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (corpus / "worked.rep").string(), "--screenshot",
+             shot.string(), "--close-after", "500", "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    ExpectMainWindowShot(PngSize(shot));
+}
+
 // Ctrl+S with a report window active saves that report through its Save As dialog.
 TEST_F(CProgramTest, CtrlSSavesTheActiveReportWindow)
 {

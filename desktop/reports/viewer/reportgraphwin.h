@@ -70,6 +70,10 @@ public:
     static SPoint ToPixel(SRect const& rcPlot, SRange const& x, SRange const& y, double dX,
                           double dY, bool fXReversed = false, bool fYReversed = false);
 
+    // Single plot (false) or one panel per curve (true).
+    void SetDrawMode(bool bStacked) { m_bStacked = bStacked; }
+    bool GetDrawMode() const { return m_bStacked; }
+
     void Paint(IDeviceContext& dc) override;
     bool IsGraphItem() const override { return true; }
     // A graph is drawn at 96 dots per inch whatever the screen has.
@@ -132,7 +136,21 @@ public:
         SPoint m_ptLegend;
         int m_iReservedAbove = 0;
         SRect m_rcPlot;
+        // Stacked mode: a curve with axis painters of its own in its rectangle.
+        struct SPanel
+        {
+            std::unique_ptr<CRSGraphAxisView> m_pX;
+            std::unique_ptr<CRSGraphAxisView> m_pY;
+            std::shared_ptr<CRSGraphCurveView> m_pCurve;
+            SRect m_rc;
+        };
+        std::vector<SPanel> m_Panels;
     };
+    // The panels' height for a graph of n curves in a height: what is left after the gaps,
+    // shared, but never below 80.
+    static int PanelHeight(int nCurves, int iHeight);
+    // The panels one below the other, 15 pixels apart.
+    void LayoutStacked(IDeviceContext& dc, SPainters& painters) const;
     // Builds the painters and lays them out; the plot rectangle is returned.
     SRect Layout(IDeviceContext& dc, SPainters& painters) const;
 
@@ -163,6 +181,17 @@ private:
     };
     std::map<std::uint32_t, SAxisMap> m_AxisMaps;
     SRect m_rcPlotDrawn;
+    // Stacked mode: each panel as drawn, the maps of its two axes.
+    struct SPanelMap
+    {
+        SRect m_rc;
+        std::uint32_t m_nX = 0, m_nY = 0;
+        SAxisMap m_x, m_y;
+    };
+    std::vector<SPanelMap> m_PanelMaps;
+    bool m_bStacked = false;
+    void PaintStacked(IDeviceContext& dc, SPainters& painters);
+    static SAxisMap MapOf(CRSGraphAxisView const& view, SRect const& rc);
     bool m_bBand = false;
     SPoint m_ptBandStart;
     SPoint m_ptBandEnd;

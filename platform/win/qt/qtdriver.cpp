@@ -30,9 +30,11 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -1229,6 +1231,14 @@ bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
         {"pagedown", {Qt::Key_PageDown, ""}},
         {"home", {Qt::Key_Home, ""}},
         {"end", {Qt::Key_End, ""}}};
+    if (sRest.rfind("drag=", 0) == 0)
+    {
+        char cEnd = 0;
+        int* a = key.m_aiDrag;
+        key.m_fDrag =
+            std::sscanf(sRest.c_str() + 5, "%d:%d:%d:%d%c", &a[0], &a[1], &a[2], &a[3], &cEnd) == 4;
+        return key.m_fDrag;
+    }
     if (sRest == "rclick" && key.m_modifiers == Qt::NoModifier)
     {
         key.m_fRightClickFocus = true;
@@ -1303,6 +1313,29 @@ void CQtDriver::PressKeysAfter(
                     if (pWidget)
                         QCoreApplication::sendEvent(pWidget.data(), &release);
                 }
+            }
+            else if (key.m_fDrag)
+            {
+                // The model's own mouse input in the window's client pixels: the window need
+                // not have a widget of its own.
+                TWndHandle const hFocus = m_pModel ? m_pModel->GetFocus() : 0;
+                if (QPointer<CQtWndWidget> const pWidget(hFocus ? Widget(hFocus) : nullptr);
+                    pWidget)
+                    sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
+                int const* a = key.m_aiDrag;
+                for (auto [eKind, x, y] : {std::tuple{SInputEvent::eMouseDown, a[0], a[1]},
+                                           std::tuple{SInputEvent::eMouseMove, a[2], a[3]},
+                                           std::tuple{SInputEvent::eMouseUp, a[2], a[3]}})
+                    if (hFocus)
+                    {
+                        SInputEvent e;
+                        e.m_eKind = eKind;
+                        e.m_hWnd = hFocus;
+                        e.m_pt = SPoint{x, y};
+                        e.m_fShift = key.m_modifiers & Qt::ShiftModifier;
+                        e.m_fControl = key.m_modifiers & Qt::ControlModifier;
+                        QueueInput(e);
+                    }
             }
             else if (key.m_iClickId != 0)
             {

@@ -310,6 +310,15 @@ TEST_F(ReportGraphWinTest, ARubberBandZoomsUnlessItIsThinAndThenPlacesTheCursor)
     drag({2, 2}, {200, 200});
     drag(Expected(3, 30), Expected(5, 60), eMkControl);
     EXPECT_NEAR(x.m_dMax, 6.0, 0.05);
+    // On a logarithmic axis from 1 to 10,000 the band's fifth and four fifths of the height
+    // give 10^0.8 and 10^3.2.
+    m_graph.FindAxis(2)->m_bLinear = false;
+    m_graph.FindAxis(2)->m_dMin = 1.0;
+    m_graph.FindAxis(2)->m_dMax = 1e4;
+    Paint();
+    drag(Expected(3, 20), Expected(5, 80));
+    EXPECT_NEAR(std::log10(y.m_dMin), 0.8, 0.02);
+    EXPECT_NEAR(std::log10(y.m_dMax), 3.2, 0.02);
 }
 
 namespace
@@ -493,4 +502,52 @@ TEST_F(ReportGraphWinTest, TheLegendAndAxisCommandsWriteTheirDialogsIntoTheGraph
     m_model.SetInputSource(nullptr);
     std::vector<std::wstring> const texts = Texts(Paint());
     EXPECT_NE(std::find(texts.begin(), texts.end(), L"60"), texts.end());
+}
+
+// Stacked, each shown curve gets a panel of its own, 15 pixels below the one before: three
+// curves in 200 pixels leave less than 80 each, so the panels are 80 high; curves cannot be
+// hidden from the menu there, and a band zooms its own panel's axes.
+TEST_F(ReportGraphWinTest, StackedPanelsShareTheHeightButKeepEightyPixels)
+{
+    EXPECT_EQ(CReportGraphWin::PanelHeight(3, 200), 80);
+    EXPECT_EQ(CReportGraphWin::PanelHeight(3, 600), 168);
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    m_graph.SetRect({0, 0, 400, 200}, false);
+    for (wchar_t const* psz : {L"Second", L"Third"})
+        m_graph.AddCurve(CStr(psz), m_pX, 1, m_pY, 2, nullptr, 0);
+    m_win.SetDrawMode(true);
+    std::vector<SRect> frames;
+    for (SDrawOp const& op : Paint())
+        if (op.m_eKind == SDrawOp::ePolygon && op.m_points.size() == 4 &&
+            op.m_brush.m_iStyle == eBrushHollow)
+            frames.push_back({op.m_points[0].m_x, op.m_points[0].m_y, op.m_points[2].m_x + 1,
+                              op.m_points[2].m_y + 1});
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(frames[i].m_top, static_cast<int>(15 + 95 * i)) << i;
+        EXPECT_EQ(frames[i].Height(), 80) << i;
+        EXPECT_EQ(frames[i].m_left, frames[0].m_left) << i;
+    }
+    std::vector<SMenuLine> curves;
+    m_model.SetMenuResponder(
+        [&](CMenu const& menu, SPoint)
+        {
+            curves = LinesOf(menu.GetSubMenu(3));
+            return 0u;
+        });
+    m_win.GetSafeWnd()->SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    ASSERT_EQ(curves.size(), 3u);
+    EXPECT_NE(curves[0].m_uFlags & CMenu::eGrayed, 0u);
+    // A band across the second panel's middle half zooms x and y to it.
+    CWnd& wnd = *m_win.GetSafeWnd();
+    SRect const& rc = frames[1];
+    auto const at = [](int x, int y) { return static_cast<TLParam>(x | (y << 16)); };
+    wnd.SendMessage(eWmLButtonDown, 0, at(rc.m_left + 10, rc.m_top + 20));
+    wnd.SendMessage(eWmMouseMove, 0, at(rc.m_left + 100, rc.m_top + 60));
+    wnd.SendMessage(eWmLButtonUp, 0, at(rc.m_left + 100, rc.m_top + 60));
+    CRSGraphAxisData const& y = *m_graph.FindAxis(2);
+    EXPECT_FALSE(y.m_bAutoMax);
+    EXPECT_GT(y.m_dMin, 20.0);
+    EXPECT_LT(y.m_dMax, 80.0);
 }
