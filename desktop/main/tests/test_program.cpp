@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -1331,7 +1332,9 @@ TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
 
 // A person works a shown graph: Tab reaches it, a drag across the plot zooms, a short one
 // places the cursor, its menu opens the legend dialog, which puts the legend at the right,
-// and copies the graph as text; the report saved afterwards holds the changes.
+// copies the graph as text and then as a picture (a metafile of the graph window, read by
+// the published record layout, with the text beside it); the report saved afterwards holds
+// the changes.
 TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -1344,7 +1347,7 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
     std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
     std::string const sKeys = "tab,tab,drag=250:130:500:230,drag=400:150:401:200,rclick,l,"
                               "click=1505,click=1,rclick,c,click=1025," +
-                              TypedIntoTheSelector("worked.rep") + ",click=1028,alt+f,x";
+                              TypedIntoTheSelector("worked.rep") + ",rclick,i,click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const clipboard = m_dir / "clipboard.txt";
@@ -1359,6 +1362,22 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
                             "key l: menu\n", "key click=1505: window: Legend\n", "key c: menu\n"})
         EXPECT_NE(sOut.find(psz), std::string::npos) << psz << "\n" << sOut;
     EXPECT_EQ(ReadFile(clipboard).rfind("Logarithmic\n", 0), 0u) << ReadFile(clipboard);
+    std::filesystem::path const records = m_dir / "emf.txt";
+    EXPECT_EQ(Run({VTR_PYTHON_EXE, VTR_EMF_READ_PY, clipboard.string() + ".emf"}, {}, records), 0)
+        << ReadFile(records);
+    // The graph window's client pixels, its frame in hundredths of a millimetre at 96 dots
+    // per inch, one bitmap of those pixels between the header and the end.
+    std::string const sRecords = ReadFile(records);
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(sRecords.c_str(), "description meta\nbounds %d %d", &w, &h), 2)
+        << sRecords;
+    EXPECT_GT(w, 300);
+    EXPECT_GT(h, 200);
+    for (std::string const& s :
+         {"frame " + std::to_string(w * 2540 / 96) + " " + std::to_string(h * 2540 / 96) + "\n",
+          "bitmap " + std::to_string(w) + " " + std::to_string(h) + "\n",
+          std::string("records 1 81 14\n")})
+        EXPECT_NE(sRecords.find(s), std::string::npos) << s << sRecords;
     // The zoomed ranges and the legend's new place went into the saved report.
     std::string const sSaved = ReadFile(corpus / "worked.rep");
     EXPECT_FALSE(sSaved.empty());

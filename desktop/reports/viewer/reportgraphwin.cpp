@@ -2,6 +2,7 @@
 
 #include "curvedefaults.h"
 #include "rptdrawfont.h"
+#include "winpicture.h"
 #include "winpreview.h"
 
 #include <algorithm>
@@ -593,6 +594,8 @@ bool CReportGraphWin::OnCommand(unsigned int uId)
         AutoScale();
     else if (uId == eCmdRestoreScale)
         RestoreScale();
+    else if (uId == eCmdCopyPicture)
+        CopyAsMetafile();
     else if (uId == eCmdCopyText)
     {
         std::wostringstream os;
@@ -755,6 +758,30 @@ void CReportGraphWin::CopyAsText(std::wostream& os)
         p.m_pSurface->WriteText(os);
         os << L'\n';
     }
+}
+
+void CReportGraphWin::CopyAsMetafile()
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!pWnd || !GetGraph())
+        return;
+    SRect const rc = pWnd->GetClientRect();
+    int const w = std::max(1, rc.Width());
+    int const h = std::max(1, rc.Height());
+    SPicture picture;
+    CWinModel& model = pWnd->GetModel();
+    if (!model.RenderPicture(
+            w, h, [this](IDeviceContext& dc) { Paint(dc); }, picture))
+    {
+        picture.m_iWidth = w;
+        picture.m_iHeight = h;
+        picture.m_pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                                0xFFFFFFFFu);
+    }
+    std::wostringstream os;
+    CopyAsText(os);
+    model.SetClipboardPicture(
+        EncodeEnhancedMetafile(picture, w * 2540 / 96, h * 2540 / 96, L"meta"), picture, os.str());
 }
 
 void CReportGraphWin::OnDataChange(std::uint32_t ulCode)
@@ -934,6 +961,21 @@ TLResult CReportGraphWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook c
             return 0;
         default:
             break;
+        }
+    }
+    if (msg.m_uMsg == eWmKeyUp && IsSelectable())
+    {
+        // Ctrl+C copies the picture, Shift+F9 opens the menu at the corner.
+        CWinModel& model = wnd.GetModel();
+        if (msg.m_wParam == 'C' && model.IsKeyDown(eVkControl))
+        {
+            CopyAsMetafile();
+            return 0;
+        }
+        if (msg.m_wParam == eVkF1 + 8 && model.IsKeyDown(eVkShift))
+        {
+            ShowContextMenu({0, 0});
+            return 0;
         }
     }
     if (msg.m_uMsg == eWmRButtonUp && IsSelectable())

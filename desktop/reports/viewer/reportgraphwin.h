@@ -41,6 +41,7 @@ public:
         eCmdRestoreScale = 34020,
         eCmdTitle = 34021,
         eCmdLegend = 34022,
+        eCmdCopyPicture = 34023,
         eCmdCopyText = 34024,
         eCmdShowCurve = 34100, // + the hidden curve's count
         eCmdHideCurve = 34200, // + the shown curve's count
@@ -83,6 +84,10 @@ public:
     SRect PrintItem(IDeviceContext& dc, int nPage, SRect const& rcArea) override;
     // The title lines, then each shown curve and the surface as text.
     void CopyAsText(std::wostream& os) override;
+    // The graph as drawn, as a metafile on the clipboard (with a PNG of it where the
+    // window layer draws images) and its text form beside it; the frame at the graph's 96
+    // dots per inch.
+    void CopyAsMetafile();
 
     // Notice 5 rescales the automatic axes and repaints.
     void OnDataChange(std::uint32_t ulCode) override;

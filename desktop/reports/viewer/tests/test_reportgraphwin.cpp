@@ -8,6 +8,7 @@
 #include "reportmodel.h"
 #include "wininput.h"
 #include "winmodel.h"
+#include "winpicture.h"
 
 #include <gtest/gtest.h>
 
@@ -550,4 +551,27 @@ TEST_F(ReportGraphWinTest, StackedPanelsShareTheHeightButKeepEightyPixels)
     EXPECT_FALSE(y.m_bAutoMax);
     EXPECT_GT(y.m_dMin, 20.0);
     EXPECT_LT(y.m_dMax, 80.0);
+}
+
+// Copy as picture puts a metafile of the client area on the clipboard, its frame in
+// hundredths of a millimetre at 96 dots per inch; Ctrl+C does the same.
+TEST_F(ReportGraphWinTest, CopyAsPictureGivesAMetafileOfTheClientArea)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    ASSERT_TRUE(m_win.OnCommand(CReportGraphWin::eCmdCopyPicture));
+    std::string const bytes = m_model.GetClipboardMetafile();
+    ASSERT_TRUE(IsEnhancedMetafile(bytes));
+    SRect const rc = m_win.GetSafeWnd()->GetClientRect();
+    auto const i32 = [&bytes](std::size_t n)
+    {
+        std::uint32_t u = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            u |= std::uint32_t(static_cast<unsigned char>(bytes[n + i])) << (8 * i);
+        return static_cast<std::int32_t>(u);
+    };
+    EXPECT_EQ(i32(32), rc.Width() * 2540 / 96 - 1);
+    EXPECT_EQ(i32(36), rc.Height() * 2540 / 96 - 1);
+    SPicture picture;
+    ASSERT_TRUE(DecodeEnhancedMetafile(bytes, picture));
+    EXPECT_EQ(picture.m_iWidth, rc.Width());
 }
