@@ -279,7 +279,19 @@ void CReportGraphWin::PaintStacked(IDeviceContext& dc, SPainters& p)
             SPoint const c = m_aptCursor[i];
             dc.DrawPenLine({m_rcPlotDrawn.m_left, c.m_y}, {m_rcPlotDrawn.m_right, c.m_y}, cross);
             dc.DrawPenLine({c.m_x, iFirstTop}, {c.m_x, iLowest}, cross);
+            // The y value in the panel of the cursor, the x value on every panel.
+            for (auto const& panel : p.m_Panels)
+            {
+                panel.m_pX->ShowCursorValue(nullptr, i, true, c.m_x, c.m_y);
+                if (panel.m_rc == m_rcPlotDrawn)
+                    panel.m_pY->ShowCursorValue(nullptr, i, true, c.m_x, c.m_y);
+            }
         }
+    for (auto const& panel : p.m_Panels)
+    {
+        panel.m_pX->DrawCursorValues(dc);
+        panel.m_pY->DrawCursorValues(dc);
+    }
     if (m_bBand)
         dc.DrawFocusRect({std::min(m_ptBandStart.m_x, m_ptBandEnd.m_x),
                           std::min(m_ptBandStart.m_y, m_ptBandEnd.m_y),
@@ -680,7 +692,8 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
     m_AxisMaps.clear();
     for (auto const& [nId, pView] : p.m_Axes)
         m_AxisMaps[nId] = MapOf(*pView, rcPlot);
-    // The crosses of the cursors, and the band while it is dragged.
+    // The crosses of the cursors with their values on every axis, and the band while it is
+    // dragged.
     SPen const cross{ePenDot, 1, 0};
     for (int i = 0; i < 2; ++i)
         if (m_abCursor[i])
@@ -688,7 +701,11 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
             SPoint const c = m_aptCursor[i];
             dc.DrawPenLine({rcPlot.m_left, c.m_y}, {rcPlot.m_right, c.m_y}, cross);
             dc.DrawPenLine({c.m_x, rcPlot.m_top}, {c.m_x, rcPlot.m_bottom}, cross);
+            for (auto const& [nId, pView] : p.m_Axes)
+                pView->ShowCursorValue(nullptr, i, true, c.m_x, c.m_y);
         }
+    for (auto const& [nId, pView] : p.m_Axes)
+        pView->DrawCursorValues(dc);
     if (m_bBand)
         dc.DrawFocusRect({std::min(m_ptBandStart.m_x, m_ptBandEnd.m_x),
                           std::min(m_ptBandStart.m_y, m_ptBandEnd.m_y),

@@ -575,3 +575,19 @@ TEST_F(ReportGraphWinTest, CopyAsPictureGivesAMetafileOfTheClientArea)
     ASSERT_TRUE(DecodeEnhancedMetafile(bytes, picture));
     EXPECT_EQ(picture.m_iWidth, rc.Width());
 }
+
+// A cursor shows its values on the axes: the x value under the plot and the y value beside
+// it, each in a box of its own.
+TEST_F(ReportGraphWinTest, ACursorShowsItsValuesOnTheAxes)
+{
+    std::vector<std::wstring> const before = Texts(Paint());
+    m_win.MoveCursor(0, true, Expected(5, 50));
+    std::vector<std::wstring> const after = Texts(Paint());
+    ASSERT_EQ(after.size(), before.size() + 2);
+    std::vector<double> values;
+    for (std::size_t i = before.size(); i < after.size(); ++i)
+        values.push_back(std::wcstod(after[i].c_str(), nullptr));
+    std::sort(values.begin(), values.end());
+    EXPECT_NEAR(values[0], 5.0, 0.05);
+    EXPECT_NEAR(values[1], 50.0, 0.5);
+}
