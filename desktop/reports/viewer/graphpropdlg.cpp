@@ -3,6 +3,7 @@
 #include "cstr.h"
 #include "curvedefaults.h"
 #include "rptfontdialog.h"
+#include "wincolordlg.h"
 #include "winlistbase.h"
 
 #include <cmath>
@@ -298,6 +299,11 @@ bool CRSGraphCurveDlg::OnOk(CWnd& dlg)
 
 bool CRSGraphCurveDlg::OnControl(CWnd& dlg, unsigned int uId, unsigned int uCode)
 {
+    if ((uId == eLineColor || uId == eFillColor) && uCode == eBnClicked)
+    {
+        ChooseSolidColor(uId == eLineColor ? m_crLine : m_crFill, &dlg);
+        return true;
+    }
     bool const bChange =
         (uId == eGraphType && (uCode == eCbnSelChange || uCode == eCbnKillFocus)) ||
         (uId == eSmoothing && uCode == eCbnKillFocus) ||

@@ -3,6 +3,7 @@
 // limits that start at the shown range, Cancel, and a dialog whose window goes first.
 #include "curvedefaults.h"
 #include "graphpropdlg.h"
+#include "wincolordlg.h"
 #include "wininput.h"
 #include "winlistbase.h"
 
@@ -155,6 +156,11 @@ TEST_F(GraphPropDlgTest, TheWidthBoxRefusesZeroAndOkWritesTheCurve)
     m_input.Call([this] { EXPECT_NE(Control(CRSGraphCurveDlg::eWidth), nullptr); });
     TypeOver(CRSGraphCurveDlg::eWidth, L"3");
     TypeOver(CRSGraphCurveDlg::eName, L"Run 2");
+    // The line colour from the colour dialog: a basic colour, then its green changed.
+    m_input.Click(CRSGraphCurveDlg::eLineColor);
+    Choose(eCcBasic, 9); // red
+    TypeOver(eCcGreen, L"64");
+    m_input.Click(eIdOk);
     Choose(CRSGraphCurveDlg::eGraphType, 2);
     Choose(CRSGraphCurveDlg::eMarker, 5);
     m_input.Click(eIdOk);
@@ -166,6 +172,7 @@ TEST_F(GraphPropDlgTest, TheWidthBoxRefusesZeroAndOkWritesTheCurve)
     EXPECT_EQ(curve.m_nLineWidth, 3);
     EXPECT_EQ(curve.m_nGraphType, 2);
     EXPECT_EQ(curve.m_nMarker, 5);
+    EXPECT_EQ(curve.m_crLine, MakeRgb(255, 64, 0));
     EXPECT_EQ(curve.GetLinkedCurve()->m_nLineWidth, 3);
     EXPECT_EQ(curve.GetLinkedCurve()->m_nGraphType, 2);
 }
