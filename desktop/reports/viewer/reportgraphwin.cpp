@@ -146,7 +146,14 @@ SRect CReportGraphWin::Layout(IDeviceContext& dc, SPainters& p) const
     if (CRSGraphLegendView::IsLeft(nMode))
         p.m_ptLegend = {plot.m_left - iLegendWidth, plot.m_top};
     else if (CRSGraphLegendView::IsRight(nMode))
-        p.m_ptLegend = {plot.m_right + iLegendWidth, plot.m_top};
+    {
+        // Beyond the right axes' labels and titles.
+        int iRoomRight = 0;
+        for (auto const& [nId, pView] : p.m_Axes)
+            if (pView->GetAxis().m_nKind == CRSGraphAxisData::eRight)
+                iRoomRight = std::max(iRoomRight, pView->GetRoom());
+        p.m_ptLegend = {plot.m_right + iRoomRight + iLegendWidth, plot.m_top};
+    }
     else if (CRSGraphLegendView::IsAbove(nMode))
     {
         p.m_ptLegend = {plot.m_left, plot.m_top};

@@ -591,3 +591,25 @@ TEST_F(ReportGraphWinTest, ACursorShowsItsValuesOnTheAxes)
     EXPECT_NEAR(values[0], 5.0, 0.05);
     EXPECT_NEAR(values[1], 50.0, 0.5);
 }
+
+// A legend at the right stands beyond the right axis' labels and title, not over them.
+TEST_F(ReportGraphWinTest, ALegendAtTheRightClearsTheRightAxis)
+{
+    m_graph.m_Legend.m_nMode = 4;
+    auto const legendLeft = [this]
+    {
+        for (SDrawOp const& op : Paint())
+            if (op.m_eKind == SDrawOp::eText && op.m_sText == L"Run")
+                return op.m_rect.m_left;
+        return -1;
+    };
+    int const iWithout = legendLeft();
+    m_graph.FindAxis(3)->SetVisible(true);
+    int const iWith = legendLeft();
+    ASSERT_GT(iWithout, 0);
+    CRecordingDC dc;
+    CRSGraphAxisView right(*m_graph.FindAxis(3));
+    right.Measure(dc, 400, 300, nullptr, nullptr);
+    EXPECT_GE(iWith - iWithout, right.GetRoom() / 2);
+    EXPECT_GT(iWith, iWithout);
+}
