@@ -1333,10 +1333,13 @@ TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
 // A person works a shown graph: Tab reaches it, a drag across the plot zooms, a short one
 // places the cursor, its menu opens the legend dialog, which puts the legend at the right,
 // copies the graph as text and then as a picture (a metafile of the graph window, read by
-// the published record layout, with the text beside it); the report saved afterwards holds
-// the changes.
+// the published record layout, with the text beside it), and the bar prints the report; the
+// report saved afterwards holds the changes.
 TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
 {
+    // The bar's Print of the worked graphs, where this machine has a spooler for the test.
+    NTestPrint::CTestSpooler spooler;
+    bool const bPrint = spooler.Start(m_dir) && NTestPrint::HasProgram("pdftotext");
     std::filesystem::path const program = PrepareApplication();
     ASSERT_FALSE(program.empty());
     std::filesystem::path const corpus = m_dir / "reports";
@@ -1347,7 +1350,8 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
     std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
     std::string const sKeys = "tab,tab,drag=250:130:500:230,drag=400:150:401:200,rclick,l,"
                               "click=1505,click=1,rclick,c,click=1025," +
-                              TypedIntoTheSelector("worked.rep") + ",rclick,i,click=1028,alt+f,x";
+                              TypedIntoTheSelector("worked.rep") + ",rclick,i," +
+                              (bPrint ? "click=1026,click=1," : "") + "click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const clipboard = m_dir / "clipboard.txt";
@@ -1378,6 +1382,16 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
           "bitmap " + std::to_string(w) + " " + std::to_string(h) + "\n",
           std::string("records 1 81 14\n")})
         EXPECT_NE(sRecords.find(s), std::string::npos) << s << sRecords;
+    if (bPrint)
+    {
+        std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
+        ASSERT_EQ(jobs.size(), 1u) << sOut;
+        std::string sText;
+        ASSERT_EQ(NTestPrint::RunProgram({"pdftotext", "-layout", jobs[0].string(), "-"}, &sText),
+                  0);
+        for (char const* psz : {"Logarithmic", "Linear", "Pressure"})
+            EXPECT_NE(sText.find(psz), std::string::npos) << psz << "\n" << sText;
+    }
     // The zoomed ranges and the legend's new place went into the saved report.
     std::string const sSaved = ReadFile(corpus / "worked.rep");
     EXPECT_FALSE(sSaved.empty());
