@@ -214,18 +214,24 @@ def main():
             results.append((label, fmt_time(c["cpp_ms"] * 1e6), fmt_time(c["python_ms"] * 1e6),
                             c["ratio"], goal, "<="))
 
-    # The table pane's text form of 20,000 rows of 8 columns, beside Python's csv module
-    # writing the same cells.
-    table = os.path.join(bench, "bench_reporttable")
-    if os.access(table, os.X_OK):
-        ours = benchmark_times(table, args.cpus, args.repetitions).get(
-            "BM_TableCopyAsText/iterations:5")
-        peer = run_json([sys.executable, os.path.join(HERE, "reporttable_peer.py"), "5"],
-                        args.cpus)
+    # Beside a Python peer run in the same call: the table pane's text form of 20,000 rows
+    # of 8 columns and Python's csv module writing the same cells; a graph of 10,000 points
+    # as a line, a smoothed curve and markers drawn into a 1200 x 800 image, and
+    # matplotlib's Agg canvas with scipy's Akima interpolator.
+    for label, program, name, script in (
+            ("table text form 20,000 x 8 / Python csv", "bench_reporttable",
+             "BM_TableCopyAsText/iterations:5", "reporttable_peer.py"),
+            ("graph of 10,000 points, 1200 x 800 / matplotlib Agg", "bench_graphdraw",
+             "BM_GraphDrawnIntoAnImage/iterations:5", "graphdraw_peer.py")):
+        binary = os.path.join(bench, program)
+        if not os.access(binary, os.X_OK):
+            continue
+        ours = benchmark_times(binary, args.cpus, args.repetitions).get(name)
+        peer = run_json([sys.executable, os.path.join(HERE, script), "5"], args.cpus)
         if ours:
             ms = ours[0] / 1e6
-            results.append(("table text form 20,000 x 8 / Python csv", fmt_time(ours[0]),
-                            fmt_time(peer["ms"] * 1e6), ms / peer["ms"], None, "<="))
+            results.append((label, fmt_time(ours[0]), fmt_time(peer["ms"] * 1e6),
+                            ms / peer["ms"], None, "<="))
 
     if args.idle:
         # Pinned as the rest: the system and its floor share the same cores, and the

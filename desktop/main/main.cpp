@@ -49,7 +49,9 @@
 //                       active window with the mouse, once it is there and enabled (an edit
 //                       with a browse button on its button); "focus=ID" waits until the
 //                       control ID has the keyboard; "rclick" right-clicks the middle of the
-//                       window that has the keyboard
+//                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left
+//                       button across it between those client pixels ("shift+drag=..." holds
+//                       Shift)
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -68,7 +70,7 @@
 //   --units-screenshot PATH  a PNG of the main window with the unit windows, with the report
 //   --open-report PATH  opens the report file in a report window once the main window is up
 //   --clipboard-report PATH  when the program ends, writes the text on the system's
-//                       clipboard to PATH (UTF-8)
+//                       clipboard to PATH (UTF-8), and a metafile there to PATH.emf
 //   --menu-walk PATH REPORT  once the units have started, chooses every command of the
 //                       menus and of the selection bar of REPORT's window and writes what each
 //                       did to PATH (menuwalk.h), then ends the program by its Exit
@@ -592,8 +594,13 @@ int main(int argc, char** argv)
                 WalkMenusWhenStarted(system, options.m_sMenuWalk, options.m_sMenuWalkReport);
             iResult = theApp.RunApplication(model);
             if (!options.m_sClipboardReport.empty())
+            {
                 std::ofstream(options.m_sClipboardReport, std::ios::binary)
                     << ToUtf8(system.ClipboardText());
+                if (std::string const sMetafile = system.ClipboardMetafile(); !sMetafile.empty())
+                    std::ofstream(options.m_sClipboardReport + ".emf", std::ios::binary)
+                        << sMetafile;
+            }
             CLogger::SetInstance(nullptr);
             system.Detach();
             return iResult;

@@ -14,6 +14,7 @@
 
 class CWnd;
 class CMenu;
+class IDeviceContext;
 struct SFontDesc;
 struct SMessageBoxRequest;
 struct SPicture;
@@ -46,6 +47,15 @@ struct SWinDriver
     std::function<unsigned int(TWndHandle, CMenu const&, SPoint ptScreen)> m_fnTrackPopup;
     // A copy was made: the text goes on the system's clipboard as Unicode text.
     std::function<void(std::wstring const&)> m_fnClipboardText;
+    // A copy of a picture: the metafile, a PNG of the same pixels and the text go on the
+    // clipboard together.
+    std::function<void(std::string const& sMetafile, SPicture const&, std::wstring const& sText)>
+        m_fnClipboardPicture;
+    // Draws into an image of that size (white first) and gives its pixels; false when the
+    // backend has no images.
+    std::function<bool(int iWidth, int iHeight, std::function<void(IDeviceContext&)> const&,
+                       SPicture&)>
+        m_fnRenderPicture;
     // Pixel width of a text; empty: the model's average-width estimate.
     std::function<int(SFontDesc const&, std::wstring const&)> m_fnMeasureText;
     // Shows a message box and answers it; empty, or an answer of 0: the model's own answer.

@@ -1,12 +1,13 @@
 // The enhanced metafiles that ship beside the program: a header, bitmaps stretched onto the
 // picture (EMR_STRETCHDIBITS, uncompressed 24 or 32 bits, copied as they are) and the end
 // record. Other records are passed over. Coordinates are pixels from the header's bounds;
-// what no bitmap covers is transparent.
+// what no bitmap covers is transparent. The program writes its own copies in the same form.
 #include "winpicture.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -142,4 +143,98 @@ bool DecodeEnhancedMetafile(std::string_view bytes, SPicture& picture)
     }
     picture = std::move(out);
     return true;
+}
+
+namespace
+{
+void PutU32(std::string& s, std::uint32_t u)
+{
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+void PutI32(std::string& s, std::int32_t i)
+{
+    PutU32(s, static_cast<std::uint32_t>(i));
+}
+void SetU32(std::string& s, std::size_t n, std::uint32_t u)
+{
+    for (int i = 0; i < 4; ++i)
+        s[n + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+} // namespace
+
+std::string EncodeEnhancedMetafile(SPicture const& picture, int iFrameWidth, int iFrameHeight,
+                                   std::wstring const& sDescription)
+{
+    std::int32_t const w = std::max(1, picture.m_iWidth);
+    std::int32_t const h = std::max(1, picture.m_iHeight);
+    std::string out;
+    // The header: bounds in pixels (inclusive), the frame in hundredths of a millimetre, and
+    // the reference device as the frame gives it.
+    PutU32(out, s_uHeader);
+    PutU32(out, 0); // its size, below
+    for (std::int32_t i : {0, 0, w - 1, h - 1, 0, 0, iFrameWidth - 1, iFrameHeight - 1})
+        PutI32(out, i);
+    PutU32(out, s_uSignature);
+    PutU32(out, 0x10000);
+    PutU32(out, 0); // the file's size, below
+    PutU32(out, 3); // header, bitmap, end
+    PutU32(out, 1); // handles (the table's reserved first entry); reserved
+    std::u16string sText;
+    for (wchar_t c : sDescription)
+        sText.push_back(static_cast<char16_t>(c));
+    sText.append(2, u'\0');
+    PutU32(out, static_cast<std::uint32_t>(sText.size()));
+    PutU32(out, static_cast<std::uint32_t>(s_nHeaderSize));
+    PutU32(out, 0); // no palette
+    for (std::int32_t i : {w, h, std::max(1, iFrameWidth / 100), std::max(1, iFrameHeight / 100)})
+        PutI32(out, i);
+    for (char16_t c : sText)
+    {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+    SetU32(out, 4, static_cast<std::uint32_t>(out.size()));
+
+    // The drawing as one bottom-up 32-bit bitmap.
+    std::uint32_t const uBits = static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(h) * 4;
+    PutU32(out, s_uStretchDIBits);
+    PutU32(out, static_cast<std::uint32_t>(s_nStretchSize + s_nBitmapInfoSize) + uBits);
+    for (std::int32_t i : {0, 0, w - 1, h - 1, 0, 0, 0, 0, w, h})
+        PutI32(out, i);
+    PutU32(out, static_cast<std::uint32_t>(s_nStretchSize));
+    PutU32(out, static_cast<std::uint32_t>(s_nBitmapInfoSize));
+    PutU32(out, static_cast<std::uint32_t>(s_nStretchSize + s_nBitmapInfoSize));
+    PutU32(out, uBits);
+    PutU32(out, 0); // colours as RGB
+    PutU32(out, s_uSrcCopy);
+    PutI32(out, w);
+    PutI32(out, h);
+    PutU32(out, static_cast<std::uint32_t>(s_nBitmapInfoSize));
+    PutI32(out, w);
+    PutI32(out, h);
+    PutU32(out, 1 | (32u << 16)); // one plane, 32 bits
+    PutU32(out, 0);               // uncompressed
+    PutU32(out, uBits);
+    for (int i = 0; i < 4; ++i)
+        PutU32(out, 0);
+    for (std::int32_t y = h - 1; y >= 0; --y)
+        for (std::int32_t x = 0; x < w; ++x)
+        {
+            bool const bInside = x < picture.m_iWidth && y < picture.m_iHeight;
+            std::uint32_t const u =
+                bInside ? picture.m_pixels[static_cast<std::size_t>(y * picture.m_iWidth + x)]
+                        : 0xFFFFFFFFu;
+            PutU32(out, u);
+        }
+
+    PutU32(out, s_uEof);
+    PutU32(out, 20);
+    PutU32(out, 0);
+    PutU32(out, 16);
+    PutU32(out, 20);
+    SetU32(out, 48, static_cast<std::uint32_t>(out.size()));
+    return out;
 }

@@ -392,6 +392,23 @@ public:
             m_driver.m_fnClipboardText(sText);
     }
     std::wstring const& GetClipboardText() const { return m_sClipboard; }
+    // A picture copied as a metafile with its text form; the driver adds a PNG of it.
+    void SetClipboardPicture(std::string sMetafile, SPicture const& picture,
+                             std::wstring const& sText)
+    {
+        m_sClipboardMetafile = std::move(sMetafile);
+        m_sClipboard = sText;
+        if (m_driver.m_fnClipboardPicture)
+            m_driver.m_fnClipboardPicture(m_sClipboardMetafile, picture, sText);
+    }
+    std::string const& GetClipboardMetafile() const { return m_sClipboardMetafile; }
+    // A drawing as pixels, through the driver; false without one that draws images.
+    bool RenderPicture(int iWidth, int iHeight, std::function<void(IDeviceContext&)> const& fnDraw,
+                       SPicture& picture) const
+    {
+        return m_driver.m_fnRenderPicture &&
+               m_driver.m_fnRenderPicture(iWidth, iHeight, fnDraw, picture);
+    }
 
     // Dialogs. A template by id from the resource source, or given; 0 when there is none.
     // hDialogHook sees every message of the dialog from its first one.
@@ -614,6 +631,7 @@ private:
     int m_iNextIdleToken = 1;
     bool m_fKeys[256] = {};
     std::wstring m_sClipboard;
+    std::string m_sClipboardMetafile;
 
     std::vector<SFontDesc> m_fonts;
     std::map<TWndHandle, CMenu*> m_menus;

@@ -11,6 +11,7 @@
 #include "winbase.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,10 @@ bool IsEnhancedMetafile(std::string_view bytes);
 // on a picture of its bounds, transparent where none lies; other drawing records are passed
 // over. False when it is damaged or has no end record.
 bool DecodeEnhancedMetafile(std::string_view bytes, SPicture& picture);
+// The picture as an enhanced metafile of one stretched bitmap: its frame in hundredths of a
+// millimetre, its description (" EMF" readers show it) ending in two zeros.
+std::string EncodeEnhancedMetafile(SPicture const& picture, int iFrameWidth, int iFrameHeight,
+                                   std::wstring const& sDescription);
 
 class CCanvas
 {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -1422,6 +1423,82 @@ TEST_F(CProgramTest, AReportOfGraphsIsShownAndSavedIntoEachType)
     EXPECT_NE(ReadFile(out).find("report opened: yes, report windows: 1"), std::string::npos)
         << ReadFile(out);
     ExpectMainWindowShot(PngSize(reopened));
+}
+
+// A person works a shown graph: Tab reaches it, a drag across the plot zooms, a short one
+// places the cursor, its menu opens the legend dialog, which puts the legend at the right,
+// copies the graph as text and then as a picture (a metafile of the graph window, read by
+// the published record layout, with the text beside it), and the bar prints the report; the
+// report saved afterwards holds the changes.
+TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
+{
+    // The bar's Print of the worked graphs, where this machine has a spooler for the test.
+    NTestPrint::CTestSpooler spooler;
+    bool const bPrint = spooler.Start(m_dir) && NTestPrint::HasProgram("pdftotext");
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, (m_dir / "ref.inc").string(), corpus.string()},
+            {}),
+        0);
+    std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
+    std::string const sKeys = "tab,tab,drag=250:130:500:230,drag=400:150:401:200,rclick,l,"
+                              "click=1505,click=1,rclick,c,click=1025," +
+                              TypedIntoTheSelector("worked.rep") + ",rclick,i," +
+                              (bPrint ? "click=1026,click=1," : "") + "click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const clipboard = m_dir / "clipboard.txt";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", shown.string(), "--keys-after", "50", sKeys,
+             "--answer-messages", messages.string(), "--clipboard-report", clipboard.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "") << sOut;
+    for (char const* psz : {"key drag=250:130:500:230: window: ", "key rclick: window: ",
+                            "key l: menu\n", "key click=1505: window: Legend\n", "key c: menu\n"})
+        EXPECT_NE(sOut.find(psz), std::string::npos) << psz << "\n" << sOut;
+    EXPECT_EQ(ReadFile(clipboard).rfind("Logarithmic\n", 0), 0u) << ReadFile(clipboard);
+    std::filesystem::path const records = m_dir / "emf.txt";
+    EXPECT_EQ(Run({VTR_PYTHON_EXE, VTR_EMF_READ_PY, clipboard.string() + ".emf"}, {}, records), 0)
+        << ReadFile(records);
+    // The graph window's client pixels, its frame in hundredths of a millimetre at 96 dots
+    // per inch, one bitmap of those pixels between the header and the end.
+    std::string const sRecords = ReadFile(records);
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(sRecords.c_str(), "description meta\nbounds %d %d", &w, &h), 2)
+        << sRecords;
+    EXPECT_GT(w, 300);
+    EXPECT_GT(h, 200);
+    for (std::string const& s :
+         {"frame " + std::to_string(w * 2540 / 96) + " " + std::to_string(h * 2540 / 96) + "\n",
+          "bitmap " + std::to_string(w) + " " + std::to_string(h) + "\n",
+          std::string("records 1 81 14\n")})
+        EXPECT_NE(sRecords.find(s), std::string::npos) << s << sRecords;
+    if (bPrint)
+    {
+        std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
+        ASSERT_EQ(jobs.size(), 1u) << sOut;
+        std::string sText;
+        ASSERT_EQ(NTestPrint::RunProgram({"pdftotext", "-layout", jobs[0].string(), "-"}, &sText),
+                  0);
+        for (char const* psz : {"Logarithmic", "Linear", "Pressure"})
+            EXPECT_NE(sText.find(psz), std::string::npos) << psz << "\n" << sText;
+    }
+    // The zoomed ranges and the legend's new place went into the saved report.
+    std::string const sSaved = ReadFile(corpus / "worked.rep");
+    EXPECT_FALSE(sSaved.empty());
+    EXPECT_NE(sSaved, ReadFile(shown));
+    // Opened again it shows the zoomed graph with its legend at the right (worked.png).
+    std::filesystem::path const shot = m_dir / "worked.png";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (corpus / "worked.rep").string(), "--screenshot",
+             shot.string(), "--close-after", "500", "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    ExpectMainWindowShot(PngSize(shot));
 }
 
 // Ctrl+S with a report window active saves that report through its Save As dialog.

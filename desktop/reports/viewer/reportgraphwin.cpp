@@ -2,6 +2,7 @@
 
 #include "curvedefaults.h"
 #include "rptdrawfont.h"
+#include "winpicture.h"
 #include "winpreview.h"
 
 #include <algorithm>
@@ -145,7 +146,14 @@ SRect CReportGraphWin::Layout(IDeviceContext& dc, SPainters& p) const
     if (CRSGraphLegendView::IsLeft(nMode))
         p.m_ptLegend = {plot.m_left - iLegendWidth, plot.m_top};
     else if (CRSGraphLegendView::IsRight(nMode))
-        p.m_ptLegend = {plot.m_right + iLegendWidth, plot.m_top};
+    {
+        // Beyond the right axes' labels and titles.
+        int iRoomRight = 0;
+        for (auto const& [nId, pView] : p.m_Axes)
+            if (pView->GetAxis().m_nKind == CRSGraphAxisData::eRight)
+                iRoomRight = std::max(iRoomRight, pView->GetRoom());
+        p.m_ptLegend = {plot.m_right + iRoomRight + iLegendWidth, plot.m_top};
+    }
     else if (CRSGraphLegendView::IsAbove(nMode))
     {
         p.m_ptLegend = {plot.m_left, plot.m_top};
@@ -157,6 +165,145 @@ SRect CReportGraphWin::Layout(IDeviceContext& dc, SPainters& p) const
         p.m_ptLegend = {plot.m_left + 4, plot.m_top + 4}; // modes that keep no room: inside
     p.m_rcPlot = plot;
     return plot;
+}
+
+int CReportGraphWin::PanelHeight(int nCurves, int iHeight)
+{
+    nCurves = std::max(1, nCurves);
+    int const iShare = (iHeight - 15 * nCurves - 50) / nCurves;
+    return std::max(80, iShare);
+}
+
+void CReportGraphWin::LayoutStacked(IDeviceContext& dc, SPainters& p) const
+{
+    CReportGraphData const* pGraph = GetGraph();
+    if (!pGraph)
+        return;
+    SRect const& rcItem = GetItem()->GetRect();
+    int const iWidth = rcItem.Width();
+    int const iPanel = PanelHeight(static_cast<int>(pGraph->GetCurves().size()), rcItem.Height());
+    for (auto const& pCurve : pGraph->GetCurves())
+    {
+        CRSGraphAxisData* pX = pGraph->FindAxis(pCurve->GetSlot(0).m_nAxisId);
+        CRSGraphAxisData* pY = pGraph->FindAxis(pCurve->GetSlot(1).m_nAxisId);
+        if (!pCurve->m_bShown || !pX || !pY || !pX->IsVisible() || !pY->IsVisible())
+            continue;
+        SPainters::SPanel panel;
+        panel.m_pX = std::make_unique<CRSGraphAxisView>(*pX);
+        panel.m_pY = std::make_unique<CRSGraphAxisView>(*pY);
+        panel.m_pCurve = std::make_shared<CRSGraphCurveView>(*pCurve, *panel.m_pX, *panel.m_pY);
+        p.m_Panels.push_back(std::move(panel));
+    }
+    // The y labels of all panels take one width, so that the panels' left edges line up.
+    std::vector<CRSGraphAxisView*> ys;
+    for (auto& panel : p.m_Panels)
+    {
+        panel.m_pX->Measure(dc, iWidth - 35, iPanel, nullptr, nullptr);
+        panel.m_pY->Measure(dc, iWidth - 35, iPanel, nullptr, nullptr);
+        ys.push_back(panel.m_pY.get());
+    }
+    int const iExtent = CRSGraphAxisView::MaxAxisLabelExtent(dc, ys) + 5;
+    int iLeftRoom = 0;
+    int iRightRoom = 0;
+    for (auto& panel : p.m_Panels)
+    {
+        panel.m_pY->SetLabelExtent(iExtent);
+        iLeftRoom = std::max(iLeftRoom, panel.m_pY->GetRoom());
+        iRightRoom = std::max(iRightRoom, panel.m_pX->GetOverhang());
+    }
+    int const iLeft = std::max(1, 35 + iLeftRoom);
+    int const iRight = std::max(iLeft + 2, iWidth - iRightRoom);
+    int iTop = 15;
+    for (auto& panel : p.m_Panels)
+    {
+        int const iBottom = iTop + iPanel;
+        panel.m_rc = {iLeft, iTop, iRight, iBottom};
+        panel.m_pX->SetPlotRect(iLeft, iBottom - 1, iRight - 1, iTop, false);
+        panel.m_pY->SetPlotRect(iLeft, iBottom - 1, iRight - 1, iTop, false);
+        panel.m_pY->SetLabelExtent(iExtent);
+        panel.m_pCurve->SetPlotRect(iLeft, iBottom - 1, iRight - 1, iTop);
+        iTop = iBottom + 15;
+    }
+}
+
+CReportGraphWin::SAxisMap CReportGraphWin::MapOf(CRSGraphAxisView const& view, SRect const& rc)
+{
+    bool const bHorizontal = view.GetAxis().IsHorizontal();
+    SAxisMap map;
+    map.m_p0 = bHorizontal ? rc.m_left : rc.m_bottom - 1;
+    map.m_p1 = bHorizontal ? rc.m_right - 1 : rc.m_top;
+    // The painter gives values; a logarithmic axis maps their logarithms linearly.
+    auto const scaled = [&view](int p)
+    {
+        double const v = view.PixelToValue(p);
+        return view.IsLinear() ? v : std::log10(v);
+    };
+    map.m_v0 = scaled(map.m_p0);
+    map.m_v1 = scaled(map.m_p1);
+    return map;
+}
+
+void CReportGraphWin::PaintStacked(IDeviceContext& dc, SPainters& p)
+{
+    LayoutStacked(dc, p);
+    dc.SetBkMode(eBkTransparent);
+    int iLowest = 0;
+    for (auto const& panel : p.m_Panels)
+        iLowest = std::max(iLowest, panel.m_rc.m_bottom);
+    SCurveDefaults defaults;
+    GetCurveDefaults(defaults);
+    SPen const frame{ePenSolid, std::max<int>(1, defaults.wFrameWidth), GetGraph()->m_crFrame};
+    m_PanelMaps.clear();
+    int k = 0;
+    for (auto const& panel : p.m_Panels)
+    {
+        SRect const& rc = panel.m_rc;
+        panel.m_pCurve->SetMarkerMode(false);
+        // Only the lowest panel carries the x axis; every panel its grid.
+        if (rc.m_bottom == iLowest)
+            panel.m_pX->Draw(dc, rc.m_bottom - 1, rc.m_top, true);
+        panel.m_pX->DrawGrid(dc, rc.m_bottom - 1, rc.m_top);
+        panel.m_pY->Draw(dc, k++);
+        panel.m_pY->DrawGrid(dc, CRSGraphAxisView::eKeep, CRSGraphAxisView::eKeep);
+        dc.SetClipRect(&rc);
+        panel.m_pCurve->Draw(dc);
+        dc.SetClipRect(nullptr);
+        dc.DrawPolygon({{rc.m_left, rc.m_top},
+                        {rc.m_right - 1, rc.m_top},
+                        {rc.m_right - 1, rc.m_bottom - 1},
+                        {rc.m_left, rc.m_bottom - 1}},
+                       frame, {eBrushHollow, 0, 0});
+        m_PanelMaps.push_back({rc, panel.m_pX->GetAxis().m_nId, panel.m_pY->GetAxis().m_nId,
+                               MapOf(*panel.m_pX, rc), MapOf(*panel.m_pY, rc)});
+    }
+    if (p.m_Panels.empty())
+        return;
+    int const iFirstTop = p.m_Panels.front().m_rc.m_top;
+    SPen const cross{ePenDot, 1, 0};
+    for (int i = 0; i < 2; ++i)
+        if (m_abCursor[i])
+        {
+            SPoint const c = m_aptCursor[i];
+            dc.DrawPenLine({m_rcPlotDrawn.m_left, c.m_y}, {m_rcPlotDrawn.m_right, c.m_y}, cross);
+            dc.DrawPenLine({c.m_x, iFirstTop}, {c.m_x, iLowest}, cross);
+            // The y value in the panel of the cursor, the x value on every panel.
+            for (auto const& panel : p.m_Panels)
+            {
+                panel.m_pX->ShowCursorValue(nullptr, i, true, c.m_x, c.m_y);
+                if (panel.m_rc == m_rcPlotDrawn)
+                    panel.m_pY->ShowCursorValue(nullptr, i, true, c.m_x, c.m_y);
+            }
+        }
+    for (auto const& panel : p.m_Panels)
+    {
+        panel.m_pX->DrawCursorValues(dc);
+        panel.m_pY->DrawCursorValues(dc);
+    }
+    if (m_bBand)
+        dc.DrawFocusRect({std::min(m_ptBandStart.m_x, m_ptBandEnd.m_x),
+                          std::min(m_ptBandStart.m_y, m_ptBandEnd.m_y),
+                          std::max(m_ptBandStart.m_x, m_ptBandEnd.m_x) + 1,
+                          std::max(m_ptBandStart.m_y, m_ptBandEnd.m_y) + 1});
 }
 
 CReportGraphWin::SRange CReportGraphWin::GetDrawnRange(CRSGraphAxisData const& axis)
@@ -221,7 +368,8 @@ bool CReportGraphWin::PrepareMenu(CMenu& popup) const
             pCurves->AppendItem(eCmdShowCurve + h++, sName);
         else if (pCurve->m_bShown && n < eMaxMenuCurves)
         {
-            pCurves->AppendItem(eCmdHideCurve + n, sName, CMenu::eChecked);
+            pCurves->AppendItem(eCmdHideCurve + n, sName,
+                                CMenu::eChecked | (m_bStacked ? CMenu::eGrayed : 0u));
             pProperties->AppendItem(eCmdCurveProperties + n++, sName);
         }
     }
@@ -295,10 +443,27 @@ void CReportGraphWin::OnCurveMenuCommand(unsigned int uId)
 // built or read, for the restore.
 void CReportGraphWin::AutoScale()
 {
-    if (CReportGraphData* pGraph = GetGraph())
+    CReportGraphData* pGraph = GetGraph();
+    // Stacked: each panel's y axis takes its own curve's values, its x axis goes automatic.
+    if (pGraph && m_bStacked)
+        for (auto const& pCurve : pGraph->GetCurves())
+        {
+            CRSGraphAxisData* pX = pGraph->FindAxis(pCurve->GetSlot(0).m_nAxisId);
+            CRSGraphAxisData* pY = pGraph->FindAxis(pCurve->GetSlot(1).m_nAxisId);
+            CDataSetColumn const* pColumn = pCurve->GetSlot(1).m_pColumn;
+            if (!pCurve->m_bShown || !pX || !pY)
+                continue;
+            pX->m_bAutoMin = pX->m_bAutoMax = true;
+            if (pColumn && pColumn->GetCount() > 0)
+            {
+                pY->m_dMin = pColumn->GetMin();
+                pY->m_dMax = pColumn->GetMax();
+            }
+        }
+    if (pGraph)
         for (auto const& e : pGraph->GetAxes())
         {
-            if (!e.m_pAxis->IsDepth())
+            if (!e.m_pAxis->IsDepth() && !m_bStacked)
                 e.m_pAxis->m_bAutoMin = e.m_pAxis->m_bAutoMax = true;
             e.m_pAxis->UpdateRange(pGraph->GetCurves());
         }
@@ -311,9 +476,113 @@ void CReportGraphWin::RestoreScale()
         for (auto const& e : pGraph->GetAxes())
         {
             e.m_pAxis->RestoreRange();
-            e.m_pAxis->UpdateRange(pGraph->GetCurves());
+            if (!m_bStacked)
+                e.m_pAxis->UpdateRange(pGraph->GetCurves());
         }
     ClearCursors();
+}
+
+std::vector<CRSGraphAxisData*> CReportGraphWin::MenuAxes() const
+{
+    std::vector<CRSGraphAxisData*> v;
+    CReportGraphData const* pGraph = GetGraph();
+    if (!pGraph)
+        return v;
+    for (int iGroup : {0, 1, 2})
+        for (auto const& e : pGraph->GetAxes())
+        {
+            CRSGraphAxisData& axis = *e.m_pAxis;
+            int const iOf = axis.IsDepth() ? 2 : axis.IsHorizontal() ? 1 : 0;
+            if (axis.IsVisible() && iOf == iGroup)
+                v.push_back(&axis);
+        }
+    return v;
+}
+
+void CReportGraphWin::AfterDialog(bool bRescale)
+{
+    if (CReportGraphData* pGraph = GetGraph(); pGraph && bRescale)
+        for (auto const& e : pGraph->GetAxes())
+            e.m_pAxis->UpdateRange(pGraph->GetCurves());
+    ClearCursors();
+    Invalidate();
+}
+
+bool CReportGraphWin::EditTitle()
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph || !pGraph->GetTitleItem())
+        return true;
+    CRSGraphTitleDlg dlg(*pGraph->GetTitleItem());
+    int const iResult = dlg.DoModal(CRSGraphTitleDlg::eTemplate, *this, GetSafeWnd());
+    if (iResult == eDlgWindowClosed)
+        return false;
+    if (iResult == eIdOk)
+    {
+        dlg.Apply(*pGraph->GetTitleItem());
+        AfterDialog(false);
+    }
+    return true;
+}
+
+bool CReportGraphWin::EditLegend()
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph)
+        return true;
+    CRSGraphLegendDlg dlg(pGraph->m_Legend);
+    int const iResult = dlg.DoModal(CRSGraphLegendDlg::eTemplate, *this, GetSafeWnd());
+    if (iResult == eDlgWindowClosed)
+        return false;
+    if (iResult == eIdOk)
+    {
+        dlg.Apply(pGraph->m_Legend);
+        AfterDialog(false);
+    }
+    return true;
+}
+
+bool CReportGraphWin::EditCurve(unsigned int uIndex)
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph)
+        return true;
+    unsigned int n = 0;
+    for (auto const& pCurve : pGraph->GetCurves())
+    {
+        if (pCurve->IsEmpty(true) || !pCurve->m_bShown || n++ != uIndex)
+            continue;
+        CRSGraphCurveDlg dlg(*pCurve);
+        int const iResult = dlg.DoModal(CRSGraphCurveDlg::eTemplate, *this, GetSafeWnd());
+        if (iResult == eDlgWindowClosed)
+            return false;
+        if (iResult == eIdOk)
+        {
+            dlg.Apply(*pCurve);
+            AfterDialog(false);
+        }
+        break;
+    }
+    return true;
+}
+
+bool CReportGraphWin::EditAxis(unsigned int uIndex)
+{
+    std::vector<CRSGraphAxisData*> const axes = MenuAxes();
+    if (uIndex >= axes.size())
+        return true;
+    CRSGraphAxisData& axis = *axes[uIndex];
+    SRange const shown = GetDrawnRange(axis);
+    CRSGraphAxisDlg dlg(axis, shown.m_dLow, shown.m_dHigh);
+    int const iResult = dlg.DoModal(CRSGraphAxisDlg::eTemplate, *this, GetSafeWnd());
+    if (iResult == eDlgWindowClosed)
+        return false;
+    if (iResult == eIdOk)
+    {
+        dlg.Apply(axis);
+        AfterDialog(true);
+    }
+    return true;
 }
 
 bool CReportGraphWin::OnCommand(unsigned int uId)
@@ -321,11 +590,31 @@ bool CReportGraphWin::OnCommand(unsigned int uId)
     if (!IsSelectable())
         return false;
     HoldChanges(true);
+    // A dialog's window may go while the dialog is open: then nothing of it is touched.
+    bool bAlive = true;
+    if (uId == eCmdTitle)
+        bAlive = EditTitle();
+    else if (uId == eCmdLegend)
+        bAlive = EditLegend();
+    else if (uId >= eCmdCurveProperties && uId < eCmdAxisProperties)
+        bAlive = EditCurve(uId - eCmdCurveProperties);
+    else if (uId >= eCmdAxisProperties && uId < eCmdAxisProperties + 100)
+        bAlive = EditAxis(uId - eCmdAxisProperties);
+    if (!bAlive)
+        return true;
+    if (uId == eCmdTitle || uId == eCmdLegend ||
+        (uId >= eCmdCurveProperties && uId < eCmdAxisProperties + 100))
+    {
+        HoldChanges(false);
+        return true;
+    }
     bool bDone = true;
     if (uId == eCmdAutoScale)
         AutoScale();
     else if (uId == eCmdRestoreScale)
         RestoreScale();
+    else if (uId == eCmdCopyPicture)
+        CopyAsMetafile();
     else if (uId == eCmdCopyText)
     {
         std::wostringstream os;
@@ -371,6 +660,11 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
     if (!pGraph)
         return;
     SPainters p;
+    if (m_bStacked)
+    {
+        PaintStacked(dc, p);
+        return;
+    }
     SRect const rcPlot = Layout(dc, p);
     dc.SetBkMode(eBkTransparent);
     for (auto const& [nId, pView] : p.m_Axes)
@@ -404,16 +698,9 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
     m_rcPlotDrawn = rcPlot;
     m_AxisMaps.clear();
     for (auto const& [nId, pView] : p.m_Axes)
-    {
-        bool const bHorizontal = pView->GetAxis().IsHorizontal();
-        SAxisMap map;
-        map.m_p0 = bHorizontal ? rcPlot.m_left : rcPlot.m_bottom - 1;
-        map.m_p1 = bHorizontal ? rcPlot.m_right - 1 : rcPlot.m_top;
-        map.m_v0 = pView->PixelToValue(map.m_p0);
-        map.m_v1 = pView->PixelToValue(map.m_p1);
-        m_AxisMaps[nId] = map;
-    }
-    // The crosses of the cursors, and the band while it is dragged.
+        m_AxisMaps[nId] = MapOf(*pView, rcPlot);
+    // The crosses of the cursors with their values on every axis, and the band while it is
+    // dragged.
     SPen const cross{ePenDot, 1, 0};
     for (int i = 0; i < 2; ++i)
         if (m_abCursor[i])
@@ -421,7 +708,11 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
             SPoint const c = m_aptCursor[i];
             dc.DrawPenLine({rcPlot.m_left, c.m_y}, {rcPlot.m_right, c.m_y}, cross);
             dc.DrawPenLine({c.m_x, rcPlot.m_top}, {c.m_x, rcPlot.m_bottom}, cross);
+            for (auto const& [nId, pView] : p.m_Axes)
+                pView->ShowCursorValue(nullptr, i, true, c.m_x, c.m_y);
         }
+    for (auto const& [nId, pView] : p.m_Axes)
+        pView->DrawCursorValues(dc);
     if (m_bBand)
         dc.DrawFocusRect({std::min(m_ptBandStart.m_x, m_ptBandEnd.m_x),
                           std::min(m_ptBandStart.m_y, m_ptBandEnd.m_y),
@@ -491,6 +782,30 @@ void CReportGraphWin::CopyAsText(std::wostream& os)
         p.m_pSurface->WriteText(os);
         os << L'\n';
     }
+}
+
+void CReportGraphWin::CopyAsMetafile()
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!pWnd || !GetGraph())
+        return;
+    SRect const rc = pWnd->GetClientRect();
+    int const w = std::max(1, rc.Width());
+    int const h = std::max(1, rc.Height());
+    SPicture picture;
+    CWinModel& model = pWnd->GetModel();
+    if (!model.RenderPicture(
+            w, h, [this](IDeviceContext& dc) { Paint(dc); }, picture))
+    {
+        picture.m_iWidth = w;
+        picture.m_iHeight = h;
+        picture.m_pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                                0xFFFFFFFFu);
+    }
+    std::wostringstream os;
+    CopyAsText(os);
+    model.SetClipboardPicture(
+        EncodeEnhancedMetafile(picture, w * 2540 / 96, h * 2540 / 96, L"meta"), picture, os.str());
 }
 
 void CReportGraphWin::OnDataChange(std::uint32_t ulCode)
@@ -563,6 +878,27 @@ void CReportGraphWin::OnLButtonDown(SPoint pt, unsigned int uKeys)
     HoldChanges(true);
     if (CWnd* pWnd = GetSafeWnd())
         pWnd->GetModel().SetCapture(pWnd->GetHandle());
+    if (m_bStacked)
+    {
+        // The band and the cursors stay in the panel they started in, on its axes.
+        for (SPanelMap const& panel : m_PanelMaps)
+        {
+            SRect const& rc = panel.m_rc;
+            if (pt.m_x >= rc.m_left && pt.m_x < rc.m_right && pt.m_y >= rc.m_top &&
+                pt.m_y < rc.m_bottom)
+            {
+                m_rcPlotDrawn = rc;
+                m_AxisMaps.clear();
+                m_AxisMaps[panel.m_nX] = panel.m_x;
+                m_AxisMaps[panel.m_nY] = panel.m_y;
+                m_bBand = true;
+                m_ptBandStart = m_ptBandEnd = pt;
+                Invalidate();
+                break;
+            }
+        }
+        return;
+    }
     if ((uKeys & (eMkShift | eMkControl)) != 0)
         return;
     SRect const& rc = m_rcPlotDrawn;
@@ -588,7 +924,21 @@ void CReportGraphWin::OnLButtonUp(SPoint pt, unsigned int uKeys)
 {
     bool const bShift = (uKeys & eMkShift) != 0;
     bool const bCtrl = (uKeys & eMkControl) != 0;
-    if (bShift && !bCtrl)
+    if (m_bStacked)
+    {
+        if (!m_bBand)
+            MoveCursor(0, false, pt);
+        else
+        {
+            m_bBand = false;
+            if (std::abs(m_ptBandEnd.m_x - m_ptBandStart.m_x) > 4 &&
+                std::abs(m_ptBandEnd.m_y - m_ptBandStart.m_y) > 4)
+                ZoomToBand(m_ptBandStart, m_ptBandEnd);
+            else
+                MoveCursor(0, true, m_ptBandEnd);
+        }
+    }
+    else if (bShift && !bCtrl)
         MoveCursor(1, true, pt);
     else if (!bCtrl)
     {
@@ -635,6 +985,21 @@ TLResult CReportGraphWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook c
             return 0;
         default:
             break;
+        }
+    }
+    if (msg.m_uMsg == eWmKeyUp && IsSelectable())
+    {
+        // Ctrl+C copies the picture, Shift+F9 opens the menu at the corner.
+        CWinModel& model = wnd.GetModel();
+        if (msg.m_wParam == 'C' && model.IsKeyDown(eVkControl))
+        {
+            CopyAsMetafile();
+            return 0;
+        }
+        if (msg.m_wParam == eVkF1 + 8 && model.IsKeyDown(eVkShift))
+        {
+            ShowContextMenu({0, 0});
+            return 0;
         }
     }
     if (msg.m_uMsg == eWmRButtonUp && IsSelectable())

@@ -12,6 +12,7 @@
 
 #include "graphaxisview.h"
 #include "graphlegendview.h"
+#include "graphpropdlg.h"
 #include "reportgraph.h"
 #include "reportitemview.h"
 #include "winmenu.h"
@@ -21,7 +22,7 @@
 #include <memory>
 #include <utility>
 
-class CReportGraphWin : public CReportDataItemViewBase
+class CReportGraphWin : public CReportDataItemViewBase, public CModalDlgManager
 {
 public:
     enum : int
@@ -40,6 +41,7 @@ public:
         eCmdRestoreScale = 34020,
         eCmdTitle = 34021,
         eCmdLegend = 34022,
+        eCmdCopyPicture = 34023,
         eCmdCopyText = 34024,
         eCmdShowCurve = 34100, // + the hidden curve's count
         eCmdHideCurve = 34200, // + the shown curve's count
@@ -69,6 +71,10 @@ public:
     static SPoint ToPixel(SRect const& rcPlot, SRange const& x, SRange const& y, double dX,
                           double dY, bool fXReversed = false, bool fYReversed = false);
 
+    // Single plot (false) or one panel per curve (true).
+    void SetDrawMode(bool bStacked) { m_bStacked = bStacked; }
+    bool GetDrawMode() const { return m_bStacked; }
+
     void Paint(IDeviceContext& dc) override;
     bool IsGraphItem() const override { return true; }
     // A graph is drawn at 96 dots per inch whatever the screen has.
@@ -78,6 +84,10 @@ public:
     SRect PrintItem(IDeviceContext& dc, int nPage, SRect const& rcArea) override;
     // The title lines, then each shown curve and the surface as text.
     void CopyAsText(std::wostream& os) override;
+    // The graph as drawn, as a metafile on the clipboard (with a PNG of it where the
+    // window layer draws images) and its text form beside it; the frame at the graph's 96
+    // dots per inch.
+    void CopyAsMetafile();
 
     // Notice 5 rescales the automatic axes and repaints.
     void OnDataChange(std::uint32_t ulCode) override;
@@ -101,6 +111,11 @@ public:
     void OnCurveMenuCommand(unsigned int uId);
     void AutoScale();
     void RestoreScale();
+    // The property dialogs; false when the window went while one was open.
+    bool EditTitle();
+    bool EditLegend();
+    bool EditCurve(unsigned int uIndex);
+    bool EditAxis(unsigned int uIndex);
 
 protected:
     void Rescale();
@@ -126,7 +141,21 @@ public:
         SPoint m_ptLegend;
         int m_iReservedAbove = 0;
         SRect m_rcPlot;
+        // Stacked mode: a curve with axis painters of its own in its rectangle.
+        struct SPanel
+        {
+            std::unique_ptr<CRSGraphAxisView> m_pX;
+            std::unique_ptr<CRSGraphAxisView> m_pY;
+            std::shared_ptr<CRSGraphCurveView> m_pCurve;
+            SRect m_rc;
+        };
+        std::vector<SPanel> m_Panels;
     };
+    // The panels' height for a graph of n curves in a height: what is left after the gaps,
+    // shared, but never below 80.
+    static int PanelHeight(int nCurves, int iHeight);
+    // The panels one below the other, 15 pixels apart.
+    void LayoutStacked(IDeviceContext& dc, SPainters& painters) const;
     // Builds the painters and lays them out; the plot rectangle is returned.
     SRect Layout(IDeviceContext& dc, SPainters& painters) const;
 
@@ -136,6 +165,9 @@ public:
                                            CRSGraphCurveView const& curve);
 
 private:
+    // The axes in the order of the menu: vertical ones, horizontal ones, depth axes.
+    std::vector<CRSGraphAxisData*> MenuAxes() const;
+    void AfterDialog(bool bRescale);
     void BuildPainters(SPainters& painters) const;
     void OnLButtonDown(SPoint pt, unsigned int uKeys);
     void OnMouseMove(SPoint pt);
@@ -154,6 +186,17 @@ private:
     };
     std::map<std::uint32_t, SAxisMap> m_AxisMaps;
     SRect m_rcPlotDrawn;
+    // Stacked mode: each panel as drawn, the maps of its two axes.
+    struct SPanelMap
+    {
+        SRect m_rc;
+        std::uint32_t m_nX = 0, m_nY = 0;
+        SAxisMap m_x, m_y;
+    };
+    std::vector<SPanelMap> m_PanelMaps;
+    bool m_bStacked = false;
+    void PaintStacked(IDeviceContext& dc, SPainters& painters);
+    static SAxisMap MapOf(CRSGraphAxisView const& view, SRect const& rc);
     bool m_bBand = false;
     SPoint m_ptBandStart;
     SPoint m_ptBandEnd;

@@ -10,6 +10,7 @@
 #include "winplacement.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -30,9 +32,11 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -538,6 +542,52 @@ void CQtDriver::Attach(CWinModel& model)
     driver.m_fnDecodePicture = &QtDecodePicture;
     driver.m_fnClipboardText = [](std::wstring const& sText)
     { QGuiApplication::clipboard()->setText(QString::fromStdWString(sText)); };
+    // Almost nothing on this system pastes a metafile alone: a PNG of it goes beside it.
+    driver.m_fnClipboardPicture =
+        [](std::string const& sMetafile, SPicture const& picture, std::wstring const& sText)
+    {
+        auto* pData = new QMimeData;
+        pData->setText(QString::fromStdWString(sText));
+        pData->setData(QStringLiteral("image/x-emf"),
+                       QByteArray(sMetafile.data(), static_cast<qsizetype>(sMetafile.size())));
+        if (!picture.IsEmpty())
+        {
+            QImage const image(reinterpret_cast<uchar const*>(picture.m_pixels.data()),
+                               picture.m_iWidth, picture.m_iHeight, picture.m_iWidth * 4,
+                               QImage::Format_ARGB32);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            pData->setData(QStringLiteral("image/png"), png);
+        }
+        QGuiApplication::clipboard()->setMimeData(pData);
+    };
+    driver.m_fnRenderPicture = [](int iWidth, int iHeight,
+                                  std::function<void(IDeviceContext&)> const& fnDraw,
+                                  SPicture& picture)
+    {
+        if (iWidth <= 0 || iHeight <= 0)
+            return false;
+        QImage image(iWidth, iHeight, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            CQPainterDC dc(painter);
+            fnDraw(dc);
+        }
+        picture.m_iWidth = iWidth;
+        picture.m_iHeight = iHeight;
+        picture.m_pixels.resize(static_cast<std::size_t>(iWidth) *
+                                static_cast<std::size_t>(iHeight));
+        for (int y = 0; y < iHeight; ++y)
+        {
+            auto const* pRow = reinterpret_cast<std::uint32_t const*>(image.constScanLine(y));
+            std::copy(pRow, pRow + iWidth,
+                      picture.m_pixels.begin() + static_cast<std::ptrdiff_t>(y) * iWidth);
+        }
+        return true;
+    };
     // Any thread: an empty call queued to the main thread's event loop ends its wait.
     driver.m_fnWake = []
     {
@@ -1229,6 +1279,14 @@ bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
         {"pagedown", {Qt::Key_PageDown, ""}},
         {"home", {Qt::Key_Home, ""}},
         {"end", {Qt::Key_End, ""}}};
+    if (sRest.rfind("drag=", 0) == 0)
+    {
+        char cEnd = 0;
+        int* a = key.m_aiDrag;
+        key.m_fDrag =
+            std::sscanf(sRest.c_str() + 5, "%d:%d:%d:%d%c", &a[0], &a[1], &a[2], &a[3], &cEnd) == 4;
+        return key.m_fDrag;
+    }
     if (sRest == "rclick" && key.m_modifiers == Qt::NoModifier)
     {
         key.m_fRightClickFocus = true;
@@ -1303,6 +1361,29 @@ void CQtDriver::PressKeysAfter(
                     if (pWidget)
                         QCoreApplication::sendEvent(pWidget.data(), &release);
                 }
+            }
+            else if (key.m_fDrag)
+            {
+                // The model's own mouse input in the window's client pixels: the window need
+                // not have a widget of its own.
+                TWndHandle const hFocus = m_pModel ? m_pModel->GetFocus() : 0;
+                if (QPointer<CQtWndWidget> const pWidget(hFocus ? Widget(hFocus) : nullptr);
+                    pWidget)
+                    sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
+                int const* a = key.m_aiDrag;
+                for (auto [eKind, x, y] : {std::tuple{SInputEvent::eMouseDown, a[0], a[1]},
+                                           std::tuple{SInputEvent::eMouseMove, a[2], a[3]},
+                                           std::tuple{SInputEvent::eMouseUp, a[2], a[3]}})
+                    if (hFocus)
+                    {
+                        SInputEvent e;
+                        e.m_eKind = eKind;
+                        e.m_hWnd = hFocus;
+                        e.m_pt = SPoint{x, y};
+                        e.m_fShift = key.m_modifiers & Qt::ShiftModifier;
+                        e.m_fControl = key.m_modifiers & Qt::ControlModifier;
+                        QueueInput(e);
+                    }
             }
             else if (key.m_iClickId != 0)
             {
@@ -1672,4 +1753,11 @@ bool CQtWindowSystem::WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs)
 std::wstring CQtWindowSystem::ClipboardText() const
 {
     return QGuiApplication::clipboard()->text().toStdWString();
+}
+
+std::string CQtWindowSystem::ClipboardMetafile() const
+{
+    QMimeData const* pData = QGuiApplication::clipboard()->mimeData();
+    QByteArray const bytes = pData ? pData->data(QStringLiteral("image/x-emf")) : QByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }

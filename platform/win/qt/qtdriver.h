@@ -123,6 +123,10 @@ public:
         int m_iClickId = 0;
         int m_iFocusId = 0;              // "focus=ID": waits until that control has the keyboard
         bool m_fRightClickFocus = false; // "rclick": the window with the keyboard
+        // "drag=X1:Y1:X2:Y2": the left button dragged across the window with the keyboard,
+        // in its client pixels, with the modifiers held
+        bool m_fDrag = false;
+        int m_aiDrag[4] = {0, 0, 0, 0};
         std::chrono::steady_clock::time_point m_giveUpAt{};
     };
     static bool ParseKeyName(std::string const& sName, SKeyPress& key);

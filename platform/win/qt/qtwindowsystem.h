@@ -51,6 +51,8 @@ public:
     bool WaitUntilExposed(TWndHandle hWnd, int iTimeoutMs);
     // The text on the system's clipboard, as another program would paste it.
     std::wstring ClipboardText() const;
+    // The metafile a copy put there, or nothing.
+    std::string ClipboardMetafile() const;
 
     CQtDriver& GetDriver() { return *m_pDriver; }
 

@@ -2,6 +2,7 @@
 // was given that is not installed), starts from the caller's font, colour and style text,
 // gives back what the controls show on OK, refuses a size that is no number, and leaves the
 // caller's record alone on Cancel.
+#include "wincolordlg.h"
 #include "windriver.h"
 #include "winfontdlg.h"
 #include "winlistbase.h"
@@ -177,3 +178,23 @@ TEST(FontPoints, ConvertAtTheScreensResolution)
     EXPECT_EQ(FontPointsFromHeight(16), 120);
 }
 } // namespace
+
+// The colour dialog starts at the caller's colour, refuses a part above 255 with its
+// message, and gives the parts typed on OK; Cancel gives nothing.
+TEST_F(CFontDialogTest, TheColourDialogTakesItsPartsAndRefusesOnesOutOfRange)
+{
+    std::wstring sRedAtStart;
+    m_input.Call([&] { sRedAtStart = Dialog()->GetDlgItem(eCcRed)->GetText(); });
+    m_input.Call([&] { Dialog()->GetDlgItem(eCcBlue)->SetWindowText(L"256"); });
+    m_input.Click(eIdOk);
+    m_input.Call([&] { Dialog()->GetDlgItem(eCcBlue)->SetWindowText(L"7"); });
+    m_input.Click(eIdOk);
+    TColorRef cr = MakeRgb(12, 34, 56);
+    EXPECT_TRUE(ChooseSolidColor(cr, nullptr));
+    EXPECT_EQ(sRedAtStart, L"12");
+    EXPECT_EQ(cr, MakeRgb(12, 34, 7));
+    EXPECT_EQ(m_model.GetMessageBoxes().size(), 1u);
+    m_input.Click(eIdCancel);
+    EXPECT_FALSE(ChooseSolidColor(cr, nullptr));
+    EXPECT_EQ(cr, MakeRgb(12, 34, 7));
+}

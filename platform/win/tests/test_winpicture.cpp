@@ -234,6 +234,34 @@ TEST(Metafile, ADamagedOneIsNoPicture)
     EXPECT_FALSE(IsEnhancedMetafile(std::string("\x89PNG\r\n\x1a\n") + std::string(80, '\0')));
 }
 
+// A picture written as a metafile reads back pixel for pixel, with the header's frame,
+// description and size as written and the end record last.
+TEST(Metafile, OneWrittenReadsBackAsItsPicture)
+{
+    SPicture picture;
+    picture.m_iWidth = 3;
+    picture.m_iHeight = 2;
+    picture.m_pixels = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC, 0xFFDDEEFF, 0xFF000000};
+    std::string const bytes = EncodeEnhancedMetafile(picture, 80, 53, L"meta");
+    auto const u32 = [&bytes](std::size_t n)
+    {
+        std::uint32_t u = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            u |= std::uint32_t(static_cast<unsigned char>(bytes[n + i])) << (8 * i);
+        return u;
+    };
+    EXPECT_EQ(u32(48), bytes.size());
+    EXPECT_EQ(u32(32), 79u); // the frame's right, inclusive
+    EXPECT_EQ(u32(36), 52u);
+    EXPECT_EQ(bytes.substr(u32(64), 12), std::string("m\0e\0t\0a\0\0\0\0\0", 12));
+    EXPECT_EQ(u32(bytes.size() - 20), 14u);
+    SPicture back;
+    ASSERT_TRUE(DecodeEnhancedMetafile(bytes, back));
+    EXPECT_EQ(back.m_iWidth, 3);
+    EXPECT_EQ(back.m_iHeight, 2);
+    EXPECT_EQ(back.m_pixels, picture.m_pixels);
+}
+
 // Paints the picture control with a canvas of its own, and records its mouse.
 class CCanvasPainter : public CSubclassWnd
 {

@@ -6,7 +6,9 @@
 #include "reportgraph.h"
 #include "reportgraphwin.h"
 #include "reportmodel.h"
+#include "wininput.h"
 #include "winmodel.h"
+#include "winpicture.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +311,15 @@ TEST_F(ReportGraphWinTest, ARubberBandZoomsUnlessItIsThinAndThenPlacesTheCursor)
     drag({2, 2}, {200, 200});
     drag(Expected(3, 30), Expected(5, 60), eMkControl);
     EXPECT_NEAR(x.m_dMax, 6.0, 0.05);
+    // On a logarithmic axis from 1 to 10,000 the band's fifth and four fifths of the height
+    // give 10^0.8 and 10^3.2.
+    m_graph.FindAxis(2)->m_bLinear = false;
+    m_graph.FindAxis(2)->m_dMin = 1.0;
+    m_graph.FindAxis(2)->m_dMax = 1e4;
+    Paint();
+    drag(Expected(3, 20), Expected(5, 80));
+    EXPECT_NEAR(std::log10(y.m_dMin), 0.8, 0.02);
+    EXPECT_NEAR(std::log10(y.m_dMax), 3.2, 0.02);
 }
 
 namespace
@@ -461,4 +472,144 @@ TEST_F(ReportGraphWinTest, OnTwoColoursLineCurvesGetMarkersOfTheirOwn)
         EXPECT_EQ(count(dc.Ops(), SDrawOp::eEllipse), nColors == 2 ? 3 : 0);
     }
     EXPECT_EQ(m_pCurve->m_nMarker, 0); // the records keep their markers
+}
+
+// The menu's dialogs write into the graph on OK: the legend's place, an axis' limits (the
+// vertical axis is the first), and the window draws what they chose.
+TEST_F(ReportGraphWinTest, TheLegendAndAxisCommandsWriteTheirDialogsIntoTheGraph)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    CScriptedInput input;
+    m_model.SetInputSource(&input);
+    input.Click(CRSGraphLegendDlg::eFirstMode + 4).Click(eIdOk);
+    EXPECT_TRUE(m_win.OnCommand(CReportGraphWin::eCmdLegend));
+    EXPECT_EQ(m_graph.m_Legend.m_nMode, 4);
+    input.Call(
+        [this]
+        {
+            for (TWndHandle h : m_model.GetTopLevelWindows())
+                if (CWnd* p = m_model.FromHandle(h); p && p->GetDlgItem(CRSGraphAxisDlg::eMax))
+                {
+                    m_model.SetFocus(p->GetDlgItem(CRSGraphAxisDlg::eMax)->GetHandle());
+                    p->GetDlgItem(CRSGraphAxisDlg::eMax)->SendMessage(eEmSetSel, 0, -1);
+                }
+        });
+    input.Type(L"60").Click(eIdOk);
+    EXPECT_TRUE(m_win.OnCommand(CReportGraphWin::eCmdAxisProperties));
+    EXPECT_EQ(m_graph.FindAxis(2)->m_dMax, 60.0);
+    input.Click(eIdCancel);
+    EXPECT_TRUE(m_win.OnCommand(CReportGraphWin::eCmdAxisProperties));
+    EXPECT_EQ(m_graph.FindAxis(2)->m_dMax, 60.0);
+    m_model.SetInputSource(nullptr);
+    std::vector<std::wstring> const texts = Texts(Paint());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"60"), texts.end());
+}
+
+// Stacked, each shown curve gets a panel of its own, 15 pixels below the one before: three
+// curves in 200 pixels leave less than 80 each, so the panels are 80 high; curves cannot be
+// hidden from the menu there, and a band zooms its own panel's axes.
+TEST_F(ReportGraphWinTest, StackedPanelsShareTheHeightButKeepEightyPixels)
+{
+    EXPECT_EQ(CReportGraphWin::PanelHeight(3, 200), 80);
+    EXPECT_EQ(CReportGraphWin::PanelHeight(3, 600), 168);
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    m_graph.SetRect({0, 0, 400, 200}, false);
+    for (wchar_t const* psz : {L"Second", L"Third"})
+        m_graph.AddCurve(CStr(psz), m_pX, 1, m_pY, 2, nullptr, 0);
+    m_win.SetDrawMode(true);
+    std::vector<SRect> frames;
+    for (SDrawOp const& op : Paint())
+        if (op.m_eKind == SDrawOp::ePolygon && op.m_points.size() == 4 &&
+            op.m_brush.m_iStyle == eBrushHollow)
+            frames.push_back({op.m_points[0].m_x, op.m_points[0].m_y, op.m_points[2].m_x + 1,
+                              op.m_points[2].m_y + 1});
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(frames[i].m_top, static_cast<int>(15 + 95 * i)) << i;
+        EXPECT_EQ(frames[i].Height(), 80) << i;
+        EXPECT_EQ(frames[i].m_left, frames[0].m_left) << i;
+    }
+    std::vector<SMenuLine> curves;
+    m_model.SetMenuResponder(
+        [&](CMenu const& menu, SPoint)
+        {
+            curves = LinesOf(menu.GetSubMenu(3));
+            return 0u;
+        });
+    m_win.GetSafeWnd()->SendMessage(eWmRButtonUp, 0, 10 | (10 << 16));
+    ASSERT_EQ(curves.size(), 3u);
+    EXPECT_NE(curves[0].m_uFlags & CMenu::eGrayed, 0u);
+    // A band across the second panel's middle half zooms x and y to it.
+    CWnd& wnd = *m_win.GetSafeWnd();
+    SRect const& rc = frames[1];
+    auto const at = [](int x, int y) { return static_cast<TLParam>(x | (y << 16)); };
+    wnd.SendMessage(eWmLButtonDown, 0, at(rc.m_left + 10, rc.m_top + 20));
+    wnd.SendMessage(eWmMouseMove, 0, at(rc.m_left + 100, rc.m_top + 60));
+    wnd.SendMessage(eWmLButtonUp, 0, at(rc.m_left + 100, rc.m_top + 60));
+    CRSGraphAxisData const& y = *m_graph.FindAxis(2);
+    EXPECT_FALSE(y.m_bAutoMax);
+    EXPECT_GT(y.m_dMin, 20.0);
+    EXPECT_LT(y.m_dMax, 80.0);
+}
+
+// Copy as picture puts a metafile of the client area on the clipboard, its frame in
+// hundredths of a millimetre at 96 dots per inch; Ctrl+C does the same.
+TEST_F(ReportGraphWinTest, CopyAsPictureGivesAMetafileOfTheClientArea)
+{
+    m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
+    ASSERT_TRUE(m_win.OnCommand(CReportGraphWin::eCmdCopyPicture));
+    std::string const bytes = m_model.GetClipboardMetafile();
+    ASSERT_TRUE(IsEnhancedMetafile(bytes));
+    SRect const rc = m_win.GetSafeWnd()->GetClientRect();
+    auto const i32 = [&bytes](std::size_t n)
+    {
+        std::uint32_t u = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            u |= std::uint32_t(static_cast<unsigned char>(bytes[n + i])) << (8 * i);
+        return static_cast<std::int32_t>(u);
+    };
+    EXPECT_EQ(i32(32), rc.Width() * 2540 / 96 - 1);
+    EXPECT_EQ(i32(36), rc.Height() * 2540 / 96 - 1);
+    SPicture picture;
+    ASSERT_TRUE(DecodeEnhancedMetafile(bytes, picture));
+    EXPECT_EQ(picture.m_iWidth, rc.Width());
+}
+
+// A cursor shows its values on the axes: the x value under the plot and the y value beside
+// it, each in a box of its own.
+TEST_F(ReportGraphWinTest, ACursorShowsItsValuesOnTheAxes)
+{
+    std::vector<std::wstring> const before = Texts(Paint());
+    m_win.MoveCursor(0, true, Expected(5, 50));
+    std::vector<std::wstring> const after = Texts(Paint());
+    ASSERT_EQ(after.size(), before.size() + 2);
+    std::vector<double> values;
+    for (std::size_t i = before.size(); i < after.size(); ++i)
+        values.push_back(std::wcstod(after[i].c_str(), nullptr));
+    std::sort(values.begin(), values.end());
+    EXPECT_NEAR(values[0], 5.0, 0.05);
+    EXPECT_NEAR(values[1], 50.0, 0.5);
+}
+
+// A legend at the right stands beyond the right axis' labels and title, not over them.
+TEST_F(ReportGraphWinTest, ALegendAtTheRightClearsTheRightAxis)
+{
+    m_graph.m_Legend.m_nMode = 4;
+    auto const legendLeft = [this]
+    {
+        for (SDrawOp const& op : Paint())
+            if (op.m_eKind == SDrawOp::eText && op.m_sText == L"Run")
+                return op.m_rect.m_left;
+        return -1;
+    };
+    int const iWithout = legendLeft();
+    m_graph.FindAxis(3)->SetVisible(true);
+    int const iWith = legendLeft();
+    ASSERT_GT(iWithout, 0);
+    CRecordingDC dc;
+    CRSGraphAxisView right(*m_graph.FindAxis(3));
+    right.Measure(dc, 400, 300, nullptr, nullptr);
+    EXPECT_GE(iWith - iWithout, right.GetRoom() / 2);
+    EXPECT_GT(iWith, iWithout);
 }
