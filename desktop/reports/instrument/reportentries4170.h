@@ -41,6 +41,13 @@ public:
 
     void Clear() override;
     int HasEditor() override { return 1; }
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
+    // One row per cycle, then the statistics table and the notes (tabularreport.cpp).
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
 
     CStr m_sDefaultName;
     ETabReportType m_eKind;

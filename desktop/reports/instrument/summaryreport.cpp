@@ -3,6 +3,7 @@
 #include "calcdensora.h"
 #include "checkfield.h"
 #include "container.h"
+#include "cyclereport.h"
 #include "exportoptions.h"
 #include "formtemplate.h"
 #include "numericeditfield.h"
@@ -19,30 +20,9 @@
 
 namespace NKyn
 {
-namespace
-{
-
-CCalcDensora MakeCalculator(CSample4170 const& sample)
-{
-    SFoamInputs in;
-    sample.GetFoamInputs(in);
-    CCalcDensora calc(in.m_dCellVolume, in.m_dExpansionVolume, in.m_ubReversedFormula != 0,
-                      in.m_dSampleMass, in.m_dCupVolume);
-    calc.SetBulkDensity(in.m_dMaterialDensity);
-    calc.SetSolidsDensity(in.m_dDensity4);
-    calc.SetLiquidDensity(in.m_dDensity3);
-    return calc;
-}
-
-std::vector<double> Values(CCalcDensora::TVector const& v)
-{
-    return std::vector<double>(v.Data(), v.Data() + v.Size());
-}
-} // namespace
-
 bool CSummaryReportDataEdit::BuildSummaryRows(CSample4170& sample, CParameterTable& table)
 {
-    CCalcDensora const calc = MakeCalculator(sample);
+    CCalcDensora const calc = MakeReportCalculator(sample);
     CCollectedData4170::SCycleSet const& set = sample.GetCollected().GetAnalysisSet();
     CCalcDensora::TVector const p1(set.m_P1);
     CCalcDensora::TVector const p2(set.m_P2);
@@ -89,7 +69,7 @@ bool CSummaryReportDataEdit::BuildSummaryRows(CSample4170& sample, CParameterTab
             table.AddRow(TextOf(eTextFirstHeading + 4) + L":", TextOf(eTextNoConcentration));
             continue;
         }
-        std::vector<double> const values = Values(aCompute[i]());
+        std::vector<double> const values = ToValues(aCompute[i]());
         SNumSpread const spread = NumSpread(values, excluded);
         TFormatter<double> const& f = GetLowerLimit(i).GetFormatter();
         CStr const sUnit = f.GetUnitLabel();
