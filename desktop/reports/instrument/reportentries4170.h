@@ -119,6 +119,10 @@ public:
         eTextName = 23760
     };
     CStr GetName() override { return CStr(static_cast<unsigned int>(eTextName)); }
+    // The results of the run's foam method (spumexreport.cpp); an empty frame for another.
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
     int GetPageCount() override { return 1; }
     CStr GetPageTitle(int /*iIndex*/) override { return GetName(); }
 };

@@ -28,6 +28,21 @@ inline void FillReferenceSample(NKyn::CSample4170& sample, NSummaryRef::SCase co
     info.m_MaterialProperties.m_Density4 = DKynDensity(c.m_dSol);
 }
 
+// A value of the formatter's kind as a cell shows it, without and with its unit.
+inline std::wstring Cell(TFormatter<double> const& f, double d)
+{
+    TFormattedNumeric<double> v(f);
+    v.SetValue(d);
+    return v.FormatUnpadded().Text();
+}
+
+inline std::wstring CellWithUnit(TFormatter<double> const& f, double d)
+{
+    TFormattedNumeric<double> v(f);
+    v.SetValue(d);
+    return v.GetTextWithUnit(0).Text();
+}
+
 // The cells of one column, blank cells as empty texts.
 inline std::vector<std::wstring> ColumnCells(CReportTableData& table, int iColumn)
 {

@@ -36,20 +36,6 @@ void Build(CTabularReportDataEdit& report, CSample4170& sample, SBuilt& out)
         out.m_Items.push_back(entry.m_pItem.get());
 }
 
-std::wstring Cell(TFormatter<double> const& f, double d)
-{
-    TFormattedNumeric<double> v(f);
-    v.SetValue(d);
-    return v.FormatUnpadded().Text();
-}
-
-std::wstring WithUnit(TFormatter<double> const& f, double d)
-{
-    TFormattedNumeric<double> v(f);
-    v.SetValue(d);
-    return v.GetTextWithUnit(0).Text();
-}
-
 double IncludedMean(std::vector<double> const& v, std::vector<unsigned char> const& ex)
 {
     double dSum = 0;
@@ -134,11 +120,11 @@ TEST_F(TabularReport, StandardKindAgainstTheReference)
         EXPECT_EQ(ColumnCells(*pStats, 0),
                   (std::vector<std::wstring>{CStr(23733u).Text(), CStr(23734u).Text()}));
         EXPECT_EQ(ColumnCells(*pStats, 1),
-                  (std::vector<std::wstring>{WithUnit(g_fmtKynVolume, stat(0, 0)),
-                                             WithUnit(g_fmtKynDensity, stat(1, 0))}));
+                  (std::vector<std::wstring>{CellWithUnit(g_fmtKynVolume, stat(0, 0)),
+                                             CellWithUnit(g_fmtKynDensity, stat(1, 0))}));
         EXPECT_EQ(ColumnCells(*pStats, 2),
-                  (std::vector<std::wstring>{WithUnit(g_fmtKynVolume, stat(0, 1)),
-                                             WithUnit(g_fmtKynDensity, stat(1, 1))}));
+                  (std::vector<std::wstring>{CellWithUnit(g_fmtKynVolume, stat(0, 1)),
+                                             CellWithUnit(g_fmtKynDensity, stat(1, 1))}));
     }
 }
 
