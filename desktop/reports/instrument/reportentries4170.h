@@ -7,9 +7,14 @@
 #include "report4170.h"
 
 #include <memory>
+#include <vector>
+
+class CCalcDensora;
+class CReportGraphData;
 
 namespace NKyn
 {
+class CCollectedData4170;
 class CCombinedReportList4170;
 
 class CEquilReportDataEdit : public CEquilReportData
@@ -23,9 +28,42 @@ public:
     // The table instance when the table flag is set, then the graph instance when set.
     int GetSectionCount() override { return (m_fTable != 0 ? 1 : 0) + (m_fGraph != 0 ? 1 : 0); }
     CStr& GetSectionName(CStr& sOut, int iIndex) override;
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
+    // Instance 0 is the table when its flag is set, any other the graph (equilreport.cpp).
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
+
+    // The readings of cycles first, first + step, ... of the kind (every record without
+    // kinds), at most nMax; the selection ends at the first wanted cycle not stored.
+    std::vector<std::vector<float>>
+    ExtractEquilTraces(std::uint16_t uwKind, CCollectedData4170& data, std::size_t nMax) const;
+    // One reading as the quantity, in its display unit.
+    double PointValue(CCalcDensora const& calc, double dP1, double dT, double dP) const;
 
     EQuantity m_eDefaultQuantity;
+
+private:
+    std::uint16_t GetTraceKind() const;
+    CStr GetShortName() const;
+    CStr GetSubtitle() const;
+    CReportDataItemBase* BuildEquilTable(CSample4170& sample, CReportTypeData& type,
+                                         CReportModel& model, CReportDataItemBase* pPrevious);
+    CReportDataItemBase* BuildEquilGraph(CSample4170& sample, CReportTypeData& type,
+                                         CReportModel& model, CReportDataItemBase* pPrevious);
+    CReportGraphData* AddEquilGraph(CReportTypeData& type, CReportDataItemBase* pPrevious);
+    CReportDataItemBase* AddCycleCurves(std::vector<std::vector<float>> const& traces,
+                                        CSample4170& sample, CReportTypeData& type,
+                                        CReportModel& model, CReportDataItemBase* pPrevious);
+    bool AddTraceCurve(std::vector<float> const& trace, double dP1, double dT,
+                       CCalcDensora const& calc, int iOrdinal, CStr const& sName,
+                       CReportGraphData& graph, CReportModel& model);
 };
+
+double PointPoreVolume(CCalcDensora const& calc, double dP1, double dP);
+double PointSolidsConcentration(CCalcDensora const& calc, double dP1, double dP);
 
 class CTabularReportDataEdit : public CTabularReportData
 {
