@@ -1112,10 +1112,27 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
     EXPECT_NE(pdf.m_pages[0].find(ProgramText(23861)), std::string::npos) << pdf.m_pages[0];
     EXPECT_NE(pdf.m_pages[0].find(szAverage), std::string::npos) << szAverage << "\n"
                                                                  << pdf.m_pages[0];
+    // The tabular report: the second cycle's volume and its deviation from the average, the
+    // excluded first cycle marked.
+    char szVolume[32];
+    std::snprintf(szVolume, sizeof szVolume, "%.4f", v[1]);
+    char szDeviation[32];
+    std::snprintf(szDeviation, sizeof szDeviation, "%.4f", v[1] - dAverage);
+    std::string sPages;
+    for (std::string const& sPage : pdf.m_pages)
+        sPages += sPage;
+    for (std::string const& sText :
+         {ProgramText(23747), std::string(szVolume), std::string(szDeviation), std::string("1*")})
+        EXPECT_NE(sPages.find(sText), std::string::npos) << sText << "\n" << sPages;
     EXPECT_EQ(ReadFile(data / "road.rep").compare(0, 4, "\x0F\x07\x06\x03"), 0);
     std::string sCells;
     EXPECT_EQ(CheckReadersAgree(data / "road.xls", sCells), 0);
     EXPECT_NE(sCells.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sCells;
+    EXPECT_NE(sCells.find(XlsHexUtf8(u"Tabular Report")), std::string::npos) << sCells;
+    // The workbook takes the volumes as numbers.
+    EXPECT_NE(sCells.find("\tN\t" + std::string(szVolume) + "\n"), std::string::npos)
+        << szVolume << "\n"
+        << sCells;
 }
 
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/

@@ -4,6 +4,7 @@
 // until then a selected one makes its report type with its header only.
 #pragma once
 
+#include "editor.h"
 #include "report4170.h"
 
 #include <memory>
@@ -11,6 +12,7 @@
 
 class CCalcDensora;
 class CReportGraphData;
+class CTabPanelContainer;
 
 namespace NKyn
 {
@@ -86,9 +88,38 @@ public:
     CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
                                           CReportTypeData* pReportType, CReportModel& model,
                                           CReportDataItemBase* pPrevious) override;
+    // The page (23009, 23010 with the quantities at 60 F) beside the requesting editor's, or
+    // that page brought forward.
+    void OpenEditor(CVXBaseView* pOwner) override;
 
     CStr m_sDefaultName;
     ETabReportType m_eKind;
+};
+
+// The tabular report's page: its title, its seven column kinds and the statistics boxes of
+// the quantities offered; the owner's fields are refreshed when it closes, as the title may
+// have changed.
+class CTabularReportEditor : public CVXIEditor
+{
+public:
+    enum : int
+    {
+        eFormStandard = 23009,
+        eFormAsphalt = 23010,
+        eTitle = 101,
+        eFirstColumn = 102,
+        eAverage = 109,
+        eStdDev = 119,
+        eCoefVar = 129,
+        eFirstColumnLabel = 140
+    };
+
+    CTabularReportEditor(int iTemplateId, CVXBaseView* pOwner, CTabularReportDataEdit& report,
+                         CTabPanelContainer* pHost);
+    ~CTabularReportEditor() override;
+
+private:
+    CVXBaseView* m_pOwner;
 };
 
 class CTrendPlotDataEdit : public CTrendPlotData

@@ -1,13 +1,21 @@
 // The tabular report's generator and settings listing.
+#include "checkfield.h"
+#include "comboboxfield.h"
+#include "container.h"
 #include "cyclereport.h"
+#include "editfield.h"
 #include "exportoptions.h"
+#include "formtemplate.h"
 #include "numspread.h"
+#include "optionkeys.h"
 #include "parametertable.h"
 #include "reportentries4170.h"
 #include "reportitem.h"
 #include "reportmodel.h"
 #include "sample4170.h"
+#include "samplefamily4170.h"
 #include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 
 #include <boost/format.hpp>
 
@@ -305,5 +313,69 @@ CReportDataItemBase* CTabularReportDataEdit::AddReportParameters(CReportModel& m
         stats.AddBlankRow();
     }
     return stats.GetTable();
+}
+
+void CTabularReportDataEdit::OpenEditor(CVXBaseView* pOwner)
+{
+    auto* pEditor = dynamic_cast<Editor*>(pOwner);
+    auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr;
+    if (!pFrame)
+        return;
+    int const iTemplate = IsOptionKey(eOptionAsphalt) ? CTabularReportEditor::eFormAsphalt
+                                                      : CTabularReportEditor::eFormStandard;
+    if (int const iPage = pFrame->FindSubFrame(iTemplate); iPage >= 0)
+    {
+        pFrame->ShowSubFrame(iPage, 5);
+        return;
+    }
+    if (!HasFormTemplate(pFrame, iTemplate))
+        return;
+    int const iPage = pFrame->AddSubFrame(pFrame->GetEditorKey(pEditor), pFrame->GetSubset());
+    if (CContainer* pPage = pFrame->GetSubFrame(iPage))
+    {
+        new CTabularReportEditor(iTemplate, pOwner, *this, pPage);
+        pFrame->ActivateSubFrame(iPage);
+    }
+}
+
+CTabularReportEditor::CTabularReportEditor(int iTemplateId, CVXBaseView* pOwner,
+                                           CTabularReportDataEdit& report,
+                                           CTabPanelContainer* pHost)
+    : CVXIEditor(iTemplateId, pHost, &report, nullptr, CStr()), m_pOwner(pOwner)
+{
+    SaveUndo();
+    AddField(new CVXTextEditField(eTitle, &report.m_sTitle, CTabularReportData::eAnsiTitle));
+    int const nKinds = IsOptionKey(eOptionAsphalt) ? eMaxKind : 19;
+    for (int i = 0; i < CTabularReportData::eColumnCount; ++i)
+    {
+        ETableColumn& eKind = report.m_aeColumn[static_cast<std::size_t>(i)];
+        auto* pCombo = new CVXComboBoxTypedField<ETableColumn>(eFirstColumn + i, &eKind);
+        for (int v = 0; v <= nKinds; ++v)
+            pCombo->AddItemData(TextOf(eTextColumnKind + static_cast<unsigned int>(v)),
+                                static_cast<std::uint32_t>(v), v == eKind);
+        AddField(pCombo);
+    }
+    int const nOffered = std::min<int>(GetTabularColumnCount(), CTabularReportData::eQuantityCount);
+    for (int i = 0; i < nOffered; ++i)
+    {
+        std::size_t const u = static_cast<std::size_t>(i);
+        AddField(new CVXCheckField(eAverage + i, &report.m_anAverage[u]));
+        AddField(new CVXCheckField(eStdDev + i, &report.m_anStdDev[u]));
+        AddField(new CVXCheckField(eCoefVar + i, &report.m_anCoefVar[u]));
+    }
+    BindFields();
+    if (CWnd* pWnd = GetWnd())
+        for (int i = 0; i < CTabularReportData::eColumnCount; ++i)
+            if (CWnd* pLabel = pWnd->GetDlgItem(eFirstColumnLabel + i))
+                pLabel->SetWindowText(CStr(FormatFromStringId(eTextColumnLabel) % (i + 1)).Text());
+    if (std::uint16_t uwMask = 0; QueryDocumentStatus(*this, uwMask))
+        ApplyLockMask(uwMask, true);
+}
+
+CTabularReportEditor::~CTabularReportEditor()
+{
+    // The title may have changed.
+    if (m_pOwner)
+        m_pOwner->RefreshFields();
 }
 } // namespace NKyn

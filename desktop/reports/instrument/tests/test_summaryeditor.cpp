@@ -1,5 +1,7 @@
 // The summary's editor page beside a sample's editor, on the program's templates.
+#include "comboboxfield.h"
 #include "optionkeys.h"
+#include "reportentries4170.h"
 #include "reportoptions4170.h"
 #include "sampleeditortest.h"
 #include "summaryreport.h"
@@ -63,6 +65,41 @@ TEST_F(SummaryEditor, TheLimitsOpenWithTheirTestAndTheAsphaltPageHasTenRows)
         // A second request brings the same page forward.
         summary.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
         EXPECT_EQ(pFrame->FindSubFrame(iTemplate), iPage);
+    }
+}
+// The tabular report's page: 20 column kinds, 26 with the asphalt option, the stored one
+// chosen; statistics boxes for the quantities offered; a kind chosen reaches the record.
+TEST_F(SummaryEditor, TheTabularPageOffersItsKindsAndQuantities)
+{
+    for (bool fAsphalt : {false, true})
+    {
+        SCOPED_TRACE(fAsphalt);
+        if (fAsphalt)
+            SetOptionKey(eOptionAsphalt);
+        else
+            ClearOptionKey(eOptionAsphalt);
+        MakeSample(fAsphalt ? L"d.SMP" : L"c.SMP");
+        CContainer* pFrame = OpenFrame(fAsphalt ? L"d.SMP" : L"c.SMP", 0);
+        ASSERT_NE(pFrame, nullptr);
+        ASSERT_FALSE(pFrame->GetEditors().empty());
+        Editor* pOwner = pFrame->GetEditors().front();
+        static std::deque<CTabularReportDataEdit> s_Reports;
+        CTabularReportDataEdit& report =
+            s_Reports.emplace_back(CStr(L"Tab"), CTabularReportDataEdit::eStandardKind);
+        report.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
+        int const iPage = pFrame->FindSubFrame(fAsphalt ? 23010 : 23009);
+        ASSERT_GE(iPage, 0);
+        auto* pEditor = EditorOf<CTabularReportEditor>(pFrame->GetSubFrame(iPage));
+        ASSERT_NE(pEditor, nullptr);
+        auto* pSecond = dynamic_cast<CVXComboBoxField*>(pEditor->FindField(103));
+        ASSERT_NE(pSecond, nullptr);
+        EXPECT_EQ(pSecond->GetCount(), fAsphalt ? 26 : 20);
+        EXPECT_EQ(pSecond->GetCurSel(), 4); // the volume
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(pEditor->FindField(129 + i) != nullptr, i < (fAsphalt ? 10 : 7)) << i;
+        pSecond->SetSelection(14, true);
+        EXPECT_TRUE(pSecond->Commit());
+        EXPECT_EQ(report.m_aeColumn[1], 14);
     }
 }
 } // namespace
