@@ -1,11 +1,18 @@
 // The equilibration report's generators and settings listing: how each cycle's pressures
 // settled, reading by reading, as a table or a graph, or against the overlay samples.
+#include "checkfield.h"
 #include "collecteddata4170.h"
+#include "container.h"
 #include "cyclereport.h"
 #include "defaults.h"
 #include "exportoptions.h"
+#include "formtemplate.h"
+#include "graphaxissubeditor.h"
+#include "numericeditfield.h"
+#include "optionkeys.h"
 #include "overlaylist.h"
 #include "parametertable.h"
+#include "radiofield.h"
 #include "reportentries4170.h"
 #include "reportgraph.h"
 #include "reportitem.h"
@@ -14,6 +21,7 @@
 #include "sample4170.h"
 #include "samplefamily4170.h"
 #include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 
 #include <boost/format.hpp>
 
@@ -452,5 +460,96 @@ CReportDataItemBase* CEquilReportDataEdit::AddReportParameters(CReportModel& mod
     range(eEqTextXAuto, m_XAxis, g_fmtKynMinutes);
     range(eEqTextYAuto, m_YAxis, QuantityFormatter(m_eQuantity));
     return table.GetTable();
+}
+
+void CEquilReportDataEdit::RetypeYLimits()
+{
+    TFormatter<double> const& f = QuantityFormatter(m_eQuantity);
+    m_YAxis.SetMinimum(TFormattedNumeric<double>(f, m_YAxis.m_Minimum.GetValue()));
+    m_YAxis.SetMaximum(TFormattedNumeric<double>(f, m_YAxis.m_Maximum.GetValue()));
+}
+
+void CEquilReportDataEdit::OpenEditor(CVXBaseView* pOwner)
+{
+    auto* pEditor = dynamic_cast<Editor*>(pOwner);
+    auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr;
+    if (!pFrame)
+        return;
+    if (int const iPage = pFrame->FindSubFrame(CEquilReportEditor::eForm); iPage >= 0)
+    {
+        pFrame->ShowSubFrame(iPage, 5);
+        return;
+    }
+    if (!HasFormTemplate(pFrame, CEquilReportEditor::eForm))
+        return;
+    int const iPage = pFrame->AddSubFrame(pFrame->GetEditorKey(pEditor), pFrame->GetSubset());
+    if (CContainer* pPage = pFrame->GetSubFrame(iPage))
+    {
+        new CEquilReportEditor(pOwner, *this, pPage);
+        pFrame->ActivateSubFrame(iPage);
+    }
+}
+
+CEquilReportEditor::CEquilReportEditor(CVXBaseView* pOwner, CEquilReportDataEdit& report,
+                                       CTabPanelContainer* pHost)
+    : CVXIEditor(eForm, pHost, &report, nullptr, CStr()), m_pOwner(pOwner), m_Report(report)
+{
+    SaveUndo();
+    AddField(new CVXNumericEditField<unsigned short>(eFirstCycle, report.m_FirstCycle));
+    AddField(new CVXNumericEditField<unsigned short>(eCycleStep, report.m_CycleStep));
+    AddField(new CVXNumericEditField<unsigned short>(eCycles, report.m_Cycles));
+    AddField(new CVXNumericEditField<unsigned short>(ePointStep, report.m_PointStep));
+    m_pQuantity = new CVXComboBoxTypedField<EQuantity>(eQuantity, &report.m_eQuantity);
+    int const nLast = IsOptionKey(eOptionAsphalt) ? 10 : 7;
+    for (int q = 0; q <= nLast; ++q)
+        m_pQuantity->AddItemData(ShortName(q), static_cast<std::uint32_t>(q),
+                                 q == report.m_eQuantity);
+    AddField(m_pQuantity);
+    m_pQuantity->AddHandler(this, &CEquilReportEditor::OnQuantityChange, eEventSelChange, eQuantity,
+                            0);
+    report.m_XAxis.CreateSubEditor(this, eXAxisBase, false);
+    report.m_YAxis.CreateSubEditor(this, eYAxisBase, false);
+    AddField(new CVXCheckField(eLines, &report.m_fLines));
+    AddField(new CVXCheckField(ePoints, &report.m_fPoints));
+    AddField(new CVXCheckField(eTable, &report.m_fTable));
+    AddField(new CVXCheckField(eGraph, &report.m_fGraph));
+    if (report.m_eOverlay > eOverlaySamples)
+        report.m_eOverlay = eOverlayCycles;
+    AddField(new CVXRadioField(eOverlayFirst, eOverlayLast, &report.m_eOverlay));
+    report.RetypeYLimits();
+    // The x limits are times of the equilibration.
+    report.m_XAxis.SetMinimum(
+        TFormattedNumeric<double>(g_fmtKynEquilTime, report.m_XAxis.m_Minimum.GetValue()));
+    report.m_XAxis.SetMaximum(
+        TFormattedNumeric<double>(g_fmtKynEquilTime, report.m_XAxis.m_Maximum.GetValue()));
+    BindFields();
+    SetCaption(report.GetName());
+    RefreshOwner();
+    if (std::uint16_t uwMask = 0; QueryDocumentStatus(*this, uwMask))
+        ApplyLockMask(uwMask, true);
+}
+
+CEquilReportEditor::~CEquilReportEditor()
+{
+    RefreshOwner();
+}
+
+void CEquilReportEditor::RefreshOwner()
+{
+    if (m_pOwner)
+        m_pOwner->RefreshFields();
+}
+
+int CEquilReportEditor::OnQuantityChange(zEvent*)
+{
+    int const i = m_pQuantity->GetCurSel();
+    if (i < 0)
+        return 0;
+    m_Report.m_eQuantity = static_cast<EQuantity>(m_pQuantity->GetItemData(i));
+    m_Report.RetypeYLimits();
+    RefreshFields();
+    SetCaption(m_Report.GetName());
+    RefreshOwner();
+    return 0;
 }
 } // namespace NKyn

@@ -4,6 +4,7 @@
 // until then a selected one makes its report type with its header only.
 #pragma once
 
+#include "comboboxfield.h"
 #include "editor.h"
 #include "report4170.h"
 
@@ -44,6 +45,10 @@ public:
     ExtractEquilTraces(std::uint16_t uwKind, CCollectedData4170& data, std::size_t nMax) const;
     // One reading as the quantity, in its display unit.
     double PointValue(CCalcDensora const& calc, double dP1, double dT, double dP) const;
+    // The page (23012) beside the requesting editor's, or that page brought forward.
+    void OpenEditor(CVXBaseView* pOwner) override;
+    // The y limits carry the formatter of the quantity, their numbers kept.
+    void RetypeYLimits();
 
     EQuantity m_eDefaultQuantity;
 
@@ -120,6 +125,44 @@ public:
 
 private:
     CVXBaseView* m_pOwner;
+};
+
+// The equilibration report's page: the cycles and readings, the quantity, both axes, the
+// curve style, the instances and the overlay mode; a new quantity retypes the y limits and
+// the caption and has the requesting page refresh its report names.
+class CEquilReportEditor : public CVXIEditor
+{
+public:
+    enum : int
+    {
+        eForm = 23012,
+        eXAxisBase = 100,
+        eYAxisBase = 110,
+        eQuantity = 120,
+        eFirstCycle = 121,
+        eCycleStep = 122,
+        eCycles = 123,
+        ePointStep = 124,
+        eLines = 125,
+        ePoints = 126,
+        eTable = 127,
+        eGraph = 128,
+        eOverlayFirst = 129,
+        eOverlayLast = 130
+    };
+
+    CEquilReportEditor(CVXBaseView* pOwner, CEquilReportDataEdit& report,
+                       CTabPanelContainer* pHost);
+    ~CEquilReportEditor() override;
+
+    int OnQuantityChange(zEvent* pEvent);
+
+private:
+    void RefreshOwner();
+
+    CVXBaseView* m_pOwner;
+    CEquilReportDataEdit& m_Report;
+    CVXComboBoxTypedField<EQuantity>* m_pQuantity = nullptr;
 };
 
 class CTrendPlotDataEdit : public CTrendPlotData
