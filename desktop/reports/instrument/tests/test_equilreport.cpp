@@ -154,6 +154,27 @@ TEST_F(EquilReport, AMissingCycleEndsTheSelection)
     EXPECT_EQ(v[0][0], Reading({0, 2, 4}, 0));
 }
 
+// A point step of 0 from a file steps by one (it looped for ever); traces of cycles the
+// per-cycle vectors do not reach are not shown.
+TEST_F(EquilReport, AStoredPointStepOf0AndTracesBeyondTheCycles)
+{
+    auto pSample = MakeSample(L"beyond.SMP", 2, Traces(4, 3));
+    ASSERT_TRUE(pSample);
+    CEquilReportDataEdit report(eQuantityP2);
+    report.m_fTable = 1;
+    report.m_PointStep = UKynEquilReportPoints(static_cast<unsigned short>(0));
+    CReportTypeData* pType = Type();
+    auto* pTable = dynamic_cast<CReportTableData*>(
+        report.BuildReportItems(0, *pSample, pType, m_Model, nullptr));
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetColumnCount(), 2u);
+    EXPECT_EQ(pTable->GetColumn(0)->GetEntryCount(), 3u);
+    auto* pGraph = dynamic_cast<CReportGraphData*>(
+        report.BuildReportItems(1, *pSample, pType, m_Model, nullptr));
+    ASSERT_NE(pGraph, nullptr);
+    EXPECT_EQ(pGraph->GetCurves().size(), 2u);
+}
+
 TEST_F(EquilReport, NoTracesGiveTheirNotes)
 {
     auto pSample = MakeSample(L"none.SMP", 3, {});
