@@ -1,6 +1,7 @@
 // The equilibration report on samples whose traces are stored in their files.
 #include "calcdensora.h"
 #include "cyclereport.h"
+#include "cyclesampletesting.h"
 #include "overlaylist.h"
 #include "reportentries4170.h"
 #include "reportgraph.h"
@@ -274,5 +275,33 @@ TEST_F(EquilReport, OverlaySamplesAndTheLegend)
     EXPECT_EQ(curves[1]->m_crLine, GetDefaultCurveColor(1));
     EXPECT_EQ(curves[15]->m_crLine, GetDefaultCurveColor(0)); // entry 15, ordinal 16
     EXPECT_EQ(pGraph->m_Legend.m_nMode, 3);
+}
+// The settings listing: its rows in order, the y range only when not automatic.
+TEST_F(EquilReport, ListingRows)
+{
+    CEquilReportDataEdit report(eQuantityDensity);
+    report.m_YAxis.m_fAutoRange = 0;
+    report.m_YAxis.SetMinimum(TFormattedNumeric<double>(g_fmtKynDensity, 0.5));
+    report.m_YAxis.SetMaximum(TFormattedNumeric<double>(g_fmtKynDensity, 2.0));
+    CReportTypeData* pType = Type();
+    auto* pTable = dynamic_cast<CReportTableData*>(
+        report.AddReportParameters(m_Model, pType, nullptr, nullptr));
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_TRUE(pTable->GetTitle() == report.GetName());
+    std::vector<std::wstring> expected;
+    for (unsigned u : {23826u, 23827u, 23828u, 23829u, 23830u, 23832u, 23830u, 23834u, 23801u,
+                       23802u, 23803u, 23804u, 23805u})
+        expected.push_back(CStr(u).IsBlank() ? L"" : CStr(u).Text());
+    EXPECT_EQ(ColumnCells(*pTable, 0), expected);
+    std::vector<std::wstring> const values = ColumnCells(*pTable, 1);
+    ASSERT_EQ(values.size(), expected.size());
+    EXPECT_EQ(values[0], CStr(23094u).Text());
+    EXPECT_EQ(values[1], CStr(1481u).Text()); // no table
+    EXPECT_EQ(values[7], CStr(23835u).Text());
+    TFormattedNumeric<double> const hi(g_fmtKynDensity, 2.0);
+    EXPECT_EQ(values[12], (FormatFromStringId(23806) %
+                           TFormattedNumeric<double>(g_fmtKynDensity, 0.5).FormatUnpadded().Text() %
+                           hi.GetTextWithUnit(0).Text())
+                              .str());
 }
 } // namespace
