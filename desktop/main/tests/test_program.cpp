@@ -1135,6 +1135,50 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
         << sCells;
 }
 
+// A foam sample of method A (tests/fixtures/reportsample_file.py with method=1): its Report
+// button gives the foam report, the method's results and the cycle table, saved as PDF.
+TEST_F(CProgramTest, TheReportOfAFoamSampleShowsItsOpenAndClosedCells)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::path const volumes = m_dir / "volumes.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, (data / "foam.smp").string(), "method=1"},
+                  {}, volumes),
+              0);
+    std::istringstream is(ReadFile(volumes));
+    std::vector<double> v;
+    for (double d = 0; is >> d;)
+        v.push_back(d);
+    ASSERT_EQ(v.size(), 8u);
+    char szVolume[32];
+    std::snprintf(szVolume, sizeof szVolume, "%.4f", v[1]);
+    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("foam.smp") + ",click=1428" +
+                              ",click=1025," + TypedIntoTheSelector("foam.pdf") +
+                              ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    ASSERT_EQ(
+        Run({program.string(), "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    SPdfReading const pdf = ReadPdf(data / "foam.pdf");
+    ASSERT_GE(pdf.m_iPages, 1) << pdf.m_sInfo << ReadFile(out);
+    std::string sPages;
+    for (std::string const& sPage : pdf.m_pages)
+        sPages += sPage;
+    for (std::string const& sText : {ProgramText(23761), ProgramText(23773), ProgramText(23774),
+                                     std::string(szVolume), std::string("1*")})
+        EXPECT_NE(sPages.find(sText), std::string::npos) << sText << "\n" << sPages;
+    // Not the standard list's reports.
+    EXPECT_EQ(sPages.find(ProgramText(23850)), std::string::npos) << sPages;
+}
+
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/
 // scriptsample_file.py): its frame's Report button asks about each script once, the trusted
 // ones show numpy's numbers, the one that never ends is cancelled from the wait dialog, the
