@@ -1179,6 +1179,50 @@ TEST_F(CProgramTest, TheReportOfAFoamSampleShowsItsOpenAndClosedCells)
     EXPECT_EQ(sPages.find(ProgramText(23850)), std::string::npos) << sPages;
 }
 
+// A sample whose run kept its equilibration traces (reportsample_file.py with traces) and
+// whose report options choose the P2 equilibration report's table and graph: its Report
+// button shows both, saved as PDF.
+TEST_F(CProgramTest, TheEquilibrationReportOfASampleWithTracesShowsItsTableAndGraph)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::path const options = m_dir / "options.bin";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_EQUILOPTIONS_FILE_PY, VTR_REPORTRECORDS_REF_PY,
+                   VTR_UDRTYPE_REF_PY, options.string()},
+                  {}),
+              0);
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+             VTR_COLLECTEDDATA_REF_PY, (data / "traces.smp").string(), options.string(), "traces"},
+            {}),
+        0);
+    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("traces.smp") + ",click=1428" +
+                              ",click=1025," + TypedIntoTheSelector("traces.pdf") +
+                              ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    ASSERT_EQ(
+        Run({program.string(), "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    SPdfReading const pdf = ReadPdf(data / "traces.pdf");
+    ASSERT_GE(pdf.m_iPages, 2) << pdf.m_sInfo << ReadFile(out);
+    std::string sPages;
+    for (std::string const& sPage : pdf.m_pages)
+        sPages += sPage;
+    for (unsigned uiNote : {23824u, 23825u})
+        EXPECT_EQ(sPages.find(ProgramText(uiNote)), std::string::npos) << sPages;
+    // The graph: its reading axis and a curve per cycle; the table: a column per cycle.
+    for (std::string const& sText :
+         {ProgramText(23839), ProgramText(23053) + "8", ProgramText(23700)})
+        EXPECT_NE(sPages.find(sText), std::string::npos) << sText << "\n" << sPages;
+}
+
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/
 // scriptsample_file.py): its frame's Report button asks about each script once, the trusted
 // ones show numpy's numbers, the one that never ends is cancelled from the wait dialog, the

@@ -13,7 +13,7 @@ namespace
 enum : unsigned int
 {
     eTextEquilName = 23820,
-    eTextEquilInstance = 23821,
+    eTextEquilInstance = 23841,
     eTextLongName = 23087,
     eTextShortName = 23088,
     eTextTableInstance = 3103,

@@ -201,7 +201,7 @@ TEST_F(EquilReport, InstancesAndCurveStyles)
     ASSERT_EQ(report.GetSectionCount(), 1);
     CStr sName;
     EXPECT_TRUE(report.GetSectionName(sName, 0) ==
-                CStr(FormatFromStringId(23821) % CStr(23094u).Text() % CStr(23837u).Text()));
+                CStr(FormatFromStringId(23841) % CStr(23094u).Text() % CStr(23837u).Text()));
 
     auto pSample = MakeSample(L"style.SMP", 2, Traces(2, 3));
     ASSERT_TRUE(pSample);
