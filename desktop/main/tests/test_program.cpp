@@ -1113,10 +1113,115 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
     EXPECT_NE(pdf.m_pages[0].find(ProgramText(23861)), std::string::npos) << pdf.m_pages[0];
     EXPECT_NE(pdf.m_pages[0].find(szAverage), std::string::npos) << szAverage << "\n"
                                                                  << pdf.m_pages[0];
+    // The tabular report: the second cycle's volume and its deviation from the average, the
+    // excluded first cycle marked.
+    char szVolume[32];
+    std::snprintf(szVolume, sizeof szVolume, "%.4f", v[1]);
+    char szDeviation[32];
+    std::snprintf(szDeviation, sizeof szDeviation, "%.4f", v[1] - dAverage);
+    std::string sPages;
+    for (std::string const& sPage : pdf.m_pages)
+        sPages += sPage;
+    for (std::string const& sText :
+         {ProgramText(23747), std::string(szVolume), std::string(szDeviation), std::string("1*")})
+        EXPECT_NE(sPages.find(sText), std::string::npos) << sText << "\n" << sPages;
     EXPECT_EQ(ReadFile(data / "road.rep").compare(0, 4, "\x0F\x07\x06\x03"), 0);
     std::string sCells;
     EXPECT_EQ(CheckReadersAgree(data / "road.xls", sCells), 0);
     EXPECT_NE(sCells.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sCells;
+    EXPECT_NE(sCells.find(XlsHexUtf8(u"Tabular Report")), std::string::npos) << sCells;
+    // The workbook takes the volumes as numbers.
+    EXPECT_NE(sCells.find("\tN\t" + std::string(szVolume) + "\n"), std::string::npos)
+        << szVolume << "\n"
+        << sCells;
+}
+
+// A foam sample of method A (tests/fixtures/reportsample_file.py with method=1): its Report
+// button gives the foam report, the method's results and the cycle table, saved as PDF.
+TEST_F(CProgramTest, TheReportOfAFoamSampleShowsItsOpenAndClosedCells)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::path const volumes = m_dir / "volumes.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, (data / "foam.smp").string(), "method=1"},
+                  {}, volumes),
+              0);
+    std::istringstream is(ReadFile(volumes));
+    std::vector<double> v;
+    for (double d = 0; is >> d;)
+        v.push_back(d);
+    ASSERT_EQ(v.size(), 8u);
+    char szVolume[32];
+    std::snprintf(szVolume, sizeof szVolume, "%.4f", v[1]);
+    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("foam.smp") + ",click=1428" +
+                              ",click=1025," + TypedIntoTheSelector("foam.pdf") +
+                              ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    ASSERT_EQ(
+        Run({program.string(), "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    SPdfReading const pdf = ReadPdf(data / "foam.pdf");
+    ASSERT_GE(pdf.m_iPages, 1) << pdf.m_sInfo << ReadFile(out);
+    std::string sPages;
+    for (std::string const& sPage : pdf.m_pages)
+        sPages += sPage;
+    for (std::string const& sText : {ProgramText(23761), ProgramText(23773), ProgramText(23774),
+                                     std::string(szVolume), std::string("1*")})
+        EXPECT_NE(sPages.find(sText), std::string::npos) << sText << "\n" << sPages;
+    // Not the standard list's reports.
+    EXPECT_EQ(sPages.find(ProgramText(23850)), std::string::npos) << sPages;
+}
+
+// A sample whose run kept its equilibration traces (reportsample_file.py with traces) and
+// whose report options choose the P2 equilibration report's table and graph: its Report
+// button shows both, saved as PDF.
+TEST_F(CProgramTest, TheEquilibrationReportOfASampleWithTracesShowsItsTableAndGraph)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::path const options = m_dir / "options.bin";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_EQUILOPTIONS_FILE_PY, VTR_REPORTRECORDS_REF_PY,
+                   VTR_UDRTYPE_REF_PY, options.string()},
+                  {}),
+              0);
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+             VTR_COLLECTEDDATA_REF_PY, (data / "traces.smp").string(), options.string(), "traces"},
+            {}),
+        0);
+    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("traces.smp") + ",click=1428" +
+                              ",click=1025," + TypedIntoTheSelector("traces.pdf") +
+                              ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    ASSERT_EQ(
+        Run({program.string(), "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    SPdfReading const pdf = ReadPdf(data / "traces.pdf");
+    ASSERT_GE(pdf.m_iPages, 2) << pdf.m_sInfo << ReadFile(out);
+    std::string sPages;
+    for (std::string const& sPage : pdf.m_pages)
+        sPages += sPage;
+    for (unsigned uiNote : {23824u, 23825u})
+        EXPECT_EQ(sPages.find(ProgramText(uiNote)), std::string::npos) << sPages;
+    // The graph: its reading axis and a curve per cycle; the table: a column per cycle.
+    for (std::string const& sText :
+         {ProgramText(23839), ProgramText(23053) + "8", ProgramText(23700)})
+        EXPECT_NE(sPages.find(sText), std::string::npos) << sText << "\n" << sPages;
 }
 
 // A sample with a run whose report options choose every report but the user-defined one

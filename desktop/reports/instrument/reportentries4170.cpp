@@ -13,7 +13,7 @@ namespace
 enum : unsigned int
 {
     eTextEquilName = 23820,
-    eTextEquilInstance = 23821,
+    eTextEquilInstance = 23841,
     eTextLongName = 23087,
     eTextShortName = 23088,
     eTextTableInstance = 3103,
@@ -86,6 +86,14 @@ CEquilReportDataEdit::CEquilReportDataEdit(EQuantity eDefault) : m_eDefaultQuant
 void CEquilReportDataEdit::Clear()
 {
     CEquilReportData::Clear();
+    auto axis = [](CGraphAxisOptions& options, TFormatter<double> const& f)
+    {
+        options.m_fAutoRange = 1;
+        options.SetMinimum(TFormattedNumeric<double>(f, f.GetMinimum()));
+        options.SetMaximum(TFormattedNumeric<double>(f, f.GetMaximum()));
+    };
+    axis(m_XAxis, g_fmtKynMinutes);
+    axis(m_YAxis, g_fmtKynFillPressure);
     m_eQuantity = m_eDefaultQuantity;
 }
 

@@ -4,12 +4,20 @@
 // until then a selected one makes its report type with its header only.
 #pragma once
 
+#include "comboboxfield.h"
+#include "editor.h"
 #include "report4170.h"
 
 #include <memory>
+#include <vector>
+
+class CCalcDensora;
+class CReportGraphData;
+class CTabPanelContainer;
 
 namespace NKyn
 {
+class CCollectedData4170;
 class CCombinedReportList4170;
 
 class CEquilReportDataEdit : public CEquilReportData
@@ -23,9 +31,46 @@ public:
     // The table instance when the table flag is set, then the graph instance when set.
     int GetSectionCount() override { return (m_fTable != 0 ? 1 : 0) + (m_fGraph != 0 ? 1 : 0); }
     CStr& GetSectionName(CStr& sOut, int iIndex) override;
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
+    // Instance 0 is the table when its flag is set, any other the graph (equilreport.cpp).
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
+
+    // The readings of cycles first, first + step, ... of the kind (every record without
+    // kinds), at most nMax; the selection ends at the first wanted cycle not stored.
+    std::vector<std::vector<float>>
+    ExtractEquilTraces(std::uint16_t uwKind, CCollectedData4170& data, std::size_t nMax) const;
+    // One reading as the quantity, in its display unit.
+    double PointValue(CCalcDensora const& calc, double dP1, double dT, double dP) const;
+    // The page (23012) beside the requesting editor's, or that page brought forward.
+    void OpenEditor(CVXBaseView* pOwner) override;
+    // The y limits carry the formatter of the quantity, their numbers kept.
+    void RetypeYLimits();
 
     EQuantity m_eDefaultQuantity;
+
+private:
+    std::uint16_t GetTraceKind() const;
+    CStr GetShortName() const;
+    CStr GetSubtitle() const;
+    CReportDataItemBase* BuildEquilTable(CSample4170& sample, CReportTypeData& type,
+                                         CReportModel& model, CReportDataItemBase* pPrevious);
+    CReportDataItemBase* BuildEquilGraph(CSample4170& sample, CReportTypeData& type,
+                                         CReportModel& model, CReportDataItemBase* pPrevious);
+    CReportGraphData* AddEquilGraph(CReportTypeData& type, CReportDataItemBase* pPrevious);
+    CReportDataItemBase* AddCycleCurves(std::vector<std::vector<float>> const& traces,
+                                        CSample4170& sample, CReportTypeData& type,
+                                        CReportModel& model, CReportDataItemBase* pPrevious);
+    bool AddTraceCurve(std::vector<float> const& trace, double dP1, double dT,
+                       CCalcDensora const& calc, int iOrdinal, CStr const& sName,
+                       CReportGraphData& graph, CReportModel& model);
 };
+
+double PointPoreVolume(CCalcDensora const& calc, double dP1, double dP);
+double PointSolidsConcentration(CCalcDensora const& calc, double dP1, double dP);
 
 class CTabularReportDataEdit : public CTabularReportData
 {
@@ -41,9 +86,83 @@ public:
 
     void Clear() override;
     int HasEditor() override { return 1; }
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
+    // One row per cycle, then the statistics table and the notes (tabularreport.cpp).
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
+    // The page (23009, 23010 with the quantities at 60 F) beside the requesting editor's, or
+    // that page brought forward.
+    void OpenEditor(CVXBaseView* pOwner) override;
 
     CStr m_sDefaultName;
     ETabReportType m_eKind;
+};
+
+// The tabular report's page: its title, its seven column kinds and the statistics boxes of
+// the quantities offered; the owner's fields are refreshed when it closes, as the title may
+// have changed.
+class CTabularReportEditor : public CVXIEditor
+{
+public:
+    enum : int
+    {
+        eFormStandard = 23009,
+        eFormAsphalt = 23010,
+        eTitle = 101,
+        eFirstColumn = 102,
+        eAverage = 109,
+        eStdDev = 119,
+        eCoefVar = 129,
+        eFirstColumnLabel = 140
+    };
+
+    CTabularReportEditor(int iTemplateId, CVXBaseView* pOwner, CTabularReportDataEdit& report,
+                         CTabPanelContainer* pHost);
+    ~CTabularReportEditor() override;
+
+private:
+    CVXBaseView* m_pOwner;
+};
+
+// The equilibration report's page: the cycles and readings, the quantity, both axes, the
+// curve style, the instances and the overlay mode; a new quantity retypes the y limits and
+// the caption and has the requesting page refresh its report names.
+class CEquilReportEditor : public CVXIEditor
+{
+public:
+    enum : int
+    {
+        eForm = 23012,
+        eXAxisBase = 100,
+        eYAxisBase = 110,
+        eQuantity = 120,
+        eFirstCycle = 121,
+        eCycleStep = 122,
+        eCycles = 123,
+        ePointStep = 124,
+        eLines = 125,
+        ePoints = 126,
+        eTable = 127,
+        eGraph = 128,
+        eOverlayFirst = 129,
+        eOverlayLast = 130
+    };
+
+    CEquilReportEditor(CVXBaseView* pOwner, CEquilReportDataEdit& report,
+                       CTabPanelContainer* pHost);
+    ~CEquilReportEditor() override;
+
+    int OnQuantityChange(zEvent* pEvent);
+
+private:
+    void RefreshOwner();
+
+    CVXBaseView* m_pOwner;
+    CEquilReportDataEdit& m_Report;
+    CVXComboBoxTypedField<EQuantity>* m_pQuantity = nullptr;
 };
 
 class CTrendPlotDataEdit : public CTrendPlotData
@@ -141,6 +260,10 @@ public:
         eTextName = 23760
     };
     CStr GetName() override { return CStr(static_cast<unsigned int>(eTextName)); }
+    // The results of the run's foam method (spumexreport.cpp); an empty frame for another.
+    CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
+                                          CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious) override;
     int GetPageCount() override { return 1; }
     CStr GetPageTitle(int /*iIndex*/) override { return GetName(); }
 };

@@ -4,6 +4,7 @@
 #include "checkfield.h"
 #include "combinedreport.h"
 #include "container.h"
+#include "cyclereport.h"
 #include "exportoptions.h"
 #include "formtemplate.h"
 #include "numericeditfield.h"
@@ -21,15 +22,6 @@
 
 namespace NKyn
 {
-namespace
-{
-
-std::vector<double> Values(CCalcDensora::TVector const& v)
-{
-    return std::vector<double>(v.Data(), v.Data() + v.Size());
-}
-} // namespace
-
 bool CSummaryReportDataEdit::BuildSummaryRows(CSample4170& sample, CParameterTable& table)
 {
     CCalcDensora const calc = MakeReportCalculator(sample);
@@ -79,7 +71,7 @@ bool CSummaryReportDataEdit::BuildSummaryRows(CSample4170& sample, CParameterTab
             table.AddRow(TextOf(eTextFirstHeading + 4) + L":", TextOf(eTextNoConcentration));
             continue;
         }
-        std::vector<double> const values = Values(aCompute[i]());
+        std::vector<double> const values = ToValues(aCompute[i]());
         SNumSpread const spread = NumSpread(values, excluded);
         TFormatter<double> const& f = GetLowerLimit(i).GetFormatter();
         CStr const sUnit = f.GetUnitLabel();

@@ -1,6 +1,7 @@
 #include "trendplot.h"
 
 #include "collecteddata4170.h"
+#include "cyclereport.h"
 #include "defaults.h"
 #include "exportoptions.h"
 #include "filespec.h"
@@ -230,18 +231,6 @@ void LinkItem(CReportDataItemBase& item, CReportDataItemBase* pPrevious, std::ui
         item.ResetLinks();
 }
 } // namespace
-
-CCalcDensora MakeReportCalculator(CSample4170 const& sample)
-{
-    SFoamInputs in;
-    sample.GetFoamInputs(in);
-    CCalcDensora calc(in.m_dCellVolume, in.m_dExpansionVolume, in.m_ubReversedFormula != 0,
-                      in.m_dSampleMass, in.m_dCupVolume);
-    calc.SetBulkDensity(in.m_dMaterialDensity);
-    calc.SetSolidsDensity(in.m_dDensity4);
-    calc.SetLiquidDensity(in.m_dDensity3);
-    return calc;
-}
 
 TFormatter<double> const* GetTrendYFormatter(EYAxis eY)
 {

@@ -45,9 +45,6 @@ enum : unsigned int
     eTrendRightAxisId = 3
 };
 
-// The calculator of the sample's run: cell and expansion volumes, mass, cup and densities.
-CCalcDensora MakeReportCalculator(CSample4170 const& sample);
-
 // The formatter of a Y quantity 0 to 11; null for any other value.
 TFormatter<double> const* GetTrendYFormatter(NTrendPlot::EYAxis eY);
 // The formatter of an X quantity; a neutral one for values above 2.

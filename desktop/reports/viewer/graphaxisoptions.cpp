@@ -1,6 +1,7 @@
 #include "graphaxisoptions.h"
 
 #include "globalformatters.h"
+#include "graphaxissubeditor.h"
 #include "reportstream.h"
 #include "typeregistration.h"
 
@@ -100,4 +101,11 @@ std::int16_t CGraphAxisOptions::WriteBody(std::ostream& os)
     NReportStream::WriteF64(os, m_Maximum.GetValue());
     NReportStream::WriteU16(os, m_eScale);
     return os.good() ? 1 : 0;
+}
+
+CGraphAxisSubEditor* CGraphAxisOptions::CreateSubEditor(CVXBaseView* pView, unsigned int uiBase,
+                                                        bool fWithScale)
+{
+    m_pSubEditor = new CGraphAxisSubEditor(pView, this, uiBase, fWithScale);
+    return m_pSubEditor;
 }

@@ -18,6 +18,9 @@
 
 #include <cstdint>
 
+class CGraphAxisSubEditor;
+class CVXBaseView;
+
 enum ELogLinearAxis : std::uint16_t
 {
     eLinearAxis = 0,
@@ -56,8 +59,16 @@ public:
     void SetMinimumValue(double d) { m_Minimum.SetValue(d); }
     void SetMaximumValue(double d) { m_Maximum.SetValue(d); }
 
+    // A sub-editor of this record for the view's controls from uiBase on; the view owns
+    // it. Remembered as the last one made; an assignment keeps the target's.
+    CGraphAxisSubEditor* CreateSubEditor(CVXBaseView* pView, unsigned int uiBase, bool fWithScale);
+    CGraphAxisSubEditor* GetSubEditor() const { return m_pSubEditor; }
+
     std::uint16_t m_fAutoRange = 1;
     TFormattedNumeric<double> m_Minimum;
     TFormattedNumeric<double> m_Maximum;
     ELogLinearAxis m_eScale = eLinearAxis;
+
+private:
+    CGraphAxisSubEditor* m_pSubEditor = nullptr; // owned by its view
 };

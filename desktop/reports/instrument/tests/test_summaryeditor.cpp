@@ -1,6 +1,7 @@
 // The summary's editor page beside a sample's editor, on the program's templates.
 #include "buttonfield.h"
 #include "combinedreport.h"
+#include "comboboxfield.h"
 #include "listboxfield.h"
 #include "optionkeys.h"
 #include "reportentries4170.h"
@@ -69,6 +70,84 @@ TEST_F(SummaryEditor, TheLimitsOpenWithTheirTestAndTheAsphaltPageHasTenRows)
         // A second request brings the same page forward.
         summary.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
         EXPECT_EQ(pFrame->FindSubFrame(iTemplate), iPage);
+    }
+}
+// The tabular report's page: 20 column kinds, 26 with the asphalt option, the stored one
+// chosen; statistics boxes for the quantities offered; a kind chosen reaches the record.
+TEST_F(SummaryEditor, TheTabularPageOffersItsKindsAndQuantities)
+{
+    for (bool fAsphalt : {false, true})
+    {
+        SCOPED_TRACE(fAsphalt);
+        if (fAsphalt)
+            SetOptionKey(eOptionAsphalt);
+        else
+            ClearOptionKey(eOptionAsphalt);
+        MakeSample(fAsphalt ? L"d.SMP" : L"c.SMP");
+        CContainer* pFrame = OpenFrame(fAsphalt ? L"d.SMP" : L"c.SMP", 0);
+        ASSERT_NE(pFrame, nullptr);
+        ASSERT_FALSE(pFrame->GetEditors().empty());
+        Editor* pOwner = pFrame->GetEditors().front();
+        static std::deque<CTabularReportDataEdit> s_Reports;
+        CTabularReportDataEdit& report =
+            s_Reports.emplace_back(CStr(L"Tab"), CTabularReportDataEdit::eStandardKind);
+        report.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
+        int const iPage = pFrame->FindSubFrame(fAsphalt ? 23010 : 23009);
+        ASSERT_GE(iPage, 0);
+        auto* pEditor = EditorOf<CTabularReportEditor>(pFrame->GetSubFrame(iPage));
+        ASSERT_NE(pEditor, nullptr);
+        auto* pSecond = dynamic_cast<CVXComboBoxField*>(pEditor->FindField(103));
+        ASSERT_NE(pSecond, nullptr);
+        EXPECT_EQ(pSecond->GetCount(), fAsphalt ? 26 : 20);
+        EXPECT_EQ(pSecond->GetCurSel(), 4); // the volume
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(pEditor->FindField(129 + i) != nullptr, i < (fAsphalt ? 10 : 7)) << i;
+        pSecond->SetSelection(14, true);
+        EXPECT_TRUE(pSecond->Commit());
+        EXPECT_EQ(report.m_aeColumn[1], 14);
+    }
+}
+// The equilibration page: 8 quantities, 11 with the asphalt option; the automatic range
+// disables both limits; a new quantity retypes the y limits, keeping their numbers.
+TEST_F(SummaryEditor, TheEquilibrationPageRetypesItsYLimits)
+{
+    for (bool fAsphalt : {false, true})
+    {
+        SCOPED_TRACE(fAsphalt);
+        if (fAsphalt)
+            SetOptionKey(eOptionAsphalt);
+        else
+            ClearOptionKey(eOptionAsphalt);
+        MakeSample(fAsphalt ? L"f.SMP" : L"e.SMP");
+        CContainer* pFrame = OpenFrame(fAsphalt ? L"f.SMP" : L"e.SMP", 0);
+        ASSERT_NE(pFrame, nullptr);
+        ASSERT_FALSE(pFrame->GetEditors().empty());
+        Editor* pOwner = pFrame->GetEditors().front();
+        static std::deque<CEquilReportDataEdit> s_Reports;
+        CEquilReportDataEdit& report = s_Reports.emplace_back(eQuantityP2);
+        report.m_YAxis.m_fAutoRange = 0;
+        report.OpenEditor(dynamic_cast<CVXBaseView*>(pOwner));
+        int const iPage = pFrame->FindSubFrame(23012);
+        ASSERT_GE(iPage, 0);
+        auto* pEditor = EditorOf<CEquilReportEditor>(pFrame->GetSubFrame(iPage));
+        ASSERT_NE(pEditor, nullptr);
+        auto* pQuantity = dynamic_cast<CVXComboBoxField*>(pEditor->FindField(120));
+        ASSERT_NE(pQuantity, nullptr);
+        EXPECT_EQ(pQuantity->GetCount(), fAsphalt ? 11 : 8);
+        EXPECT_EQ(pQuantity->GetCurSel(), 1);
+        CWnd* pWnd = pEditor->GetWnd();
+        ASSERT_NE(pWnd, nullptr);
+        EXPECT_FALSE(pWnd->GetDlgItem(102)->IsEnabled()); // x automatic
+        EXPECT_FALSE(pWnd->GetDlgItem(103)->IsEnabled());
+        EXPECT_TRUE(pWnd->GetDlgItem(112)->IsEnabled()); // y fixed
+        EXPECT_EQ(&report.m_XAxis.m_Minimum.GetFormatter(), &g_fmtKynEquilTime);
+        EXPECT_EQ(&report.m_YAxis.m_Minimum.GetFormatter(), &g_fmtKynFillPressure);
+        double const dMaximum = report.m_YAxis.m_Maximum.GetValue();
+        pQuantity->SetSelection(3, true);
+        pEditor->OnQuantityChange(nullptr);
+        EXPECT_EQ(report.m_eQuantity, eQuantityDensity);
+        EXPECT_EQ(&report.m_YAxis.m_Maximum.GetFormatter(), &g_fmtKynDensity);
+        EXPECT_EQ(report.m_YAxis.m_Maximum.GetValue(), dMaximum); // the number kept
     }
 }
 } // namespace

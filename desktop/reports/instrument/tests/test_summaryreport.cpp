@@ -1,4 +1,5 @@
 #include "calcdensora.h"
+#include "cyclesampletesting.h"
 #include "optionkeys.h"
 #include "reportmodel.h"
 #include "reportoptions4170.h"
@@ -6,7 +7,6 @@
 #include "sample4170.h"
 #include "sampleinfo4170.h"
 #include "summaryreport.h"
-#include "summaryreport_ref.inc"
 
 #include <gtest/gtest.h>
 
@@ -53,23 +53,7 @@ protected:
     }
     ~SummaryReport() override { ClearOptionKey(eOptionAsphalt); }
 
-    void Fill(CSample4170& sample, NSummaryRef::SCase const& c)
-    {
-        SCellVolumes set;
-        set.m_CellVolume = DKynCellVolume(c.m_dCell);
-        set.m_ExpansionVolume = DKynExpansionVolume(c.m_dExp);
-        CCollectedData4170& data = sample.GetCollected();
-        data.SetCalibrationSet(0, set);
-        data.SelectCalibrationSet(0, 1);
-        for (std::size_t i = 0; i < c.m_P1.size(); ++i)
-            data.PutAnalysisCycle(c.m_P1[i], c.m_P2[i], c.m_T[i], 60u * static_cast<unsigned>(i),
-                                  c.m_Excluded[i], static_cast<std::uint16_t>(i));
-        CSampleInfo4170& info = sample.GetInfo();
-        info.SetSampleMass(DKynSampleMass(c.m_dMass));
-        info.m_MaterialProperties.m_Density1 = DKynDensity(c.m_dRef);
-        info.m_MaterialProperties.m_Density3 = DKynDensity(c.m_dLiq);
-        info.m_MaterialProperties.m_Density4 = DKynDensity(c.m_dSol);
-    }
+    void Fill(CSample4170& sample, NSummaryRef::SCase const& c) { FillReferenceSample(sample, c); }
 };
 
 std::wstring ValueText(TFormatter<double> const& f, double d)
