@@ -33,7 +33,7 @@ enum : unsigned int
 {
     eTextXAxis = 23053,
     eTextYAxis = 23059,
-    eTextNoConcentration = 23251,
+    eTextTrendNoConcentration = 23251,
     eTextSubtitle = 23807,
     eTextName = 23808,
     eTextExcluded = 23810,
@@ -43,7 +43,7 @@ enum : unsigned int
     eTextNSigma = 23814,
     eTextRange = 23806,
     eTextRangeRow = 23805,
-    eTextNoData = 3140
+    eTextTrendNoData = 3140
 };
 enum : int
 {
@@ -468,7 +468,7 @@ double PlotTrendQuantity(STrendCurveMap& map, CReportGraphData& graph, CReportMo
         return dMean;
     CTrendPlotData const& s = *pSettings;
 
-    CStr const sNoData = TextOf(eTextNoData);
+    CStr const sNoData = TextOf(eTextTrendNoData);
     CStr const sUnit = fY.GetUnitLabel();
     CStr const sMean = fNoData ? sNoData : fY.FormatUnpadded(dMean);
     CStr const sStdDev = fNoData ? sNoData : fY.FormatUnpadded(dStdDev);
@@ -622,7 +622,7 @@ CReportDataItemBase* CTrendPlotDataEdit::BuildReportItems(int /*iInstance*/, CSa
         !MakeReportCalculator(sample).CanCalculateTotalSolidsConc())
     {
         auto* pText = static_cast<CReportTextData*>(pReportType->AddTextItem());
-        pText->SetText(TextOf(eTextNoConcentration));
+        pText->SetText(TextOf(eTextTrendNoConcentration));
         pText->m_bPlainText = 1;
         pText->SetRect(SRect{eLeft, 0, eRight, 50}, false);
         pText->SetReadOnly(true);
