@@ -99,7 +99,11 @@ CSPCReportOptEditor::CSPCReportOptEditor(int iTemplateId, CTabPanelContainer* pH
         AddField(m_pReportList);
         m_pReportList->AddHandler(this, &CSPCReportOptEditor::OnReportChecked, eEventCheckChange,
                                   0);
+        m_pReportList->AddHandler(this, &CSPCReportOptEditor::OnReportSelected, eEventSelChange, 0);
+        m_pReportList->AddHandler(this, &CSPCReportOptEditor::OpenReportEditor, eEventDblClick, 0);
     }
+    if (auto* p = AddButton(*this, eEditReportButton))
+        p->AddHandler(this, &CSPCReportOptEditor::OpenReportEditor, eEventClick, eEditReportButton);
     if (HasControl(*this, eHeaderCheck))
         AddField(new CVXCheckField(eHeaderCheck, &pOptions->m_wShowHeaderText));
     if (HasControl(*this, eHeaderText))
@@ -149,6 +153,51 @@ void CSPCReportOptEditor::UpdateControls()
     EnableControl(eHeaderText, m_pOptions->m_wShowHeaderText != 0);
     for (int iId : {1177, 1178, 1179, 1210, 1213})
         EnableControl(iId, m_pOptions->m_wShowLogo != 0);
+    CSPCReport* const pSelected = GetSelectedReport();
+    EnableControl(eEditReportButton, pSelected && pSelected->HasEditor() != 0);
+}
+
+CSPCReport* CSPCReportOptEditor::GetSelectedReport()
+{
+    if (!m_pReportList || !m_pReportList->GetSafeWnd())
+        return nullptr;
+    int const i = m_pReportList->GetCurSel();
+    if (i < 0 || i >= m_pReportList->GetCount())
+        return nullptr;
+    return dynamic_cast<CSPCReport*>(m_pOptions->GetReportList().GetAt(
+        static_cast<std::uint16_t>(m_pReportList->GetItemData(i))));
+}
+
+int CSPCReportOptEditor::OnReportSelected(zEvent*)
+{
+    UpdateControls();
+    return 1;
+}
+
+int CSPCReportOptEditor::OpenReportEditor(zEvent*)
+{
+    CSPCReport* const pReport = GetSelectedReport();
+    auto* pFrame = dynamic_cast<CContainer*>(GetHost());
+    if (!pReport || !pFrame || pReport->HasEditor() == 0 || pReport->GetEditorTabId() == 0)
+        return 1;
+    for (std::size_t i = 0; i < pFrame->GetSubFrameCount(); ++i)
+    {
+        CContainer* const pSub = pFrame->GetSubFrame(static_cast<int>(i));
+        Editor* const pEditor = pSub ? pSub->GetCurrentEditor() : nullptr;
+        if (pEditor && pEditor->GetData() == pReport)
+        {
+            pFrame->ShowSubFrame(static_cast<int>(i), 1);
+            pFrame->ActivateSubFrame(static_cast<int>(i));
+            return 1;
+        }
+    }
+    if (!HasFormTemplate(pFrame, pReport->GetEditorFormId()))
+        return 1;
+    int const iPage = pFrame->AddSubFrame(pFrame->GetEditorKey(this), pFrame->GetSubset());
+    CContainer* const pPage = pFrame->GetSubFrame(iPage);
+    if (pPage && pReport->OpenEditor(pPage))
+        pFrame->ActivateSubFrame(iPage);
+    return 1;
 }
 
 void CSPCReportOptEditor::FillReportList()
@@ -276,6 +325,80 @@ int CSPCReportOptEditor::OnVariables(zEvent*)
 {
     EditVariables();
     return 1;
+}
+
+CSPCTabularEditor::CSPCTabularEditor(CTabPanelContainer* pHost, CSPCTabularReport& report)
+    : CVXIEditor(eTemplateId, pHost, &report, nullptr, CStr()), m_pReport(&report)
+{
+    SaveUndo();
+    if (HasControl(*this, eVariableList))
+    {
+        m_pVariables = new CVXCheckListBoxField(eVariableList);
+        AddField(m_pVariables);
+        m_pVariables->AddHandler(this, &CSPCTabularEditor::OnVariableChecked, eEventCheckChange, 0);
+    }
+    // A sort this editor does not offer becomes the time order here.
+    if (HasControl(*this, eSortByTime))
+        AddField(new CVXRadioField(eSortByTime, eSortByFile, &report.m_uwSort));
+    BindFields();
+    SetModified(false);
+}
+
+CSPCTabularEditor::~CSPCTabularEditor() = default;
+
+bool CSPCTabularEditor::BindFields()
+{
+    bool const fBound = CVXIEditor::BindFields();
+    FillVariableList();
+    return fBound;
+}
+
+void CSPCTabularEditor::RefreshFields()
+{
+    CVXIEditor::RefreshFields();
+    FillVariableList();
+}
+
+void CSPCTabularEditor::FillVariableList()
+{
+    CSPCReportOpt* const pOptions = m_pReport->GetOptions();
+    if (!m_pVariables || !m_pVariables->GetSafeWnd() || !pOptions)
+        return;
+    m_pVariables->ResetContent();
+    for (std::uint16_t uwId : pOptions->GetVarList().GetIds())
+        if (uwId != 0)
+            m_pVariables->AddItemData(m_pReport->GetVariableText(uwId), uwId,
+                                      m_pReport->m_setIds.count(uwId) != 0);
+}
+
+int CSPCTabularEditor::OnVariableChecked(zEvent*)
+{
+    int const i = m_pVariables ? m_pVariables->GetCurSel() : -1;
+    if (i < 0 || i >= m_pVariables->GetCount())
+        return 1;
+    auto const uwId = static_cast<std::uint16_t>(m_pVariables->GetItemData(i));
+    bool const fChecked = m_pVariables->IsItemChecked(i);
+    if (fChecked == (m_pReport->m_setIds.count(uwId) != 0))
+        return 1;
+    if (fChecked && uwId != 0)
+        m_pReport->m_setIds.insert(uwId);
+    else if (!fChecked)
+        m_pReport->m_setIds.erase(uwId);
+    SetModified(true);
+    return 1;
+}
+
+bool CSPCTabularReport::OpenEditor(CContainer* pFrame)
+{
+    if (!pFrame || !HasFormTemplate(pFrame, eEditorTemplate))
+        return false;
+    new CSPCTabularEditor(pFrame, *this);
+    return true;
+}
+
+bool CSPCGraphSet::OpenEditor(CContainer* /*pFrame*/)
+{
+    return false;
 }
 
 namespace NKyn

@@ -18,6 +18,8 @@ class CVXButtonField;
 class CVXCheckListBoxField;
 class CVXRadioField;
 class CSubEditor;
+class CSPCReport;
+class CSPCTabularReport;
 
 class CSPCReportOptEditor : public CVXIEditor
 {
@@ -36,7 +38,8 @@ public:
         eSamplesButton = 1238,
         eRecalcCheck = 1241,
         eShowReportsButton = 1343,
-        eOptionsCombo = 1171
+        eOptionsCombo = 1171,
+        eEditReportButton = 1220
     };
     enum : unsigned int
     {
@@ -65,6 +68,11 @@ public:
     // Saves the options over the chosen file, after a question when that is another
     // options file already there.
     int OnOptionsFileChosen(zEvent* pEvent);
+    int OnReportSelected(zEvent* pEvent);
+    // The selected report's editor in a sub-frame of the options' frame: the one already
+    // open is brought forward.
+    int OpenReportEditor(zEvent* pEvent = nullptr);
+    CSPCReport* GetSelectedReport();
     void FillReportList();
     void UpdateControls();
 
@@ -74,6 +82,31 @@ protected:
     CSubEditor* m_pDestination = nullptr;
     CFileSelectComboField* m_pFileCombo = nullptr;
     CStr m_sCurrentFile;
+};
+
+// The variables of the tabular report are those its options offer, without the id-0 entry.
+class CSPCTabularEditor : public CVXIEditor
+{
+public:
+    enum : int
+    {
+        eTemplateId = 1141,
+        eVariableList = 1244,
+        eSortByTime = 1332,
+        eSortByFile = 1333
+    };
+
+    CSPCTabularEditor(CTabPanelContainer* pHost, CSPCTabularReport& report);
+    ~CSPCTabularEditor() override;
+
+    bool BindFields() override;
+    void RefreshFields() override;
+    int OnVariableChecked(zEvent* pEvent);
+    void FillVariableList();
+
+private:
+    CSPCTabularReport* m_pReport; // not owned
+    CVXCheckListBoxField* m_pVariables = nullptr;
 };
 
 namespace NKyn

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CBaseSPCVariable;
+class CContainer;
 class CReportModel;
 class CReportTypeData;
 class CSPCAllData;
@@ -65,6 +66,9 @@ public:
     int HasEditor() override { return 1; }
     int GetPageCount() override { return 1; }
     int GetSectionCount() override { return GetPageCount(); }
+    using CCoordSubset::OpenEditor;
+    // Makes this report's editor form in the frame; false when the program lacks its form.
+    virtual bool OpenEditor(CContainer* pFrame) = 0;
     // Fills one page of the report from the store; the sample list is not read.
     virtual void GenerateReport(int iPage, CSPCAllData const& data, CSPCSampleList const* pSamples,
                                 CReportModel& model, CReportTypeData* pPage) = 0;
@@ -147,6 +151,7 @@ public:
     int GetEditorTabId() override;
     std::uint16_t GetReportKey() override;
     CReportTypeBase* Clone(CCoordSubset* pOwner) override;
+    bool OpenEditor(CContainer* pFrame) override;
     CStr GetTypeName() override { return CStr(L"CSPCGraphSet"); }
     using CSPCReport::GetName;
     CStr GetName() override;
@@ -214,6 +219,7 @@ public:
     int GetEditorFormId() override { return eEditorTemplate; }
     std::uint16_t GetReportKey() override { return eReportKey; }
     CReportTypeBase* Clone(CCoordSubset* pOwner) override;
+    bool OpenEditor(CContainer* pFrame) override;
     CStr GetTypeName() override { return CStr(L"CSPCTabularReport"); }
     using CSPCReport::GetName;
     CStr GetName() override { return CStr(static_cast<unsigned int>(eTextEntry)); }
