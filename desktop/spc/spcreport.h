@@ -19,11 +19,14 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 class CBaseSPCVariable;
 class CContainer;
+class CReportGraphData;
 class CReportModel;
+class CReportTableData;
 class CReportTypeData;
 class CSPCAllData;
 class CSPCReportOpt;
@@ -113,6 +116,28 @@ public:
     TFormattedNumeric<double> m_Lower;
 };
 
+// A control chart's numbers: the sample deviation (n - 1), 0 for one value or none; the
+// variation 0 for a zero mean.
+struct SSPCChartStatistics
+{
+    std::size_t m_nCount = 0;
+    double m_dMean = 0.0;
+    double m_dStdDev = 0.0;
+    double m_dCoefVar = 0.0;
+    static SSPCChartStatistics Of(std::span<double const> values);
+};
+
+// The least-squares line y = slope x + intercept of a correlation graph: slope 0 without
+// spread in x, r 0 without spread in x or y.
+struct SSPCCorrelation
+{
+    std::size_t m_nCount = 0;
+    double m_dSlope = 0.0;
+    double m_dIntercept = 0.0;
+    double m_dR = 0.0;
+    static SSPCCorrelation Of(std::span<double const> x, std::span<double const> y);
+};
+
 class CSPCGraphSet : public CSPCReport
 {
 public:
@@ -156,8 +181,8 @@ public:
     using CSPCReport::GetName;
     CStr GetName() override;
 
-    // The checks of the variables, with the error table when none is left; the charts
-    // themselves are not drawn yet.
+    // A graph a held y variable, with its statistics under it; the error table when none
+    // is left.
     void GenerateReport(int iPage, CSPCAllData const& data, CSPCSampleList const* pSamples,
                         CReportModel& model, CReportTypeData* pPage) override;
 
@@ -174,6 +199,16 @@ public:
     std::array<CSPCControlData, eSlots> m_Control;
     // Not stored: this set's place among those of the same variables, 0 when alone.
     std::uint16_t m_uwDuplicate = 0;
+
+private:
+    // Null when the variable has no values.
+    CReportTableData* AddControlChart(std::size_t k, CBaseSPCVariable const& variable,
+                                      CSPCAllData const& data, CReportModel& model,
+                                      CReportTypeData& page, CReportGraphData& graph);
+    CReportTableData* AddCorrelation(std::size_t k, CBaseSPCVariable const& variable,
+                                     CBaseSPCVariable const& xVariable, CSPCAllData const& data,
+                                     CReportModel& model, CReportTypeData& page,
+                                     CReportGraphData& graph);
 };
 
 class CSPCTabularReport : public CSPCReport
