@@ -30,6 +30,7 @@ class CReportTableData;
 class CReportTypeData;
 class CSPCAllData;
 class CSPCReportOpt;
+class CVXBaseView;
 class CSPCSampleList;
 
 namespace NSPC
@@ -104,6 +105,9 @@ public:
 
     void Clear() override;
     std::uint32_t GetSize() override { return eStoredSize; }
+    // The dialog of graph iSlot (1 to 3) on this record; the values stay as they were unless
+    // it ends with OK.
+    bool Edit(CVXBaseView* pParent, int iSlot);
     // The graph set judges the stream.
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace
 {
 class SpcEditors : public CSampleEditorTest
@@ -285,4 +287,96 @@ TEST_F(SpcEditors, AListOfAnotherKindGetsNoModeRadio)
     EXPECT_EQ(pEditor->GetModeField(), nullptr);
     EXPECT_EQ(pEditor->FindField(NKyn::CSPCOptEditor::eStandardRadio), nullptr);
 }
+// The graph set's editor: control-chart mode takes the x variable and its range away and
+// gives the sort; in correlation mode the x range follows its automatic box.
+TEST_F(SpcEditors, TheGraphSetEditorFollowsItsMode)
+{
+    NKyn::CSPCOptEditor* const pEditor = Open({100, 101});
+    ASSERT_NE(pEditor, nullptr);
+    AddReports();
+    auto* pSet = dynamic_cast<CSPCGraphSet*>(m_pOptions->GetReportList().GetAt(1));
+    ASSERT_NE(pSet, nullptr);
+    pSet->m_uwCalc = CSPCGraphSet::eCorrelation;
+    pSet->m_XAxis.m_fAutoRange = 1;
+    pSet->m_uwXVar = 150;
+    pEditor->RefreshFields();
+    SelectFirstReport(pEditor);
+    m_input.Key(eVkDown);
+    m_input.Click(CSPCReportOptEditor::eEditReportButton);
+    Play();
+    ASSERT_EQ(m_pFrame->GetSubFrameCount(), 1u);
+    auto* const pGraphs = EditorOf<CSPCGraphSetEditor>(m_pFrame->GetSubFrame(0));
+    ASSERT_NE(pGraphs, nullptr);
+    // An x id the list lacks selects nothing; a commit then stores the first entry's id.
+    auto* const pXCombo =
+        dynamic_cast<CSPCVarComboBox*>(pGraphs->FindField(CSPCGraphSetEditor::eXCombo));
+    ASSERT_NE(pXCombo, nullptr);
+    EXPECT_EQ(pXCombo->GetCount(), 3);
+    EXPECT_LT(pXCombo->GetCurSel(), 0);
+    EXPECT_TRUE(pXCombo->Commit());
+    EXPECT_EQ(pSet->m_uwXVar, m_pOptions->GetVarList().GetIds().front());
+    CWnd* const pWnd = pGraphs->GetWnd();
+    auto enabled = [pWnd](int iId) { return pWnd->GetDlgItem(iId)->IsEnabled(); };
+    struct SStep
+    {
+        int m_iClick;
+        bool m_fX, m_fXRange, m_fSort;
+    };
+    // Automatic x, then control charts, back to correlations, then x unchecked automatic.
+    for (SStep const& step : {SStep{0, true, false, false},
+                              SStep{CSPCGraphSetEditor::eControlChartRadio, false, false, true},
+                              SStep{CSPCGraphSetEditor::eCorrelationRadio, true, false, false},
+                              SStep{CSPCGraphSetEditor::eXAutomatic, true, true, false}})
+    {
+        SCOPED_TRACE(step.m_iClick);
+        if (step.m_iClick)
+        {
+            m_input.Click(step.m_iClick);
+            Play();
+        }
+        EXPECT_EQ(enabled(CSPCGraphSetEditor::eXCombo), step.m_fX);
+        EXPECT_EQ(enabled(CSPCGraphSetEditor::eXAutomatic), step.m_fX);
+        EXPECT_EQ(enabled(CSPCGraphSetEditor::eXMinimum), step.m_fXRange);
+        EXPECT_EQ(enabled(CSPCGraphSetEditor::eXMaximum), step.m_fXRange);
+        for (int iId = CSPCGraphSetEditor::eFirstSortRadio;
+             iId <= CSPCGraphSetEditor::eLastSortRadio; ++iId)
+            EXPECT_EQ(enabled(iId), step.m_fSort) << iId;
+    }
+    EXPECT_EQ(pSet->m_XAxis.m_fAutoRange, 0);
+}
+
+// Limit mode 2 opens the stored limits and closes N sigma; Cancel after typing new limits
+// leaves the record's bytes as they were.
+TEST_F(SpcEditors, TheControlDataDialogCancelsTypedLimits)
+{
+    CSPCControlData control;
+    control.Clear();
+    control.m_uwLimit = CSPCControlData::eLimitSigma;
+    std::ostringstream before;
+    control.Write(before);
+    bool fUpper = false, fLower = false, fSigma = true;
+    m_input.Click(CSPCControlDataEdit::eFirstLimit + 2);
+    m_input.Call(
+        [&]
+        {
+            CWnd* const pWnd = m_model.FromHandle(m_model.GetFocus());
+            CWnd* const pDlg = pWnd ? pWnd->GetParent() : nullptr;
+            if (!pDlg)
+                return;
+            fUpper = pDlg->GetDlgItem(CSPCControlDataEdit::eUpper)->IsEnabled();
+            fLower = pDlg->GetDlgItem(CSPCControlDataEdit::eLower)->IsEnabled();
+            fSigma = pDlg->GetDlgItem(CSPCControlDataEdit::eNSigma)->IsEnabled();
+        });
+    m_input.Click(CSPCControlDataEdit::eUpper).Key(eVkEnd).Type(L"7");
+    m_input.Click(CSPCControlDataEdit::eLower).Key(eVkEnd).Type(L"5");
+    m_input.Click(2);
+    EXPECT_TRUE(control.Edit(nullptr, 1));
+    EXPECT_TRUE(fUpper);
+    EXPECT_TRUE(fLower);
+    EXPECT_FALSE(fSigma);
+    std::ostringstream after;
+    control.Write(after);
+    EXPECT_EQ(after.str(), before.str());
+}
+
 } // namespace
