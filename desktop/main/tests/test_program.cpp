@@ -1783,7 +1783,10 @@ TEST_F(CProgramTest, MakesTheDefaultSPCOptionsFileAtTheFirstStartAndKeepsItAfter
 }
 
 // The main menu's SPC command on a name not there yet: new SPC options in the SPC folder,
-// shown in their editor, changed there and saved from it with the default report set.
+// shown in their editor, changed there and saved from it with the default report set. Its
+// reports open their pages from its report list (Home selects the tabular report, Down the
+// first graph set): the tabular report's takes the file order, the graph set's the control
+// charts.
 TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -1791,7 +1794,9 @@ TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
     std::string const sKeys =
-        "alt+f,d," + TypedIntoTheSelector("new.spc") + ",click=1241,alt+f,s,alt+f,x";
+        "alt+f,d," + TypedIntoTheSelector("new.spc") +
+        ",click=1241,click=1221,home,click=1220,click=1333,click=1221,home,down,click=1220,"
+        "click=1243,alt+f,s,alt+f,x";
     EXPECT_EQ(Run({program.string(), "--keys-after", "200", sKeys, "--confirm-messages",
                    messages.string()},
                   {"QT_QPA_PLATFORM=offscreen"}, out),
@@ -1816,6 +1821,12 @@ TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
         EXPECT_NE(sListing.find("segment " + std::to_string(iId) + " "), std::string::npos)
             << iId << "\n"
             << sListing;
+    EXPECT_NE(sOut.find("key click=1243: window: "), std::string::npos) << sOut;
+    // The tabular report: version 1, sort 1 (file order), no ids; the first graph set:
+    // version 1, calculation 1 (control charts), the second left as it was.
+    EXPECT_NE(sListing.find("segment 582 7 01010000000000\n"), std::string::npos) << sListing;
+    EXPECT_NE(sListing.find("segment 583 208 010100"), std::string::npos) << sListing;
+    EXPECT_NE(sListing.find("segment 584 208 010000"), std::string::npos) << sListing;
 }
 
 // Moving through the SPC editor's closed file combo with the arrow keys chooses each file it
