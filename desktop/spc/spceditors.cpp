@@ -10,6 +10,7 @@
 #include "filesubsystem.h"
 #include "formtemplate.h"
 #include "listboxfield.h"
+#include "minmaxsubeditor.h"
 #include "msgbox.h"
 #include "numericeditfield.h"
 #include "optionkeys.h"
@@ -99,7 +100,11 @@ CSPCReportOptEditor::CSPCReportOptEditor(int iTemplateId, CTabPanelContainer* pH
         AddField(m_pReportList);
         m_pReportList->AddHandler(this, &CSPCReportOptEditor::OnReportChecked, eEventCheckChange,
                                   0);
+        m_pReportList->AddHandler(this, &CSPCReportOptEditor::OnReportSelected, eEventSelChange, 0);
+        m_pReportList->AddHandler(this, &CSPCReportOptEditor::OpenReportEditor, eEventDblClick, 0);
     }
+    if (auto* p = AddButton(*this, eEditReportButton))
+        p->AddHandler(this, &CSPCReportOptEditor::OpenReportEditor, eEventClick, eEditReportButton);
     if (HasControl(*this, eHeaderCheck))
         AddField(new CVXCheckField(eHeaderCheck, &pOptions->m_wShowHeaderText));
     if (HasControl(*this, eHeaderText))
@@ -149,6 +154,51 @@ void CSPCReportOptEditor::UpdateControls()
     EnableControl(eHeaderText, m_pOptions->m_wShowHeaderText != 0);
     for (int iId : {1177, 1178, 1179, 1210, 1213})
         EnableControl(iId, m_pOptions->m_wShowLogo != 0);
+    CSPCReport* const pSelected = GetSelectedReport();
+    EnableControl(eEditReportButton, pSelected && pSelected->HasEditor() != 0);
+}
+
+CSPCReport* CSPCReportOptEditor::GetSelectedReport()
+{
+    if (!m_pReportList || !m_pReportList->GetSafeWnd())
+        return nullptr;
+    int const i = m_pReportList->GetCurSel();
+    if (i < 0 || i >= m_pReportList->GetCount())
+        return nullptr;
+    return dynamic_cast<CSPCReport*>(m_pOptions->GetReportList().GetAt(
+        static_cast<std::uint16_t>(m_pReportList->GetItemData(i))));
+}
+
+int CSPCReportOptEditor::OnReportSelected(zEvent*)
+{
+    UpdateControls();
+    return 1;
+}
+
+int CSPCReportOptEditor::OpenReportEditor(zEvent*)
+{
+    CSPCReport* const pReport = GetSelectedReport();
+    auto* pFrame = dynamic_cast<CContainer*>(GetHost());
+    if (!pReport || !pFrame || pReport->HasEditor() == 0 || pReport->GetEditorTabId() == 0)
+        return 1;
+    for (std::size_t i = 0; i < pFrame->GetSubFrameCount(); ++i)
+    {
+        CContainer* const pSub = pFrame->GetSubFrame(static_cast<int>(i));
+        Editor* const pEditor = pSub ? pSub->GetCurrentEditor() : nullptr;
+        if (pEditor && pEditor->GetData() == pReport)
+        {
+            pFrame->ShowSubFrame(static_cast<int>(i), 1);
+            pFrame->ActivateSubFrame(static_cast<int>(i));
+            return 1;
+        }
+    }
+    if (!HasFormTemplate(pFrame, pReport->GetEditorFormId()))
+        return 1;
+    int const iPage = pFrame->AddSubFrame(pFrame->GetEditorKey(this), pFrame->GetSubset());
+    CContainer* const pPage = pFrame->GetSubFrame(iPage);
+    if (pPage && pReport->OpenEditor(pPage))
+        pFrame->ActivateSubFrame(iPage);
+    return 1;
 }
 
 void CSPCReportOptEditor::FillReportList()
@@ -275,6 +325,264 @@ int CSPCReportOptEditor::OnShowReports(zEvent*)
 int CSPCReportOptEditor::OnVariables(zEvent*)
 {
     EditVariables();
+    return 1;
+}
+
+CSPCTabularEditor::CSPCTabularEditor(CTabPanelContainer* pHost, CSPCTabularReport& report)
+    : CVXIEditor(eTemplateId, pHost, &report, nullptr, CStr()), m_pReport(&report)
+{
+    SaveUndo();
+    if (HasControl(*this, eVariableList))
+    {
+        m_pVariables = new CVXCheckListBoxField(eVariableList);
+        AddField(m_pVariables);
+        m_pVariables->AddHandler(this, &CSPCTabularEditor::OnVariableChecked, eEventCheckChange, 0);
+    }
+    // A sort this editor does not offer becomes the time order here.
+    if (HasControl(*this, eSortByTime))
+        AddField(new CVXRadioField(eSortByTime, eSortByFile, &report.m_uwSort));
+    BindFields();
+    SetModified(false);
+}
+
+CSPCTabularEditor::~CSPCTabularEditor() = default;
+
+bool CSPCTabularEditor::BindFields()
+{
+    bool const fBound = CVXIEditor::BindFields();
+    FillVariableList();
+    return fBound;
+}
+
+void CSPCTabularEditor::RefreshFields()
+{
+    CVXIEditor::RefreshFields();
+    FillVariableList();
+}
+
+void CSPCTabularEditor::FillVariableList()
+{
+    CSPCReportOpt* const pOptions = m_pReport->GetOptions();
+    if (!m_pVariables || !m_pVariables->GetSafeWnd() || !pOptions)
+        return;
+    m_pVariables->ResetContent();
+    for (std::uint16_t uwId : pOptions->GetVarList().GetIds())
+        if (uwId != 0)
+            m_pVariables->AddItemData(m_pReport->GetVariableText(uwId), uwId,
+                                      m_pReport->m_setIds.count(uwId) != 0);
+}
+
+int CSPCTabularEditor::OnVariableChecked(zEvent*)
+{
+    int const i = m_pVariables ? m_pVariables->GetCurSel() : -1;
+    if (i < 0 || i >= m_pVariables->GetCount())
+        return 1;
+    auto const uwId = static_cast<std::uint16_t>(m_pVariables->GetItemData(i));
+    bool const fChecked = m_pVariables->IsItemChecked(i);
+    if (fChecked == (m_pReport->m_setIds.count(uwId) != 0))
+        return 1;
+    if (fChecked && uwId != 0)
+        m_pReport->m_setIds.insert(uwId);
+    else if (!fChecked)
+        m_pReport->m_setIds.erase(uwId);
+    SetModified(true);
+    return 1;
+}
+
+bool CSPCTabularReport::OpenEditor(CContainer* pFrame)
+{
+    if (!pFrame || !HasFormTemplate(pFrame, eEditorTemplate))
+        return false;
+    new CSPCTabularEditor(pFrame, *this);
+    return true;
+}
+
+bool CSPCGraphSet::OpenEditor(CContainer* pFrame)
+{
+    if (!pFrame || !HasFormTemplate(pFrame, eEditorTemplate))
+        return false;
+    new CSPCGraphSetEditor(pFrame, *this);
+    return true;
+}
+
+bool CSPCControlData::Edit(CVXBaseView* pParent, int iSlot)
+{
+    CSPCControlDataEdit dlg(pParent ? pParent->GetWnd() : nullptr, *this, iSlot);
+    dlg.RunModal();
+    return true;
+}
+
+CSPCVarComboBox::CSPCVarComboBox(CBaseSPCVarList const& list, int iControlId, std::uint16_t* pBound)
+    : CVXComboBoxField(iControlId), m_pList(&list), m_pBound(pBound)
+{
+    Fill();
+}
+
+void CSPCVarComboBox::Fill()
+{
+    ResetContent();
+    for (std::shared_ptr<CBaseSPCVariable> const& p : m_pList->GetVariables())
+        AddItemData(p->GetLabel(1), p->GetId(), m_pBound && p->GetId() == *m_pBound);
+}
+
+bool CSPCVarComboBox::Commit()
+{
+    if (!CVXComboBoxField::Commit())
+        return false;
+    int const i = std::max(GetCurSel(), 0);
+    TSPCVariables const variables = m_pList->GetVariables();
+    if (!m_pBound || static_cast<std::size_t>(i) >= variables.size())
+        return false;
+    *m_pBound = variables[static_cast<std::size_t>(i)]->GetId();
+    return true;
+}
+
+CSPCControlDataEdit::CSPCControlDataEdit(CWnd* pParent, CSPCControlData& control, int iSlot)
+    : CMessageFormDlg(pParent, eTemplateId, false, CStr(std::to_wstring(iSlot))),
+      m_pControl(&control), m_Saved(control)
+{
+    auto* pCenter = new CVXRadioField(eFirstCenter, eFirstCenter + 2, &control.m_uwCenter);
+    auto* pLimit = new CVXRadioField(eFirstLimit, eFirstLimit + 2, &control.m_uwLimit);
+    AddField(pCenter);
+    AddField(pLimit);
+    auto number = [this](int iId, TFormattedNumeric<double>& value, unsigned int uLabel)
+    {
+        auto* p = new CVXNumericEditField<double>(iId, value, uLabel);
+        AddField(p);
+        return p;
+    };
+    pCenter->EnableWhenSelected(number(eCenterValue, control.m_Center, 1342), eFirstCenter + 2);
+    pLimit->EnableWhenSelected(number(eNSigma, control.m_NSigma, 1256), eFirstLimit + 1);
+    pLimit->EnableWhenSelected(number(eUpper, control.m_Upper, 1254), eFirstLimit + 2);
+    pLimit->EnableWhenSelected(number(eLower, control.m_Lower, 1255), eFirstLimit + 2);
+}
+
+bool CSPCControlDataEdit::OnCancelQuery()
+{
+    *m_pControl = m_Saved;
+    return true;
+}
+
+CSPCGraphSetEditor::CSPCGraphSetEditor(CTabPanelContainer* pHost, CSPCGraphSet& set)
+    : CVXIEditor(eTemplateId, pHost, &set, nullptr, CStr()), m_pSet(&set)
+{
+    SaveUndo();
+    CSPCReportOpt* const pOptions = set.GetOptions();
+    if (HasControl(*this, eCorrelationRadio) && HasControl(*this, eControlChartRadio))
+    {
+        m_pCalc = new CVXRadioField(eCorrelationRadio, eControlChartRadio, &set.m_uwCalc);
+        AddField(m_pCalc);
+        m_pCalc->AddHandler(this, &CSPCGraphSetEditor::OnCalculationClicked, eEventClick, 0);
+    }
+    auto combo = [&](int iId, std::uint16_t* pBound)
+    {
+        if (!pOptions || !HasControl(*this, iId))
+            return;
+        auto* p = new CSPCVarComboBox(pOptions->GetVarList(), iId, pBound);
+        AddField(p);
+        p->AddHandler(this, &CSPCGraphSetEditor::OnVariableChosen, eEventSelChange, iId);
+    };
+    combo(eXCombo, &set.m_uwXVar);
+    if (HasControl(*this, eXMinimum) && HasControl(*this, eXMaximum) &&
+        HasControl(*this, eXAutomatic))
+    {
+        auto* pMin = new CVXNumericEditField<double>(eXMinimum, set.m_XAxis.m_Minimum);
+        auto* pMax = new CVXNumericEditField<double>(eXMaximum, set.m_XAxis.m_Maximum, 1341);
+        AddField(pMin);
+        AddField(pMax);
+        m_pXAutomatic = new CVXCheckField(eXAutomatic, &set.m_XAxis.m_fAutoRange);
+        AddField(m_pXAutomatic);
+        m_pXAutomatic->AddHandler(this, &CSPCGraphSetEditor::OnCalculationClicked, eEventClick,
+                                  eXAutomatic);
+        new CVXMinMaxSubEditor<double>(this, pMin, pMax, 0.0);
+    }
+    for (std::size_t k = 0; k < CSPCGraphSet::eSlots; ++k)
+    {
+        combo(s_aiYCombos[k], &set.m_auwYVars[k]);
+        CGraphAxisOptions& axis = set.m_YAxes[k];
+        auto* pMin = new CVXNumericEditField<double>(s_aiYMinimums[k], axis.m_Minimum);
+        auto* pMax = new CVXNumericEditField<double>(s_aiYMaximums[k], axis.m_Maximum);
+        AddField(pMin);
+        AddField(pMax);
+        new CVXMinMaxSubEditor<double>(this, pMin, pMax, 0.0);
+        auto* pAutomatic = new CVXCheckField(s_aiYAutomatic[k], &axis.m_fAutoRange);
+        AddField(pAutomatic);
+        pAutomatic->DisableWhenChecked(pMin, false);
+        pAutomatic->DisableWhenChecked(pMax, false);
+        auto* pButton = new CVXButtonField(s_aiControlButtons[k]);
+        AddField(pButton);
+        pButton->AddHandler(this, &CSPCGraphSetEditor::OnControlData, eEventClick,
+                            s_aiControlButtons[k]);
+    }
+    if (HasControl(*this, eFirstSortRadio))
+    {
+        m_pSort = new CVXRadioField(eFirstSortRadio, eLastSortRadio, &set.m_uwSort);
+        AddField(m_pSort);
+    }
+    BindFields();
+    UpdateControls();
+    SetModified(false);
+}
+
+CSPCGraphSetEditor::~CSPCGraphSetEditor() = default;
+
+void CSPCGraphSetEditor::UpdateControls()
+{
+    bool const fChart = m_pSet->m_uwCalc == CSPCGraphSet::eControlChart;
+    for (int iId = eFirstSortRadio; iId <= eLastSortRadio; ++iId)
+        EnableControl(iId, fChart);
+    EnableControl(eChartOnly, fChart);
+    EnableControl(eCorrelationOnly, !fChart);
+    EnableControl(eXCombo, !fChart);
+    EnableControl(eXAutomatic, !fChart);
+    bool const fXRange = !fChart && m_pSet->m_XAxis.m_fAutoRange == 0;
+    EnableControl(eXMinimum, fXRange);
+    EnableControl(eXMaximum, fXRange);
+    UpdateTitle();
+}
+
+void CSPCGraphSetEditor::UpdateTitle()
+{
+    if (CSPCReportOpt* pOptions = m_pSet->GetOptions())
+        pOptions->NumberGraphSets();
+    auto* pFrame = dynamic_cast<CContainer*>(GetHost());
+    if (!pFrame)
+        return;
+    if (CContainer* pParent = pFrame->GetParentFrame())
+        pParent->RefreshAll();
+    if (CWnd* pWnd = pFrame->GetWnd())
+        pWnd->SetWindowText(m_pSet->GetName().Text());
+}
+
+int CSPCGraphSetEditor::OnCalculationClicked(zEvent*)
+{
+    UpdateControls();
+    return 1;
+}
+
+int CSPCGraphSetEditor::OnVariableChosen(zEvent*)
+{
+    UpdateTitle();
+    SetModified(true);
+    return 1;
+}
+
+int CSPCGraphSetEditor::OnControlData(zEvent* pEvent)
+{
+    int const iButton = pEvent ? static_cast<int>(pEvent->m_nId) : 0;
+    for (std::size_t k = 0; k < CSPCGraphSet::eSlots; ++k)
+        if (s_aiControlButtons[k] == iButton)
+        {
+            CSPCControlData& control = m_pSet->m_Control[k];
+            CSPCControlData const before = control;
+            control.Edit(this, static_cast<int>(k) + 1);
+            if (before.m_uwLimit != control.m_uwLimit || before.m_uwCenter != control.m_uwCenter ||
+                before.m_Center.GetValue() != control.m_Center.GetValue() ||
+                before.m_NSigma.GetValue() != control.m_NSigma.GetValue() ||
+                before.m_Upper.GetValue() != control.m_Upper.GetValue() ||
+                before.m_Lower.GetValue() != control.m_Lower.GetValue())
+                SetModified(true);
+        }
     return 1;
 }
 

@@ -1,8 +1,13 @@
 #include "spcreport.h"
 
+#include "datasetcolumn.h"
 #include "datetime.h"
+#include "defaults.h"
 #include "globalformatters.h"
+#include "graphrecords.h"
+#include "numspread.h"
 #include "numstored.h"
+#include "reportgraph.h"
 #include "reportmodel.h"
 #include "reporttable.h"
 #include "spcopt.h"
@@ -10,6 +15,7 @@
 #include "storedform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -452,12 +458,151 @@ void CSPCTabularReport::GenerateReport(int iPage, CSPCAllData const& data,
     }
 }
 
-void CSPCGraphSet::GenerateReport(int /*iPage*/, CSPCAllData const& /*data*/,
+namespace
+{
+enum : std::uint32_t
+{
+    eXAxis = 1,
+    eYAxis = 2
+};
+enum : int
+{
+    eGraphLeft = 75,
+    eGraphRight = 775,
+    eGraphsHeight = 650,
+    eTableBottom = 14,
+    eGraphLink = 18,
+    eTableLink = 6
+};
+enum : std::uint32_t
+{
+    eRed = 0x0000FF,
+    eBlue = 0xFF0000
+};
+enum : unsigned int
+{
+    eTextChartTitle = 2299,
+    eTextMean = 2302,
+    eTextStdDev = 2303,
+    eTextCoefVar = 2304,
+    eTextCount = 2306,
+    eTextChartData = 2307,
+    eTextStatistics = 2308,
+    eTextCorrelationTitle = 2310,
+    eTextSlope = 2311,
+    eTextIntercept = 2312,
+    eTextCorrelation = 2313,
+    eTextPairs = 2314,
+    eTextCorrelationData = 2591
+};
+
+// The x axis title of a control chart's sort.
+CStr SortAxisText(std::uint16_t uwSort)
+{
+    static unsigned int const s_auTexts[] = {2300, 2301, 2318, 2319, 2320};
+    return uwSort < std::size(s_auTexts) ? CStr(s_auTexts[uwSort]) : CStr();
+}
+
+void SetAxisRange(CRSGraphAxisData& axis, CGraphAxisOptions const& options)
+{
+    bool const fAuto = options.m_fAutoRange != 0;
+    axis.m_bAutoMin = axis.m_bAutoMax = fAuto;
+    if (!fAuto)
+    {
+        axis.m_dMin = options.m_Minimum.GetValue();
+        axis.m_dMax = options.m_Maximum.GetValue();
+    }
+}
+
+void PrepareAxes(CRSGraphAxisData& x, CRSGraphAxisData& y)
+{
+    CDefaults::Instance().ApplyHorzGrid(x);
+    CDefaults::Instance().ApplyVertGrid(y);
+    for (CRSGraphAxisData* p : {&x, &y})
+        p->m_TitleFont.m_bUseStyle = p->m_LabelFont.m_bUseStyle = 0;
+}
+
+// The value in the variable's display unit.
+double DisplayValue(CSPCAllData const& data, std::size_t i, CBaseSPCVariable const& variable,
+                    int iOrder)
+{
+    TFormattedNumeric<double> const value = data.GetNumericValue(i, &variable, iOrder);
+    return value.GetFormatter().ToDisplayUnit(value.GetValue());
+}
+
+CDataSetColumn* NewColumn(CReportModel& model)
+{
+    return model.NewDataSetColumn().m_pColumn.get();
+}
+
+// One text cell a column, without headings or a title.
+CReportTableData* AddStatisticsTable(CReportModel& model, CReportTypeData& page,
+                                     CReportDataItemBase* pGraph, CStr const& sTitle,
+                                     std::vector<std::pair<CStr, int>> const& cells)
+{
+    CReportTableData* const pTable = page.AddTableItem();
+    pTable->SetRect({eGraphLeft, 0, eGraphRight, eTableBottom}, true);
+    pTable->LinkTo(pGraph, eTableLink);
+    pTable->SetTitle(sTitle);
+    pTable->SetDisplayFlag1(false);
+    pTable->SetDisplayFlag2(false);
+    pTable->ShowColumnHeadings(false);
+    pTable->ShowTitle(false);
+    for (auto const& [sText, nWidth] : cells)
+    {
+        CDataSetColumn* const pColumn = NewColumn(model);
+        pColumn->AddString(sText);
+        pTable->AddColumn(static_cast<int>(pTable->GetColumnCount()), CStr(), pColumn);
+        if (STableColumnInfo* pInfo = pTable->FindColumn(pColumn->GetId()))
+        {
+            pInfo->m_byFlags =
+                static_cast<std::uint8_t>(pInfo->m_byFlags & ~STableColumnInfo::eAlignMask);
+            pInfo->m_nWidth = nWidth;
+        }
+    }
+    return pTable;
+}
+
+CStr Formatted(unsigned int uiText, double d)
+{
+    return CStr(FormatFromStringId(uiText) % d);
+}
+
+CStr Formatted(unsigned int uiText, std::size_t n)
+{
+    return CStr(FormatFromStringId(uiText) % n);
+}
+} // namespace
+
+SSPCChartStatistics SSPCChartStatistics::Of(std::span<double const> values)
+{
+    SNumDeviations const d = NumDeviations(values);
+    SSPCChartStatistics out;
+    out.m_nCount = d.m_nCount;
+    out.m_dMean = d.m_dMean;
+    if (d.m_nCount >= 2 && d.m_dSquares > 0)
+        out.m_dStdDev = std::sqrt(d.m_dSquares / static_cast<double>(d.m_nCount - 1));
+    out.m_dCoefVar = out.m_dMean != 0 ? out.m_dStdDev / out.m_dMean : 0.0;
+    return out;
+}
+
+SSPCCorrelation SSPCCorrelation::Of(std::span<double const> x, std::span<double const> y)
+{
+    SNumPairedDeviations const d = NumPairedDeviations(x, y);
+    SSPCCorrelation out;
+    out.m_nCount = d.m_nCount;
+    out.m_dSlope = d.m_dSxx > 0 ? d.m_dSxy / d.m_dSxx : 0.0;
+    out.m_dIntercept = d.m_dMeanY - out.m_dSlope * d.m_dMeanX;
+    out.m_dR = d.m_dSxx > 0 && d.m_dSyy > 0 ? d.m_dSxy / std::sqrt(d.m_dSxx * d.m_dSyy) : 0.0;
+    return out;
+}
+
+void CSPCGraphSet::GenerateReport(int /*iPage*/, CSPCAllData const& data,
                                   CSPCSampleList const* /*pSamples*/, CReportModel& model,
                                   CReportTypeData* pPage)
 {
     CSPCReportOpt* const pOptions = GetOptions();
-    if (!pOptions)
+    if (!pOptions || !pPage)
         return;
     CBaseSPCVarList const& list = pOptions->GetVarList();
     int iCount = 0;
@@ -485,5 +630,170 @@ void CSPCGraphSet::GenerateReport(int /*iPage*/, CSPCAllData const& /*data*/,
     {
         AddError(eTextNothingToDraw);
         DoError(pPage, model, nullptr);
+        return;
     }
+    CReportDataItemBase* pPrevious = nullptr;
+    int const iBottom = eGraphsHeight / iCount;
+    for (std::size_t k = 0; k < eSlots; ++k)
+    {
+        std::shared_ptr<CBaseSPCVariable> const pVariable =
+            m_auwYVars[k] != 0 ? list.FindVariable(m_auwYVars[k]) : nullptr;
+        if (!pVariable)
+            continue;
+        auto* const pGraph = static_cast<CReportGraphData*>(pPage->AddGraphItem());
+        pGraph->SetRect({eGraphLeft, 0, eGraphRight, iBottom}, false);
+        if (pPrevious)
+            pGraph->LinkTo(pPrevious, eGraphLink);
+        else
+            pGraph->ResetLinks();
+        CReportTableData* const pTable =
+            m_uwCalc == eControlChart ? AddControlChart(k, *pVariable, data, model, *pPage, *pGraph)
+                                      : AddCorrelation(k, *pVariable, *list.FindVariable(m_uwXVar),
+                                                       data, model, *pPage, *pGraph);
+        pGraph->UpdateAxes();
+        pPrevious = pTable ? static_cast<CReportDataItemBase*>(pTable) : pGraph;
+    }
+}
+
+CReportTableData* CSPCGraphSet::AddControlChart(std::size_t k, CBaseSPCVariable const& variable,
+                                                CSPCAllData const& data, CReportModel& model,
+                                                CReportTypeData& page, CReportGraphData& graph)
+{
+    CStr const sSort = SortAxisText(m_uwSort);
+    graph.SetTitleText(
+        CStr(FormatFromStringId(eTextChartTitle) % variable.GetLabel(2).Text() % sSort.Text()));
+    if (data.CountValues(&variable) == 0)
+        return nullptr;
+    int const iOrder =
+        m_uwSort == NSPC::eSortFileName ? CSPCAllData::eByFile : CSPCAllData::eByTime;
+    CRSGraphAxisData* const pX = graph.AddAxis(CRSGraphAxisData::eBottom, eXAxis, sSort);
+    CRSGraphAxisData* const pY =
+        graph.AddAxis(CRSGraphAxisData::eLeft, eYAxis, variable.GetLabel(3));
+    if (m_uwSort == NSPC::eSortTime || m_uwSort == NSPC::eSortFileName)
+    {
+        pX->m_bAutoMin = pX->m_bAutoMax = false;
+        pX->m_dMin = 0;
+        pX->m_dMax = static_cast<double>(data.GetCount()) + 1;
+    }
+    SetAxisRange(*pY, m_YAxes[k]);
+    PrepareAxes(*pX, *pY);
+
+    CDataSetColumn* const pXColumn = NewColumn(model);
+    CDataSetColumn* const pYColumn = NewColumn(model);
+    std::vector<double> vValues;
+    for (std::size_t i = 0; i < data.GetCount(); ++i)
+    {
+        if (!data.HasValue(i, &variable, iOrder))
+            continue;
+        double const y = DisplayValue(data, i, variable, iOrder);
+        vValues.push_back(y);
+        pXColumn->AddNumber(data.GetAxisValue(i, m_uwSort));
+        pYColumn->AddNumber(y);
+    }
+    SSPCChartStatistics const stats = SSPCChartStatistics::Of(vValues);
+    CSPCControlData const& control = m_Control[k];
+    auto line = [&](double dLevel, std::uint32_t nStyle)
+    {
+        CRSGraphOverlayData* const pLine = graph.AddLineOverlay(0.0, dLevel, eXAxis, eYAxis);
+        pLine->m_crColor = eRed;
+        pLine->m_nPenStyle = nStyle;
+        pLine->m_bShown = true;
+    };
+    if (control.m_uwCenter == CSPCControlData::eCenterMean)
+        line(stats.m_dMean, 0);
+    else if (control.m_uwCenter == CSPCControlData::eCenterStored)
+        line(control.m_Center.GetValue(), 0);
+    if (control.m_uwLimit == CSPCControlData::eLimitSigma)
+    {
+        double const dSpread = control.m_NSigma.GetValue() * stats.m_dStdDev;
+        line(stats.m_dMean + dSpread, 1);
+        line(stats.m_dMean - dSpread, 1);
+    }
+    else if (control.m_uwLimit == CSPCControlData::eLimitStored)
+    {
+        line(control.m_Upper.GetValue(), 1);
+        line(control.m_Lower.GetValue(), 1);
+    }
+    CRSGraphCurveData* const pCurve =
+        graph.AddCurve(CStr(FormatFromStringId(eTextChartData) % (k + 1)), pXColumn, eXAxis,
+                       pYColumn, eYAxis, nullptr, 0);
+    pCurve->m_sName = variable.GetLabel(2);
+    pCurve->SetSmoothed(false);
+    pCurve->SetGraphType(3);
+    pCurve->SetMarker(1);
+    pCurve->SetLineColor(eBlue);
+    pCurve->SetMarkerColor(eBlue);
+    pCurve->SetLineStyle(0);
+    pCurve->Show();
+    return AddStatisticsTable(model, page, &graph,
+                              CStr(FormatFromStringId(eTextStatistics) % (k + 1)),
+                              {{Formatted(eTextMean, stats.m_dMean), 160},
+                               {Formatted(eTextStdDev, stats.m_dStdDev), 220},
+                               {Formatted(eTextCoefVar, stats.m_dCoefVar), 160},
+                               {Formatted(eTextCount, stats.m_nCount), 160}});
+}
+
+CReportTableData* CSPCGraphSet::AddCorrelation(std::size_t k, CBaseSPCVariable const& variable,
+                                               CBaseSPCVariable const& xVariable,
+                                               CSPCAllData const& data, CReportModel& model,
+                                               CReportTypeData& page, CReportGraphData& graph)
+{
+    graph.SetTitleText(CStr(FormatFromStringId(eTextCorrelationTitle) %
+                            variable.GetLabel(2).Text() % xVariable.GetLabel(2).Text()));
+    if (data.CountValues(&variable) == 0 || data.CountValues(&xVariable) == 0)
+        return nullptr;
+    int const iOrder =
+        m_uwSort == NSPC::eSortFileName ? CSPCAllData::eByFile : CSPCAllData::eByTime;
+    CRSGraphAxisData* const pX =
+        graph.AddAxis(CRSGraphAxisData::eBottom, eXAxis, xVariable.GetLabel(3));
+    CRSGraphAxisData* const pY =
+        graph.AddAxis(CRSGraphAxisData::eLeft, eYAxis, variable.GetLabel(3));
+    SetAxisRange(*pX, m_XAxis);
+    SetAxisRange(*pY, m_YAxes[k]);
+    PrepareAxes(*pX, *pY);
+    CSPCReportOpt* const pOptions = GetOptions();
+    bool const fLabels = pOptions && pOptions->m_uwLabelPoints != 0;
+
+    CDataSetColumn* const pXColumn = NewColumn(model);
+    CDataSetColumn* const pYColumn = NewColumn(model);
+    CDataSetColumn* const pLabels = fLabels ? NewColumn(model) : nullptr;
+    std::vector<double> vX;
+    std::vector<double> vY;
+    for (std::size_t i = 0; i < data.GetCount(); ++i)
+    {
+        if (!data.HasValue(i, &xVariable, iOrder) || !data.HasValue(i, &variable, iOrder))
+            continue;
+        vX.push_back(DisplayValue(data, i, xVariable, iOrder));
+        vY.push_back(DisplayValue(data, i, variable, iOrder));
+        pXColumn->AddNumber(vX.back());
+        pYColumn->AddNumber(vY.back());
+        // The label counts every sample, with a value or not.
+        if (pLabels)
+            pLabels->AddString(CStr(std::to_wstring(i + 1)));
+    }
+    SSPCCorrelation const fit = SSPCCorrelation::Of(vX, vY);
+    CRSGraphCurveData* const pCurve =
+        graph.AddCurve(CStr(FormatFromStringId(eTextCorrelationData) % (k + 1)), pXColumn, eXAxis,
+                       pYColumn, eYAxis, nullptr, 0);
+    pCurve->m_sName = variable.GetLabel(2);
+    pCurve->SetSmoothed(false);
+    pCurve->SetGraphType(2);
+    pCurve->SetMarker(1);
+    pCurve->SetLineColor(eBlue);
+    pCurve->SetMarkerColor(eBlue);
+    pCurve->SetLineStyle(0);
+    pCurve->Show();
+    if (pLabels)
+        pCurve->SetColumn(3, pLabels, 0);
+    CRSGraphOverlayData* const pLine =
+        graph.AddLineOverlay(fit.m_dSlope, fit.m_dIntercept, eXAxis, eYAxis);
+    pLine->m_crColor = eRed;
+    pLine->m_nPenStyle = 0;
+    pLine->m_bShown = true;
+    return AddStatisticsTable(model, page, &graph,
+                              CStr(FormatFromStringId(eTextStatistics) % (k + 1)),
+                              {{Formatted(eTextSlope, fit.m_dSlope), 150},
+                               {Formatted(eTextIntercept, fit.m_dIntercept), 150},
+                               {Formatted(eTextCorrelation, fit.m_dR), 250},
+                               {Formatted(eTextPairs, fit.m_nCount), 150}});
 }

@@ -19,13 +19,18 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 class CBaseSPCVariable;
+class CContainer;
+class CReportGraphData;
 class CReportModel;
+class CReportTableData;
 class CReportTypeData;
 class CSPCAllData;
 class CSPCReportOpt;
+class CVXBaseView;
 class CSPCSampleList;
 
 namespace NSPC
@@ -65,6 +70,9 @@ public:
     int HasEditor() override { return 1; }
     int GetPageCount() override { return 1; }
     int GetSectionCount() override { return GetPageCount(); }
+    using CCoordSubset::OpenEditor;
+    // Makes this report's editor form in the frame; false when the program lacks its form.
+    virtual bool OpenEditor(CContainer* pFrame) = 0;
     // Fills one page of the report from the store; the sample list is not read.
     virtual void GenerateReport(int iPage, CSPCAllData const& data, CSPCSampleList const* pSamples,
                                 CReportModel& model, CReportTypeData* pPage) = 0;
@@ -97,6 +105,9 @@ public:
 
     void Clear() override;
     std::uint32_t GetSize() override { return eStoredSize; }
+    // The dialog of graph iSlot (1 to 3) on this record; the values stay as they were unless
+    // it ends with OK.
+    bool Edit(CVXBaseView* pParent, int iSlot);
     // The graph set judges the stream.
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
@@ -107,6 +118,28 @@ public:
     TFormattedNumeric<double> m_NSigma;
     TFormattedNumeric<double> m_Upper;
     TFormattedNumeric<double> m_Lower;
+};
+
+// A control chart's numbers: the sample deviation (n - 1), 0 for one value or none; the
+// variation 0 for a zero mean.
+struct SSPCChartStatistics
+{
+    std::size_t m_nCount = 0;
+    double m_dMean = 0.0;
+    double m_dStdDev = 0.0;
+    double m_dCoefVar = 0.0;
+    static SSPCChartStatistics Of(std::span<double const> values);
+};
+
+// The least-squares line y = slope x + intercept of a correlation graph: slope 0 without
+// spread in x, r 0 without spread in x or y.
+struct SSPCCorrelation
+{
+    std::size_t m_nCount = 0;
+    double m_dSlope = 0.0;
+    double m_dIntercept = 0.0;
+    double m_dR = 0.0;
+    static SSPCCorrelation Of(std::span<double const> x, std::span<double const> y);
 };
 
 class CSPCGraphSet : public CSPCReport
@@ -147,12 +180,13 @@ public:
     int GetEditorTabId() override;
     std::uint16_t GetReportKey() override;
     CReportTypeBase* Clone(CCoordSubset* pOwner) override;
+    bool OpenEditor(CContainer* pFrame) override;
     CStr GetTypeName() override { return CStr(L"CSPCGraphSet"); }
     using CSPCReport::GetName;
     CStr GetName() override;
 
-    // The checks of the variables, with the error table when none is left; the charts
-    // themselves are not drawn yet.
+    // A graph a held y variable, with its statistics under it; the error table when none
+    // is left.
     void GenerateReport(int iPage, CSPCAllData const& data, CSPCSampleList const* pSamples,
                         CReportModel& model, CReportTypeData* pPage) override;
 
@@ -169,6 +203,16 @@ public:
     std::array<CSPCControlData, eSlots> m_Control;
     // Not stored: this set's place among those of the same variables, 0 when alone.
     std::uint16_t m_uwDuplicate = 0;
+
+private:
+    // Null when the variable has no values.
+    CReportTableData* AddControlChart(std::size_t k, CBaseSPCVariable const& variable,
+                                      CSPCAllData const& data, CReportModel& model,
+                                      CReportTypeData& page, CReportGraphData& graph);
+    CReportTableData* AddCorrelation(std::size_t k, CBaseSPCVariable const& variable,
+                                     CBaseSPCVariable const& xVariable, CSPCAllData const& data,
+                                     CReportModel& model, CReportTypeData& page,
+                                     CReportGraphData& graph);
 };
 
 class CSPCTabularReport : public CSPCReport
@@ -214,6 +258,7 @@ public:
     int GetEditorFormId() override { return eEditorTemplate; }
     std::uint16_t GetReportKey() override { return eReportKey; }
     CReportTypeBase* Clone(CCoordSubset* pOwner) override;
+    bool OpenEditor(CContainer* pFrame) override;
     CStr GetTypeName() override { return CStr(L"CSPCTabularReport"); }
     using CSPCReport::GetName;
     CStr GetName() override { return CStr(static_cast<unsigned int>(eTextEntry)); }

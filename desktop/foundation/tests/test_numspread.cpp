@@ -48,4 +48,35 @@ TEST(NumSpread, CasesAgainstPopulationForms)
         EXPECT_NEAR(s.m_dCoefVar, c.dCoefVar, 1e-12);
     }
 }
+// Sums about the corrected mean: values alike give exactly none, where deviations about the
+// plain sum / n keep its rounding (0.1 three times: 5.8e-34).
+TEST(NumDeviations, EqualValuesHaveExactlyNoSpread)
+{
+    struct SCase
+    {
+        std::vector<double> v;
+        double dMean, dSquares;
+    };
+    SCase const cases[] = {
+        {std::vector<double>(20, 11.8765), 11.8765, 0.0},
+        {{0.1, 0.1, 0.1}, 0.1, 0.0},
+        {{1e9 + 1, 1e9 + 2, 1e9 + 3}, 1e9 + 2, 2.0},
+        {{2, 4, 4, 4, 5, 5, 7, 9}, 5.0, 32.0},
+        {{}, 0.0, 0.0},
+    };
+    for (SCase const& c : cases)
+    {
+        SNumDeviations const d = NumDeviations(c.v);
+        EXPECT_EQ(d.m_nCount, c.v.size());
+        EXPECT_EQ(d.m_dMean, c.dMean);
+        EXPECT_EQ(d.m_dSquares, c.dSquares);
+    }
+    SNumPairedDeviations const p =
+        NumPairedDeviations(std::vector<double>{0.1, 0.1, 0.1, 7}, std::vector<double>{1, 2, 3});
+    EXPECT_EQ(p.m_nCount, 3u);
+    EXPECT_EQ(p.m_dMeanX, 0.1);
+    EXPECT_EQ(p.m_dSxx, 0.0);
+    EXPECT_EQ(p.m_dSxy, 0.0);
+    EXPECT_EQ(p.m_dSyy, 2.0);
+}
 } // namespace

@@ -2132,7 +2132,10 @@ TEST_F(CProgramTest, MakesTheDefaultSPCOptionsFileAtTheFirstStartAndKeepsItAfter
 }
 
 // The main menu's SPC command on a name not there yet: new SPC options in the SPC folder,
-// shown in their editor, changed there and saved from it with the default report set.
+// shown in their editor, changed there and saved from it with the default report set. Its
+// reports open their pages from its report list (Home selects the tabular report, Down the
+// first graph set): the tabular report's takes the file order, the graph set's the control
+// charts.
 TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -2140,7 +2143,9 @@ TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
     std::string const sKeys =
-        "alt+f,d," + TypedIntoTheSelector("new.spc") + ",click=1241,alt+f,s,alt+f,x";
+        "alt+f,d," + TypedIntoTheSelector("new.spc") +
+        ",click=1241,click=1221,home,click=1220,click=1333,click=1221,home,down,click=1220,"
+        "click=1243,alt+f,s,alt+f,x";
     EXPECT_EQ(Run({program.string(), "--keys-after", "200", sKeys, "--confirm-messages",
                    messages.string()},
                   {"QT_QPA_PLATFORM=offscreen"}, out),
@@ -2165,6 +2170,62 @@ TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
         EXPECT_NE(sListing.find("segment " + std::to_string(iId) + " "), std::string::npos)
             << iId << "\n"
             << sListing;
+    EXPECT_NE(sOut.find("key click=1243: window: "), std::string::npos) << sOut;
+    // The tabular report: version 1, sort 1 (file order), no ids; the first graph set:
+    // version 1, calculation 1 (control charts), the second left as it was.
+    EXPECT_NE(sListing.find("segment 582 7 01010000000000\n"), std::string::npos) << sListing;
+    EXPECT_NE(sListing.find("segment 583 208 010100"), std::string::npos) << sListing;
+    EXPECT_NE(sListing.find("segment 584 208 010000"), std::string::npos) << sListing;
+}
+
+// Show Reports of SPC options over a store of eight samples (tests/fixtures/spcoptions_file.py),
+// opened through the SPC command: the report window holds the tabular report and the two
+// graph sets, and a PDF saved from it reads the charts' numbers (mean 5, SD sqrt(32/7),
+// variation, count; slope 2, intercept 1, r 1 of 2 x + 1).
+TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    ASSERT_EQ(Run({program.string(), "--close-after", "300"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
+    std::filesystem::path const options = m_dir / "spc" / "e2e.spc";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SPCOPTIONS_FILE_PY,
+                   (m_dir / "spc" / "4175SPC_Pycnometer.SPC").string(), options.string(),
+                   (m_dir / "data" / "spc").string()},
+                  {}),
+              0);
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::string const sKeys = "alt+f,d," + TypedIntoTheSelector("e2e.spc") + ",click=1343," +
+                              "click=1025," + TypedIntoTheSelector("spc.pdf") +
+                              ",click=1028,alt+f,x";
+    EXPECT_EQ(Run({program.string(), "--keys-after", "200", sKeys, "--answer-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    std::string const sOut = ReadFile(out);
+    std::filesystem::path pdf;
+    for (auto const& e : std::filesystem::recursive_directory_iterator(m_dir))
+        if (e.path().filename() == "spc.pdf")
+            pdf = e.path();
+    ASSERT_FALSE(pdf.empty()) << sOut;
+    SPdfReading const reading = ReadPdf(pdf);
+    std::string sText;
+    for (std::string const& sPage : reading.m_pages)
+        sText += sPage;
+    // The tabular report and the twelve graph sets, each a page.
+    EXPECT_EQ(reading.m_iPages, 13) << reading.m_sInfo;
+    auto const cell = [](unsigned int uiText, char const* pszValue)
+    {
+        std::string s = ProgramText(uiText);
+        std::size_t const i = s.find('%');
+        return s.replace(i, 2, pszValue);
+    };
+    for (std::string const& sWant :
+         {cell(2302, "5"), cell(2303, "2.13809"), cell(2304, "0.427618"), cell(2306, "8"),
+          cell(2311, "2"), cell(2312, "1"), cell(2313, "1"), cell(2314, "8"), std::string("19.000"),
+          ProgramText(3726)})
+        EXPECT_NE(sText.find(sWant), std::string::npos) << sWant << "\n" << sText;
 }
 
 // Moving through the SPC editor's closed file combo with the arrow keys chooses each file it

@@ -2,13 +2,17 @@
 // templates: the rules that tie the controls to the options.
 #include "buttonfield.h"
 #include "checkfield.h"
+#include "listboxfield.h"
 #include "optionkeys.h"
 #include "radiofield.h"
 #include "sampleeditortest.h"
 #include "spceditors.h"
+#include "spcreport.h"
 #include "spcvariabledefs.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace
 {
@@ -35,6 +39,32 @@ protected:
         EXPECT_TRUE(m_pFrame->Create());
         m_pFrame->ShowEditor(0, false);
         return EditorOf<NKyn::CSPCOptEditor>(m_pFrame);
+    }
+
+    // The options' reports: the tabular one and one graph set.
+    CSPCTabularReport* AddReports()
+    {
+        SetOptionKey(CSPCReport::eOptionKey);
+        CReportListBase& list = m_pOptions->GetReportList();
+        list.SetOwner(1);
+        auto* pTable = new CSPCTabularReport(m_pOptions);
+        pTable->Clear();
+        list.Add(pTable);
+        auto* pSet = new CSPCGraphSet(m_pOptions, CSPCGraphSet::eFirstId);
+        pSet->Clear();
+        list.Add(pSet);
+        return pTable;
+    }
+    // Focuses the options' report list and selects its first entry.
+    void SelectFirstReport(NKyn::CSPCOptEditor* pEditor)
+    {
+        m_input.Call(
+            [this, pEditor]
+            {
+                m_model.SetFocus(
+                    pEditor->GetWnd()->GetDlgItem(CSPCReportOptEditor::eReportList)->GetHandle());
+            });
+        m_input.Key(eVkHome);
     }
 
     NKyn::CSPCOpt* m_pOptions = nullptr;
@@ -165,4 +195,188 @@ TEST_F(SpcEditors, AHiddenUserParameterHidesItsBoxAndDropsItsVariable)
     EXPECT_FALSE(fHiddenVisible);
     EXPECT_EQ(list.GetIds(), (std::vector<std::uint16_t>{0, 100, 105}));
 }
+// The tabular report's editor opens once, in a sub-frame of the options' frame: its list
+// offers the options' variables without the id-0 entry, checked as the report holds them; a
+// sort it does not offer becomes the time order, and unchecking removes the id.
+TEST_F(SpcEditors, TheTabularEditorListsTheOptionsVariablesAndOpensOnce)
+{
+    NKyn::CSPCOptEditor* const pEditor = Open({100, 101, 116});
+    ASSERT_NE(pEditor, nullptr);
+    CSPCTabularReport* const pTable = AddReports();
+    pTable->m_setIds = {101, 116};
+    pTable->m_uwSort = NSPC::eSortMinutes;
+    pEditor->RefreshFields();
+    CVXField* const pEdit = pEditor->FindField(CSPCReportOptEditor::eEditReportButton);
+    ASSERT_NE(pEdit, nullptr);
+    EXPECT_FALSE(pEdit->IsEnabled());
+    SelectFirstReport(pEditor);
+    m_input.Click(CSPCReportOptEditor::eEditReportButton);
+    Play();
+    EXPECT_TRUE(pEdit->IsEnabled());
+    ASSERT_EQ(m_pFrame->GetSubFrameCount(), 1u);
+    auto* const pTabular = EditorOf<CSPCTabularEditor>(m_pFrame->GetSubFrame(0));
+    ASSERT_NE(pTabular, nullptr);
+    EXPECT_EQ(pTable->m_uwSort, NSPC::eSortTime);
+    auto* const pList =
+        dynamic_cast<CVXCheckListBoxField*>(pTabular->FindField(CSPCTabularEditor::eVariableList));
+    ASSERT_NE(pList, nullptr);
+    ASSERT_EQ(pList->GetCount(), 3);
+    std::vector<std::wstring> vTexts;
+    std::vector<bool> vChecked;
+    for (int i = 0; i < 3; ++i)
+    {
+        vTexts.push_back(pList->GetItemText(i).Text());
+        vChecked.push_back(pList->IsItemChecked(i));
+    }
+    std::vector<std::wstring> vWant;
+    for (std::uint16_t uw : {100, 101, 116})
+        vWant.push_back(pTable->GetVariableText(uw).Text());
+    EXPECT_EQ(vTexts, vWant);
+    EXPECT_EQ(vChecked, (std::vector<bool>{false, true, true}));
+    // The second item (101) unchecked, the first (100) checked.
+    m_input.Call([this, pList] { m_model.SetFocus(pList->GetWnd()->GetHandle()); });
+    m_input.Key(eVkHome).Key(eVkDown).Key(eVkSpace).Key(eVkUp).Key(eVkSpace);
+    Play();
+    EXPECT_EQ(pTable->m_setIds, (std::set<std::uint16_t>{100, 116}));
+    // Asked again, the open editor comes forward.
+    SelectFirstReport(pEditor);
+    m_input.Click(CSPCReportOptEditor::eEditReportButton);
+    Play();
+    EXPECT_EQ(m_pFrame->GetSubFrameCount(), 1u);
+}
+
+// A report's key is selected once however often its box reports the check.
+TEST_F(SpcEditors, AReportCheckedTwiceIsSelectedOnce)
+{
+    NKyn::CSPCOptEditor* const pEditor = Open({100});
+    ASSERT_NE(pEditor, nullptr);
+    AddReports();
+    while (m_pOptions->m_wSelCount > 0)
+        m_pOptions->DeselectReport(m_pOptions->m_awSelKeys[0]);
+    pEditor->RefreshFields();
+    SelectFirstReport(pEditor);
+    m_input.Key(eVkSpace);
+    Play();
+    pEditor->OnReportChecked(nullptr);
+    EXPECT_EQ(m_pOptions->m_wSelCount, 1);
+    EXPECT_TRUE(m_pOptions->IsKeySelected(CSPCTabularReport::eReportKey));
+}
+
+// Options whose list is not this instrument's get no standard/foam choice.
+TEST_F(SpcEditors, AListOfAnotherKindGetsNoModeRadio)
+{
+    class CPlainList : public CBaseSPCVarList
+    {
+    public:
+        CPlainList() : CBaseSPCVarList(std::make_unique<NKyn::CSPCVariable>(0)) {}
+    };
+    class CPlainListOpt : public NKyn::CSPCOpt
+    {
+    public:
+        using NKyn::CSPCOpt::CSPCOpt;
+        void UsePlainList() { m_pVarList = std::make_unique<CPlainList>(); }
+    };
+    auto* pOptions =
+        new CPlainListOpt(&Manager(), Path(L"p.SPC"), CCoordSubset::eModeEdit, nullptr);
+    pOptions->UsePlainList();
+    m_pFrame = new CContainer(pOptions, true);
+    ASSERT_TRUE(m_pFrame->Create());
+    m_pFrame->ShowEditor(0, false);
+    auto* const pEditor = EditorOf<NKyn::CSPCOptEditor>(m_pFrame);
+    ASSERT_NE(pEditor, nullptr);
+    EXPECT_EQ(pEditor->GetModeField(), nullptr);
+    EXPECT_EQ(pEditor->FindField(NKyn::CSPCOptEditor::eStandardRadio), nullptr);
+}
+// The graph set's editor: control-chart mode takes the x variable and its range away and
+// gives the sort; in correlation mode the x range follows its automatic box.
+TEST_F(SpcEditors, TheGraphSetEditorFollowsItsMode)
+{
+    NKyn::CSPCOptEditor* const pEditor = Open({100, 101});
+    ASSERT_NE(pEditor, nullptr);
+    AddReports();
+    auto* pSet = dynamic_cast<CSPCGraphSet*>(m_pOptions->GetReportList().GetAt(1));
+    ASSERT_NE(pSet, nullptr);
+    pSet->m_uwCalc = CSPCGraphSet::eCorrelation;
+    pSet->m_XAxis.m_fAutoRange = 1;
+    pSet->m_uwXVar = 150;
+    pEditor->RefreshFields();
+    SelectFirstReport(pEditor);
+    m_input.Key(eVkDown);
+    m_input.Click(CSPCReportOptEditor::eEditReportButton);
+    Play();
+    ASSERT_EQ(m_pFrame->GetSubFrameCount(), 1u);
+    auto* const pGraphs = EditorOf<CSPCGraphSetEditor>(m_pFrame->GetSubFrame(0));
+    ASSERT_NE(pGraphs, nullptr);
+    // An x id the list lacks selects nothing; a commit then stores the first entry's id.
+    auto* const pXCombo =
+        dynamic_cast<CSPCVarComboBox*>(pGraphs->FindField(CSPCGraphSetEditor::eXCombo));
+    ASSERT_NE(pXCombo, nullptr);
+    EXPECT_EQ(pXCombo->GetCount(), 3);
+    EXPECT_LT(pXCombo->GetCurSel(), 0);
+    EXPECT_TRUE(pXCombo->Commit());
+    EXPECT_EQ(pSet->m_uwXVar, m_pOptions->GetVarList().GetIds().front());
+    CWnd* const pWnd = pGraphs->GetWnd();
+    auto enabled = [pWnd](int iId) { return pWnd->GetDlgItem(iId)->IsEnabled(); };
+    struct SStep
+    {
+        int m_iClick;
+        bool m_fX, m_fXRange, m_fSort;
+    };
+    // Automatic x, then control charts, back to correlations, then x unchecked automatic.
+    for (SStep const& step : {SStep{0, true, false, false},
+                              SStep{CSPCGraphSetEditor::eControlChartRadio, false, false, true},
+                              SStep{CSPCGraphSetEditor::eCorrelationRadio, true, false, false},
+                              SStep{CSPCGraphSetEditor::eXAutomatic, true, true, false}})
+    {
+        SCOPED_TRACE(step.m_iClick);
+        if (step.m_iClick)
+        {
+            m_input.Click(step.m_iClick);
+            Play();
+        }
+        EXPECT_EQ(enabled(CSPCGraphSetEditor::eXCombo), step.m_fX);
+        EXPECT_EQ(enabled(CSPCGraphSetEditor::eXAutomatic), step.m_fX);
+        EXPECT_EQ(enabled(CSPCGraphSetEditor::eXMinimum), step.m_fXRange);
+        EXPECT_EQ(enabled(CSPCGraphSetEditor::eXMaximum), step.m_fXRange);
+        for (int iId = CSPCGraphSetEditor::eFirstSortRadio;
+             iId <= CSPCGraphSetEditor::eLastSortRadio; ++iId)
+            EXPECT_EQ(enabled(iId), step.m_fSort) << iId;
+    }
+    EXPECT_EQ(pSet->m_XAxis.m_fAutoRange, 0);
+}
+
+// Limit mode 2 opens the stored limits and closes N sigma; Cancel after typing new limits
+// leaves the record's bytes as they were.
+TEST_F(SpcEditors, TheControlDataDialogCancelsTypedLimits)
+{
+    CSPCControlData control;
+    control.Clear();
+    control.m_uwLimit = CSPCControlData::eLimitSigma;
+    std::ostringstream before;
+    control.Write(before);
+    bool fUpper = false, fLower = false, fSigma = true;
+    m_input.Click(CSPCControlDataEdit::eFirstLimit + 2);
+    m_input.Call(
+        [&]
+        {
+            CWnd* const pWnd = m_model.FromHandle(m_model.GetFocus());
+            CWnd* const pDlg = pWnd ? pWnd->GetParent() : nullptr;
+            if (!pDlg)
+                return;
+            fUpper = pDlg->GetDlgItem(CSPCControlDataEdit::eUpper)->IsEnabled();
+            fLower = pDlg->GetDlgItem(CSPCControlDataEdit::eLower)->IsEnabled();
+            fSigma = pDlg->GetDlgItem(CSPCControlDataEdit::eNSigma)->IsEnabled();
+        });
+    m_input.Click(CSPCControlDataEdit::eUpper).Key(eVkEnd).Type(L"7");
+    m_input.Click(CSPCControlDataEdit::eLower).Key(eVkEnd).Type(L"5");
+    m_input.Click(2);
+    EXPECT_TRUE(control.Edit(nullptr, 1));
+    EXPECT_TRUE(fUpper);
+    EXPECT_TRUE(fLower);
+    EXPECT_FALSE(fSigma);
+    std::ostringstream after;
+    control.Write(after);
+    EXPECT_EQ(after.str(), before.str());
+}
+
 } // namespace

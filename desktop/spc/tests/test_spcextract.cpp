@@ -7,6 +7,7 @@
 #include "reportheader.h"
 #include "reportmodel.h"
 #include "reporttable.h"
+#include "runtofile.h"
 #include "sample4170.h"
 #include "samplefiles4170test.h"
 #include "sampleinfo4170.h"
@@ -14,13 +15,19 @@
 #include "spcreport.h"
 #include "spcvariabledefs.h"
 #include "subsetfile.h"
+#include "xlssheetwriter.h"
 
 #include "spcextract_ref.inc"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -450,5 +457,109 @@ TEST_F(SpcTabular, ShowReportsDeliversUnderTheFirstSamplesFolder)
     EXPECT_EQ(d.m_NameSpec.GetFolder(), pOptions->GetSampleList().m_Files.front().GetFolder());
     EXPECT_EQ(d.m_pModel->GetReportTypes().size(), 1u);
     GetKeptReportDelivery().m_Deliveries.clear();
+}
+// The workbook's one sheet read back by python3-xlrd: every variable's column, each value
+// the model's double exactly, a sample without a value an empty cell.
+TEST_F(SpcTabular, AWorkbookReadsBackWithItsValuesAndEmptyCells)
+{
+    auto pOptions = Options(FirstIds(9));
+    pOptions->GetReportDest().m_eDestKind = CReportDest::eDestFile;
+    pOptions->GetReportDest().m_eFileType = CReportDest::eFileXls;
+    CReportModel model;
+    pOptions->BuildReport(model);
+    ASSERT_EQ(model.GetReportTypes().size(), 1u);
+    CReportTypeData& page = *model.GetReportTypes().front().m_pType;
+    std::string const sBook = std::filesystem::path(Path(L"spc.xls").GetPath().Text()).string();
+    {
+        CXlsSheetWriter sheet(Path(L"spc.xls").GetPath());
+        int iRows = 0;
+        int iCols = 0;
+        page.PutIntoSheet(sheet, iRows, iCols);
+        ASSERT_TRUE(sheet.Save());
+    }
+    std::string const sScript = std::filesystem::path(Path(L"dump.py").GetPath().Text()).string();
+    std::ofstream(sScript) << "import sys, xlrd\n"
+                              "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                              "for r in range(s.nrows):\n"
+                              "    for c in range(s.ncols):\n"
+                              "        x = s.cell(r, c)\n"
+                              "        if x.ctype == xlrd.XL_CELL_NUMBER:\n"
+                              "            print(r, c, 'N', repr(x.value))\n"
+                              "        elif x.ctype == xlrd.XL_CELL_TEXT and x.value:\n"
+                              "            print(r, c, 'S', x.value.encode().hex())\n";
+    std::string const sOut = sBook + ".cells";
+    ASSERT_EQ(RunToFile({VTR_PYTHON_EXE, sScript, sBook}, sOut), 0);
+    std::map<std::pair<int, int>, std::string> cells;
+    std::ifstream is(sOut);
+    for (std::string sLine; std::getline(is, sLine);)
+    {
+        std::istringstream line(sLine);
+        int r = 0, c = 0;
+        std::string sKind, sValue;
+        line >> r >> c >> sKind >> sValue;
+        cells[{r, c}] = sKind + sValue;
+    }
+    CReportTableData* const pTable = Table(page);
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetColumnCount(), 14u);
+    // The row of the first variable's heading, and its column.
+    auto hex = [](CStr const& s)
+    {
+        std::string sUtf8;
+        for (wchar_t wc : s.Text())
+        {
+            auto const u = static_cast<std::uint32_t>(wc);
+            if (u < 0x80)
+                sUtf8 += static_cast<char>(u);
+            else if (u < 0x800)
+            {
+                sUtf8 += static_cast<char>(0xC0 | (u >> 6));
+                sUtf8 += static_cast<char>(0x80 | (u & 0x3F));
+            }
+            else
+            {
+                sUtf8 += static_cast<char>(0xE0 | (u >> 12));
+                sUtf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+                sUtf8 += static_cast<char>(0x80 | (u & 0x3F));
+            }
+        }
+        std::string sHex = "S";
+        char ac[3];
+        for (unsigned char uc : sUtf8)
+        {
+            std::snprintf(ac, sizeof ac, "%02x", uc);
+            sHex += ac;
+        }
+        return sHex;
+    };
+    std::string const sFirst = hex(pTable->GetColumn(5)->m_sHeading);
+    auto const it =
+        std::find_if(cells.begin(), cells.end(), [&](auto const& e) { return e.second == sFirst; });
+    ASSERT_NE(it, cells.end()) << sFirst;
+    auto const [iHeadRow, iFirstCol] = it->first;
+    std::size_t uiEmpty = 0;
+    for (int iVar = 0; iVar < 9; ++iVar)
+    {
+        STableColumnInfo* const pInfo = pTable->GetColumn(5 + iVar);
+        // An empty heading leaves its cell empty.
+        EXPECT_EQ(cells[std::make_pair(iHeadRow, iFirstCol + iVar)],
+                  pInfo->m_sHeading.IsEmpty() ? std::string() : hex(pInfo->m_sHeading));
+        std::vector<double> const& v = pInfo->m_pColumn->GetNumbers();
+        for (std::size_t i = 0; i < v.size(); ++i)
+        {
+            auto const cell = cells.find({iHeadRow + 1 + static_cast<int>(i), iFirstCol + iVar});
+            if (std::isnan(v[i]))
+            {
+                EXPECT_EQ(cell, cells.end()) << iVar << " " << i;
+                ++uiEmpty;
+                continue;
+            }
+            ASSERT_NE(cell, cells.end()) << iVar << " " << i;
+            ASSERT_EQ(cell->second[0], 'N') << cell->second;
+            EXPECT_EQ(std::strtod(cell->second.c_str() + 1, nullptr), v[i]) << iVar << " " << i;
+        }
+    }
+    // The foam samples give a standard list nothing.
+    EXPECT_GT(uiEmpty, 0u);
 }
 } // namespace
