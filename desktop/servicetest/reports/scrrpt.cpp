@@ -22,12 +22,17 @@ bool ReadTitle(std::istream& is, CStr& s, std::uint8_t ubVersion)
     return static_cast<bool>(is);
 }
 
-CReportDataItemBase* AddErrorLine(CReportTypeData* pReportType, unsigned uiTextId,
-                                  CStr const& sSource)
+// Below the previous item, as a heading would be: a report of several data sources keeps
+// each error line in its place instead of over the first report.
+CReportDataItemBase* AddErrorLine(CReportTypeData* pReportType, CReportDataItemBase* pPrevious,
+                                  unsigned uiTextId, CStr const& sSource)
 {
     auto* pItem = static_cast<CReportTextData*>(pReportType->AddTextItem());
     pItem->SetText(
         CStr((MakeFormat(L"Error:%s :  %s") % CStr(uiTextId).Text() % sSource.Text()).str()));
+    pItem->SetRect(SRect{30, 0, 775, 20}, false);
+    if (pPrevious != nullptr)
+        pItem->LinkTo(pPrevious, 6);
     return pItem;
 }
 
@@ -145,11 +150,11 @@ CReportDataItemBase* CScrRptData::Generate(CReportTypeData* pReportType, CReport
                                            CScrRecTableList const& list, CScrCollectedData& data)
 {
     if (list.Find(m_sDataSource) == nullptr)
-        return AddErrorLine(pReportType, 2204, m_sDataSource);
+        return AddErrorLine(pReportType, pPrevious, 2204, m_sDataSource);
     SScrRecTable const* pDesc = nullptr;
     CScrCollTableData* const pTable = SourceTable(list, data, m_sDataSource, pDesc);
     if (pTable == nullptr)
-        return AddErrorLine(pReportType, 2210, m_sDataSource);
+        return AddErrorLine(pReportType, pPrevious, 2210, m_sDataSource);
     auto* pHeading = static_cast<CReportTextData*>(pReportType->AddTextItem());
     pHeading->SetText(m_sTitle);
     SRptFont font = pHeading->GetFont();
