@@ -36,9 +36,10 @@ CReportDataItemBase* AddErrorLine(CReportTypeData* pReportType, CReportDataItemB
     return pItem;
 }
 
-// The recorded table of a data source with records, or null.
-CScrCollTableData* SourceTable(CScrRecTableList const& list, CScrCollectedData& data,
-                               CStr const& sSource, SScrRecTable const*& pDesc)
+} // namespace
+
+CScrCollTableData* FindScrSourceTable(CScrRecTableList const& list, CScrCollectedData& data,
+                                      CStr const& sSource, SScrRecTable const*& pDesc)
 {
     pDesc = list.Find(sSource);
     if (pDesc == nullptr)
@@ -49,7 +50,6 @@ CScrCollTableData* SourceTable(CScrRecTableList const& list, CScrCollectedData& 
     CScrCollTableData& table = data.GetTable(i);
     return table.GetPointCount() > 0 ? &table : nullptr;
 }
-} // namespace
 
 CScrRptData::CScrRptData(std::uint32_t iFamily) : m_iFamily(iFamily)
 {
@@ -128,7 +128,7 @@ SScrEvalTable CScrRptData::BuildReportTable(CScrRecTableList const& list, CScrCo
     SScrEvalTable t;
     t.m_sTitle = m_sTitle;
     SScrRecTable const* pDesc = nullptr;
-    CScrCollTableData* const pTable = SourceTable(list, data, m_sDataSource, pDesc);
+    CScrCollTableData* const pTable = FindScrSourceTable(list, data, m_sDataSource, pDesc);
     if (pTable == nullptr)
     {
         t.m_vResults.push_back(NoDataEvalResult(m_sDataSource));
@@ -152,7 +152,7 @@ CReportDataItemBase* CScrRptData::Generate(CReportTypeData* pReportType, CReport
     if (list.Find(m_sDataSource) == nullptr)
         return AddErrorLine(pReportType, pPrevious, 2204, m_sDataSource);
     SScrRecTable const* pDesc = nullptr;
-    CScrCollTableData* const pTable = SourceTable(list, data, m_sDataSource, pDesc);
+    CScrCollTableData* const pTable = FindScrSourceTable(list, data, m_sDataSource, pDesc);
     if (pTable == nullptr)
         return AddErrorLine(pReportType, pPrevious, 2210, m_sDataSource);
     auto* pHeading = static_cast<CReportTextData*>(pReportType->AddTextItem());

@@ -13,6 +13,10 @@ class CReportTypeData;
 class CSampleLog;
 class CScrRecTableList;
 
+// The recorded table of a data source that holds records, with its descriptor; else null.
+CScrCollTableData* FindScrSourceTable(CScrRecTableList const& list, CScrCollectedData& data,
+                                      CStr const& sSource, SScrRecTable const*& pDesc);
+
 enum EScrRptKind : std::uint16_t
 {
     eScrRptLog = 0,
