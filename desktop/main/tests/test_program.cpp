@@ -10,6 +10,7 @@
 #include "scrrun.h"
 #include "scrstat_ref.inc"
 #include "scrstatitems.h"
+#include "scrsummary.h"
 #include "splash_ref.inc"
 #include "testspooler.h"
 #include "xlscheck.h"
@@ -37,6 +38,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -1890,8 +1892,8 @@ std::string SectionOf(std::string const& sText, std::string const& sTitle,
 // The reports of a recorded run (the statistics' reference records, merged block by block)
 // written as one report file: an item-list report of each statistic, one whose data source
 // the run lacks, one whose items are all hidden, one over a table with a NaN in the
-// pressure. Until a service-test document produces its reports, this is how they reach the
-// program.
+// pressure, and a summary of named statistics. Until a service-test document produces its
+// reports, this is how they reach the program.
 void WriteServiceTestReport(std::filesystem::path const& file)
 {
     SetVariableTable(GetScriptTypeTable(0), 3, s_aRunVariables, nullptr);
@@ -1950,11 +1952,43 @@ void WriteServiceTestReport(std::filesystem::path const& file)
     vReports.back()->m_vItems.push_back(oneD(L"Leak pressure", 1));
     vReports.back()->m_vItems.push_back(oneD(L"Leak temperature", 0));
 
+    // The summary: statistics of the pressure by name, a formula of them, and one that
+    // names what no variable is.
+    CScrRptSummary summary(0);
+    summary.m_sTitle = L"Run summary";
+    for (auto const& [pszName, eStat, uiStat] :
+         {std::tuple{L"m1", CScrRptSummaryVar::eStat1D, std::uint16_t{e1DMean}},
+          std::tuple{L"m2", CScrRptSummaryVar::eStat1D, std::uint16_t{e1DMin}},
+          std::tuple{L"s", CScrRptSummaryVar::eStat1D, std::uint16_t{e1DStdDev}},
+          std::tuple{L"a", CScrRptSummaryVar::eStat2D, std::uint16_t{e2DSlope}}})
+    {
+        auto p = std::make_unique<CScrRptSummaryVar>(0);
+        p->m_sName = pszName;
+        p->m_eStat = eStat;
+        (eStat == CScrRptSummaryVar::eStat1D ? p->m_w1DStat : p->m_w2DStat) = uiStat;
+        p->m_Choice1D.m_wVariable = 1;
+        p->m_Choice2D.m_eXMode = e2DElapsedTime;
+        p->m_Choice2D.m_iYVariable = 1;
+        summary.m_apVars.push_back(std::move(p));
+    }
+    for (auto const& [pszName, pszFormula] :
+         {std::pair{L"Spread", L"(m1 - m2) / s * 100"}, std::pair{L"Unknown", L"m1 + x"},
+          std::pair{L"Slope squared", L"a ^ 2 / pi"}})
+    {
+        auto p = std::make_unique<CScrSummarySubRpt>(0, &summary);
+        p->m_sTitle = p->m_sName = pszName;
+        p->m_sFormula = pszFormula;
+        summary.m_apSubRpts.push_back(std::move(p));
+    }
+    summary.m_apSubRpts[0]->m_wDecimals = 6;
+    summary.m_apSubRpts[0]->m_sUnit = L"%";
+
     CReportModel model;
     CReportTypeData* const pType = model.AddReportType(L"Service test");
     CReportDataItemBase* pLast = nullptr;
     for (auto const& p : vReports)
         pLast = p->Generate(pType, model, pLast, list, data);
+    pLast = summary.Generate(pType, model, pLast, list, data);
     std::ofstream os(file, std::ios::binary);
     ASSERT_TRUE(model.WriteReportFile(os));
     SetVariableTable(GetScriptTypeTable(0), 0, nullptr, nullptr);
@@ -1962,8 +1996,9 @@ void WriteServiceTestReport(std::filesystem::path const& file)
 
 // A recorded run's reports opened from their report file and saved as PDF through the
 // selection bar: each statistic's row holds the reference's number in its format, the
-// absent data source its error line, the hidden items' report its heading alone, and the
-// pressure with a NaN text 2685 while the temperature beside it stays right.
+// absent data source its error line, the hidden items' report its heading alone, the
+// pressure with a NaN text 2685 while the temperature beside it stays right, and the
+// summary's results of their formulas, the one that cannot be evaluated with its reason.
 TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -2053,5 +2088,18 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
     expectRow("Leak temperature", 2114, Fixed(s_adVariable[e2DMinX], 6));
     expectRow("Leak temperature", 2115, Fixed(s_adVariable[e2DMaxX], 6));
     EXPECT_EQ(SectionOf(sText, "Leak temperature", titles).find(sNoValue), std::string::npos);
+
+    // The summary's results, and the formula that cannot be evaluated says why.
+    std::vector<std::string> const subs = {"Run summary", "Spread", "Unknown", "Slope squared"};
+    std::string const sSpread = SectionOf(sText, "Spread", subs);
+    EXPECT_NE(sSpread.find(Fixed((p1[0] - p1[3]) / p1[1] * 100, 6) + " %"), std::string::npos)
+        << sSpread;
+    EXPECT_NE(sSpread.find(ProgramText(2675) + " = "), std::string::npos) << sSpread;
+    EXPECT_NE(SectionOf(sText, "Unknown", subs).find("Unknown constant: 'x'"), std::string::npos)
+        << sText;
+    double const dSlope = s_adElapsed[e2DSlope];
+    EXPECT_NE(SectionOf(sText, "Slope squared", subs).find(Fixed(dSlope * dSlope / M_PI, 9)),
+              std::string::npos)
+        << sText;
 }
 } // namespace

@@ -38,6 +38,25 @@ CReportDataItemBase* AddErrorLine(CReportTypeData* pReportType, CReportDataItemB
 
 } // namespace
 
+CReportDataItemBase* AddScrHeading(CReportTypeData* pReportType, CReportDataItemBase* pPrevious,
+                                   CStr const& sTitle)
+{
+    auto* pHeading = static_cast<CReportTextData*>(pReportType->AddTextItem());
+    pHeading->SetText(sTitle);
+    SRptFont font = pHeading->GetFont();
+    font.m_nSize = 18;
+    font.m_byEffects |= SRptFont::eBold;
+    font.m_bUseStyle = 0;
+    pHeading->SetFont(font);
+    pHeading->m_byFlags = 1;
+    pHeading->SetRect(SRect{30, 0, 775, 20}, false);
+    if (pPrevious != nullptr)
+        pHeading->LinkTo(pPrevious, 6);
+    else
+        pHeading->ResetLinks();
+    return pHeading;
+}
+
 CScrCollTableData* FindScrSourceTable(CScrRecTableList const& list, CScrCollectedData& data,
                                       CStr const& sSource, SScrRecTable const*& pDesc)
 {
@@ -155,20 +174,7 @@ CReportDataItemBase* CScrRptData::Generate(CReportTypeData* pReportType, CReport
     CScrCollTableData* const pTable = FindScrSourceTable(list, data, m_sDataSource, pDesc);
     if (pTable == nullptr)
         return AddErrorLine(pReportType, pPrevious, 2210, m_sDataSource);
-    auto* pHeading = static_cast<CReportTextData*>(pReportType->AddTextItem());
-    pHeading->SetText(m_sTitle);
-    SRptFont font = pHeading->GetFont();
-    font.m_nSize = 18;
-    font.m_byEffects |= SRptFont::eBold;
-    font.m_bUseStyle = 0;
-    pHeading->SetFont(font);
-    pHeading->m_byFlags = 1;
-    pHeading->SetRect(SRect{30, 0, 775, 20}, false);
-    if (pPrevious != nullptr)
-        pHeading->LinkTo(pPrevious, 6);
-    else
-        pHeading->ResetLinks();
-    CReportDataItemBase* pLast = pHeading;
+    CReportDataItemBase* pLast = AddScrHeading(pReportType, pPrevious, m_sTitle);
     for (std::unique_ptr<CScrRptItem> const& p : m_vItems)
         if (p->IsShown(&data))
             pLast = p->BuildReportTable(pReportType, model, pLast, *pDesc, *pTable);

@@ -425,19 +425,44 @@ int CScrSummarySubRpt::FormatResult(SResult const& result, CStr const& sLabel,
     return iStatus;
 }
 
+std::vector<TScrRow> CScrSummarySubRpt::EvaluationRows(CScrCollectedData* pData,
+                                                       CScrRecTableList const* pList) const
+{
+    SResult const r = EvaluateFormula(pData, pList);
+    std::wstring sLabel = m_sName.Text();
+    if (sLabel.empty() || sLabel.back() != L':')
+        sLabel += L':';
+    std::vector<TScrRow> vRows;
+    if (!r.m_fEvaluable)
+    {
+        // The evaluator's refusal alone leaves no reason of its own.
+        vRows.emplace_back(CStr(sLabel), r.m_sError.IsEmpty() ? CStr(2686u) : r.m_sError);
+        return vRows;
+    }
+    vRows.emplace_back(CStr(2684u), m_sFormula);
+    FormatResult(r, CStr(sLabel), vRows);
+    CScrFormulaEvalContext context(pData, pList);
+    context.m_aUsed = r.m_aUsed;
+    for (std::size_t i = 0; i < r.m_aUsed.size(); ++i)
+        if (r.m_aUsed[i].m_pVar->m_fShowValue != 0)
+            vRows.emplace_back(CStr(2674u), context.FormatUsedValue(i));
+    for (TScrRow& row : vRows)
+    {
+        row.first.Trim();
+        row.second.Trim();
+    }
+    vRows.emplace_back(CStr(), CStr());
+    return vRows;
+}
+
 CReportDataItemBase* CScrSummarySubRpt::BuildReportTable(CReportTypeData* pReportType,
                                                          CReportModel& model,
                                                          CReportDataItemBase* pPrevious,
                                                          SScrRecTable const& desc,
                                                          CScrCollTableData& table)
 {
-    SResult const r = EvaluateFormula(table.GetOwner(), desc.m_pList);
-    std::vector<TScrRow> vRows;
-    if (!r.m_fEvaluable)
-        vRows.emplace_back(m_sName, r.m_sError.IsEmpty() ? CStr(2686u) : r.m_sError);
-    else
-        FormatResult(r, m_sName, vRows);
-    return WriteScrSection(pReportType, model, pPrevious, m_sTitle, vRows);
+    return WriteScrSection(pReportType, model, pPrevious, m_sTitle,
+                           EvaluationRows(table.GetOwner(), desc.m_pList));
 }
 
 SScrEvalResult CScrSummarySubRpt::Evaluate(SScrRecTable const& desc, CScrCollTableData& table)
@@ -573,4 +598,21 @@ SScrEvalTable CScrRptSummary::BuildReportTable(CScrRecTableList const& list,
             t.m_vResults.push_back(r);
     }
     return t;
+}
+
+CReportDataItemBase* CScrRptSummary::Generate(CReportTypeData* pReportType, CReportModel& model,
+                                              CReportDataItemBase* pPrevious,
+                                              CScrRecTableList const& list, CScrCollectedData& data)
+{
+    SScrRecTable const* pFirst = list.GetAt(0);
+    SScrRecTable const* pDesc = nullptr;
+    CScrCollTableData* pTable =
+        pFirst ? FindScrSourceTable(list, data, pFirst->m_sName, pDesc) : nullptr;
+    if (!pTable)
+        return nullptr;
+    CReportDataItemBase* pLast = AddScrHeading(pReportType, pPrevious, m_sTitle);
+    for (auto const& p : m_apSubRpts)
+        if (p->IsShown(&data))
+            pLast = p->BuildReportTable(pReportType, model, pLast, *pDesc, *pTable);
+    return pLast;
 }

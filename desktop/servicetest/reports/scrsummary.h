@@ -168,6 +168,10 @@ public:
     SScrEvalResult Evaluate(SScrRecTable const& desc, CScrCollTableData& table) override;
 
     std::unique_ptr<CScrSummarySubRpt> MakeCopy();
+    // The rows of the section: the formula, then the result and the values shown, or the
+    // reasons it has none.
+    std::vector<TScrRow> EvaluationRows(CScrCollectedData* pData,
+                                        CScrRecTableList const* pList) const;
     SResult EvaluateFormula(CScrCollectedData* pData, CScrRecTableList const* pList) const;
     // The parse and evaluation problems of the formula with every variable 0.
     void CheckFormula(CStr& sText) const;
@@ -207,6 +211,11 @@ public:
     CStr GetTitle() const override { return m_sTitle; }
     bool IsShown(CScrCollectedData const* pData) override;
     SScrEvalTable BuildReportTable(CScrRecTableList const& list, CScrCollectedData& data) override;
+    // The heading and each shown sub-report's section, over the first data source; nothing
+    // when the run has no table of it.
+    CReportDataItemBase* Generate(CReportTypeData* pReportType, CReportModel& model,
+                                  CReportDataItemBase* pPrevious, CScrRecTableList const& list,
+                                  CScrCollectedData& data);
 
     std::uint32_t m_iFamily;
     CStr m_sTitle;

@@ -91,6 +91,27 @@ TEST_F(CScrSummaryTest, FormulasOfNamedStatisticsEqualTheReferences)
     EXPECT_FALSE(unknown.m_fEvaluable);
     EXPECT_EQ(unknown.m_sError.Text().rfind(L"Unknown constant: 'x'", 0), 0u)
         << unknown.m_sError.GetAsciiPtr();
+    // The section: the formula, the result, the values shown; or the reason alone.
+    CScrSummarySubRpt& shown = Sub("m1 - m2");
+    shown.m_sName = L"Spread";
+    shown.m_wDecimals = 4;
+    m_summary.m_apVars[0]->m_fShowValue = 1;
+    m_summary.m_apVars[0]->m_sLabel = L"Mean";
+    m_summary.m_apVars[0]->m_wDecimals = 3;
+    std::vector<TScrRow> const vRows = shown.EvaluationRows(&Data(), &m_list);
+    ASSERT_EQ(vRows.size(), 4u);
+    EXPECT_EQ(vRows[0], TScrRow(CStr(2684u), CStr(L"m1 - m2")));
+    EXPECT_EQ(vRows[1].first, L"Spread:");
+    // Without limits the cell starts with the separator.
+    EXPECT_EQ(vRows[1].second,
+              CStr(L",\n" + CStr(2675u).Text() + L" = " + FormatScrFixed(p[0] - p[3], 4).Text()));
+    // The family lists no unit here.
+    EXPECT_EQ(vRows[2], TScrRow(CStr(2674u), CStr(L"Mean = " + FormatScrFixed(p[0], 3).Text())));
+    EXPECT_EQ(vRows[3], TScrRow());
+    std::vector<TScrRow> const vFailed = Sub("m1 + x").EvaluationRows(&Data(), &m_list);
+    ASSERT_EQ(vFailed.size(), 1u);
+    EXPECT_EQ(vFailed[0].first, L"Sub Report:");
+
     // The editors' check: every variable 0, so the logarithm of one cannot be taken.
     CStr sCheck;
     Sub("log(m1)").CheckFormula(sCheck);
