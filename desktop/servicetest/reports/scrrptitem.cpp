@@ -2,6 +2,7 @@
 
 #include "scrcollecteddata.h"
 #include "scrstatitems.h"
+#include "scrtableitem.h"
 #include "storedform.h"
 
 #include <istream>
@@ -115,7 +116,9 @@ std::unique_ptr<CScrRptItem> ReadScrRptItem(std::uint32_t iFamily, std::istream&
     if (!NStored::ReadU16(is, uiKind))
         return nullptr;
     std::unique_ptr<CScrRptItem> p;
-    if (uiKind == eScrItem1DStat)
+    if (uiKind == eScrItemTable)
+        p = std::make_unique<CScrRptTable>(iFamily);
+    else if (uiKind == eScrItem1DStat)
         p = std::make_unique<CScrRpt1DStat>(iFamily);
     else if (uiKind == eScrItem2DStat)
         p = std::make_unique<CScrRpt2DStat>(iFamily);

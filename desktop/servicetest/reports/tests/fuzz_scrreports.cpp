@@ -2,12 +2,13 @@
 // fuzz_desktop.h): the input's first byte chooses the reader (a tagged item of an item list,
 // a 1-D or a 2-D statistics item, a show-if condition, an item-list or a log report), the rest is
 // its stored image. A record that reads is written, and what it writes must read back and write
-// alike. Selector 20 reads the summary report's records the same way.
+// alike. Selector 20 reads the summary report's records and the table item the same way.
 #include "fuzz_desktop.h"
 #include "fuzz_records.h"
 #include "scrrpt.h"
 #include "scrstatitems.h"
 #include "scrsummary.h"
+#include "scrtableitem.h"
 
 #include <sstream>
 #include <string>
@@ -47,16 +48,19 @@ void ReportItemTrial(std::string const& bytes)
     }
 }
 
-// Selector 20: the summary report, one of its variables or one of its sub-reports.
+// Selector 20: the summary report, one of its variables, a table item or a sub-report.
 void SummaryTrial(std::string const& bytes)
 {
     if (bytes.empty())
         return;
     std::string const sImage = bytes.substr(1);
-    switch (static_cast<unsigned char>(bytes[0]) % 3)
+    switch (static_cast<unsigned char>(bytes[0]) % 4)
     {
     case 0:
         ReadWriteRead<CScrRptSummary>(sImage, 0u);
+        break;
+    case 2:
+        ReadWriteRead<CScrRptTable>(sImage, 0u);
         break;
     case 1:
         ReadWriteRead<CScrRptSummaryVar>(sImage, 0u);
