@@ -11,6 +11,7 @@
 #include "scrstat_ref.inc"
 #include "scrstatitems.h"
 #include "scrsummary.h"
+#include "scrtableitem.h"
 #include "splash_ref.inc"
 #include "testspooler.h"
 #include "xlscheck.h"
@@ -1941,6 +1942,16 @@ void WriteServiceTestReport(std::filesystem::path const& file)
     vReports.back()->m_vItems.push_back(oneD(L"Pressure statistics", 1));
     vReports.back()->m_vItems.push_back(twoD(L"Pressure in time", e2DElapsedTime, 0, 1));
     vReports.back()->m_vItems.push_back(twoD(L"Pressure on temperature", e2DVariable, 0, 2));
+    // Every 1000th of the first 5000 records: clock time, elapsed time, pressure.
+    auto pCells = std::make_unique<CScrRptTable>(0);
+    pCells->m_sTitle = L"Pressure cells";
+    pCells->m_sel.m_iStep = 1000;
+    pCells->m_sel.m_eCountMode = 0;
+    pCells->m_sel.m_nFirst = 5;
+    pCells->m_aColumnKind = {CScrRptTable::eColumnClock, CScrRptTable::eColumnElapsed,
+                             CScrRptTable::eColumnVariable};
+    pCells->m_aColumnVariable = {0, 0, 1};
+    vReports.back()->m_vItems.push_back(std::move(pCells));
     vReports.push_back(report(L"Absent run", L"Overnight"));
     vReports.push_back(report(L"Hidden run", L"Continuous"));
     vReports.back()->m_vItems.push_back(oneD(L"Hidden statistics", 1));
@@ -2029,9 +2040,15 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
              i = sText.find(pszLigature, i))
             sText.replace(i, 3, pszLetters);
 
-    std::vector<std::string> const titles = {
-        "Pressure statistics", "Pressure in time", "Pressure on temperature", "Absent run",
-        "Hidden run",          "Leak run",         "Leak pressure",           "Leak temperature"};
+    std::vector<std::string> const titles = {"Pressure statistics",
+                                             "Pressure in time",
+                                             "Pressure on temperature",
+                                             "Pressure cells",
+                                             "Absent run",
+                                             "Hidden run",
+                                             "Leak run",
+                                             "Leak pressure",
+                                             "Leak temperature"};
     auto const expectRow =
         [&](std::string const& sSection, unsigned uiLabel, std::string const& sValue)
     {
@@ -2088,6 +2105,14 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
     expectRow("Leak temperature", 2114, Fixed(s_adVariable[e2DMinX], 6));
     expectRow("Leak temperature", 2115, Fixed(s_adVariable[e2DMaxX], 6));
     EXPECT_EQ(SectionOf(sText, "Leak temperature", titles).find(sNoValue), std::string::npos);
+
+    // The table's cells: record 1000 is 500 s after the first, at one hour (pdftotext puts
+    // the first column before the table's title).
+    for (std::string const& sCell :
+         {std::string("1:08:20.00"), std::string("0:08:20.00"), std::string("0:33:20.00"),
+          Fixed(static_cast<float>(ScrRunSeries().m_vPressure[1000]), 6),
+          Fixed(static_cast<float>(ScrRunSeries().m_vPressure[4000]), 6)})
+        EXPECT_NE(sText.find(sCell), std::string::npos) << sCell << "\n" << sText;
 
     // The summary's results, and the formula that cannot be evaluated says why.
     std::vector<std::string> const subs = {"Run summary", "Spread", "Unknown", "Slope squared"};
