@@ -2020,11 +2020,13 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
     ASSERT_NO_FATAL_FAILURE(WriteServiceTestReport(data / "run.rep"));
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    EXPECT_EQ(Run({program.string(), "--open-report", (data / "run.rep").string(), "--keys-after",
-                   "20", "click=1025," + TypedIntoTheSelector("run.pdf") + ",click=1028,alt+f,x",
-                   "--answer-messages", messages.string()},
-                  {"QT_QPA_PLATFORM=offscreen"}, out),
-              0)
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (data / "run.rep").string(), "--keys-after", "20",
+             "click=1025," + TypedIntoTheSelector("run.pdf") + ",click=1025," +
+                 TypedIntoTheSelector("run.xls") + ",click=1028,alt+f,x",
+             "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0)
         << ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "");
     SPdfReading const pdf = ReadPdf(data / "run.pdf");
@@ -2113,6 +2115,12 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
           Fixed(static_cast<float>(ScrRunSeries().m_vPressure[1000]), 6),
           Fixed(static_cast<float>(ScrRunSeries().m_vPressure[4000]), 6)})
         EXPECT_NE(sText.find(sCell), std::string::npos) << sCell << "\n" << sText;
+
+    // The workbook holds the table's cells too, as both readers read it.
+    std::string sWorkbook;
+    EXPECT_EQ(CheckReadersAgree(data / "run.xls", sWorkbook), 0);
+    for (char16_t const* psz : {u"1:08:20.00", u"0:33:20.00", u"Pressure cells"})
+        EXPECT_NE(sWorkbook.find(XlsHexUtf8(psz)), std::string::npos) << sWorkbook;
 
     // The summary's results, and the formula that cannot be evaluated says why.
     std::vector<std::string> const subs = {"Run summary", "Spread", "Unknown", "Slope squared"};
