@@ -5,6 +5,7 @@
 #include "pdfcheck.h"
 #include "reportmodel.h"
 #include "scrfamily.h"
+#include "scrhistogram.h"
 #include "scrrectablelist.h"
 #include "scrrpt.h"
 #include "scrrun.h"
@@ -1952,6 +1953,13 @@ void WriteServiceTestReport(std::filesystem::path const& file)
                              CScrRptTable::eColumnVariable};
     pCells->m_aColumnVariable = {0, 0, 1};
     vReports.back()->m_vItems.push_back(std::move(pCells));
+    auto pBars = std::make_unique<CScrRptHistogram>(0);
+    pBars->m_sTitle = L"Pressure spread";
+    pBars->m_aVariable[0] = 1;
+    pBars->m_dMin = 19.3;
+    pBars->m_dMax = 19.9;
+    pBars->m_nBins = 30;
+    vReports.back()->m_vItems.push_back(std::move(pBars));
     vReports.push_back(report(L"Absent run", L"Overnight"));
     vReports.push_back(report(L"Hidden run", L"Continuous"));
     vReports.back()->m_vItems.push_back(oneD(L"Hidden statistics", 1));
@@ -2115,6 +2123,9 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
           Fixed(static_cast<float>(ScrRunSeries().m_vPressure[1000]), 6),
           Fixed(static_cast<float>(ScrRunSeries().m_vPressure[4000]), 6)})
         EXPECT_NE(sText.find(sCell), std::string::npos) << sCell << "\n" << sText;
+
+    // The histogram's graph stands among the sections.
+    EXPECT_NE(sText.find("Pressure spread"), std::string::npos) << sText;
 
     // The workbook holds the table's cells too, as both readers read it.
     std::string sWorkbook;

@@ -1,6 +1,7 @@
 #include "scrrptitem.h"
 
 #include "scrcollecteddata.h"
+#include "scrhistogram.h"
 #include "scrstatitems.h"
 #include "scrtableitem.h"
 #include "storedform.h"
@@ -122,6 +123,8 @@ std::unique_ptr<CScrRptItem> ReadScrRptItem(std::uint32_t iFamily, std::istream&
         p = std::make_unique<CScrRpt1DStat>(iFamily);
     else if (uiKind == eScrItem2DStat)
         p = std::make_unique<CScrRpt2DStat>(iFamily);
+    else if (uiKind == eScrItemHistogram)
+        p = std::make_unique<CScrRptHistogram>(iFamily);
     else
         return nullptr;
     if (p->Read(is) == 0)

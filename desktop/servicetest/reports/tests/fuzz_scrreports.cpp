@@ -2,9 +2,11 @@
 // fuzz_desktop.h): the input's first byte chooses the reader (a tagged item of an item list,
 // a 1-D or a 2-D statistics item, a show-if condition, an item-list or a log report), the rest is
 // its stored image. A record that reads is written, and what it writes must read back and write
-// alike. Selector 20 reads the summary report's records and the table item the same way.
+// alike. Selector 20 reads the summary report's records, the table and the histogram items the same
+// way.
 #include "fuzz_desktop.h"
 #include "fuzz_records.h"
+#include "scrhistogram.h"
 #include "scrrpt.h"
 #include "scrstatitems.h"
 #include "scrsummary.h"
@@ -48,14 +50,18 @@ void ReportItemTrial(std::string const& bytes)
     }
 }
 
-// Selector 20: the summary report, one of its variables, a table item or a sub-report.
+// Selector 20: the summary report, one of its variables, a table or histogram item, or a
+// sub-report.
 void SummaryTrial(std::string const& bytes)
 {
     if (bytes.empty())
         return;
     std::string const sImage = bytes.substr(1);
-    switch (static_cast<unsigned char>(bytes[0]) % 4)
+    switch (static_cast<unsigned char>(bytes[0]) % 5)
     {
+    case 3:
+        ReadWriteRead<CScrRptHistogram>(sImage, 0u);
+        break;
     case 0:
         ReadWriteRead<CScrRptSummary>(sImage, 0u);
         break;
