@@ -104,4 +104,18 @@ inline void SetRequiredItem(CScrShowIfData& condition, std::uint32_t n)
         states[n - 1] = 0;
     }
 }
+// The first records of some items were version 0, which the record base takes for none:
+// such a record goes to the item's reader of version 0, every other to the base.
+template <class TBase, class TClear, class TZero>
+std::int16_t ReadFromVersionZero(std::istream& is, TBase readBase, TClear clear, TZero readZero)
+{
+    if (is.peek() != 0)
+        return readBase();
+    is.get();
+    clear();
+    if (readZero() != 0)
+        return 1;
+    clear();
+    return 0;
+}
 } // namespace NScrStored

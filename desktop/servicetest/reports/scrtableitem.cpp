@@ -104,16 +104,14 @@ std::uint32_t CScrRptTable::GetSize()
 
 std::int16_t CScrRptTable::Read(std::istream& is)
 {
-    // The first records were version 0, which the record base takes for none.
-    if (is.peek() != 0)
-        return CDataContainer::Read(is);
-    is.get();
-    m_ubVersion = 0;
-    Clear();
-    if (ReadVersion(is, 0) != 0)
-        return 1;
-    Clear();
-    return 0;
+    return ReadFromVersionZero(
+        is, [&] { return CDataContainer::Read(is); },
+        [&]
+        {
+            m_ubVersion = 0;
+            Clear();
+        },
+        [&] { return ReadVersion(is, 0); });
 }
 
 std::int16_t CScrRptTable::ReadBody(std::istream& is)
