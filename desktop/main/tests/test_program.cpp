@@ -5,6 +5,7 @@
 #include "pdfcheck.h"
 #include "reportmodel.h"
 #include "scrfamily.h"
+#include "scrgraphitem.h"
 #include "scrhistogram.h"
 #include "scrrectablelist.h"
 #include "scrrpt.h"
@@ -1953,6 +1954,12 @@ void WriteServiceTestReport(std::filesystem::path const& file)
                              CScrRptTable::eColumnVariable};
     pCells->m_aColumnVariable = {0, 0, 1};
     vReports.back()->m_vItems.push_back(std::move(pCells));
+    auto pCurves = std::make_unique<CScrRptGraph>(0);
+    pCurves->m_sTitle = L"Pressure curves";
+    pCurves->m_aVariable[1] = 1;
+    pCurves->m_aVariable[2] = 0;
+    pCurves->m_aShown[2] = 1;
+    vReports.back()->m_vItems.push_back(std::move(pCurves));
     auto pBars = std::make_unique<CScrRptHistogram>(0);
     pBars->m_sTitle = L"Pressure spread";
     pBars->m_aVariable[0] = 1;
@@ -2124,8 +2131,9 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
           Fixed(static_cast<float>(ScrRunSeries().m_vPressure[4000]), 6)})
         EXPECT_NE(sText.find(sCell), std::string::npos) << sCell << "\n" << sText;
 
-    // The histogram's graph stands among the sections.
-    EXPECT_NE(sText.find("Pressure spread"), std::string::npos) << sText;
+    // The graph's and the histogram's titles stand among the sections.
+    for (char const* psz : {"Pressure curves", "Pressure spread"})
+        EXPECT_NE(sText.find(psz), std::string::npos) << psz << "\n" << sText;
 
     // The workbook holds the table's cells too, as both readers read it.
     std::string sWorkbook;

@@ -7,6 +7,7 @@
 #include "reportmodel.h"
 #include "scrcollecteddata.h"
 #include "scrfamily.h"
+#include "scrgraphitem.h"
 #include "scrrectablelist.h"
 #include "scrstatistics.h"
 #include "scrstatitems.h"
@@ -53,40 +54,10 @@ std::uint32_t CScrRptHistogram::GetSize()
     return 45 + static_cast<std::uint32_t>(m_sTitle.GetStoredSize()) + m_Condition.GetSize();
 }
 
-std::int16_t CScrRptHistogram::Read(std::istream& is)
-{
-    return ReadFromVersionZero(
-        is, [&] { return CDataContainer::Read(is); },
-        [&]
-        {
-            m_ubVersion = 0;
-            Clear();
-        },
-        [&] { return ReadVersion(is, 0); });
-}
-
-std::int16_t CScrRptHistogram::ReadBody(std::istream& is)
-{
-    std::uint8_t const v = m_ubVersion;
-    Clear();
-    return ReadVersion(is, v);
-}
-
 std::int16_t CScrRptHistogram::ReadVersion(std::istream& is, std::uint8_t v)
 {
-    if (v == 4)
-    {
-        if (m_Condition.Read(is) == 0)
-            return 0;
-    }
-    else if (v == 3)
-    {
-        std::uint32_t n = 0;
-        if (!NStored::ReadU32(is, n))
-            return 0;
-        SetRequiredItem(m_Condition, n);
-    }
-    bool const f = ReadU16s(is, m_aVariable) &&
+    int const eCondition = v == 4 ? eConditionRecord : v == 3 ? eConditionIndex : eConditionNone;
+    bool const f = ReadScrCondition(is, m_Condition, eCondition) && ReadU16s(is, m_aVariable) &&
                    (v == 1 ? ReadNarrow(is, m_sTitle, 64) : ReadText(is, m_sTitle)) &&
                    ReadU16s(is, m_aShown) && NStored::ReadU16(is, m_fLinear) &&
                    ReadF64(is, m_dMin) && ReadF64(is, m_dMax) && NStored::ReadU16(is, m_nBins);
@@ -156,12 +127,7 @@ CReportDataItemBase* CScrRptHistogram::BuildReportTable(CReportTypeData* pReport
                                                         SScrRecTable const& desc,
                                                         CScrCollTableData& table)
 {
-    auto* pGraph = static_cast<CReportGraphData*>(pReportType->AddGraphItem());
-    pGraph->SetRect(SRect{75, 0, 775, 650}, false);
-    if (pPrevious)
-        pGraph->LinkTo(pPrevious, 6);
-    else
-        pGraph->ResetLinks();
+    CReportGraphData* pGraph = AddScrGraphItem(pReportType, pPrevious);
     pGraph->SetTitleText(m_sTitle);
     CRSGraphAxisData* pX = pGraph->AddAxis(0, 1, NameAndUnit(m_iFamily, m_aVariable[0]));
     pX->m_bAutoMin = pX->m_bAutoMax = false;

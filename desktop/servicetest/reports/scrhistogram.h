@@ -17,7 +17,7 @@ struct SScrHistogramCounts
     std::vector<std::vector<double>> m_vCounts; // one per shown slot, in slot order
 };
 
-class CScrRptHistogram : public CScrRptItem, public CScrShowIfBase
+class CScrRptHistogram : public CScrRptVersionedItem, public CScrShowIfBase
 {
 public:
     enum : std::size_t
@@ -31,8 +31,6 @@ public:
     void Clear() override;
     std::uint8_t GetVersion() override { return 4; }
     std::uint32_t GetSize() override;
-    std::int16_t Read(std::istream& is) override;
-    std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
 
     CStr GetTitle() const override { return m_sTitle; }
@@ -54,6 +52,6 @@ public:
     double m_dMax = 1.0;
     std::uint16_t m_nBins = 128;
 
-private:
-    std::int16_t ReadVersion(std::istream& is, std::uint8_t ubVersion);
+protected:
+    std::int16_t ReadVersion(std::istream& is, std::uint8_t ubVersion) override;
 };

@@ -1,6 +1,7 @@
 #include "scrrptitem.h"
 
 #include "scrcollecteddata.h"
+#include "scrgraphitem.h"
 #include "scrhistogram.h"
 #include "scrstatitems.h"
 #include "scrtableitem.h"
@@ -111,6 +112,26 @@ bool WriteScrRptItem(std::ostream& os, CScrRptItem* pItem)
     return pItem->Write(os) != 0 && os.good();
 }
 
+std::int16_t CScrRptVersionedItem::Read(std::istream& is)
+{
+    if (is.peek() != 0)
+        return CDataContainer::Read(is);
+    is.get();
+    m_ubVersion = 0;
+    Clear();
+    if (ReadVersion(is, 0) != 0)
+        return 1;
+    Clear();
+    return 0;
+}
+
+std::int16_t CScrRptVersionedItem::ReadBody(std::istream& is)
+{
+    std::uint8_t const v = m_ubVersion;
+    Clear();
+    return ReadVersion(is, v);
+}
+
 std::unique_ptr<CScrRptItem> ReadScrRptItem(std::uint32_t iFamily, std::istream& is)
 {
     std::uint16_t uiKind = 0;
@@ -123,6 +144,8 @@ std::unique_ptr<CScrRptItem> ReadScrRptItem(std::uint32_t iFamily, std::istream&
         p = std::make_unique<CScrRpt1DStat>(iFamily);
     else if (uiKind == eScrItem2DStat)
         p = std::make_unique<CScrRpt2DStat>(iFamily);
+    else if (uiKind == eScrItemGraph)
+        p = std::make_unique<CScrRptGraph>(iFamily);
     else if (uiKind == eScrItemHistogram)
         p = std::make_unique<CScrRptHistogram>(iFamily);
     else

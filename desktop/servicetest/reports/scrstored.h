@@ -104,18 +104,25 @@ inline void SetRequiredItem(CScrShowIfData& condition, std::uint32_t n)
         states[n - 1] = 0;
     }
 }
-// The first records of some items were version 0, which the record base takes for none:
-// such a record goes to the item's reader of version 0, every other to the base.
-template <class TBase, class TClear, class TZero>
-std::int16_t ReadFromVersionZero(std::istream& is, TBase readBase, TClear clear, TZero readZero)
+// How an item's version stores its show-if condition.
+enum EScrConditionForm : int
 {
-    if (is.peek() != 0)
-        return readBase();
-    is.get();
-    clear();
-    if (readZero() != 0)
-        return 1;
-    clear();
-    return 0;
+    eConditionNone = 0,
+    eConditionIndex = 1, // u32: 0 always shown, n: item n - 1 present
+    eConditionRecord = 2
+};
+inline bool ReadScrCondition(std::istream& is, CScrShowIfData& condition, int eForm)
+{
+    if (eForm == eConditionRecord)
+        return condition.Read(is) != 0;
+    if (eForm == eConditionIndex)
+    {
+        std::uint32_t n = 0;
+        if (!NStored::ReadU32(is, n))
+            return false;
+        SetRequiredItem(condition, n);
+    }
+    return true;
 }
+
 } // namespace NScrStored

@@ -72,6 +72,35 @@ SScrSelectedRecords SelectScrRecords(SScrRecordSelection const& sel, CScrCollTab
     return r;
 }
 
+bool ReadScrSelection(std::istream& is, SScrRecordSelection& sel, bool fWideCounts)
+{
+    bool const f = NStored::ReadU16(is, sel.m_iStep) && NStored::ReadU16(is, sel.m_fFrom) &&
+                   ReadF64(is, sel.m_dFrom) && NStored::ReadU16(is, sel.m_fTo) &&
+                   ReadF64(is, sel.m_dTo) && NStored::ReadU16(is, sel.m_eCountMode);
+    if (!f)
+        return false;
+    if (fWideCounts)
+        return NStored::ReadU32(is, sel.m_nFirst) && NStored::ReadU32(is, sel.m_nLast);
+    std::uint16_t uiFirst = 0, uiLast = 0;
+    if (!NStored::ReadU16(is, uiFirst) || !NStored::ReadU16(is, uiLast))
+        return false;
+    sel.m_nFirst = uiFirst;
+    sel.m_nLast = uiLast;
+    return true;
+}
+
+void WriteScrSelection(std::ostream& os, SScrRecordSelection const& sel)
+{
+    NStored::WriteU16(os, sel.m_iStep);
+    NStored::WriteU16(os, sel.m_fFrom);
+    NNumStored::WriteLE(os, sel.m_dFrom);
+    NStored::WriteU16(os, sel.m_fTo);
+    NNumStored::WriteLE(os, sel.m_dTo);
+    NStored::WriteU16(os, sel.m_eCountMode);
+    NStored::WriteU32(os, sel.m_nFirst);
+    NStored::WriteU32(os, sel.m_nLast);
+}
+
 CStr FormatScrRecordTime(std::uint32_t ulMs)
 {
     wchar_t awc[64];
@@ -102,53 +131,10 @@ std::uint32_t CScrRptTable::GetSize()
     return 67 + static_cast<std::uint32_t>(m_sTitle.GetStoredSize()) + m_Condition.GetSize();
 }
 
-std::int16_t CScrRptTable::Read(std::istream& is)
-{
-    return ReadFromVersionZero(
-        is, [&] { return CDataContainer::Read(is); },
-        [&]
-        {
-            m_ubVersion = 0;
-            Clear();
-        },
-        [&] { return ReadVersion(is, 0); });
-}
-
-std::int16_t CScrRptTable::ReadBody(std::istream& is)
-{
-    std::uint8_t const v = m_ubVersion;
-    Clear();
-    return ReadVersion(is, v);
-}
-
 std::int16_t CScrRptTable::ReadVersion(std::istream& is, std::uint8_t v)
 {
-    if (v == 6 || v == 5)
-    {
-        if (m_Condition.Read(is) == 0)
-            return 0;
-    }
-    else if (v == 4)
-    {
-        std::uint32_t n = 0;
-        if (!NStored::ReadU32(is, n))
-            return 0;
-        SetRequiredItem(m_Condition, n);
-    }
-    bool f = NStored::ReadU16(is, m_sel.m_iStep) && NStored::ReadU16(is, m_sel.m_fFrom) &&
-             ReadF64(is, m_sel.m_dFrom) && NStored::ReadU16(is, m_sel.m_fTo) &&
-             ReadF64(is, m_sel.m_dTo) && NStored::ReadU16(is, m_sel.m_eCountMode);
-    if (!f)
-        return 0;
-    if (v == 6)
-        f = NStored::ReadU32(is, m_sel.m_nFirst) && NStored::ReadU32(is, m_sel.m_nLast);
-    else
-    {
-        std::uint16_t uiFirst = 0, uiLast = 0;
-        f = NStored::ReadU16(is, uiFirst) && NStored::ReadU16(is, uiLast);
-        m_sel.m_nFirst = uiFirst;
-        m_sel.m_nLast = uiLast;
-    }
+    int const eCondition = v >= 5 ? eConditionRecord : v == 4 ? eConditionIndex : eConditionNone;
+    bool f = ReadScrCondition(is, m_Condition, eCondition) && ReadScrSelection(is, m_sel, v == 6);
     f = f && ReadU16s(is, m_aColumnKind) && ReadU16s(is, m_aColumnVariable) &&
         (v >= 3 ? ReadText(is, m_sTitle) : ReadNarrow(is, m_sTitle, 64));
     if (!f)
@@ -163,14 +149,7 @@ std::int16_t CScrRptTable::WriteBody(std::ostream& os)
 {
     if (m_Condition.Write(os) == 0)
         return 0;
-    NStored::WriteU16(os, m_sel.m_iStep);
-    NStored::WriteU16(os, m_sel.m_fFrom);
-    NNumStored::WriteLE(os, m_sel.m_dFrom);
-    NStored::WriteU16(os, m_sel.m_fTo);
-    NNumStored::WriteLE(os, m_sel.m_dTo);
-    NStored::WriteU16(os, m_sel.m_eCountMode);
-    NStored::WriteU32(os, m_sel.m_nFirst);
-    NStored::WriteU32(os, m_sel.m_nLast);
+    WriteScrSelection(os, m_sel);
     WriteU16s(os, m_aColumnKind);
     WriteU16s(os, m_aColumnVariable);
     m_sTitle.Write(os);

@@ -37,10 +37,14 @@ struct SScrSelectedRecords
 // (end - first) / step records (the graph's).
 SScrSelectedRecords SelectScrRecords(SScrRecordSelection const& sel, CScrCollTableData& table,
                                      bool fEveryBelowEnd);
+// The selection's stored fields: step, start, end, count mode and the counts, as u32 or (in
+// older records) u16.
+bool ReadScrSelection(std::istream& is, SScrRecordSelection& sel, bool fWideCounts);
+void WriteScrSelection(std::ostream& os, SScrRecordSelection const& sel);
 // h:mm:ss.cc of a millisecond time; the hours are not wrapped at 24.
 CStr FormatScrRecordTime(std::uint32_t ulMs);
 
-class CScrRptTable : public CScrRptItem, public CScrShowIfBase
+class CScrRptTable : public CScrRptVersionedItem, public CScrShowIfBase
 {
 public:
     enum EColumnKind : std::uint16_t
@@ -66,8 +70,6 @@ public:
     void Clear() override;
     std::uint8_t GetVersion() override { return 6; }
     std::uint32_t GetSize() override;
-    std::int16_t Read(std::istream& is) override;
-    std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
 
     CStr GetTitle() const override { return m_sTitle; }
@@ -89,6 +91,6 @@ public:
     std::array<std::uint16_t, eColumns> m_aColumnKind{};
     std::array<std::uint16_t, eColumns> m_aColumnVariable{};
 
-private:
-    std::int16_t ReadVersion(std::istream& is, std::uint8_t ubVersion);
+protected:
+    std::int16_t ReadVersion(std::istream& is, std::uint8_t ubVersion) override;
 };

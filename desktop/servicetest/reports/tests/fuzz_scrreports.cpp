@@ -6,6 +6,7 @@
 // way.
 #include "fuzz_desktop.h"
 #include "fuzz_records.h"
+#include "scrgraphitem.h"
 #include "scrhistogram.h"
 #include "scrrpt.h"
 #include "scrstatitems.h"
@@ -50,15 +51,18 @@ void ReportItemTrial(std::string const& bytes)
     }
 }
 
-// Selector 20: the summary report, one of its variables, a table or histogram item, or a
-// sub-report.
+// Selector 20: the summary report, one of its variables, a table, histogram or graph item,
+// or a sub-report.
 void SummaryTrial(std::string const& bytes)
 {
     if (bytes.empty())
         return;
     std::string const sImage = bytes.substr(1);
-    switch (static_cast<unsigned char>(bytes[0]) % 5)
+    switch (static_cast<unsigned char>(bytes[0]) % 6)
     {
+    case 4:
+        ReadWriteRead<CScrRptGraph>(sImage, 0u);
+        break;
     case 3:
         ReadWriteRead<CScrRptHistogram>(sImage, 0u);
         break;
