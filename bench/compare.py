@@ -233,6 +233,23 @@ def main():
             results.append((label, fmt_time(ours[0]), fmt_time(peer["ms"] * 1e6),
                             ms / peer["ms"], None, "<="))
 
+    # A service-test item's statistics of 1,000,000 points, beside numpy and scipy on the
+    # same values (bench/scrstatistics_peer.py); the peer's 2-D side is linregress, np.cov,
+    # the deviations and the extremes, as the first fit gives them.
+    scrstat = os.path.join(bench, "bench_scrstatistics")
+    if os.access(scrstat, os.X_OK):
+        ours = benchmark_times(scrstat, args.cpus, args.repetitions)
+        peer = run_json(["/usr/bin/python3", os.path.join(HERE, "scrstatistics_peer.py"), "10"],
+                        args.cpus)
+        for name, key, label in (("BM_Scr1DStatistics/iterations:10", "1d_ms",
+                                  "1-D statistics of 1,000,000 points / numpy"),
+                                 ("BM_Scr2DFirstFit/iterations:10", "2d_ms",
+                                  "2-D first fit of 1,000,000 points / scipy")):
+            if name in ours:
+                ms = ours[name][0] / 1e6
+                results.append((label, fmt_time(ours[name][0]), fmt_time(peer[key] * 1e6),
+                                ms / peer[key], None, "<="))
+
     if args.idle:
         # Pinned as the rest: the system and its floor share the same cores, and the
         # processes it starts inherit them.

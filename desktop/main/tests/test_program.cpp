@@ -3,6 +3,17 @@
 // is written) and end cleanly when the window is closed. Waits are bounded; a program that
 // does not end is killed and the test fails.
 #include "pdfcheck.h"
+#include "reportmodel.h"
+#include "scrfamily.h"
+#include "scrgraphitem.h"
+#include "scrhistogram.h"
+#include "scrrectablelist.h"
+#include "scrrpt.h"
+#include "scrrun.h"
+#include "scrstat_ref.inc"
+#include "scrstatitems.h"
+#include "scrsummary.h"
+#include "scrtableitem.h"
 #include "splash_ref.inc"
 #include "testspooler.h"
 #include "xlscheck.h"
@@ -20,7 +31,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <regex>
 #include <set>
@@ -29,6 +42,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -2256,3 +2270,298 @@ TEST_F(CProgramTest, TheSPCEditorsFileComboAsksBeforeItSavesOverAnotherFile)
         << sOut;
     EXPECT_EQ(ReadFile(other), sBefore);
 }
+
+namespace
+{
+// The service-test run's variables as the tests name them: temperature, pressure, and a
+// pressure that follows the temperature.
+SScrVariableDesc const s_aRunVariables[] = {
+    {3509, 10062, 0, 6, 0}, {3479, 10074, 0, 6, 0}, {3479, 10074, 0, 6, 0}};
+
+std::string Fixed(double d, int nDecimals)
+{
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.*f", nDecimals, d);
+    return sz;
+}
+
+// The section of sText from the section's title up to the next title of vTitles.
+std::string SectionOf(std::string const& sText, std::string const& sTitle,
+                      std::vector<std::string> const& vTitles)
+{
+    std::size_t const a = sText.find(sTitle);
+    if (a == std::string::npos)
+        return {};
+    std::size_t b = sText.size();
+    for (std::string const& s : vTitles)
+    {
+        std::size_t const i = sText.find(s, a + sTitle.size());
+        if (s != sTitle && i != std::string::npos)
+            b = std::min(b, i);
+    }
+    return sText.substr(a, b - a);
+}
+
+// The reports of a recorded run (the statistics' reference records, merged block by block)
+// written as one report file: an item-list report of each statistic, one whose data source
+// the run lacks, one whose items are all hidden, one over a table with a NaN in the
+// pressure, and a summary of named statistics. Until a service-test document produces its
+// reports, this is how they reach the program.
+void WriteServiceTestReport(std::filesystem::path const& file)
+{
+    SetVariableTable(GetScriptTypeTable(0), 3, s_aRunVariables, nullptr);
+    SScrRunSeries const& s = ScrRunSeries();
+    CFileManager manager(CStr(L"4175"), true);
+    CScrRunDocument doc(&manager, CFileSpec(CStr(file.parent_path().wstring() + L"/run.ZEZ")));
+    CScrCollectedData& data = *doc.m_pData;
+    CScrRecTableList list;
+    list.Add(L"Continuous")->m_vSignals = {0, 1, 2};
+    list.Add(L"Leak")->m_vSignals = {0, 1};
+    MergeScrRun(data, 0, s.m_vTimes, {s.m_vTemp, s.m_vPressure, s.m_vFollow});
+    std::vector<double> vBroken = s.m_vPressure;
+    vBroken[5000] = std::numeric_limits<double>::quiet_NaN();
+    MergeScrRun(data, 1, s.m_vTimes, {s.m_vTemp, vBroken});
+
+    auto const oneD = [](wchar_t const* pszTitle, std::uint16_t uiVariable)
+    {
+        auto p = std::make_unique<CScrRpt1DStat>(0);
+        p->m_sTitle = pszTitle;
+        p->m_choice.m_wVariable = uiVariable;
+        p->m_awShow.fill(1);
+        return p;
+    };
+    auto const twoD =
+        [](wchar_t const* pszTitle, std::uint16_t uiMode, std::uint16_t uiX, std::uint16_t uiY)
+    {
+        auto p = std::make_unique<CScrRpt2DStat>(0);
+        p->m_sTitle = pszTitle;
+        p->m_choice.m_eXMode = uiMode;
+        p->m_choice.m_iXVariable = uiX;
+        p->m_choice.m_iYVariable = uiY;
+        for (std::uint16_t k : {e2DSlope, e2DCorrelation, e2DStdDevX, e2DMaxX})
+            p->m_aReport[k] = 1;
+        return p;
+    };
+    auto const report = [](wchar_t const* pszTitle, wchar_t const* pszSource)
+    {
+        auto p = std::make_unique<CScrRptData>(0);
+        p->m_sTitle = pszTitle;
+        p->m_sDataSource = pszSource;
+        return p;
+    };
+    std::vector<std::unique_ptr<CScrRptData>> vReports;
+    vReports.push_back(report(L"Pressure run", L"Continuous"));
+    vReports.back()->m_vItems.push_back(oneD(L"Pressure statistics", 1));
+    vReports.back()->m_vItems.push_back(twoD(L"Pressure in time", e2DElapsedTime, 0, 1));
+    vReports.back()->m_vItems.push_back(twoD(L"Pressure on temperature", e2DVariable, 0, 2));
+    // Every 1000th of the first 5000 records: clock time, elapsed time, pressure.
+    auto pCells = std::make_unique<CScrRptTable>(0);
+    pCells->m_sTitle = L"Pressure cells";
+    pCells->m_sel.m_iStep = 1000;
+    pCells->m_sel.m_eCountMode = 0;
+    pCells->m_sel.m_nFirst = 5;
+    pCells->m_aColumnKind = {CScrRptTable::eColumnClock, CScrRptTable::eColumnElapsed,
+                             CScrRptTable::eColumnVariable};
+    pCells->m_aColumnVariable = {0, 0, 1};
+    vReports.back()->m_vItems.push_back(std::move(pCells));
+    auto pCurves = std::make_unique<CScrRptGraph>(0);
+    pCurves->m_sTitle = L"Pressure curves";
+    pCurves->m_aVariable[1] = 1;
+    pCurves->m_aVariable[2] = 0;
+    pCurves->m_aShown[2] = 1;
+    vReports.back()->m_vItems.push_back(std::move(pCurves));
+    auto pBars = std::make_unique<CScrRptHistogram>(0);
+    pBars->m_sTitle = L"Pressure spread";
+    pBars->m_aVariable[0] = 1;
+    pBars->m_dMin = 19.3;
+    pBars->m_dMax = 19.9;
+    pBars->m_nBins = 30;
+    vReports.back()->m_vItems.push_back(std::move(pBars));
+    vReports.push_back(report(L"Absent run", L"Overnight"));
+    vReports.push_back(report(L"Hidden run", L"Continuous"));
+    vReports.back()->m_vItems.push_back(oneD(L"Hidden statistics", 1));
+    // A condition item that the run never marked.
+    auto* pHidden = static_cast<CScrRpt1DStat*>(vReports.back()->m_vItems.back().get());
+    pHidden->GetCondition().SetAlways(0);
+    pHidden->GetCondition().GetStates().push_back(0);
+    vReports.push_back(report(L"Leak run", L"Leak"));
+    vReports.back()->m_vItems.push_back(oneD(L"Leak pressure", 1));
+    vReports.back()->m_vItems.push_back(oneD(L"Leak temperature", 0));
+
+    // The summary: statistics of the pressure by name, a formula of them, and one that
+    // names what no variable is.
+    CScrRptSummary summary(0);
+    summary.m_sTitle = L"Run summary";
+    for (auto const& [pszName, eStat, uiStat] :
+         {std::tuple{L"m1", CScrRptSummaryVar::eStat1D, std::uint16_t{e1DMean}},
+          std::tuple{L"m2", CScrRptSummaryVar::eStat1D, std::uint16_t{e1DMin}},
+          std::tuple{L"s", CScrRptSummaryVar::eStat1D, std::uint16_t{e1DStdDev}},
+          std::tuple{L"a", CScrRptSummaryVar::eStat2D, std::uint16_t{e2DSlope}}})
+    {
+        auto p = std::make_unique<CScrRptSummaryVar>(0);
+        p->m_sName = pszName;
+        p->m_eStat = eStat;
+        (eStat == CScrRptSummaryVar::eStat1D ? p->m_w1DStat : p->m_w2DStat) = uiStat;
+        p->m_Choice1D.m_wVariable = 1;
+        p->m_Choice2D.m_eXMode = e2DElapsedTime;
+        p->m_Choice2D.m_iYVariable = 1;
+        summary.m_apVars.push_back(std::move(p));
+    }
+    for (auto const& [pszName, pszFormula] :
+         {std::pair{L"Spread", L"(m1 - m2) / s * 100"}, std::pair{L"Unknown", L"m1 + x"},
+          std::pair{L"Slope squared", L"a ^ 2 / pi"}})
+    {
+        auto p = std::make_unique<CScrSummarySubRpt>(0, &summary);
+        p->m_sTitle = p->m_sName = pszName;
+        p->m_sFormula = pszFormula;
+        summary.m_apSubRpts.push_back(std::move(p));
+    }
+    summary.m_apSubRpts[0]->m_wDecimals = 6;
+    summary.m_apSubRpts[0]->m_sUnit = L"%";
+
+    CReportModel model;
+    CReportTypeData* const pType = model.AddReportType(L"Service test");
+    CReportDataItemBase* pLast = nullptr;
+    for (auto const& p : vReports)
+        pLast = p->Generate(pType, model, pLast, list, data);
+    pLast = summary.Generate(pType, model, pLast, list, data);
+    std::ofstream os(file, std::ios::binary);
+    ASSERT_TRUE(model.WriteReportFile(os));
+    SetVariableTable(GetScriptTypeTable(0), 0, nullptr, nullptr);
+}
+
+// A recorded run's reports opened from their report file and saved as PDF through the
+// selection bar: each statistic's row holds the reference's number in its format, the
+// absent data source its error line, the hidden items' report its heading alone, the
+// pressure with a NaN text 2685 while the temperature beside it stays right, and the
+// summary's results of their formulas, the one that cannot be evaluated with its reason.
+TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    ASSERT_NO_FATAL_FAILURE(WriteServiceTestReport(data / "run.rep"));
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (data / "run.rep").string(), "--keys-after", "20",
+             "click=1025," + TypedIntoTheSelector("run.pdf") + ",click=1025," +
+                 TypedIntoTheSelector("run.xls") + ",click=1028,alt+f,x",
+             "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0)
+        << ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+    SPdfReading const pdf = ReadPdf(data / "run.pdf");
+    ASSERT_GE(pdf.m_iPages, 1) << pdf.m_sInfo << ReadFile(out);
+    std::string sText;
+    for (std::string const& sPage : pdf.m_pages)
+        sText += sPage;
+    // pdftotext writes the font's ligatures as such.
+    for (auto const& [pszLigature, pszLetters] :
+         {std::pair{"\xEF\xAC\x83", "ffi"}, std::pair{"\xEF\xAC\x81", "fi"},
+          std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x82", "fl"}})
+        for (std::size_t i = sText.find(pszLigature); i != std::string::npos;
+             i = sText.find(pszLigature, i))
+            sText.replace(i, 3, pszLetters);
+
+    std::vector<std::string> const titles = {"Pressure statistics",
+                                             "Pressure in time",
+                                             "Pressure on temperature",
+                                             "Pressure cells",
+                                             "Absent run",
+                                             "Hidden run",
+                                             "Leak run",
+                                             "Leak pressure",
+                                             "Leak temperature"};
+    auto const expectRow =
+        [&](std::string const& sSection, unsigned uiLabel, std::string const& sValue)
+    {
+        std::string const sPart = SectionOf(sText, sSection, titles);
+        std::string const sLabel = ProgramText(uiLabel) + ":";
+        std::size_t const i = sPart.find(sLabel);
+        EXPECT_NE(i, std::string::npos) << sSection << " " << sLabel << "\n" << sPart;
+        EXPECT_NE(sPart.find(sValue, i == std::string::npos ? 0 : i), std::string::npos)
+            << sSection << " " << sLabel << " " << sValue << "\n"
+            << sPart;
+    };
+    double const* p1 = s_adPressure1D;
+    char szRelative[64];
+    std::snprintf(szRelative, sizeof szRelative, "%.6f (%.4f%%)", p1[2], p1[2] * 100);
+    struct SRow
+    {
+        unsigned m_uiLabel;
+        std::string m_sValue;
+    };
+    for (SRow const& r : {SRow{2111, Fixed(p1[0], 6)}, SRow{2112, Fixed(p1[1], 6)},
+                          SRow{2113, szRelative}, SRow{2114, Fixed(p1[3], 6)},
+                          SRow{2115, Fixed(p1[4], 6)}, SRow{2116, Fixed(p1[5], 0) + " min"}})
+        expectRow("Pressure statistics", r.m_uiLabel, r.m_sValue);
+    EXPECT_NE(SectionOf(sText, "Pressure statistics", titles).find(Fixed(p1[6], 6)),
+              std::string::npos);
+    char szSlope[64];
+    for (auto const& [pszSection, pd] : {std::pair{"Pressure in time", s_adElapsed},
+                                         std::pair{"Pressure on temperature", s_adVariable}})
+    {
+        std::snprintf(szSlope, sizeof szSlope, "%g", pd[e2DSlope]);
+        expectRow(pszSection, 2123, szSlope);
+        expectRow(pszSection, 2126, Fixed(pd[e2DCorrelation], 6));
+    }
+    expectRow("Pressure in time", 2127, Fixed(s_adElapsed[e2DStdDevX], 4));
+    expectRow("Pressure in time", 2131, Fixed(s_adElapsed[e2DMaxX], 4));
+    expectRow("Pressure on temperature", 2127, Fixed(s_adVariable[e2DStdDevX], 6));
+    expectRow("Pressure on temperature", 2131, Fixed(s_adVariable[e2DMaxX], 6));
+
+    EXPECT_NE(sText.find(ProgramText(2204)), std::string::npos) << sText;
+    EXPECT_NE(sText.find("Overnight"), std::string::npos);
+    EXPECT_EQ(sText.find("Hidden statistics"), std::string::npos);
+    EXPECT_NE(sText.find("Hidden run"), std::string::npos);
+
+    std::string const sLeak = SectionOf(sText, "Leak pressure", titles);
+    std::string const sNoValue = ProgramText(2685);
+    std::size_t nNoValue = 0;
+    for (std::size_t i = sLeak.find(sNoValue); i != std::string::npos;
+         i = sLeak.find(sNoValue, i + 1))
+        ++nNoValue;
+    // Every statistic but the duration, which the time stamps give.
+    EXPECT_EQ(nNoValue, 6u) << sLeak;
+    expectRow("Leak pressure", 2116, Fixed(p1[5], 0) + " min");
+    expectRow("Leak temperature", 2112, Fixed(s_adVariable[e2DStdDevX], 6));
+    expectRow("Leak temperature", 2114, Fixed(s_adVariable[e2DMinX], 6));
+    expectRow("Leak temperature", 2115, Fixed(s_adVariable[e2DMaxX], 6));
+    EXPECT_EQ(SectionOf(sText, "Leak temperature", titles).find(sNoValue), std::string::npos);
+
+    // The table's cells: record 1000 is 500 s after the first, at one hour (pdftotext puts
+    // the first column before the table's title).
+    for (std::string const& sCell :
+         {std::string("1:08:20.00"), std::string("0:08:20.00"), std::string("0:33:20.00"),
+          Fixed(static_cast<float>(ScrRunSeries().m_vPressure[1000]), 6),
+          Fixed(static_cast<float>(ScrRunSeries().m_vPressure[4000]), 6)})
+        EXPECT_NE(sText.find(sCell), std::string::npos) << sCell << "\n" << sText;
+
+    // The graph's and the histogram's titles stand among the sections.
+    for (char const* psz : {"Pressure curves", "Pressure spread"})
+        EXPECT_NE(sText.find(psz), std::string::npos) << psz << "\n" << sText;
+
+    // The workbook holds the table's cells too, as both readers read it.
+    std::string sWorkbook;
+    EXPECT_EQ(CheckReadersAgree(data / "run.xls", sWorkbook), 0);
+    for (char16_t const* psz : {u"1:08:20.00", u"0:33:20.00", u"Pressure cells"})
+        EXPECT_NE(sWorkbook.find(XlsHexUtf8(psz)), std::string::npos) << sWorkbook;
+
+    // The summary's results, and the formula that cannot be evaluated says why.
+    std::vector<std::string> const subs = {"Run summary", "Spread", "Unknown", "Slope squared"};
+    std::string const sSpread = SectionOf(sText, "Spread", subs);
+    EXPECT_NE(sSpread.find(Fixed((p1[0] - p1[3]) / p1[1] * 100, 6) + " %"), std::string::npos)
+        << sSpread;
+    EXPECT_NE(sSpread.find(ProgramText(2675) + " = "), std::string::npos) << sSpread;
+    EXPECT_NE(SectionOf(sText, "Unknown", subs).find("Unknown constant: 'x'"), std::string::npos)
+        << sText;
+    double const dSlope = s_adElapsed[e2DSlope];
+    EXPECT_NE(SectionOf(sText, "Slope squared", subs).find(Fixed(dSlope * dSlope / M_PI, 9)),
+              std::string::npos)
+        << sText;
+}
+} // namespace

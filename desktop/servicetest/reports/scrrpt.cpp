@@ -22,18 +22,43 @@ bool ReadTitle(std::istream& is, CStr& s, std::uint8_t ubVersion)
     return static_cast<bool>(is);
 }
 
-CReportDataItemBase* AddErrorLine(CReportTypeData* pReportType, unsigned uiTextId,
-                                  CStr const& sSource)
+// Below the previous item, as a heading would be: a report of several data sources keeps
+// each error line in its place instead of over the first report.
+CReportDataItemBase* AddErrorLine(CReportTypeData* pReportType, CReportDataItemBase* pPrevious,
+                                  unsigned uiTextId, CStr const& sSource)
 {
     auto* pItem = static_cast<CReportTextData*>(pReportType->AddTextItem());
     pItem->SetText(
         CStr((MakeFormat(L"Error:%s :  %s") % CStr(uiTextId).Text() % sSource.Text()).str()));
+    pItem->SetRect(SRect{30, 0, 775, 20}, false);
+    if (pPrevious != nullptr)
+        pItem->LinkTo(pPrevious, 6);
     return pItem;
 }
 
-// The recorded table of a data source with records, or null.
-CScrCollTableData* SourceTable(CScrRecTableList const& list, CScrCollectedData& data,
-                               CStr const& sSource, SScrRecTable const*& pDesc)
+} // namespace
+
+CReportDataItemBase* AddScrHeading(CReportTypeData* pReportType, CReportDataItemBase* pPrevious,
+                                   CStr const& sTitle)
+{
+    auto* pHeading = static_cast<CReportTextData*>(pReportType->AddTextItem());
+    pHeading->SetText(sTitle);
+    SRptFont font = pHeading->GetFont();
+    font.m_nSize = 18;
+    font.m_byEffects |= SRptFont::eBold;
+    font.m_bUseStyle = 0;
+    pHeading->SetFont(font);
+    pHeading->m_byFlags = 1;
+    pHeading->SetRect(SRect{30, 0, 775, 20}, false);
+    if (pPrevious != nullptr)
+        pHeading->LinkTo(pPrevious, 6);
+    else
+        pHeading->ResetLinks();
+    return pHeading;
+}
+
+CScrCollTableData* FindScrSourceTable(CScrRecTableList const& list, CScrCollectedData& data,
+                                      CStr const& sSource, SScrRecTable const*& pDesc)
 {
     pDesc = list.Find(sSource);
     if (pDesc == nullptr)
@@ -44,7 +69,6 @@ CScrCollTableData* SourceTable(CScrRecTableList const& list, CScrCollectedData& 
     CScrCollTableData& table = data.GetTable(i);
     return table.GetPointCount() > 0 ? &table : nullptr;
 }
-} // namespace
 
 CScrRptData::CScrRptData(std::uint32_t iFamily) : m_iFamily(iFamily)
 {
@@ -123,7 +147,7 @@ SScrEvalTable CScrRptData::BuildReportTable(CScrRecTableList const& list, CScrCo
     SScrEvalTable t;
     t.m_sTitle = m_sTitle;
     SScrRecTable const* pDesc = nullptr;
-    CScrCollTableData* const pTable = SourceTable(list, data, m_sDataSource, pDesc);
+    CScrCollTableData* const pTable = FindScrSourceTable(list, data, m_sDataSource, pDesc);
     if (pTable == nullptr)
     {
         t.m_vResults.push_back(NoDataEvalResult(m_sDataSource));
@@ -145,25 +169,12 @@ CReportDataItemBase* CScrRptData::Generate(CReportTypeData* pReportType, CReport
                                            CScrRecTableList const& list, CScrCollectedData& data)
 {
     if (list.Find(m_sDataSource) == nullptr)
-        return AddErrorLine(pReportType, 2204, m_sDataSource);
+        return AddErrorLine(pReportType, pPrevious, 2204, m_sDataSource);
     SScrRecTable const* pDesc = nullptr;
-    CScrCollTableData* const pTable = SourceTable(list, data, m_sDataSource, pDesc);
+    CScrCollTableData* const pTable = FindScrSourceTable(list, data, m_sDataSource, pDesc);
     if (pTable == nullptr)
-        return AddErrorLine(pReportType, 2210, m_sDataSource);
-    auto* pHeading = static_cast<CReportTextData*>(pReportType->AddTextItem());
-    pHeading->SetText(m_sTitle);
-    SRptFont font = pHeading->GetFont();
-    font.m_nSize = 18;
-    font.m_byEffects |= SRptFont::eBold;
-    font.m_bUseStyle = 0;
-    pHeading->SetFont(font);
-    pHeading->m_byFlags = 1;
-    pHeading->SetRect(SRect{30, 0, 775, 20}, false);
-    if (pPrevious != nullptr)
-        pHeading->LinkTo(pPrevious, 6);
-    else
-        pHeading->ResetLinks();
-    CReportDataItemBase* pLast = pHeading;
+        return AddErrorLine(pReportType, pPrevious, 2210, m_sDataSource);
+    CReportDataItemBase* pLast = AddScrHeading(pReportType, pPrevious, m_sTitle);
     for (std::unique_ptr<CScrRptItem> const& p : m_vItems)
         if (p->IsShown(&data))
             pLast = p->BuildReportTable(pReportType, model, pLast, *pDesc, *pTable);

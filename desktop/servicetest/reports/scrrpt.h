@@ -13,6 +13,13 @@ class CReportTypeData;
 class CSampleLog;
 class CScrRecTableList;
 
+// A report's heading below the previous item, centred and large.
+CReportDataItemBase* AddScrHeading(CReportTypeData* pReportType, CReportDataItemBase* pPrevious,
+                                   CStr const& sTitle);
+// The recorded table of a data source that holds records, with its descriptor; else null.
+CScrCollTableData* FindScrSourceTable(CScrRecTableList const& list, CScrCollectedData& data,
+                                      CStr const& sSource, SScrRecTable const*& pDesc);
+
 enum EScrRptKind : std::uint16_t
 {
     eScrRptLog = 0,

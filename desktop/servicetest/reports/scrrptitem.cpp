@@ -1,7 +1,10 @@
 #include "scrrptitem.h"
 
 #include "scrcollecteddata.h"
+#include "scrgraphitem.h"
+#include "scrhistogram.h"
 #include "scrstatitems.h"
+#include "scrtableitem.h"
 #include "storedform.h"
 
 #include <istream>
@@ -109,16 +112,42 @@ bool WriteScrRptItem(std::ostream& os, CScrRptItem* pItem)
     return pItem->Write(os) != 0 && os.good();
 }
 
+std::int16_t CScrRptVersionedItem::Read(std::istream& is)
+{
+    if (is.peek() != 0)
+        return CDataContainer::Read(is);
+    is.get();
+    m_ubVersion = 0;
+    Clear();
+    if (ReadVersion(is, 0) != 0)
+        return 1;
+    Clear();
+    return 0;
+}
+
+std::int16_t CScrRptVersionedItem::ReadBody(std::istream& is)
+{
+    std::uint8_t const v = m_ubVersion;
+    Clear();
+    return ReadVersion(is, v);
+}
+
 std::unique_ptr<CScrRptItem> ReadScrRptItem(std::uint32_t iFamily, std::istream& is)
 {
     std::uint16_t uiKind = 0;
     if (!NStored::ReadU16(is, uiKind))
         return nullptr;
     std::unique_ptr<CScrRptItem> p;
-    if (uiKind == eScrItem1DStat)
+    if (uiKind == eScrItemTable)
+        p = std::make_unique<CScrRptTable>(iFamily);
+    else if (uiKind == eScrItem1DStat)
         p = std::make_unique<CScrRpt1DStat>(iFamily);
     else if (uiKind == eScrItem2DStat)
         p = std::make_unique<CScrRpt2DStat>(iFamily);
+    else if (uiKind == eScrItemGraph)
+        p = std::make_unique<CScrRptGraph>(iFamily);
+    else if (uiKind == eScrItemHistogram)
+        p = std::make_unique<CScrRptHistogram>(iFamily);
     else
         return nullptr;
     if (p->Read(is) == 0)

@@ -103,6 +103,19 @@ public:
     }
 };
 
+// An item whose every stored version is read by one reader, version 0 included (the record
+// base takes a version byte of 0 for none).
+class CScrRptVersionedItem : public CScrRptItem
+{
+public:
+    std::int16_t Read(std::istream& is) override;
+    std::int16_t ReadBody(std::istream& is) override;
+
+protected:
+    // The body of that version into a cleared item.
+    virtual std::int16_t ReadVersion(std::istream& is, std::uint8_t ubVersion) = 0;
+};
+
 // u16 kind, then the item's complete record.
 bool WriteScrRptItem(std::ostream& os, CScrRptItem* pItem);
 // Null for a kind it does not make or a record that does not read.

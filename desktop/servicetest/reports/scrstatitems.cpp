@@ -4,6 +4,7 @@
 #include "parametertable.h"
 #include "scrcollecteddata.h"
 #include "scrfamily.h"
+#include "scrstored.h"
 #include "storedform.h"
 
 #include <boost/format.hpp>
@@ -18,83 +19,7 @@
 
 namespace
 {
-template <std::size_t N>
-bool ReadU16s(std::istream& is, std::array<std::uint16_t, N>& a, std::size_t n = N)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        if (!NStored::ReadU16(is, a[i]))
-            return false;
-    return true;
-}
-
-template <std::size_t N> void WriteU16s(std::ostream& os, std::array<std::uint16_t, N> const& a)
-{
-    for (std::uint16_t ui : a)
-        NStored::WriteU16(os, ui);
-}
-
-bool ReadF64(std::istream& is, double& d)
-{
-    return NNumStored::ReadLE(is, d);
-}
-
-template <std::size_t N> bool ReadF64s(std::istream& is, std::array<double, N>& a)
-{
-    for (double& d : a)
-        if (!ReadF64(is, d))
-            return false;
-    return true;
-}
-
-template <std::size_t N> void WriteF64s(std::ostream& os, std::array<double, N> const& a)
-{
-    for (double d : a)
-        NNumStored::WriteLE(os, d);
-}
-
-bool ReadText(std::istream& is, CStr& s)
-{
-    s.Read(is);
-    return static_cast<bool>(is);
-}
-
-bool ReadNarrow(std::istream& is, CStr& s, int n)
-{
-    if (!NStored::CanHold(is, 1, static_cast<std::uint64_t>(n)))
-        return false;
-    s.ReadAscii(is, n);
-    return static_cast<bool>(is);
-}
-
-template <std::size_t N> bool ReadTexts(std::istream& is, std::array<CStr, N>& a)
-{
-    for (CStr& s : a)
-        if (!ReadText(is, s))
-            return false;
-    return true;
-}
-
-template <std::size_t N> bool ReadNarrows(std::istream& is, std::array<CStr, N>& a, int n)
-{
-    for (CStr& s : a)
-        if (!ReadNarrow(is, s, n))
-            return false;
-    return true;
-}
-
-template <std::size_t N> void WriteTexts(std::ostream& os, std::array<CStr, N> const& a)
-{
-    for (CStr const& s : a)
-        s.Write(os);
-}
-
-template <std::size_t N> std::uint32_t TextsSize(std::array<CStr, N> const& a)
-{
-    std::uint32_t ul = 0;
-    for (CStr const& s : a)
-        ul += static_cast<std::uint32_t>(s.GetStoredSize());
-    return ul;
-}
+using namespace NScrStored;
 
 template <std::size_t N> bool ReadLimits(std::istream& is, TScrLimitLevels<N>& l)
 {
@@ -141,19 +66,6 @@ bool ReadInterleaved(std::istream& is, std::array<CStr, N>& aDecimals, std::arra
         if (!ReadText(is, aDecimals[i]) || !ReadText(is, aLabels[i]))
             return false;
     return true;
-}
-
-// An older record's one condition item: N - 1 must be present; beyond the list, nothing.
-void SetRequiredItem(CScrShowIfData& condition, std::uint32_t n)
-{
-    if (n == 0)
-        return;
-    std::vector<std::uint32_t>& states = condition.GetStates();
-    if (n - 1 < states.size())
-    {
-        condition.SetAlways(0);
-        states[n - 1] = 0;
-    }
 }
 
 template <class... T> CStr Text(unsigned uiId, T const&... args)
@@ -831,4 +743,9 @@ SScrEvalResult CScrRpt2DStat::Evaluate(SScrRecTable const& desc, CScrCollTableDa
         Judge(r, TestLimits(k, v, dShown));
     }
     return r;
+}
+
+unsigned ScrVariableUnitId(std::uint32_t iFamily, std::uint16_t uiVariable, std::uint16_t uiChoice)
+{
+    return VariableUnitId(iFamily, uiVariable, uiChoice);
 }

@@ -20,6 +20,8 @@ CReportDataItemBase* WriteScrSection(CReportTypeData* pReportType, CReportModel&
 // A decimals text that reads as a whole number from 0 to 9, else false.
 bool ParseScrDecimals(CStr const& s, int& nDecimals);
 CStr FormatScrFixed(double d, int nDecimals);
+// The text id of the variable's chosen unit, or of its own unit, or 0.
+unsigned ScrVariableUnitId(std::uint32_t iFamily, std::uint16_t uiVariable, std::uint16_t uiChoice);
 
 class CScr1DComboBoxData : public CDataContainer
 {

@@ -123,6 +123,7 @@ public:
     void TellObservers();
     CScrCollDataBlock* GetLoadedBlock() const { return m_pLoaded.get(); }
     void SetOwner(CScrCollectedData* pOwner) { m_pOwner = pOwner; }
+    CScrCollectedData* GetOwner() const { return m_pOwner; }
 
 private:
     // Leaves the loaded block, saving the document first where it must, and loads block i.

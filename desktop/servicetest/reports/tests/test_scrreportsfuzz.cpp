@@ -6,5 +6,5 @@
 
 TEST(ScrReportsFuzz, CorpusReplays)
 {
-    EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {14}), 12u); // the seeds
+    EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {14, 20}), 12u); // the seeds
 }

@@ -106,8 +106,10 @@ TEST(ScrRpt, GenerateAndJudgeByDataSource)
         list.Add(L"Empty");
         report.m_sDataSource = c.m_pszSource;
         auto const* pText =
-            dynamic_cast<CReportTextData*>(report.Generate(pType, model, nullptr, list, data));
+            dynamic_cast<CReportTextData*>(report.Generate(pType, model, pLast, list, data));
         ASSERT_NE(pText, nullptr);
+        // Below the report before it, not over it.
+        EXPECT_EQ(pText->m_anLinkId[0], static_cast<std::int32_t>(pLast->GetId()));
         EXPECT_EQ(
             pText->GetText(),
             CStr((MakeFormat(L"Error:%s :  %s") % CStr(c.m_uiError).Text() % c.m_pszSource).str()));

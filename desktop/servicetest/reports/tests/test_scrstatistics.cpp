@@ -2,6 +2,7 @@
 #include "numdist.h"
 #include "scrcollecteddata.h"
 #include "scrrectablelist.h"
+#include "scrrun.h"
 #include "scrstat_ref.inc"
 #include "scrstatistics.h"
 
@@ -17,58 +18,11 @@ namespace
 {
 double const kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The generator of the reference script: integer steps and the same double arithmetic.
-class CGen
-{
-public:
-    explicit CGen(std::uint64_t ullSeed) : m_s(ullSeed) {}
-    double Uniform()
-    {
-        m_s = m_s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(m_s >> 11) * 0x1p-53;
-    }
-    double Normal(double dSD)
-    {
-        double dTotal = 0;
-        for (int i = 0; i < 12; ++i)
-            dTotal += Uniform();
-        return (dTotal - 6.0) * dSD;
-    }
+using CGen = CScrRunGen;
 
-private:
-    std::uint64_t m_s;
-};
-
-struct SSeries
+SScrRunSeries const& Series()
 {
-    std::vector<std::uint32_t> m_vTimes;
-    std::vector<double> m_vTemp, m_vPressure, m_vFollow;
-};
-
-SSeries const& Series()
-{
-    static SSeries const s = []
-    {
-        SSeries r;
-        CGen g(12345);
-        for (std::uint32_t i = 0; i < 10000; ++i)
-        {
-            std::uint32_t const ulMs = 3600000u + 500u * i;
-            double const dNt = g.Normal(1.0);
-            double const dT = static_cast<float>(25.0 + dNt);
-            double const dNp = g.Normal(0.05);
-            double const dP = static_cast<float>(
-                19.5 + 0.002 * (static_cast<double>(ulMs - 3600000u) / 60000.0) + dNp);
-            double const dNf = g.Normal(0.05);
-            double const dF = static_cast<float>(19.5 + 0.5 * (dT - 25.0) + dNf);
-            r.m_vTimes.push_back(ulMs);
-            r.m_vTemp.push_back(dT);
-            r.m_vPressure.push_back(dP);
-            r.m_vFollow.push_back(dF);
-        }
-        return r;
-    }();
-    return s;
+    return ScrRunSeries();
 }
 
 void ExpectRelative(double dActual, double dExpected, double dTolerance)
@@ -132,7 +86,7 @@ std::array<double, e2DStatCount> AllStatistics(SScr2DData& data)
 
 TEST(ScrStatistics, OneDimensionalEqualsExactReference)
 {
-    SSeries const& s = Series();
+    SScrRunSeries const& s = Series();
     SScr1DStats const r = Compute1DStats(s.m_vTimes, s.m_vPressure, 60);
     ASSERT_EQ(r.m_nCount, 10000u);
     for (int i = 0; i < e1DStatCount; ++i)
@@ -232,7 +186,7 @@ TEST(ScrStatistics, LimitsAndWhichWins)
 
 TEST(ScrStatistics, TwoDimensionalEqualsExactReference)
 {
-    SSeries const& s = Series();
+    SScrRunSeries const& s = Series();
     struct SCase
     {
         char const* m_pszWhat;

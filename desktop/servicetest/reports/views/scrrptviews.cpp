@@ -1,0 +1,110 @@
+#include "scrrptviews.h"
+
+#include "scrrpt.h"
+
+CScrRptModelView::CScrRptModelView(CVXViewFrame* pFrame, SRect const& rect, CStr const& sModelTitle,
+                                   CStr const& sTypeName)
+    : CVXDrawView(pFrame, rect, eBackground), m_pType(nullptr)
+{
+    m_model.SetTitle(sModelTitle);
+    m_pType = m_model.AddReportType(sTypeName);
+    if (CWnd* pWnd = GetSafeWnd())
+    {
+        m_win.Create(sTypeName, pWnd->GetClientRect(), pWnd);
+        m_win.AttachReport(m_pType);
+    }
+}
+
+CScrRptModelView::~CScrRptModelView() = default;
+
+void CScrRptModelView::Fit()
+{
+    CWnd* pWnd = GetSafeWnd();
+    CWnd* pWin = m_win.GetSafeWnd();
+    if (!pWnd || !pWin)
+        return;
+    pWin->MoveWindow(pWnd->GetClientRect());
+    m_win.Relayout();
+    m_win.RedrawItems();
+}
+
+CScrRptStatView::CScrRptStatView(CVXViewFrame* pFrame, SRect const& rect, CStr const& sModelTitle,
+                                 CScrRptItem& item, SScrRecTable const& desc,
+                                 CScrCollTableData& table)
+    : CScrRptModelView(pFrame, rect, sModelTitle, item.GetTitle()), m_item(item), m_desc(desc),
+      m_table(table)
+{
+}
+
+CScrRptStatView::~CScrRptStatView()
+{
+    if (m_fRegistered)
+        m_table.RemoveNotify(this);
+}
+
+void CScrRptStatView::Start()
+{
+    m_table.AddNotify(this);
+    m_fRegistered = true;
+    OnTableChanged();
+}
+
+void CScrRptStatView::OnTableChanged()
+{
+    if (m_table.GetPointCount() == 0)
+        return;
+    Refill([this](CReportTypeData& type)
+           { m_item.BuildReportTable(&type, GetModel(), nullptr, m_desc, m_table); });
+}
+
+CScrRpt1DStatView::CScrRpt1DStatView(CVXViewFrame* pFrame, SRect const& rect, CScrRpt1DStat& item,
+                                     SScrRecTable const& desc, CScrCollTableData& table)
+    : CScrRptStatView(pFrame, rect, CStr(L"ZEZ 1-D Stat Report Model"), item, desc, table)
+{
+    Start();
+}
+
+CScrRpt2DStatView::CScrRpt2DStatView(CVXViewFrame* pFrame, SRect const& rect, CScrRpt2DStat& item,
+                                     SScrRecTable const& desc, CScrCollTableData& table)
+    : CScrRptStatView(pFrame, rect, CStr(L"ZEZ 2-D Stat Report Model"), item, desc, table)
+{
+    Start();
+}
+
+CScrRptLogView::CScrRptLogView(CVXViewFrame* pFrame, SRect const& rect, CScrRptLog const& report,
+                               CSampleLog* pLog)
+    : CScrRptModelView(pFrame, rect, CStr(L"ZEZ Log Report Model"), report.GetTitle()), m_pLog(pLog)
+{
+    if (!m_pLog)
+        return;
+    m_pLog->AddObserver(this);
+    // The empty table first: an empty log shows one empty row.
+    Refill([this](CReportTypeData& type) { m_pLog->AddLogTable(&type, nullptr, GetModel()); });
+}
+
+CScrRptLogView::~CScrRptLogView()
+{
+    if (m_pLog)
+        m_pLog->RemoveObserver(this);
+}
+
+void CScrRptLogView::OnSampleLogChanged()
+{
+    if (m_pLog->GetItemCount() == 0)
+        return;
+    Refill([this](CReportTypeData& type) { m_pLog->AddLogTable(&type, nullptr, GetModel()); });
+}
+
+CScrRptModelView* CreateScrItemView(CScrRptItem& item, CVXViewFrame* pFrame, SRect const& rect,
+                                    SScrRecTable const& desc, CScrCollTableData& table)
+{
+    switch (item.GetItemKind())
+    {
+    case eScrItem1DStat:
+        return new CScrRpt1DStatView(pFrame, rect, static_cast<CScrRpt1DStat&>(item), desc, table);
+    case eScrItem2DStat:
+        return new CScrRpt2DStatView(pFrame, rect, static_cast<CScrRpt2DStat&>(item), desc, table);
+    default:
+        return nullptr;
+    }
+}

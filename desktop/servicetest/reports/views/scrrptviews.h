@@ -1,0 +1,111 @@
+// The live views of service-test report items beside a run: each shows the item's section
+// in a report window of its own model and writes it again whenever the recorded table (or
+// the run's log) changes, until the view closes. The views are drawing views of a frame,
+// made with new; they delete themselves with their windows and own nothing of the run.
+#pragma once
+
+#include "reportmodel.h"
+#include "reporttypewin.h"
+#include "samplelog.h"
+#include "scrcollecteddata.h"
+#include "scrrectablelist.h"
+#include "scrstatitems.h"
+#include "vxview.h"
+
+class CScrRpt1DStat;
+class CScrRpt2DStat;
+class CScrRptLog;
+
+// A report model of one report type shown in a body-pane report window filling the view.
+class CScrRptModelView : public CVXDrawView
+{
+public:
+    enum : std::uint32_t
+    {
+        eBackground = 0xFFFFFF
+    };
+
+    CScrRptModelView(CVXViewFrame* pFrame, SRect const& rect, CStr const& sModelTitle,
+                     CStr const& sTypeName);
+    ~CScrRptModelView() override;
+
+    void Draw(IDeviceContext&) override {}
+    void OnSizeHook(unsigned int, int, int) override { Fit(); }
+
+    CReportModel& GetModel() { return m_model; }
+    CReportTypeData* GetReportType() const { return m_pType; }
+    CReportTypeWin& GetReportWin() { return m_win; }
+    // How many times the section was written; a test's way to see the refills.
+    int GetFillCount() const { return m_nFills; }
+
+protected:
+    // Drops the type's items, lets fill write new ones and shows them.
+    template <class F> void Refill(F fill)
+    {
+        m_pType->GetItems().clear();
+        fill(*m_pType);
+        ++m_nFills;
+        m_win.OnReportChange(0);
+        m_win.OnReportChange(5);
+        Fit();
+    }
+
+private:
+    void Fit();
+
+    CReportModel m_model;
+    CReportTypeData* m_pType;
+    CReportTypeWin m_win{CReportTypeWin::eBodyPane};
+    int m_nFills = 0;
+};
+
+// The section of a statistics item over one recorded table, written at each merge into it.
+class CScrRptStatView : public CScrRptModelView, public CScrCollTableDataNotify
+{
+public:
+    ~CScrRptStatView() override;
+    void OnTableChanged() override;
+
+protected:
+    CScrRptStatView(CVXViewFrame* pFrame, SRect const& rect, CStr const& sModelTitle,
+                    CScrRptItem& item, SScrRecTable const& desc, CScrCollTableData& table);
+    // The derived view's constructor calls it: registers and fills once.
+    void Start();
+
+private:
+    CScrRptItem& m_item;
+    SScrRecTable m_desc;
+    CScrCollTableData& m_table;
+    bool m_fRegistered = false;
+};
+
+class CScrRpt1DStatView : public CScrRptStatView
+{
+public:
+    CScrRpt1DStatView(CVXViewFrame* pFrame, SRect const& rect, CScrRpt1DStat& item,
+                      SScrRecTable const& desc, CScrCollTableData& table);
+};
+
+class CScrRpt2DStatView : public CScrRptStatView
+{
+public:
+    CScrRpt2DStatView(CVXViewFrame* pFrame, SRect const& rect, CScrRpt2DStat& item,
+                      SScrRecTable const& desc, CScrCollTableData& table);
+};
+
+// The run's log as its report table, written again at each entry while the log has any.
+class CScrRptLogView : public CScrRptModelView, public CSampleLogNotify
+{
+public:
+    CScrRptLogView(CVXViewFrame* pFrame, SRect const& rect, CScrRptLog const& report,
+                   CSampleLog* pLog);
+    ~CScrRptLogView() override;
+    void OnSampleLogChanged() override;
+
+private:
+    CSampleLog* m_pLog; // the run's; it outlives the view
+};
+
+// The live view of a statistics item (kinds 2 and 3), or null for an item without one.
+CScrRptModelView* CreateScrItemView(CScrRptItem& item, CVXViewFrame* pFrame, SRect const& rect,
+                                    SScrRecTable const& desc, CScrCollTableData& table);
