@@ -49,7 +49,8 @@
 //                       active window with the mouse, once it is there and enabled (an edit
 //                       with a browse button on its button); "focus=ID" waits until the
 //                       control ID has the keyboard; "rclick" right-clicks the middle of the
-//                       window that has the keyboard
+//                       window that has the keyboard; "started" presses nothing and waits
+//                       until the instrument units have started
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -263,6 +264,13 @@ CWnd* FindUnitWindow(CInstrumentSystemBase& unit, std::string const& sKey)
         if (ToUtf8(p->GetKind().m_pszKey) == sKey && p->GetFrame())
             return p->GetFrame()->GetWnd();
     return nullptr;
+}
+
+// Manager 0 has started its units: its count read, no start-up running.
+bool UnitsStarted()
+{
+    CInitStartupType* pManager = GetInstrumentManager(0);
+    return theApp.GetMainFrame() && pManager && pManager->GetUnitCount() != 0 && !IsRunOnceLocked();
 }
 
 // Each unit's busy flag, its analysis commands as the menu would show them now, and the
@@ -522,7 +530,8 @@ int main(int argc, char** argv)
                                    {
                                        std::printf("key %s: %s\n", sKey.c_str(), sReceiver.c_str());
                                        std::fflush(stdout);
-                                   }))
+                                   },
+                                   {{"started", UnitsStarted}}))
         {
             std::fprintf(stderr, "unknown key in --keys-after\n");
             system.Detach();

@@ -1118,6 +1118,74 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
     EXPECT_NE(sCells.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sCells;
 }
 
+// A person's road on the demo unit: a sample made with File > New and saved, Unit 1 >
+// Analysis with the sample browsed for, the end-of-run destinations a screen report and a
+// file export, Next. At the run's end the report window shows the sample's chosen reports,
+// the summary first with the average of the run's volumes, and saves them as PDF and
+// workbook; the export beside the sample holds its tables, the cycles' volumes among them.
+// The keys start once the units have started; the first start's calibration message is
+// closed as a person closes it.
+TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1);
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    // Destinations (1460): the report on the screen (1460, its first kind), the export to a
+    // file (1461, 1472).
+    std::string sKeys = "started,focus=1,return,alt+f,n,alt+f,s," +
+                        TypedIntoTheSelector("road.smp") + ",alt+f,c,alt+1,a,return,click=600," +
+                        TypedIntoTheSelector("road.smp") +
+                        ",click=1460,click=1460,click=1461,click=1472,return,click=501";
+    for (char const* pszName : {"shown.pdf", "shown.xls"})
+        sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    pid_t const pid = Spawn({program.string(), "--keys-after", "20", sKeys + ",click=1028,alt+f,x",
+                             "--answer-messages", messages.string()},
+                            {"QT_QPA_PLATFORM=offscreen"}, out);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid, 240), 0) << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+
+    // The export's cycle table: the volumes under their heading, one a cycle.
+    std::string sCells;
+    ASSERT_EQ(CheckReadersAgree(data / "road.XLS", sCells), 0) << sCells << ReadFile(out);
+    EXPECT_NE(sCells.find("\t1\tS\t" + XlsHexUtf8(u"000-001") + "\n"), std::string::npos) << sCells;
+    std::string const sHeading = "\tS\t" + XlsHexUtf8(u"Volume (cm\u00B3)") + "\n";
+    std::size_t const uHeading = sCells.find(sHeading);
+    ASSERT_NE(uHeading, std::string::npos) << sCells;
+    std::size_t const uRowStart = sCells.rfind('\n', uHeading) + 1;
+    int iRow = 0;
+    int iColumn = 0;
+    ASSERT_EQ(std::sscanf(sCells.c_str() + uRowStart, "%d\t%d", &iRow, &iColumn), 2);
+    std::vector<double> volumes;
+    std::istringstream is(sCells.substr(uHeading));
+    for (std::string sLine; std::getline(is, sLine);)
+    {
+        int r = 0;
+        int c = 0;
+        char szKind[2] = {};
+        double d = 0;
+        if (std::sscanf(sLine.c_str(), "%d\t%d\t%1[NS]\t%lf", &r, &c, szKind, &d) == 4 &&
+            c == iColumn && r == iRow + 1 + static_cast<int>(volumes.size()) && szKind[0] == 'N')
+            volumes.push_back(d);
+    }
+    ASSERT_EQ(volumes.size(), 10u) << sCells; // the default conditions' ten cycles
+    char szAverage[32];
+    std::snprintf(szAverage, sizeof szAverage, "%.4f",
+                  std::accumulate(volumes.begin(), volumes.end(), 0.0) / 10);
+
+    SPdfReading const pdf = ReadPdf(data / "shown.pdf");
+    ASSERT_GE(pdf.m_iPages, 2) << pdf.m_sInfo << ReadFile(out);
+    for (std::string const& sText :
+         {ProgramText(23850), ProgramText(23861), std::string(szAverage)})
+        EXPECT_NE(pdf.m_pages[0].find(sText), std::string::npos) << sText << "\n" << pdf.m_pages[0];
+    std::string sShown;
+    EXPECT_EQ(CheckReadersAgree(data / "shown.xls", sShown), 0);
+    EXPECT_NE(sShown.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sShown;
+}
+
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/
 // scriptsample_file.py): its frame's Report button asks about each script once, the trusted
 // ones show numpy's numbers, the one that never ends is cancelled from the wait dialog, the

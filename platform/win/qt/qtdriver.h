@@ -123,6 +123,7 @@ public:
         int m_iClickId = 0;
         int m_iFocusId = 0;              // "focus=ID": waits until that control has the keyboard
         bool m_fRightClickFocus = false; // "rclick": the window with the keyboard
+        std::function<bool()> m_fnUntil; // a named wait: nothing is pressed once it holds
         std::chrono::steady_clock::time_point m_giveUpAt{};
     };
     static bool ParseKeyName(std::string const& sName, SKeyPress& key);
