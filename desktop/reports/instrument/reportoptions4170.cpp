@@ -4,9 +4,11 @@
 #include "analcond4170.h"
 #include "baseapp.h"
 #include "collecteddata4170.h"
+#include "container.h"
 #include "datetime.h"
 #include "filemanager.h"
 #include "foamgeometry.h"
+#include "formtemplate.h"
 #include "listboxfield.h"
 #include "msgbox.h"
 #include "optionkeys.h"
@@ -14,6 +16,7 @@
 #include "programpath.h"
 #include "reportheader.h"
 #include "reportmodel.h"
+#include "reportoptseditor.h"
 #include "reportstream.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
@@ -335,6 +338,14 @@ int CReportListDlg::OnCheckChange(zEvent* /*pEvent*/)
         return 1;
     if (CReport4170* const p = m_List.GetItem(static_cast<int>(m_pCheckList->GetItemData(k))))
         p->m_wInclude = m_pCheckList->IsItemChecked(k) ? 1 : 0;
+    return 1;
+}
+
+int CReportOptions4170::CreateEditors(CContainer* pFrame)
+{
+    if (!HasFormTemplate(pFrame, CReportOptsEditor::eTemplateId))
+        return 0;
+    new CReportOptsEditor(pFrame, *this);
     return 1;
 }
 

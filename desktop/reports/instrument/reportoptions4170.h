@@ -79,6 +79,8 @@ public:
     CStr GetReportItemName(int i) const override;
     bool IsReportSelected(int i) const override;
     void SetReportSelected(int i, bool fSelected) override;
+    // The options' page (23002); 0 when the frame has no such template.
+    int CreateEditors(CContainer* pFrame) override;
 
     CReportListStandard& GetReportList() { return *m_pReportList; }
     bool SelectOverlayFiles() { return m_OverlayList.SelectFiles(); }

@@ -1,6 +1,7 @@
 // The summary's editor page beside a sample's editor, on the program's templates.
 #include "optionkeys.h"
 #include "reportoptions4170.h"
+#include "reportoptseditor.h"
 #include "sampleeditortest.h"
 #include "summaryreport.h"
 
@@ -14,6 +15,17 @@ class SummaryEditor : public CSampleEditorTest
 {
 protected:
     SummaryEditor() { InstallReportOptions4170(); }
+    // The report options' page of the sample, in the sample's frame.
+    CReportOptsEditor* OpenOptionsPage(std::wstring const& sName, CContainer*& pFrame)
+    {
+        pFrame = OpenFrame(sName, 0);
+        auto* pOptions =
+            pFrame ? dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions())
+                   : nullptr;
+        return pOptions && pOptions->CreateEditors(pFrame) != 0
+                   ? EditorOf<CReportOptsEditor>(pFrame)
+                   : nullptr;
+    }
     ~SummaryEditor() override { ClearOptionKey(eOptionAsphalt); }
 };
 
@@ -91,6 +103,62 @@ TEST_F(ReportListDialog, CancelRestoresTheTicksAndOkKeepsThem)
         EXPECT_EQ(list.GetItem(0)->m_wInclude != 0, fOk);
         EXPECT_EQ(list.GetSelectedCount(), fOk ? 3 : 2);
         EXPECT_EQ(list.GetUndoCount(), nUndo); // the dialog's snapshot goes with it
+    }
+}
+} // namespace
+
+namespace
+{
+using ReportOptionsPage = SummaryEditor;
+
+// A sample's report options on their page: the logo and header bound, one line per report;
+// a line unticked there leaves the report out and modifies the page, and the summary's line
+// opens the summary's own page (23007).
+TEST_F(ReportOptionsPage, ItBindsTheOptionsAndOpensTheSelectedReportsPage)
+{
+    MakeSample(L"o.SMP");
+    CContainer* pFrame = nullptr;
+    CReportOptsEditor* pEditor = OpenOptionsPage(L"o.SMP", pFrame);
+    ASSERT_NE(pEditor, nullptr);
+    CWnd* pWnd = pEditor->GetWnd();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_EQ(pWnd->GetDlgItem(CReportOptsEditor::eLogoFile)->GetText(), L"vtrlogo.emf");
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    CReportListStandard& list = pOptions->GetReportList();
+    ASSERT_TRUE(list.GetItem(1)->m_wInclude != 0); // the summary, chosen by default
+    pEditor->SetModified(false);
+    // The first line, the combined report, is selected; the next is the summary's.
+    m_input
+        .Call([&] { m_model.SetFocus(pWnd->GetDlgItem(CReportOptsEditor::eReports)->GetHandle()); })
+        .Key(eVkDown)
+        .Key(eVkSpace);
+    Play();
+    EXPECT_EQ(list.GetItem(1)->m_wInclude, 0);
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_TRUE(pWnd->GetDlgItem(CReportOptsEditor::eOpenReport)->IsEnabled());
+    m_input.Click(CReportOptsEditor::eOpenReport);
+    Play();
+    EXPECT_GE(pFrame->FindSubFrame(23007), 0);
+}
+
+// A foam-method sample has no list of its own to edit: the list's controls are disabled,
+// the header's and the logo's are not.
+TEST_F(ReportOptionsPage, AFoamSamplesListControlsAreDisabled)
+{
+    for (std::uint16_t uType : {0, 2})
+    {
+        SCOPED_TRACE(uType);
+        std::wstring const sName = uType == 0 ? L"s.SMP" : L"f.SMP";
+        MakeSample(sName, 8, uType);
+        CContainer* pFrame = nullptr;
+        CReportOptsEditor* pEditor = OpenOptionsPage(sName, pFrame);
+        ASSERT_NE(pEditor, nullptr);
+        CWnd* pWnd = pEditor->GetWnd();
+        for (int iId : {1217, 1171, 1221, 200, 201})
+            EXPECT_EQ(pWnd->GetDlgItem(iId)->IsEnabled(), uType == 0) << iId;
+        EXPECT_FALSE(uType != 0 && pWnd->GetDlgItem(1220)->IsEnabled());
+        EXPECT_TRUE(pWnd->GetDlgItem(CReportOptsEditor::eHeaderText)->IsEnabled());
     }
 }
 } // namespace
