@@ -6,6 +6,7 @@
 #include "collecteddata4170.h"
 #include "container.h"
 #include "datetime.h"
+#include "editorsupport.h"
 #include "filemanager.h"
 #include "foamgeometry.h"
 #include "formtemplate.h"
@@ -347,6 +348,13 @@ int CReportOptions4170::CreateEditors(CContainer* pFrame)
         return 0;
     new CReportOptsEditor(pFrame, *this);
     return 1;
+}
+
+CSubEditor* CReportOptions4170::CreateNoviceSubEditor(CVXBaseView* pHost)
+{
+    if (!pHost || !HasControl(*pHost, CNoviceReportsSubEditor::eFileCombo))
+        return nullptr;
+    return new CNoviceReportsSubEditor(pHost, *this);
 }
 
 // --- the report header ----------------------------------------------------------------------

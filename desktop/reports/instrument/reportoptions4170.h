@@ -81,6 +81,8 @@ public:
     void SetReportSelected(int i, bool fSelected) override;
     // The options' page (23002); 0 when the frame has no such template.
     int CreateEditors(CContainer* pFrame) override;
+    // The basic editor's report-options combo, when its form has one.
+    CSubEditor* CreateNoviceSubEditor(CVXBaseView* pHost) override;
 
     CReportListStandard& GetReportList() { return *m_pReportList; }
     bool SelectOverlayFiles() { return m_OverlayList.SelectFiles(); }

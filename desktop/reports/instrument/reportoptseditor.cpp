@@ -173,4 +173,29 @@ int CReportOptsEditor::OnSelChange(zEvent*)
     UpdateOpenButton();
     return 1;
 }
+
+CNoviceReportsSubEditor::CNoviceReportsSubEditor(CVXBaseView* pHost, CReportOptions4170& options)
+    : CSubEditor(pHost), m_Options(options), m_sCurrentFile(options.m_sDescription)
+{
+    pHost->AddSubEditor(this);
+    m_pCombo = NewPartFileCombo(eFileCombo, CReportOptsEditor::eOptionsLibraryGroup, CStr(L"*.RPO"),
+                                &m_sCurrentFile, CStr());
+    AddField(m_pCombo);
+    m_pCombo->AddHandler(this, &CNoviceReportsSubEditor::OnFileChosen, eEventSelChange, eFileCombo);
+}
+
+CNoviceReportsSubEditor::~CNoviceReportsSubEditor() = default;
+
+void CNoviceReportsSubEditor::Refresh()
+{
+    m_pCombo->SetCurrentFile(m_Options.m_sDescription);
+}
+
+int CNoviceReportsSubEditor::OnFileChosen(zEvent*)
+{
+    if (!LoadPartFromCombo(m_Options, *m_pCombo))
+        return 1;
+    RefreshAfterLoad(*m_pOwner);
+    return 1;
+}
 } // namespace NKyn

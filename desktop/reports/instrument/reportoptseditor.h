@@ -68,4 +68,26 @@ private:
     CFileSelectComboField* m_pFileCombo = nullptr; // the view's field
     CVXCheckListBoxField* m_pReports = nullptr;    // the view's field
 };
+// The basic sample editor's combo (1216) of the report-options files: the file chosen there
+// gives the sample its report options, and the page is modified.
+class CNoviceReportsSubEditor : public CSubEditor
+{
+public:
+    enum : int
+    {
+        eFileCombo = 1216
+    };
+
+    CNoviceReportsSubEditor(CVXBaseView* pHost, CReportOptions4170& options);
+    ~CNoviceReportsSubEditor() override;
+
+    void Refresh() override;
+
+private:
+    int OnFileChosen(zEvent* pEvent);
+
+    CReportOptions4170& m_Options;
+    CStr m_sCurrentFile;
+    CFileSelectComboField* m_pCombo = nullptr; // the host's field
+};
 } // namespace NKyn

@@ -1,4 +1,5 @@
 // The summary's editor page beside a sample's editor, on the program's templates.
+#include "filecombos.h"
 #include "optionkeys.h"
 #include "reportoptions4170.h"
 #include "reportoptseditor.h"
@@ -160,5 +161,49 @@ TEST_F(ReportOptionsPage, AFoamSamplesListControlsAreDisabled)
         EXPECT_FALSE(uType != 0 && pWnd->GetDlgItem(1220)->IsEnabled());
         EXPECT_TRUE(pWnd->GetDlgItem(CReportOptsEditor::eHeaderText)->IsEnabled());
     }
+}
+} // namespace
+
+namespace
+{
+CFileSpec s_chosenOptions;
+bool ChooseTheOptions(CComboAddBrowseCtrl&, CStr const&, CFileSpec& chosen)
+{
+    chosen = s_chosenOptions;
+    return true;
+}
+
+using BasicReportsCombo = SummaryEditor;
+
+// A report-options file chosen in the basic editor's combo gives the sample its options and
+// modifies the page.
+TEST_F(BasicReportsCombo, AnOptionsFileChosenThereIsTakenAndModifiesThePage)
+{
+    {
+        std::unique_ptr<CCoordSubset> pFile(
+            CreateReportOptions4170(Path(L"lab.RPO"), CCoordSubset::eModeEdit));
+        auto* pOptions = dynamic_cast<CReportOptions4170*>(pFile.get());
+        ASSERT_NE(pOptions, nullptr);
+        pOptions->m_sHeaderText = CStr(L"Laboratory 7");
+        ASSERT_NE(pOptions->Save(CFileSpec()), 0);
+    }
+    MakeSample(L"n.SMP");
+    CContainer* pFrame = OpenFrame(L"n.SMP", 0);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_FALSE(pFrame->GetEditors().empty());
+    Editor* pEditor = pFrame->GetEditors().front();
+    CWnd* pCombo = pEditor->GetWnd()->GetDlgItem(CNoviceReportsSubEditor::eFileCombo);
+    ASSERT_NE(pCombo, nullptr);
+    pEditor->SetModified(false);
+    s_chosenOptions = Path(L"lab.RPO");
+    CComboAddBrowseCtrl::SetBrowseRunner(&ChooseTheOptions);
+    // The browse entry is the last.
+    m_input.Call([&] { m_model.SetFocus(pCombo->GetHandle()); }).Key(eVkEnd);
+    Play();
+    CComboAddBrowseCtrl::SetBrowseRunner(nullptr);
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    EXPECT_TRUE(pOptions->m_sHeaderText == CStr(L"Laboratory 7"));
+    EXPECT_TRUE(pEditor->IsModified());
 }
 } // namespace
