@@ -1186,6 +1186,46 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
     EXPECT_NE(sShown.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sShown;
 }
 
+// A header text typed on the report options' page of a sample opened with File > Open (the
+// frame's full page, its third tab) and saved with the sample heads the sample's report above
+// its fields and the summary.
+TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, (data / "road.smp").string()},
+                  {}, m_dir / "volumes.txt"),
+              0);
+    // The page combo (1474) to the full page (its comments, 1043, are there once it is); from
+    // its first field back to the tabs, two to the right; the header text (1175),
+    // saved with Ctrl+S before the frame's Report (1428).
+    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") +
+                              ",click=1474,down,return,click=1043,click=1012,shift+tab,right,"
+                              "right,click=1175,l,a,b,7,ctrl+s,click=1428,click=1025," +
+                              TypedIntoTheSelector("road.pdf") + ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    ASSERT_EQ(Run({program.string(), "--keys-after", "20", sKeys, "--confirm-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    SPdfReading const pdf = ReadPdf(data / "road.pdf");
+    ASSERT_GE(pdf.m_iPages, 1) << pdf.m_sInfo << ReadFile(out);
+    std::string const& sPage = pdf.m_pages[0];
+    std::size_t const uHeader = sPage.find("lab7");
+    ASSERT_NE(uHeader, std::string::npos) << sPage;
+    EXPECT_LT(uHeader, sPage.find("000-000")) << sPage;
+    EXPECT_LT(uHeader, sPage.find(ProgramText(23850))) << sPage;
+    EXPECT_NE(sPage.find(ProgramText(23861)), std::string::npos) << sPage;
+    std::string const sSaved = ReadFile(data / "road.smp");
+    EXPECT_NE(sSaved.find(std::string("l\0a\0b\0\x37\0", 8)), std::string::npos);
+}
+
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/
 // scriptsample_file.py): its frame's Report button asks about each script once, the trusted
 // ones show numpy's numbers, the one that never ends is cancelled from the wait dialog, the
