@@ -234,6 +234,20 @@ protected:
         return s + ",return";
     }
 
+    // The application with the PDF library and the script's sample with a run as
+    // data/road.smp; the cycles' volumes go to the file.
+    void PrepareReportSample(std::filesystem::path& program, std::filesystem::path const& volumes)
+    {
+        program = PrepareApplication();
+        ASSERT_FALSE(program.empty());
+        std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+        std::filesystem::create_directories(m_dir / "data");
+        ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                       VTR_COLLECTEDDATA_REF_PY, (m_dir / "data" / "road.smp").string()},
+                      {}, volumes),
+                  0);
+    }
+
     // The reference script's report files, in a folder of the test's.
     void WriteReportCorpus(std::filesystem::path const& corpus)
     {
@@ -1062,16 +1076,10 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
 // workbook and report file and prints them on a spooler of the test's own.
 TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem)
 {
-    std::filesystem::path const program = PrepareApplication();
-    ASSERT_FALSE(program.empty());
-    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path program;
     std::filesystem::path const data = m_dir / "data";
-    std::filesystem::create_directories(data);
     std::filesystem::path const volumes = m_dir / "volumes.txt";
-    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
-                   VTR_COLLECTEDDATA_REF_PY, (data / "road.smp").string()},
-                  {}, volumes),
-              0);
+    ASSERT_NO_FATAL_FAILURE(PrepareReportSample(program, volumes));
     // The summary's average: the cycles but the first, which the run excluded.
     std::istringstream is(ReadFile(volumes));
     std::vector<double> v;
@@ -1191,15 +1199,9 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
 // its fields and the summary.
 TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport)
 {
-    std::filesystem::path const program = PrepareApplication();
-    ASSERT_FALSE(program.empty());
-    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path program;
     std::filesystem::path const data = m_dir / "data";
-    std::filesystem::create_directories(data);
-    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
-                   VTR_COLLECTEDDATA_REF_PY, (data / "road.smp").string()},
-                  {}, m_dir / "volumes.txt"),
-              0);
+    ASSERT_NO_FATAL_FAILURE(PrepareReportSample(program, m_dir / "volumes.txt"));
     // The page combo (1474) to the full page (its comments, 1043, are there once it is); from
     // its first field back to the tabs, two to the right; the header text (1175),
     // saved with Ctrl+S before the frame's Report (1428).
