@@ -51,7 +51,8 @@
 //                       control ID has the keyboard; "rclick" right-clicks the middle of the
 //                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left
 //                       button across it between those client pixels ("shift+drag=..." holds
-//                       Shift)
+//                       Shift); "started" presses nothing and waits until the instrument
+//                       units have started
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -266,6 +267,13 @@ CWnd* FindUnitWindow(CInstrumentSystemBase& unit, std::string const& sKey)
         if (ToUtf8(p->GetKind().m_pszKey) == sKey && p->GetFrame())
             return p->GetFrame()->GetWnd();
     return nullptr;
+}
+
+// Manager 0 has started its units: its count read, no start-up running.
+bool UnitsStarted()
+{
+    CInitStartupType* pManager = GetInstrumentManager(0);
+    return theApp.GetMainFrame() && pManager && pManager->GetUnitCount() != 0 && !IsRunOnceLocked();
 }
 
 // Each unit's busy flag, its analysis commands as the menu would show them now, and the
@@ -532,7 +540,8 @@ int main(int argc, char** argv)
                                        g_nKeysLeft -= g_nKeysLeft != 0 ? 1 : 0;
                                        std::printf("key %s: %s\n", sKey.c_str(), sReceiver.c_str());
                                        std::fflush(stdout);
-                                   }))
+                                   },
+                                   {{"started", UnitsStarted}}))
         {
             std::fprintf(stderr, "unknown key in --keys-after\n");
             system.Detach();

@@ -249,6 +249,20 @@ protected:
         return s + ",return";
     }
 
+    // The application with the PDF library and the script's sample with a run as
+    // data/road.smp; the cycles' volumes go to the file.
+    void PrepareReportSample(std::filesystem::path& program, std::filesystem::path const& volumes)
+    {
+        program = PrepareApplication();
+        ASSERT_FALSE(program.empty());
+        std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+        std::filesystem::create_directories(m_dir / "data");
+        ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                       VTR_COLLECTEDDATA_REF_PY, (m_dir / "data" / "road.smp").string()},
+                      {}, volumes),
+                  0);
+    }
+
     // The reference script's report files, in a folder of the test's.
     void WriteReportCorpus(std::filesystem::path const& corpus)
     {
@@ -1077,16 +1091,10 @@ TEST_F(CProgramTest, SavesAShownReportIntoEachTypeThroughTheSelectionBar)
 // workbook and report file and prints them on a spooler of the test's own.
 TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem)
 {
-    std::filesystem::path const program = PrepareApplication();
-    ASSERT_FALSE(program.empty());
-    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path program;
     std::filesystem::path const data = m_dir / "data";
-    std::filesystem::create_directories(data);
     std::filesystem::path const volumes = m_dir / "volumes.txt";
-    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
-                   VTR_COLLECTEDDATA_REF_PY, (data / "road.smp").string()},
-                  {}, volumes),
-              0);
+    ASSERT_NO_FATAL_FAILURE(PrepareReportSample(program, volumes));
     // The summary's average: the cycles but the first, which the run excluded.
     std::istringstream is(ReadFile(volumes));
     std::vector<double> v;
@@ -1331,6 +1339,108 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
         << ReadFile(reopened);
     ExpectMainWindowShot(PngSize(shot));
     EXPECT_EQ(ReadFile(messages), "");
+}
+
+// A person's road on the demo unit: a sample made with File > New and saved, Unit 1 >
+// Analysis with the sample browsed for, the end-of-run destinations a screen report and a
+// file export, Next. At the run's end the report window shows the sample's chosen reports,
+// the summary first with the average of the run's volumes, and saves them as PDF and
+// workbook; the export beside the sample holds its tables, the cycles' volumes among them.
+// The keys start once the units have started; the first start's calibration message is
+// closed as a person closes it.
+TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1);
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    // Destinations (1460): the report on the screen (1460, its first kind), the export to a
+    // file (1461, 1472).
+    std::string sKeys = "started,focus=1,return,alt+f,n,alt+f,s," +
+                        TypedIntoTheSelector("road.smp") + ",alt+f,c,alt+1,a,return,click=600," +
+                        TypedIntoTheSelector("road.smp") +
+                        ",click=1460,click=1460,click=1461,click=1472,return,click=501";
+    for (char const* pszName : {"shown.pdf", "shown.xls"})
+        sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    pid_t const pid = Spawn({program.string(), "--keys-after", "20", sKeys + ",click=1028,alt+f,x",
+                             "--answer-messages", messages.string()},
+                            {"QT_QPA_PLATFORM=offscreen"}, out);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid, 240), 0) << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+
+    // The export's cycle table: the volumes under their heading, one a cycle.
+    std::string sCells;
+    ASSERT_EQ(CheckReadersAgree(data / "road.XLS", sCells), 0) << sCells << ReadFile(out);
+    EXPECT_NE(sCells.find("\t1\tS\t" + XlsHexUtf8(u"000-001") + "\n"), std::string::npos) << sCells;
+    std::string const sHeading = "\tS\t" + XlsHexUtf8(u"Volume (cm\u00B3)") + "\n";
+    std::size_t const uHeading = sCells.find(sHeading);
+    ASSERT_NE(uHeading, std::string::npos) << sCells;
+    std::size_t const uRowStart = sCells.rfind('\n', uHeading) + 1;
+    int iRow = 0;
+    int iColumn = 0;
+    ASSERT_EQ(std::sscanf(sCells.c_str() + uRowStart, "%d\t%d", &iRow, &iColumn), 2);
+    std::vector<double> volumes;
+    std::istringstream is(sCells.substr(uHeading));
+    for (std::string sLine; std::getline(is, sLine);)
+    {
+        int r = 0;
+        int c = 0;
+        char szKind[2] = {};
+        double d = 0;
+        if (std::sscanf(sLine.c_str(), "%d\t%d\t%1[NS]\t%lf", &r, &c, szKind, &d) == 4 &&
+            c == iColumn && r == iRow + 1 + static_cast<int>(volumes.size()) && szKind[0] == 'N')
+            volumes.push_back(d);
+    }
+    ASSERT_EQ(volumes.size(), 10u) << sCells; // the default conditions' ten cycles
+    char szAverage[32];
+    std::snprintf(szAverage, sizeof szAverage, "%.4f",
+                  std::accumulate(volumes.begin(), volumes.end(), 0.0) / 10);
+
+    SPdfReading const pdf = ReadPdf(data / "shown.pdf");
+    ASSERT_GE(pdf.m_iPages, 2) << pdf.m_sInfo << ReadFile(out);
+    for (std::string const& sText :
+         {ProgramText(23850), ProgramText(23861), std::string(szAverage)})
+        EXPECT_NE(pdf.m_pages[0].find(sText), std::string::npos) << sText << "\n" << pdf.m_pages[0];
+    std::string sShown;
+    EXPECT_EQ(CheckReadersAgree(data / "shown.xls", sShown), 0);
+    EXPECT_NE(sShown.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sShown;
+}
+
+// A header text typed on the report options' page of a sample opened with File > Open (the
+// frame's full page, its third tab) and saved with the sample heads the sample's report above
+// its fields and the summary.
+TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport)
+{
+    std::filesystem::path program;
+    std::filesystem::path const data = m_dir / "data";
+    ASSERT_NO_FATAL_FAILURE(PrepareReportSample(program, m_dir / "volumes.txt"));
+    // The page combo (1474) to the full page (its comments, 1043, are there once it is); from
+    // its first field back to the tabs, two to the right; the header text (1175),
+    // saved with Ctrl+S before the frame's Report (1428).
+    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") +
+                              ",click=1474,down,return,click=1043,click=1012,shift+tab,right,"
+                              "right,click=1175,l,a,b,7,ctrl+s,click=1428,click=1025," +
+                              TypedIntoTheSelector("road.pdf") + ",click=1028,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    ASSERT_EQ(Run({program.string(), "--keys-after", "20", sKeys, "--confirm-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    SPdfReading const pdf = ReadPdf(data / "road.pdf");
+    ASSERT_GE(pdf.m_iPages, 1) << pdf.m_sInfo << ReadFile(out);
+    std::string const& sPage = pdf.m_pages[0];
+    std::size_t const uHeader = sPage.find("lab7");
+    ASSERT_NE(uHeader, std::string::npos) << sPage;
+    EXPECT_LT(uHeader, sPage.find("000-000")) << sPage;
+    EXPECT_LT(uHeader, sPage.find(ProgramText(23850))) << sPage;
+    EXPECT_NE(sPage.find(ProgramText(23861)), std::string::npos) << sPage;
+    std::string const sSaved = ReadFile(data / "road.smp");
+    EXPECT_NE(sSaved.find(std::string("l\0a\0b\0\x37\0", 8)), std::string::npos);
 }
 
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/

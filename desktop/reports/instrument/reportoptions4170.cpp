@@ -1,16 +1,27 @@
 #include "reportoptions4170.h"
 
+#include "accountinfo.h"
+#include "analcond4170.h"
 #include "baseapp.h"
+#include "collecteddata4170.h"
+#include "container.h"
+#include "datetime.h"
+#include "editorsupport.h"
 #include "filemanager.h"
+#include "foamgeometry.h"
+#include "formtemplate.h"
 #include "listboxfield.h"
 #include "msgbox.h"
+#include "optionkeys.h"
 #include "parametertable.h"
 #include "programpath.h"
 #include "reportheader.h"
 #include "reportmodel.h"
+#include "reportoptseditor.h"
 #include "reportstream.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
+#include "sampleinfo4170.h"
 #include "samplepartfile.h"
 #include "subsetfile.h"
 #include "typeregistration.h"
@@ -331,7 +342,58 @@ int CReportListDlg::OnCheckChange(zEvent* /*pEvent*/)
     return 1;
 }
 
+int CReportOptions4170::CreateEditors(CContainer* pFrame)
+{
+    if (!HasFormTemplate(pFrame, CReportOptsEditor::eTemplateId))
+        return 0;
+    new CReportOptsEditor(pFrame, *this);
+    return 1;
+}
+
+CSubEditor* CReportOptions4170::CreateNoviceSubEditor(CVXBaseView* pHost)
+{
+    if (!pHost || !HasControl(*pHost, CNoviceReportsSubEditor::eFileCombo))
+        return nullptr;
+    return new CNoviceReportsSubEditor(pHost, *this);
+}
+
 // --- the report header ----------------------------------------------------------------------
+
+void CSampleReportHeader::AddFoamPairs(CReportHeaderData& header, std::uint16_t uMethod) const
+{
+    if (uMethod == 0)
+        return;
+    CSampleGeometry const& geometry = m_Sample.GetInfo().m_Geometry;
+    SFoamGeometry g;
+    g.m_dPi = 3.141592653589793;
+    m_Sample.ComputeGeometricVolume(g);
+    header.AddParameterById(
+        eDensityText,
+        m_Sample.GetAnalysisConditions().GetData().m_ExpectedDensity.GetTextWithUnit(0));
+    header.AddParameterById(eGeometricVolumeText, DKynVolume(g.m_dVolume).GetTextWithUnit(0));
+    if (uMethod != 1)
+        return;
+    SFoamGeometry cut;
+    cut.m_dPi = 3.141592653589793;
+    m_Sample.ComputeCutSurface(cut);
+    header.AddParameterById(eCutSurfaceText, DKynActiveArea(cut.m_dCutArea).GetTextWithUnit(0));
+    if (geometry.m_eMeasureBy == CSampleGeometry::eMeasureLength0)
+        header.AddParameterById(eCellSize0Text, geometry.m_MeasuredLength0.GetTextWithUnit(0));
+    else
+        header.AddParameterById(eCellSize1Text, geometry.m_MeasuredLength1.GetTextWithUnit(0));
+    if (geometry.m_eComputeVolume != CSampleGeometry::eFromShape)
+        return;
+    if (geometry.m_eShape == CSampleGeometry::eBlock)
+    {
+        header.AddParameterById(eBoxSkins1Text, geometry.m_BoxSkins1.FormatUnpadded());
+        header.AddParameterById(eBoxSkins2Text, geometry.m_BoxSkins2.FormatUnpadded());
+        header.AddParameterById(eBoxSkins3Text, geometry.m_BoxSkins3.FormatUnpadded());
+    }
+    else
+        header.AddParameterById(eSkinsText, geometry.m_eShape == CSampleGeometry::eCube
+                                                ? geometry.m_CubeSkins.FormatUnpadded()
+                                                : geometry.m_CylinderSkins.FormatUnpadded());
+}
 
 void CSampleReportHeader::Fill(CReportHeaderData& header) const
 {
@@ -348,7 +410,55 @@ void CSampleReportHeader::Fill(CReportHeaderData& header) const
     header.SetLogoSize(m_Options.m_LogoHeight.GetValue(), m_Options.m_LogoWidth.GetValue());
     CBaseApp const* pApp = GetBaseApp();
     header.SetTopCell1(GetReportHeaderAppName(pApp ? pApp->m_sAppName : CStr()));
+    CCollectedData4170 const& run = m_Sample.GetCollected();
+    // Only a run that began names its instrument.
+    std::uint16_t const uStatus = m_Sample.GetStatus();
+    bool const fRun =
+        uStatus == CSampleBase::eStatusAnalysed || uStatus == CSampleBase::eStatusAnalysing;
+    CStr sSerial;
+    if (fRun)
+        sSerial = run.GetSerial() + (run.GetFlag() != 0 ? CStr(L"T") : CStr());
+    header.SetTopCell2Numbers(run.GetHeaderText(), sSerial, fRun ? run.GetUnit() : 0, 0);
+    header.SetTopCell3Number(1);
+
+    CSampleInfo4170 const& info = m_Sample.GetInfo();
+    for (int i = 1; i <= 4; ++i)
+        if (!info.IsInfoFieldHidden(i))
+            header.AddSecondTableRow(info.GetInfoFieldLabel(i), info.GetInfoFieldValue(i));
     header.AddFileRow(m_Sample.GetFileSpec(), CStr());
+
+    CAnalCond4170Data const& conditions = m_Sample.GetAnalysisConditions().GetData();
+    bool const fSignIn = IsOptionKey(eOptionSignIn);
+    header.AddParameterById(eRunDescriptionText, conditions.m_sSecondText);
+    header.AddParameterById(eStartText, run.GetStartTimeText());
+    if (fSignIn)
+        header.AddParameterById(eOperatorText, run.GetUser());
+    header.AddParameterById(eCreatedText, SDateTime().GetDateTimeText());
+    if (fSignIn)
+        header.AddParameterById(eUserText, GetCurrentUserText());
+    header.AddParameterById(eEndText, run.GetEndTimeText());
+    header.AddParameterById(eMassText, info.GetMass().GetTextWithUnit(0));
+    if (conditions.m_uEquilMode == eEquilByRate)
+        header.AddParameterById(eEquilRateText, conditions.m_EquilRate.GetTextWithUnit(0));
+    else
+        header.AddParameterById(eEquilTimeText, conditions.m_EquilTime.GetTextWithUnit(0));
+    header.AddParameterById(eTemperatureText,
+                            DKynTemperature(run.GetMeanTemperature()).GetTextWithUnit(0));
+    header.AddParameterById(eExpansionText,
+                            DKynVolume(run.GetExpansionVolume().GetValue()).GetTextWithUnit(0));
+    header.AddParameterById(ePurgesText, conditions.m_NumPurges.FormatUnpadded());
+    header.AddParameterById(eCellText,
+                            DKynVolume(run.GetCellVolume().GetValue()).GetTextWithUnit(0));
+    if (CStr const sSet = run.GetSelectedSetName(); !sSet.IsEmpty())
+        header.AddParameterById(eSetText, sSet);
+    // The cup's mass counts only where cups are offered; a zero mass is left out.
+    DKynSampleMass cup = info.m_pCup->GetMass();
+    if (!IsOptionKey(eOptionCupProperties))
+        cup.SetValue(0.0);
+    if (CStr const sCup = cup.GetTextWithUnit(0); !(sCup == DKynSampleMass(0.0).GetTextWithUnit(0)))
+        header.AddParameterById(eCupText, sCup);
+    AddFoamPairs(header, run.GetAnalysisType());
+    header.SetNoteText(info.m_sComments);
 }
 } // namespace NKyn
 

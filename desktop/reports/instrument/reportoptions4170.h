@@ -79,6 +79,10 @@ public:
     CStr GetReportItemName(int i) const override;
     bool IsReportSelected(int i) const override;
     void SetReportSelected(int i, bool fSelected) override;
+    // The options' page (23002); 0 when the frame has no such template.
+    int CreateEditors(CContainer* pFrame) override;
+    // The basic editor's report-options combo, when its form has one.
+    CSubEditor* CreateNoviceSubEditor(CVXBaseView* pHost) override;
 
     CReportListStandard& GetReportList() { return *m_pReportList; }
     bool SelectOverlayFiles() { return m_OverlayList.SelectFiles(); }
@@ -125,10 +129,38 @@ private:
 };
 
 // The header of a sample's report: the options' header text and logo, the application's
-// name and the sample's file.
+// name, the run's instrument, the sample's fields and file, a grid of the run's facts and the
+// comments.
 class CSampleReportHeader
 {
 public:
+    enum : unsigned int
+    {
+        eRunDescriptionText = 23125,
+        eStartText = 23120,
+        eOperatorText = 3657,
+        eCreatedText = 23122,
+        eUserText = 3659,
+        eEndText = 23121,
+        eMassText = 23123,
+        eEquilRateText = 23127,
+        eEquilTimeText = 23128,
+        eTemperatureText = 23124,
+        eExpansionText = 23130,
+        ePurgesText = 23126,
+        eCellText = 23129,
+        eSetText = 23131,
+        eCupText = 23145,
+        eDensityText = 23132,
+        eGeometricVolumeText = 23133,
+        eCutSurfaceText = 23134,
+        eCellSize0Text = 23135,
+        eCellSize1Text = 23136,
+        eSkinsText = 23137,
+        eBoxSkins1Text = 23138,
+        eBoxSkins2Text = 23139,
+        eBoxSkins3Text = 23140
+    };
     CSampleReportHeader(CSample4170& sample, CReportOptions4170 const& options)
         : m_Sample(sample), m_Options(options)
     {
@@ -136,6 +168,10 @@ public:
     void Fill(CReportHeaderData& header) const;
 
 private:
+    // The foam methods' pairs: density and geometric volume, for method 1 the cut surface,
+    // the cell size and the skins.
+    void AddFoamPairs(CReportHeaderData& header, std::uint16_t uMethod) const;
+
     CSample4170& m_Sample;
     CReportOptions4170 const& m_Options;
 };

@@ -73,6 +73,10 @@ public:
     void AddFileRow(CFileSpec const& file, CStr const& sLabel);
     // Two pairs a row, left first, at most ten rows; later pairs are dropped.
     void AddParameter(CStr const& sLabel, CStr const& sValue);
+    void AddParameterById(unsigned int uiLabelId, CStr const& sValue)
+    {
+        AddParameter(CStr(uiLabelId), sValue);
+    }
     // An empty note changes nothing.
     void SetNoteText(CStr const& sText);
     // Replaces the preparation columns by n centred ones sharing the width 700.

@@ -1393,6 +1393,14 @@ void CQtDriver::PressKeysAfter(
                     return;
                 }
             }
+            else if (key.m_fnUntil)
+            {
+                if (!key.m_fnUntil() && !WaitedEnough(keys.front()))
+                {
+                    PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
+                    return;
+                }
+            }
             else if (key.m_iFocusId != 0)
             {
                 if (!FocusedAsAPerson(keys.front(), sReceiver))
@@ -1725,13 +1733,19 @@ void CQtWindowSystem::PostInputAfter(int iDelayMs, SInputEvent const& input)
 
 bool CQtWindowSystem::PressKeysAfter(
     int iDelayMs, std::vector<std::string> const& keys,
-    std::function<void(std::string const& sKey, std::string const& sReceiver)> fnPressed)
+    std::function<void(std::string const& sKey, std::string const& sReceiver)> fnPressed,
+    std::map<std::string, std::function<bool()>> const& waits)
 {
     std::vector<CQtDriver::SKeyPress> presses;
     for (std::string const& sKey : keys)
     {
         CQtDriver::SKeyPress press;
-        if (!CQtDriver::ParseKeyName(sKey, press))
+        if (auto const it = waits.find(sKey); it != waits.end())
+        {
+            press.m_sName = sKey;
+            press.m_fnUntil = it->second;
+        }
+        else if (!CQtDriver::ParseKeyName(sKey, press))
             return false;
         presses.push_back(press);
     }

@@ -127,6 +127,7 @@ public:
         // in its client pixels, with the modifiers held
         bool m_fDrag = false;
         int m_aiDrag[4] = {0, 0, 0, 0};
+        std::function<bool()> m_fnUntil; // a named wait: nothing is pressed once it holds
         std::chrono::steady_clock::time_point m_giveUpAt{};
     };
     static bool ParseKeyName(std::string const& sName, SKeyPress& key);

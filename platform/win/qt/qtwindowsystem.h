@@ -12,6 +12,7 @@
 #include "winmodel.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,11 +41,14 @@ public:
     // "alt+f", "ctrl+l", "x", "return", "escape", "tab", "space", "period", "up", "down", "f1"
     // to "f12". "click=ID" clicks that control of the active window with the mouse instead,
     // once it is shown and enabled there (asked again each delay, at most a minute).
+    // A name of waits presses nothing: the keys after it wait until its condition holds
+    // (asked again each delay, at most a minute).
     // fnPressed hears each key with a description of what received it ("menu", "message box: TEXT",
     // "window: TITLE"); false when a key has no such name (nothing is pressed then).
     bool PressKeysAfter(
         int iDelayMs, std::vector<std::string> const& keys,
-        std::function<void(std::string const& sKey, std::string const& sReceiver)> fnPressed);
+        std::function<void(std::string const& sKey, std::string const& sReceiver)> fnPressed,
+        std::map<std::string, std::function<bool()>> const& waits = {});
     // A PNG of the window with its children, under a caption bar when it has a caption.
     bool SaveScreenshot(TWndHandle hWnd, std::string const& sPath);
     // Waits, at most the time given, until the window system shows the window.

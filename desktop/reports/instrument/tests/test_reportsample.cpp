@@ -3,12 +3,16 @@
 #include "analcond4170.h"
 #include "container.h"
 #include "framehooks.h"
+#include "optionkeys.h"
 #include "reportdest.h"
+#include "reportheader.h"
+#include "reportitem.h"
 #include "reportmodel.h"
 #include "reportoptions4170.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
 #include "samplefiles4170test.h"
+#include "sampleinfo4170.h"
 #include "samplelog.h"
 #include "subsetfile.h"
 #include "typeregistry.h"
@@ -130,6 +134,95 @@ TEST_F(ReportSample, TheChosenReportsComeOutEachWithItsHeader)
     CReportModel empty;
     pSample->GenerateReports(empty, false);
     EXPECT_TRUE(empty.GetReportTypes().empty());
+}
+
+// The header of a sample's report: the shown identification fields, the file, the grid's
+// pairs in their order (the operator and the signed-in user only while users sign in), the
+// run's instrument only for a sample that ran, and the comments as the note.
+TEST_F(ReportSample, TheHeaderHoldsTheSamplesFieldsTheRunsFactsAndTheComments)
+{
+    InstallReportOptions4170();
+    struct SCase
+    {
+        char const* m_pszName;
+        bool m_fSignIn;
+        std::uint16_t m_uStatus;
+        wchar_t const* m_pszComments;
+        std::vector<unsigned int> m_labels;
+        bool m_fSerial;
+        std::uint16_t m_uMethod; // 1 to 5 the foam methods
+    };
+    std::vector<unsigned int> const plain = {23125, 23120, 23122, 23121, 23123,
+                                             23127, 23124, 23130, 23126, 23129};
+    std::vector<unsigned int> const signedIn = {23125, 23120, 3657,  23122, 3659,  23121,
+                                                23123, 23127, 23124, 23130, 23126, 23129};
+    std::vector<unsigned int> foam = plain;
+    foam.insert(foam.end(), {23132, 23133});
+    std::vector<unsigned int> cutFoam = foam;
+    cutFoam.insert(cutFoam.end(), {23134, 23135, 23137}); // a cube from its dimensions
+    SCase const cases[] = {
+        {"analysed", false, CSampleBase::eStatusAnalysed, L"dried overnight", plain, true, 0},
+        {"signed in", true, CSampleBase::eStatusAnalysed, L"", signedIn, true, 0},
+        {"not analysed", false, CSampleBase::eStatusNotAnalysed, L"", plain, false, 0},
+        {"foam method 2", false, CSampleBase::eStatusAnalysed, L"", foam, true, 2},
+        {"foam method 1", false, CSampleBase::eStatusAnalysed, L"", cutFoam, true, 1},
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        if (c.m_fSignIn)
+            SetOptionKey(eOptionSignIn);
+        std::unique_ptr<CSample4170> pSample(dynamic_cast<CSample4170*>(
+            CreateSample4170(Path(L"head.SMP"), CCoordSubset::eModeEdit)));
+        ASSERT_TRUE(pSample);
+        CSampleInfo4170& info = pSample->GetInfo();
+        info.m_sInfoValue1 = CStr(L"first");
+        info.m_sInfoValue2 = CStr(L"second");
+        info.m_sInfoValue3 = CStr(L"third");
+        info.m_sInfoValue4 = CStr(L"fourth");
+        info.m_fHideInfo2 = 1;
+        info.m_fHideInfo3 = 0;
+        info.m_fHideInfo4 = 1;
+        info.m_sComments = CStr(c.m_pszComments);
+        pSample->GetCollected().SetSerial(CStr(L"1001"));
+        pSample->GetCollected().SetUnit(2);
+        pSample->GetCollected().SetAnalysisType(c.m_uMethod);
+        pSample->SetStatus(c.m_uStatus);
+        auto* pOptions = dynamic_cast<CReportOptions4170*>(pSample->GetReportOptions());
+        ASSERT_NE(pOptions, nullptr);
+        CReportHeaderData header;
+        CSampleReportHeader(*pSample, *pOptions).Fill(header);
+        ClearOptionKey(eOptionSignIn);
+
+        std::vector<CStr> const& rows =
+            header.GetColumn(CReportHeaderData::eFileColumn + 1)->GetStrings();
+        ASSERT_EQ(rows.size(), 3u); // fields 1 and 3, then the file
+        EXPECT_TRUE(rows[0] == CStr(L"first"));
+        EXPECT_TRUE(rows[1] == CStr(L"third"));
+        std::vector<std::wstring> labels;
+        for (std::size_t i = 0;; ++i)
+        {
+            std::vector<CStr> const& column =
+                header.GetColumn(CReportHeaderData::eParamColumn + 2 * static_cast<int>(i % 2))
+                    ->GetStrings();
+            if (i / 2 >= column.size())
+                break;
+            labels.push_back(column[i / 2].Text());
+        }
+        std::vector<std::wstring> expected;
+        for (unsigned int uId : c.m_labels)
+            expected.push_back(CStr(uId).Text());
+        EXPECT_EQ(labels, expected);
+        std::vector<CStr> const& top =
+            header.GetColumn(CReportHeaderData::eTopColumn + 1)->GetStrings();
+        bool const fSerial = !top.empty() && top[0].Find(CStr(L"1001")) >= 0;
+        EXPECT_EQ(fSerial, c.m_fSerial);
+        CStr const sNote = header.m_pNoteText->GetText();
+        if (*c.m_pszComments)
+            EXPECT_TRUE(sNote == CStr(1829u) + CStr(L" ") + CStr(c.m_pszComments));
+        else
+            EXPECT_TRUE(sNote.IsEmpty());
+    }
 }
 
 TEST_F(ReportSample, TheOptionsDescribeTheirMembersAndEntries)

@@ -2,10 +2,12 @@
 #include "buttonfield.h"
 #include "combinedreport.h"
 #include "comboboxfield.h"
+#include "filecombos.h"
 #include "listboxfield.h"
 #include "optionkeys.h"
 #include "reportentries4170.h"
 #include "reportoptions4170.h"
+#include "reportoptseditor.h"
 #include "sampleeditortest.h"
 #include "summaryreport.h"
 #include "trendploteditor.h"
@@ -21,6 +23,17 @@ class SummaryEditor : public CSampleEditorTest
 {
 protected:
     SummaryEditor() { InstallReportOptions4170(); }
+    // The report options' page of the sample, in the sample's frame.
+    CReportOptsEditor* OpenOptionsPage(std::wstring const& sName, CContainer*& pFrame)
+    {
+        pFrame = OpenFrame(sName, 0);
+        auto* pOptions =
+            pFrame ? dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions())
+                   : nullptr;
+        return pOptions && pOptions->CreateEditors(pFrame) != 0
+                   ? EditorOf<CReportOptsEditor>(pFrame)
+                   : nullptr;
+    }
     ~SummaryEditor() override { ClearOptionKey(eOptionAsphalt); }
 };
 
@@ -329,5 +342,105 @@ TEST_F(TrendEditor, QuantitiesUnitsLimitsAndTheSwitchedOffValue)
     EXPECT_FALSE(pN->HasError());
     report.m_fSigmaLines = 1;
     EXPECT_NE(pN->Validate(), 0);
+}
+} // namespace
+
+namespace
+{
+using ReportOptionsPage = SummaryEditor;
+
+// A sample's report options on their page: the logo and header bound, one line per report;
+// a line unticked there leaves the report out and modifies the page, and the summary's line
+// opens the summary's own page (23007).
+TEST_F(ReportOptionsPage, ItBindsTheOptionsAndOpensTheSelectedReportsPage)
+{
+    MakeSample(L"o.SMP");
+    CContainer* pFrame = nullptr;
+    CReportOptsEditor* pEditor = OpenOptionsPage(L"o.SMP", pFrame);
+    ASSERT_NE(pEditor, nullptr);
+    CWnd* pWnd = pEditor->GetWnd();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_EQ(pWnd->GetDlgItem(CReportOptsEditor::eLogoFile)->GetText(), L"vtrlogo.emf");
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    CReportListStandard& list = pOptions->GetReportList();
+    ASSERT_TRUE(list.GetItem(1)->m_wInclude != 0); // the summary, chosen by default
+    pEditor->SetModified(false);
+    // The first line, the combined report, is selected; the next is the summary's.
+    m_input
+        .Call([&] { m_model.SetFocus(pWnd->GetDlgItem(CReportOptsEditor::eReports)->GetHandle()); })
+        .Key(eVkDown)
+        .Key(eVkSpace);
+    Play();
+    EXPECT_EQ(list.GetItem(1)->m_wInclude, 0);
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_TRUE(pWnd->GetDlgItem(CReportOptsEditor::eOpenReport)->IsEnabled());
+    m_input.Click(CReportOptsEditor::eOpenReport);
+    Play();
+    EXPECT_GE(pFrame->FindSubFrame(23007), 0);
+}
+
+// A foam-method sample has no list of its own to edit: the list's controls are disabled,
+// the header's and the logo's are not.
+TEST_F(ReportOptionsPage, AFoamSamplesListControlsAreDisabled)
+{
+    for (std::uint16_t uType : {0, 2})
+    {
+        SCOPED_TRACE(uType);
+        std::wstring const sName = uType == 0 ? L"s.SMP" : L"f.SMP";
+        MakeSample(sName, 8, uType);
+        CContainer* pFrame = nullptr;
+        CReportOptsEditor* pEditor = OpenOptionsPage(sName, pFrame);
+        ASSERT_NE(pEditor, nullptr);
+        CWnd* pWnd = pEditor->GetWnd();
+        for (int iId : {1217, 1171, 1221, 200, 201})
+            EXPECT_EQ(pWnd->GetDlgItem(iId)->IsEnabled(), uType == 0) << iId;
+        EXPECT_FALSE(uType != 0 && pWnd->GetDlgItem(1220)->IsEnabled());
+        EXPECT_TRUE(pWnd->GetDlgItem(CReportOptsEditor::eHeaderText)->IsEnabled());
+    }
+}
+} // namespace
+
+namespace
+{
+CFileSpec s_chosenOptions;
+bool ChooseTheOptions(CComboAddBrowseCtrl&, CStr const&, CFileSpec& chosen)
+{
+    chosen = s_chosenOptions;
+    return true;
+}
+
+using BasicReportsCombo = SummaryEditor;
+
+// A report-options file chosen in the basic editor's combo gives the sample its options and
+// modifies the page.
+TEST_F(BasicReportsCombo, AnOptionsFileChosenThereIsTakenAndModifiesThePage)
+{
+    {
+        std::unique_ptr<CCoordSubset> pFile(
+            CreateReportOptions4170(Path(L"lab.RPO"), CCoordSubset::eModeEdit));
+        auto* pOptions = dynamic_cast<CReportOptions4170*>(pFile.get());
+        ASSERT_NE(pOptions, nullptr);
+        pOptions->m_sHeaderText = CStr(L"Laboratory 7");
+        ASSERT_NE(pOptions->Save(CFileSpec()), 0);
+    }
+    MakeSample(L"n.SMP");
+    CContainer* pFrame = OpenFrame(L"n.SMP", 0);
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_FALSE(pFrame->GetEditors().empty());
+    Editor* pEditor = pFrame->GetEditors().front();
+    CWnd* pCombo = pEditor->GetWnd()->GetDlgItem(CNoviceReportsSubEditor::eFileCombo);
+    ASSERT_NE(pCombo, nullptr);
+    pEditor->SetModified(false);
+    s_chosenOptions = Path(L"lab.RPO");
+    CComboAddBrowseCtrl::SetBrowseRunner(&ChooseTheOptions);
+    // The browse entry is the last.
+    m_input.Call([&] { m_model.SetFocus(pCombo->GetHandle()); }).Key(eVkEnd);
+    Play();
+    CComboAddBrowseCtrl::SetBrowseRunner(nullptr);
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    EXPECT_TRUE(pOptions->m_sHeaderText == CStr(L"Laboratory 7"));
+    EXPECT_TRUE(pEditor->IsModified());
 }
 } // namespace
