@@ -10,6 +10,7 @@
 #include "scrreportopt.h"
 #include "scrsample.h"
 #include "scrsampleinfo.h"
+#include "scrscriptsubedit.h"
 
 namespace
 {
@@ -89,7 +90,15 @@ CScrPartTitleEditor::CScrPartTitleEditor(CContainer* pFrame, CScrSegmentedPart& 
         m_pReportList->AddHandler(this, &CScrPartTitleEditor::OnReportChecked, eEventCheckChange,
                                   0);
     }
+    auto* pConditions = dynamic_cast<CScrAnalysisCond*>(&part);
+    if (pConditions)
+        m_pSteps = new CScrAnlScriptSubedit(this, pConditions->GetScript(), part.IsEditable());
     BindFields();
+    if (m_pSteps)
+    {
+        m_pSteps->FillLines();
+        m_pSteps->Select(0);
+    }
     if (m_pReportList && m_pList)
         for (std::uint16_t i = 0; i < m_pList->GetCount(); ++i)
             m_pReportList->AddItemData(m_pList->GetReport(i)->GetTitle(), i,

@@ -7,6 +7,7 @@
 #include "editor.h"
 
 class CContainer;
+class CScrAnlScriptSubedit;
 class CScrRptList;
 class CScrSegmentedPart;
 class CVXCheckListBoxField;
@@ -60,4 +61,5 @@ private:
 
     CScrRptList* m_pList = nullptr;                // the report options' list, or none
     CVXCheckListBoxField* m_pReportList = nullptr; // the view's field
+    CScrAnlScriptSubedit* m_pSteps = nullptr;      // the conditions' steps, the view's
 };
