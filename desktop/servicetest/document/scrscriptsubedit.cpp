@@ -56,14 +56,15 @@ CScrAnlScriptSubedit::CScrAnlScriptSubedit(CVXBaseView* pOwner, CScrAnlScript& s
         {eInsert, &CScrAnlScriptSubedit::OnInsert},     {eEdit, &CScrAnlScriptSubedit::OnEdit},
         {eDelete, &CScrAnlScriptSubedit::OnDelete},     {eClear, &CScrAnlScriptSubedit::OnClear},
         {eCopy, &CScrAnlScriptSubedit::OnCopy},         {eMoveUp, &CScrAnlScriptSubedit::OnMoveUp},
-        {eMoveDown, &CScrAnlScriptSubedit::OnMoveDown},
+        {eMoveDown, &CScrAnlScriptSubedit::OnMoveDown}, {eImport, nullptr},
     };
     for (SButton const& b : buttons)
         if (pWnd && pWnd->GetDlgItem(b.m_iId))
         {
             auto* pButton = new CVXButtonField(b.m_iId);
             AddField(pButton);
-            pButton->AddHandler(this, b.m_pfn, eEventClick, 0);
+            if (b.m_pfn)
+                pButton->AddHandler(this, b.m_pfn, eEventClick, 0);
             m_buttons.push_back(pButton);
         }
     if (pWnd && pWnd->GetDlgItem(eList))
@@ -149,7 +150,8 @@ void CScrAnlScriptSubedit::UpdateButtons()
             pDetail->SetWindowText(pStep ? pStep->GetDetailText().Text() : L" ");
     }
     EnableButton(eInsert, m_fEditable);
-    EnableButton(eImport, m_fEditable);
+    // Importing another file's steps is not offered yet.
+    EnableButton(eImport, false);
     EnableButton(eEdit, fEditor);
     EnableButton(eDelete, m_fEditable && pStep);
     EnableButton(eClear, m_fEditable);

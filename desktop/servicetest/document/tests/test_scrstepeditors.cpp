@@ -3,6 +3,8 @@
 #include "logger.h"
 #include "mainframe.h"
 #include "scranlscript.h"
+#include "scrfamily.h"
+#include "scrscriptsubedit.h"
 #include "scrstepeditors.h"
 #include "winbase.h"
 #include "wininput.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -215,5 +218,173 @@ TEST_F(CScrRecordingEditorTest, AReadOnlyEditorChangesNothing)
     EXPECT_FALSE(Edit());
     EXPECT_FALSE(fNameEnabled);
     EXPECT_EQ(Tables(m_script.GetTableList()), m_before);
+}
+
+// The step list in the conditions' form, hosted by a dialog of that template.
+class CStepListHost : public CVXFormDialog
+{
+public:
+    CStepListHost(CWnd* pParent, CScrAnlScript& script, bool fEditable)
+        : CVXFormDialog(pParent, 1122), m_Script(script), m_fEditable(fEditable)
+    {
+    }
+    bool BindFields() override
+    {
+        m_pSteps = new CScrAnlScriptSubedit(this, m_Script, m_fEditable);
+        bool const fBound = CVXFormDialog::BindFields();
+        m_pSteps->FillLines();
+        m_pSteps->Select(0);
+        return fBound;
+    }
+    CScrAnlScriptSubedit* m_pSteps = nullptr;
+
+private:
+    CScrAnlScript& m_Script;
+    bool m_fEditable;
+};
+
+class CScrStepListTest : public CScrStepEditorTest
+{
+protected:
+    CScrStepListTest()
+    {
+        RegisterScriptCatalogue();
+        CScrAnlStep::SetEditor(&EditScriptStep);
+    }
+    ~CScrStepListTest() override
+    {
+        CScrAnlStep::SetEditor(nullptr);
+        ClearScriptTypeTables();
+    }
+    void Append(std::unique_ptr<CScrAnlStep> p)
+    {
+        m_script.InsertStep(std::move(p), m_script.GetCount());
+    }
+    // Runs the host with the input queued so far, then closes it.
+    void Run(bool fEditable = true)
+    {
+        CStepListHost host(m_pMain, m_script, fEditable);
+        m_pHost = &host;
+        m_input.Call([&host] { host.OnCancel(); });
+        host.RunModal();
+        m_pHost = nullptr;
+    }
+    void At(std::function<void(CScrAnlScriptSubedit&)> fn)
+    {
+        m_input.Call([this, fn] { fn(*m_pHost->m_pSteps); });
+    }
+    // The enabled state of the buttons, in the order given.
+    std::vector<bool> Enabled(std::vector<int> const& ids) const
+    {
+        std::vector<bool> v;
+        for (int const i : ids)
+            v.push_back(Control(i) && Control(i)->IsEnabled());
+        return v;
+    }
+
+    CScrAnlScript m_script;
+    CStepListHost* m_pHost = nullptr;
+};
+
+TEST_F(CScrStepListTest, ARepeatInsertedAtLineThreeBringsItsStopAndADeletedStopTakesItsStart)
+{
+    std::vector<CScrAnlStep*> original;
+    for (int i = 0; i < 4; ++i)
+    {
+        Append(std::make_unique<CScrAnlWaitStep>());
+        original.push_back(m_script.GetStep(static_cast<std::uint16_t>(i)));
+    }
+    std::vector<TColorRef> colours;
+    std::vector<CStr> lines;
+    At([](CScrAnlScriptSubedit& e) { e.Select(3); });
+    m_input.Click(CScrAnlScriptSubedit::eInsert).Key(eVkHome).Key(eVkDown).Key(eVkReturn);
+    m_input.Key(eVkReturn); // the repeat's own editor
+    At(
+        [&](CScrAnlScriptSubedit& e)
+        {
+            lines = e.GetLines();
+            for (int i = 0; i < 7; ++i)
+                colours.push_back(
+                    static_cast<CVXFancyListField*>(m_pHost->FindField(1506))->GetItemColor(i));
+            e.Select(4);
+        });
+    std::vector<CScrAnlStep*> afterInsert;
+    std::vector<std::uint16_t> kinds;
+    m_input.Call(
+        [&]
+        {
+            afterInsert = m_script.GetStepArray();
+            for (CScrAnlStep const* p : afterInsert)
+                kinds.push_back(p->GetKind());
+        });
+    m_input.Click(CScrAnlScriptSubedit::eDelete);
+    Run();
+    using K = CScrAnlStep;
+    EXPECT_EQ(kinds, (std::vector<std::uint16_t>{K::eWait, K::eWait, K::eWait, K::eRepeatStart,
+                                                 K::eRepeatStop, K::eWait}));
+    ASSERT_EQ(afterInsert.size(), 6u);
+    EXPECT_EQ(afterInsert[5], original[3]);
+    EXPECT_EQ(colours, (std::vector<TColorRef>{0, 0, 0, 0xFF0000, 0xFF0000, 0, 0}));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5], CStr(L"  6") + original[3]->GetSummaryText());
+    EXPECT_TRUE(lines[6].IsEmpty());
+    EXPECT_EQ(m_script.GetStepArray(), original);
+}
+
+TEST_F(CScrStepListTest, AWaitMovesPastARecordStartButNoBlockEndPassesAnother)
+{
+    Append(std::make_unique<CScrAnlRepeatStart>());
+    Append(std::make_unique<CScrAnlRepeatStop>());
+    auto pStart = std::make_unique<CScrAnlRecordStart>();
+    pStart->m_Record.Select(0, true);
+    Append(std::move(pStart));
+    Append(std::make_unique<CScrAnlWaitStep>());
+    Append(std::make_unique<CScrAnlRecordStop>());
+    std::vector<CScrAnlStep*> const before = m_script.GetStepArray();
+    std::vector<CScrAnlStep*> afterRefusal;
+    std::vector<CStr> lines;
+    At(
+        [&](CScrAnlScriptSubedit& e)
+        {
+            lines = e.GetLines();
+            e.Select(2);
+        });
+    m_input.Click(CScrAnlScriptSubedit::eMoveUp);
+    m_input.Call([&] { afterRefusal = m_script.GetStepArray(); });
+    At([](CScrAnlScriptSubedit& e) { e.Select(3); });
+    m_input.Click(CScrAnlScriptSubedit::eMoveUp);
+    Run();
+    EXPECT_EQ(afterRefusal, before);
+    // Inside the recording one level in, its ends level with each other.
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[3], CStr(L"  4  ") + before[3]->GetSummaryText());
+    EXPECT_EQ(lines[4], CStr(L"  5") + before[4]->GetSummaryText());
+    EXPECT_EQ(m_script.GetStepArray(),
+              (std::vector<CScrAnlStep*>{before[0], before[1], before[3], before[2], before[4]}));
+}
+
+TEST_F(CScrStepListTest, TheEmptyLineAndAReadOnlyListOfferOnlyWhatTheyMay)
+{
+    std::vector<int> const ids = {1502, 1503, 1504, 1505, 1511, 1518};
+    std::vector<bool> empty, readOnly;
+    m_input.Call([&] { empty = Enabled(ids); });
+    Run();
+    Append(std::make_unique<CScrAnlWaitStep>());
+    bool fEditorUp = false;
+    bool fEditorField = true;
+    m_input.Call([&] { readOnly = Enabled(ids); });
+    m_input.Click(CScrAnlScriptSubedit::eEdit);
+    m_input.Call(
+        [&]
+        {
+            fEditorUp = Control(1324) != nullptr;
+            fEditorField = fEditorUp && Control(1324)->IsEnabled();
+        });
+    m_input.Click(eIdOk);
+    Run(false);
+    EXPECT_EQ(empty, (std::vector<bool>{true, false, false, true, false, false}));
+    EXPECT_EQ(readOnly, (std::vector<bool>{false, true, false, false, false, false}));
+    EXPECT_TRUE(fEditorUp);
+    EXPECT_FALSE(fEditorField);
 }
 } // namespace
