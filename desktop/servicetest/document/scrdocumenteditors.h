@@ -8,9 +8,8 @@
 
 class CContainer;
 class CScrAnlScriptSubedit;
-class CScrRptList;
+class CScrRptListSubEdit;
 class CScrSegmentedPart;
-class CVXCheckListBoxField;
 class CScrSample;
 class CScrSampleInfo;
 
@@ -57,9 +56,6 @@ public:
     static int TemplateOf(CScrSegmentedPart const& part);
 
 private:
-    int OnReportChecked(zEvent* pEvent);
-
-    CScrRptList* m_pList = nullptr;                // the report options' list, or none
-    CVXCheckListBoxField* m_pReportList = nullptr; // the view's field
-    CScrAnlScriptSubedit* m_pSteps = nullptr;      // the conditions' steps, the view's
+    CScrRptListSubEdit* m_pReports = nullptr; // the options' reports, the view's
+    CScrAnlScriptSubedit* m_pSteps = nullptr; // the conditions' steps, the view's
 };

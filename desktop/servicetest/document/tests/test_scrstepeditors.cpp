@@ -4,6 +4,8 @@
 #include "mainframe.h"
 #include "scranlscript.h"
 #include "scrfamily.h"
+#include "scrreportopt.h"
+#include "scrrptlistedit.h"
 #include "scrscriptsubedit.h"
 #include "scrstepeditors.h"
 #include "winbase.h"
@@ -386,5 +388,85 @@ TEST_F(CScrStepListTest, TheEmptyLineAndAReadOnlyListOfferOnlyWhatTheyMay)
     EXPECT_EQ(readOnly, (std::vector<bool>{false, true, false, false, false, false}));
     EXPECT_TRUE(fEditorUp);
     EXPECT_FALSE(fEditorField);
+}
+// The report list in the report options' form, hosted by a dialog of that template: a log,
+// an item list and a second log.
+class CReportListHost : public CVXFormDialog
+{
+public:
+    CReportListHost(CWnd* pParent, CScrRptList& list) : CVXFormDialog(pParent, 1124), m_List(list)
+    {
+    }
+    bool BindFields() override
+    {
+        m_pReports = new CScrRptListSubEdit(this, m_List);
+        bool const fBound = CVXFormDialog::BindFields();
+        m_pReports->GetField()->Fill();
+        m_pReports->UpdateButtons();
+        return fBound;
+    }
+    CScrRptListSubEdit* m_pReports = nullptr;
+
+private:
+    CScrRptList& m_List;
+};
+
+class CScrReportListTest : public CScrStepEditorTest
+{
+protected:
+    CScrReportListTest()
+    {
+        for (std::uint16_t const uwKind : {0, 1, 0})
+            m_list.Insert(m_list.CreateReport(uwKind), m_list.GetCount());
+        for (std::uint16_t i = 0; i < m_list.GetCount(); ++i)
+            m_reports.push_back(m_list.GetReport(i));
+    }
+    std::vector<CScrRpt*> Order() const
+    {
+        std::vector<CScrRpt*> v;
+        for (std::uint16_t i = 0; i < m_list.GetCount(); ++i)
+            v.push_back(m_list.GetReport(i));
+        return v;
+    }
+    std::vector<bool> Enabled() const
+    {
+        std::vector<bool> v;
+        for (std::uint16_t i = 0; i < m_list.GetCount(); ++i)
+            v.push_back(m_list.GetReport(i)->IsEnabled());
+        return v;
+    }
+
+    CScrRptList m_list{0};
+    std::vector<CScrRpt*> m_reports;
+};
+
+TEST_F(CScrReportListTest, MovesStopAtTheEndsAndDeleteAllAnsweredNoKeepsTheList)
+{
+    CReportListHost host(m_pMain, m_list);
+    std::vector<CScrRpt*> afterEnds;
+    auto const select = [&](int i)
+    { m_input.Call([&host, i] { host.m_pReports->GetField()->SetSelection(i, true); }); };
+    select(0);
+    m_input.Click(CScrRptListSubEdit::eMoveUp);
+    select(2);
+    m_input.Click(CScrRptListSubEdit::eMoveDown);
+    m_input.Call([&] { afterEnds = Order(); });
+    select(1);
+    m_input.Click(CScrRptListSubEdit::eMoveUp);
+    m_input.Click(CScrRptListSubEdit::eDeleteAll);
+    m_input.Call([&host] { host.OnCancel(); });
+    host.RunModal();
+    EXPECT_EQ(afterEnds, m_reports);
+    EXPECT_EQ(Order(), (std::vector<CScrRpt*>{m_reports[1], m_reports[0], m_reports[2]}));
+}
+
+TEST_F(CScrReportListTest, TheSelectionDialogKeepsItsChecksOnOkAndPutsEveryFlagBackOnCancel)
+{
+    m_input.Key(eVkSpace).Key(eVkDown).Key(eVkSpace).Key(eVkEscape);
+    EXPECT_FALSE(EditReportSelection(m_pMain, m_list));
+    EXPECT_EQ(Enabled(), (std::vector<bool>{true, true, true}));
+    m_input.Key(eVkSpace).Key(eVkDown).Key(eVkSpace).Key(eVkReturn);
+    EXPECT_TRUE(EditReportSelection(m_pMain, m_list));
+    EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true}));
 }
 } // namespace
