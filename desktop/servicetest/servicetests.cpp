@@ -7,6 +7,7 @@
 #include "scrfamily.h"
 #include "scrlogmonitor.h"
 #include "scrsample.h"
+#include "scrstepeditors.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ void InstallServiceTests()
     SetServiceTestPatterns(&ServiceTestPattern);
     SetServiceTestDocumentsRegistration(&RegisterServiceTestDocuments);
     CInstrumentSystemBase::SetServiceTestDocumentsOpener(&OpenServiceTestDocuments);
+    CScrAnlStep::SetEditor(&EditScriptStep);
 }
 
 void ShutDownServiceTests()

@@ -284,6 +284,18 @@ void CMainFrameBase::AddRegisteredFilters(CFileSelector* pSelector)
     }
 }
 
+void CMainFrameBase::AddTypeFilters(CFileSelector* pSelector)
+{
+    CFileTypeData const types;
+    for (auto const& [uwType, kind] : m_mapKinds)
+    {
+        // The table's first row answers an extension it does not know.
+        SFileTypeEntry const& entry = types.FindByExtension(kind.m_sPattern);
+        if (CFileSpec(entry.m_sPattern).IsSameExtension(CFileSpec(kind.m_sPattern)))
+            pSelector->AddTypeFilter(entry.m_lType);
+    }
+}
+
 void CMainFrameBase::AddSaveAsFilters(CCoordSubset* pPart, CFileSelector* pSelector)
 {
     CFileTypeData const types;

@@ -295,6 +295,8 @@ public:
     CCoordSubset* ReopenDocumentAs(CContainer* pFrame, std::uint16_t uwType, CFileSpec const& path);
     void UpdateFileMenu(bool fRestricted);
     void AddRegisteredFilters(CFileSelector* pSelector);
+    // The filter of every registered kind whose extension has a file type, libraries too.
+    void AddTypeFilters(CFileSelector* pSelector);
     // The registered filters, one joining them all, and all files.
     void AddDocumentFilters(CFileSelector* pSelector);
     void AddSaveAsFilters(CCoordSubset* pPart, CFileSelector* pSelector);

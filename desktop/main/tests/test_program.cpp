@@ -1852,7 +1852,6 @@ TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
     static std::map<std::string, char const*> const s_notYet = {
         {"CDirAttrCache::SetMessagePump",
          "a folder walk that pumps the window messages, guarded against the cache's re-entry"},
-        {"CScrAnlStep::SetEditor", "the service tests' step editors"},
         {"SetDiagScheduleFactory", "the service tests' diagnostic schedule"},
         {"SetFrameUserReports", "the user-defined script reports"},
         {"SetSchedDiagControllerFactory", "the service tests' scheduled diagnostics"},

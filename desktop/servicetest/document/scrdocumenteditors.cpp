@@ -8,8 +8,10 @@
 #include "sampleinfoeditors.h"
 #include "scranalysiscond.h"
 #include "scrreportopt.h"
+#include "scrrptlistedit.h"
 #include "scrsample.h"
 #include "scrsampleinfo.h"
+#include "scrscriptsubedit.h"
 
 namespace
 {
@@ -82,30 +84,19 @@ CScrPartTitleEditor::CScrPartTitleEditor(CContainer* pFrame, CScrSegmentedPart& 
         TemplateOf(part) == eConditionsTemplate ? eConditionsTitle : eReportOptionsTitle;
     AddField(new CVXTextEditField(iTitle, &part.TitleText(), s_iTitleChars));
     if (auto* pOptions = dynamic_cast<CScrReportOpt*>(&part))
-    {
-        m_pList = &pOptions->GetList();
-        m_pReportList = new CVXCheckListBoxField(eReportList);
-        AddField(m_pReportList);
-        m_pReportList->AddHandler(this, &CScrPartTitleEditor::OnReportChecked, eEventCheckChange,
-                                  0);
-    }
+        m_pReports = new CScrRptListSubEdit(this, pOptions->GetList());
+    auto* pConditions = dynamic_cast<CScrAnalysisCond*>(&part);
+    if (pConditions)
+        m_pSteps = new CScrAnlScriptSubedit(this, pConditions->GetScript(), part.IsEditable());
     BindFields();
-    if (m_pReportList && m_pList)
-        for (std::uint16_t i = 0; i < m_pList->GetCount(); ++i)
-            m_pReportList->AddItemData(m_pList->GetReport(i)->GetTitle(), i,
-                                       m_pList->GetReport(i)->IsEnabled());
-}
-
-int CScrPartTitleEditor::OnReportChecked(zEvent*)
-{
-    int const k = m_pReportList ? m_pReportList->GetCurSel() : -1;
-    CScrRpt* pReport =
-        k >= 0 && m_pList
-            ? m_pList->GetReport(static_cast<std::uint16_t>(m_pReportList->GetItemData(k)))
-            : nullptr;
-    if (!pReport || pReport->IsEnabled() == m_pReportList->IsItemChecked(k))
-        return 1;
-    pReport->SetEnabled(m_pReportList->IsItemChecked(k) ? 1 : 0);
-    SetModified(true);
-    return 1;
+    if (m_pSteps)
+    {
+        m_pSteps->FillLines();
+        m_pSteps->Select(0);
+    }
+    if (m_pReports)
+    {
+        m_pReports->GetField()->Fill();
+        m_pReports->UpdateButtons();
+    }
 }

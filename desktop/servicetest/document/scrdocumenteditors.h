@@ -7,9 +7,9 @@
 #include "editor.h"
 
 class CContainer;
-class CScrRptList;
+class CScrAnlScriptSubedit;
+class CScrRptListSubEdit;
 class CScrSegmentedPart;
-class CVXCheckListBoxField;
 class CScrSample;
 class CScrSampleInfo;
 
@@ -56,8 +56,6 @@ public:
     static int TemplateOf(CScrSegmentedPart const& part);
 
 private:
-    int OnReportChecked(zEvent* pEvent);
-
-    CScrRptList* m_pList = nullptr;                // the report options' list, or none
-    CVXCheckListBoxField* m_pReportList = nullptr; // the view's field
+    CScrRptListSubEdit* m_pReports = nullptr; // the options' reports, the view's
+    CScrAnlScriptSubedit* m_pSteps = nullptr; // the conditions' steps, the view's
 };

@@ -76,6 +76,12 @@ void CScrRptList::Remove(std::uint16_t uwPosition)
         m_vReports.erase(m_vReports.begin() + uwPosition);
 }
 
+void CScrRptList::Swap(std::uint16_t i, std::uint16_t j)
+{
+    if (i < m_vReports.size() && j < m_vReports.size())
+        std::swap(m_vReports[i], m_vReports[j]);
+}
+
 void CScrRptList::InsertCopies(CScrRptList const& other, std::uint16_t uwPosition)
 {
     uwPosition = std::min(uwPosition, GetCount());

@@ -36,6 +36,8 @@ public:
     void Insert(std::unique_ptr<CScrRpt> pReport, std::uint16_t uwPosition);
     void Remove(std::uint16_t uwPosition);
     void RemoveAll() { m_vReports.clear(); }
+    // Two reports change places; a position beyond the count does nothing.
+    void Swap(std::uint16_t i, std::uint16_t j);
     // Copies of every report of the other list at position, position + 1, ...
     void InsertCopies(CScrRptList const& other, std::uint16_t uwPosition);
     std::uint16_t CountEnabled() const;

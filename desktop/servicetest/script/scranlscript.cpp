@@ -100,6 +100,12 @@ void CScrAnlScript::DeleteStep(std::uint16_t i)
     m_vSteps.erase(m_vSteps.begin() + i);
 }
 
+void CScrAnlScript::SwapSteps(std::uint16_t i, std::uint16_t j)
+{
+    if (i < m_vSteps.size() && j < m_vSteps.size())
+        std::swap(m_vSteps[i], m_vSteps[j]);
+}
+
 std::uint16_t CScrAnlScript::Compile(CScrScriptBase& script)
 {
     script.AddMark();

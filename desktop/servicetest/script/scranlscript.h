@@ -41,6 +41,8 @@ public:
     // The step registers its recording; a position beyond the count does nothing.
     void InsertStep(std::unique_ptr<CScrAnlStep> pStep, std::uint16_t uiPosition);
     void DeleteStep(std::uint16_t i);
+    // Two steps change places; an index beyond the count does nothing.
+    void SwapSteps(std::uint16_t i, std::uint16_t j);
 
     // The program: the mark, then each step's number and records. Returns the number of
     // tables; more than the module holds sets the builder's flag.

@@ -102,9 +102,14 @@ void CScrAnlStep::SetEditor(TEditor pfn)
     g_pfnEditor = pfn;
 }
 
-bool CScrAnlStep::Edit(CWnd* pParent)
+bool CScrAnlStep::EditEx(CWnd* pParent, SEditContext const& context)
 {
-    return g_pfnEditor && IsEditable() && g_pfnEditor(*this, pParent);
+    return HasEditor() && g_pfnEditor(*this, pParent, context);
+}
+
+bool CScrAnlStep::HasEditor()
+{
+    return g_pfnEditor && IsEditable();
 }
 
 // ---- recording record ----

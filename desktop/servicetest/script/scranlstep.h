@@ -30,6 +30,19 @@ public:
 class CScrAnlStep : public CDataContainer
 {
 public:
+    // What the step-list editor tells a step's editor: whether it may change anything, the
+    // script's recording tables, whether the step is new, and the list and position it
+    // stands at.
+    struct SEditContext
+    {
+        bool m_fEditable = true;
+        CScrRecTableList* m_pTables = nullptr;
+        bool m_fNewStep = false;
+        CScrAnlStep* const* m_ppSteps = nullptr;
+        std::uint16_t m_nCount = 0;
+        std::uint16_t m_uiPosition = 0;
+    };
+
     enum EKind : std::uint16_t
     {
         eComment = 0,
@@ -52,7 +65,10 @@ public:
     }
     // The editors belong to a higher library, which installs them; without one nothing is
     // edited.
-    virtual bool Edit(CWnd* pParent);
+    bool Edit(CWnd* pParent) { return EditEx(pParent, SEditContext{}); }
+    virtual bool EditEx(CWnd* pParent, SEditContext const& context);
+    // Whether an editor is installed for this kind.
+    bool HasEditor();
     virtual void RegisterTables(CScrRecTableList&) {}
     virtual void ReleaseTables(CScrRecTableList&) {}
     virtual bool IsTableCompatible(CScrRecTableList const&) const { return true; }
@@ -77,8 +93,8 @@ public:
     virtual void CompileStep(CScrScriptBase& script, std::uint16_t uiTextIndex,
                              CScrRecTableList& tables) const = 0;
 
-    // The upward editor: the step and its parent window; true when accepted.
-    using TEditor = bool (*)(CScrAnlStep& step, CWnd* pParent);
+    // The upward editor: the step, its parent window and the context; true when accepted.
+    using TEditor = bool (*)(CScrAnlStep& step, CWnd* pParent, SEditContext const& context);
     static void SetEditor(TEditor pfn);
 };
 
@@ -97,6 +113,7 @@ public:
     static constexpr std::uint32_t ecSignals = 2;
     CStr const& GetName() const { return m_sName; }
     void SetName(CStr const& s) { m_sName = s; }
+    CStr& NameText() { return m_sName; }
     bool IsSelected(std::uint32_t i) const { return i < ecSignals && m_vSelected[i] == 1; }
     void Select(std::uint32_t i, bool f);
     // The ids of the selected signals in signal order.

@@ -4,6 +4,7 @@
 // when its file is saved.
 #include "mainframetesting.h"
 
+#include "fileselector.h"
 #include "newsampletypechoice.h"
 
 namespace
@@ -76,6 +77,27 @@ TEST_F(DocumentKindsTest, WithTheUsersFullRightsEveryKindResolvesByItsExtensionA
             EXPECT_TRUE(fOk);
         });
     EXPECT_EQ(Run(), 0);
+}
+
+// Every kind's own filter, in type order, a kind of an unknown extension none.
+TEST_F(DocumentKindsTest, TheTypeFiltersAreThoseOfTheRegisteredKinds)
+{
+    std::vector<std::wstring> patterns;
+    m_input.Call(
+        [&]
+        {
+            Frame().RegisterDocumentKind(1050, 1050, CStr(L"*.ZEZ"), false, false);
+            Frame().RegisterDocumentKind(1060, 1060, CStr(L"*.QQQ"), false, false);
+            SFileSelectParams params;
+            CFileSelector selector(params, CStr(), nullptr, 0, CStr(), nullptr);
+            selector.GetFilters().Clear();
+            Frame().AddTypeFilters(&selector);
+            for (std::uint32_t i = 0; i < selector.GetFilters().GetCount(); ++i)
+                patterns.push_back(selector.GetFilters().GetPattern(i).Text());
+        });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(patterns, (std::vector<std::wstring>{L"*.SPC", L"*.ZEZ", L"*.SMP", L"*.ANC", L"*.RPO",
+                                                   L"*.CUP", L"*.MTH"}));
 }
 
 TEST_F(DocumentKindsTest, WithTheSampleKindAloneOtherExtensionsResolveToNothing)
