@@ -14,6 +14,7 @@
 #pragma once
 
 #include "formdialog.h"
+#include "interactive.h"
 #include "overlaylist.h"
 #include "reportlist4170.h"
 #include "reportoptionsbase.h"
@@ -138,6 +139,21 @@ public:
 private:
     CSample4170& m_Sample;
     CReportOptions4170 const& m_Options;
+};
+// The size the instrument's interactive report pages keep from one use of the program to the
+// next.
+class CInteractiveSize4170 : public CInteractiveSize
+{
+public:
+    enum : int
+    {
+        eDefaultWidth = 900,
+        eDefaultHeight = 620
+    };
+    explicit CInteractiveSize4170(CContainer* pContainer)
+        : CInteractiveSize(pContainer, CStr(L"KynReportSize"), {eDefaultWidth, eDefaultHeight})
+    {
+    }
 };
 } // namespace NKyn
 

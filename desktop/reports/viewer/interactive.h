@@ -99,7 +99,7 @@ public:
 
     SSplit ComputeSplit(int cx, int cy) const;
     SRect const& GetFormRect() const { return m_rcForm; }
-    CReportModel& GetModel() { return m_model; }
+    CReportModel& GetReportModel() { return m_model; }
     CReportGraphRangeWin* GetGraphWin(int nPane) const;
     CReportGraphData* GetGraphData(int nPane) const;
     CReportTypeWin* GetTextPaneWin() const { return m_pTextWin.get(); }

@@ -1,0 +1,52 @@
+// The interactive trend plot page: the trend settings of the shared form beside the trend
+// graph as it will print (upper left) and the sample volume of every cycle (lower right), in
+// which a Ctrl-click excludes a cycle from the calculations or takes it in again; the sample
+// mass typed into 241 regenerates both graphs at every keystroke that gives a number. The
+// page keeps its size under the instrument's report-size key.
+#pragma once
+
+#include "cupproperties.h"
+#include "interactive.h"
+#include "reportoptions4170.h"
+#include "trendplot.h"
+#include "trendploteditor.h"
+
+namespace NKyn
+{
+class CSample4170;
+
+class CTrendPlotInteractiveEditor : public CTrendPlotBaseEditor,
+                                    public CInteractive,
+                                    public CInteractiveSize4170
+{
+public:
+    enum : int
+    {
+        eTemplate = 23034,
+        eMassField = 241,
+        eTrendPane = 0,
+        eRangePane = 3
+    };
+
+    CTrendPlotInteractiveEditor(CSample4170& sample, CTrendPlotDataEdit& report, CContainer* pPage);
+
+    void OnTrendChanged() override { Regenerate(); }
+    void RefreshPanes() override { Regenerate(); }
+    void OnGraphPaneCreated(int nPane, CReportModel* pModel, CReportGraphData* pGraph) override;
+    void FillGraphPane(int nPane, CReportGraphData* pGraph) override;
+    void OnPointsExcluded(int nPane, TExclusionFlags const& flags) override;
+    void OnSizeHook(unsigned int nType, int cx, int cy) override;
+
+    void Regenerate();
+    TExclusionFlags ReadExclusions() const;
+
+private:
+    int OnMassCommitted(zEvent* pEvent);
+
+    CSample4170& m_Sample;
+    STrendCurveMap m_Curves;
+    STrendCurveMap m_RangeCurves;
+    DKynSampleMass m_Mass;
+    bool m_fReady = false;
+};
+} // namespace NKyn
