@@ -7,6 +7,7 @@
 #include "reportentries4170.h"
 #include "sample4170.h"
 #include "sampleinfo4170.h"
+#include "summaryreport.h"
 
 namespace NKyn
 {
@@ -21,7 +22,14 @@ CTrendPlotInteractiveEditor::CTrendPlotInteractiveEditor(CSample4170& sample,
     : CTrendPlotBaseEditor(eTemplate, report, pPage), CInteractive(GetWnd(), GetTemplateSize()),
       CInteractiveSize4170(pPage), m_Sample(sample)
 {
+    if (auto* pOptions = dynamic_cast<CReportOptions4170*>(m_Sample.GetReportOptions()))
+    {
+        CReportListStandard& list = pOptions->GetReportList();
+        for (int i = 0; i < list.GetCount() && !m_pSummary; ++i)
+            m_pSummary = dynamic_cast<CSummaryReportDataEdit*>(list.GetItem(i));
+    }
     CreateGraphPane(eTrendPane, true);
+    CreateTextPane(eTextPane, 0.6);
     CreateGraphPane(eRangePane, false);
     m_Mass.SetValue(m_Sample.GetInfo().GetMass().GetValue());
     auto* pMass = new CVXNumericEditField<double>(eMassField, m_Mass);
@@ -79,6 +87,16 @@ void CTrendPlotInteractiveEditor::FillGraphPane(int nPane, CReportGraphData* pGr
     pGraph->m_Legend.m_nMode = 1;
     if (!pGraph->GetCurves().empty())
         PlotAll(pGraph->GetCurves().front().get(), ReadExclusions());
+}
+
+void CTrendPlotInteractiveEditor::FillTextPane(CParameterTable* pTable)
+{
+    if (!m_pSummary || !pTable || !m_pSummary->BuildSummaryRows(m_Sample, *pTable))
+        return;
+    pTable->AddBlankRow();
+    pTable->AddRow(
+        CStr(),
+        CStr(m_Sample.GetInfo().m_MaterialProperties.m_eDensityType == 0 ? 23743u : 23744u));
 }
 
 void CTrendPlotInteractiveEditor::Regenerate()

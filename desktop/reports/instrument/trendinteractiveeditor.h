@@ -1,7 +1,8 @@
 // The interactive trend plot page: the trend settings of the shared form beside the trend
 // graph as it will print (upper left) and the sample volume of every cycle (lower right), in
 // which a Ctrl-click excludes a cycle from the calculations or takes it in again; the sample
-// mass typed into 241 regenerates both graphs at every keystroke that gives a number. The
+// mass typed into 241 regenerates both graphs at every keystroke that gives a number, and the
+// first summary report of the sample's list shows its rows (lower left). The
 // page keeps its size under the instrument's report-size key.
 #pragma once
 
@@ -14,6 +15,7 @@
 namespace NKyn
 {
 class CSample4170;
+class CSummaryReportDataEdit;
 
 class CTrendPlotInteractiveEditor : public CTrendPlotBaseEditor,
                                     public CInteractive,
@@ -25,6 +27,7 @@ public:
         eTemplate = 23034,
         eMassField = 241,
         eTrendPane = 0,
+        eTextPane = 2,
         eRangePane = 3
     };
 
@@ -34,6 +37,8 @@ public:
     void RefreshPanes() override { Regenerate(); }
     void OnGraphPaneCreated(int nPane, CReportModel* pModel, CReportGraphData* pGraph) override;
     void FillGraphPane(int nPane, CReportGraphData* pGraph) override;
+    // The first summary report's rows of the sample's list, when it holds one.
+    void FillTextPane(CParameterTable* pTable) override;
     void OnPointsExcluded(int nPane, TExclusionFlags const& flags) override;
     void OnSizeHook(unsigned int nType, int cx, int cy) override;
 
@@ -44,6 +49,7 @@ private:
     int OnMassCommitted(zEvent* pEvent);
 
     CSample4170& m_Sample;
+    CSummaryReportDataEdit* m_pSummary = nullptr;
     STrendCurveMap m_Curves;
     STrendCurveMap m_RangeCurves;
     DKynSampleMass m_Mass;

@@ -332,6 +332,11 @@ TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassR
     EXPECT_EQ(nExcluded, 1);
     EXPECT_EQ(ExcludedCycles(*pTrend, report.GetName()), (std::vector<double>{ulCycle + 1.0}));
 
+    // The standard list's summary shows its rows in the text pane.
+    ASSERT_NE(pEditor->GetTextPaneTable(), nullptr);
+    ASSERT_NE(pEditor->GetTextPaneTable()->m_pLabelColumn, nullptr);
+    EXPECT_GT(pEditor->GetTextPaneTable()->m_pLabelColumn->GetCount(), 2u);
+
     // Typing the mass regenerates at once.
     double const dBefore = sample.GetInfo().GetMass().GetValue();
     pEditor->GetWnd()->GetDlgItem(CTrendPlotInteractiveEditor::eMassField)->SetWindowText(L"3");
