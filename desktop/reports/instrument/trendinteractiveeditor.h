@@ -2,10 +2,12 @@
 // graph as it will print (upper left) and the sample volume of every cycle (lower right), in
 // which a Ctrl-click excludes a cycle from the calculations or takes it in again; the sample
 // mass typed into 241 regenerates both graphs at every keystroke that gives a number, and the
-// first summary report of the sample's list shows its rows (lower left). The
+// first summary report of the sample's list shows its rows (lower left). A calibration set
+// chosen, or its volumes typed, goes into the collected data at once. The
 // page keeps its size under the instrument's report-size key.
 #pragma once
 
+#include "collecteddata4170.h"
 #include "cupproperties.h"
 #include "interactive.h"
 #include "reportoptions4170.h"
@@ -26,6 +28,14 @@ public:
     {
         eTemplate = 23034,
         eMassField = 241,
+        eFirstSet = 1000,
+        eLastSet = 1002,
+        eCellCaption = 1004,
+        eCellVolume = 1005,
+        eCellUnits = 1006,
+        eExpansionCaption = 1007,
+        eExpansionVolume = 1008,
+        eExpansionUnits = 1009,
         eTrendPane = 0,
         eTextPane = 2,
         eRangePane = 3
@@ -47,12 +57,18 @@ public:
 
 private:
     int OnMassCommitted(zEvent* pEvent);
+    int OnSetClicked(zEvent* pEvent);
+    int OnVolumeCommitted(zEvent* pEvent);
 
     CSample4170& m_Sample;
     CSummaryReportDataEdit* m_pSummary = nullptr;
     STrendCurveMap m_Curves;
     STrendCurveMap m_RangeCurves;
     DKynSampleMass m_Mass;
+    DKynCellVolume m_CellVolume;
+    DKynExpansionVolume m_ExpansionVolume;
+    std::uint16_t m_uwSelectedSet = 0;
+    std::uint16_t m_uwSetCount = 0;
     bool m_fReady = false;
 };
 } // namespace NKyn

@@ -337,6 +337,15 @@ TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassR
     ASSERT_NE(pEditor->GetTextPaneTable()->m_pLabelColumn, nullptr);
     EXPECT_GT(pEditor->GetTextPaneTable()->m_pLabelColumn->GetCount(), 2u);
 
+    // One calibration set: only its button shows, and a volume typed changes set 0.
+    CWnd* pWnd = pEditor->GetWnd();
+    EXPECT_TRUE(pWnd->GetDlgItem(1000)->IsWindowVisible());
+    EXPECT_FALSE(pWnd->GetDlgItem(1001)->IsWindowVisible());
+    EXPECT_FALSE(pWnd->GetDlgItem(1002)->IsWindowVisible());
+    pWnd->GetDlgItem(1005)->SetWindowText(L"12");
+    EXPECT_NE(data.GetCellVolumes(0).m_CellVolume.GetValue(), 10.0);
+    EXPECT_EQ(data.GetCellVolumes(0).m_ExpansionVolume.GetValue(), 8.0);
+
     // Typing the mass regenerates at once.
     double const dBefore = sample.GetInfo().GetMass().GetValue();
     pEditor->GetWnd()->GetDlgItem(CTrendPlotInteractiveEditor::eMassField)->SetWindowText(L"3");
