@@ -78,6 +78,9 @@ public:
     bool ChooseReports(CWnd* pParent) override { return RunReportListDialog(pParent); }
     int GenerateReports(CSample4170& sample, CReportModel& model, bool fMayAsk) override;
     CStr GetReportItemName(int i) const override;
+    int GetInteractivePageCount() override;
+    CStr GetInteractivePageName(int iPage) override;
+    bool OpenInteractivePage(CContainer* pFrame, CSample4170& sample, int iPage) override;
     bool IsReportSelected(int i) const override;
     void SetReportSelected(int i, bool fSelected) override;
 

@@ -187,15 +187,10 @@ int CTrendPlotInteractiveEditor::OnMassCommitted(zEvent* /*pEvent*/)
 bool CTrendPlotDataEdit::OpenInteractiveEditor(CContainer* pFrame, CSample4170& sample,
                                                int /*iIndex*/)
 {
+    // The frame's own page: the frame has emptied it for this one.
     if (!pFrame || !HasFormTemplate(pFrame, CTrendPlotInteractiveEditor::eTemplate))
         return false;
-    int const iPage =
-        pFrame->AddSubFrame(pFrame->GetEditorKey(pFrame->GetCurrentEditor()), pFrame->GetSubset());
-    CContainer* pPage = pFrame->GetSubFrame(iPage);
-    if (!pPage)
-        return false;
-    new CTrendPlotInteractiveEditor(sample, *this, pPage);
-    pFrame->ActivateSubFrame(iPage);
+    new CTrendPlotInteractiveEditor(sample, *this, pFrame);
     return true;
 }
 } // namespace NKyn

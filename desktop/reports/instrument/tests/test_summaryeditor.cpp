@@ -287,14 +287,13 @@ TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassR
     for (std::uint16_t i = 0; i < 5; ++i)
         data.PutAnalysisCycle(afP1[i], 6.5f, 20.0f, 60u * (i + 1u), 0, i);
     sample.GetInfo().SetSampleMass(DKynSampleMass(2.0));
-    static std::deque<CTrendPlotDataEdit> s_Reports;
-    CTrendPlotDataEdit& report =
-        s_Reports.emplace_back(NTrendPlot::eXCycle, NTrendPlot::eYVolume, true);
-    ASSERT_TRUE(report.OpenInteractiveEditor(pFrame, sample, 0));
-    int const iPage = pFrame->FindSubFrame(CTrendPlotInteractiveEditor::eTemplate);
-    ASSERT_GE(iPage, 0);
-    auto* pEditor = EditorOf<CTrendPlotInteractiveEditor>(pFrame->GetSubFrame(iPage));
+    // The standard list's four trend plots are the sample's report pages; the first opens.
+    ASSERT_EQ(sample.GetReportCount(), 4);
+    EXPECT_FALSE(sample.GetReportName(3).IsEmpty());
+    pFrame->SetPage(2);
+    auto* pEditor = EditorOf<CTrendPlotInteractiveEditor>(pFrame);
     ASSERT_NE(pEditor, nullptr);
+    CTrendPlotDataEdit& report = pEditor->GetReport();
     CReportGraphData* pTrend = pEditor->GetGraphData(CTrendPlotInteractiveEditor::eTrendPane);
     CReportGraphData* pRange = pEditor->GetGraphData(CTrendPlotInteractiveEditor::eRangePane);
     CReportGraphRangeWin* pRangeWin = pEditor->GetGraphWin(CTrendPlotInteractiveEditor::eRangePane);
@@ -339,9 +338,9 @@ TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassR
 
     // One calibration set: only its button shows, and a volume typed changes set 0.
     CWnd* pWnd = pEditor->GetWnd();
-    EXPECT_TRUE(pWnd->GetDlgItem(1000)->IsWindowVisible());
-    EXPECT_FALSE(pWnd->GetDlgItem(1001)->IsWindowVisible());
-    EXPECT_FALSE(pWnd->GetDlgItem(1002)->IsWindowVisible());
+    EXPECT_TRUE((pWnd->GetDlgItem(1000)->GetStyle() & eWsVisible) != 0);
+    EXPECT_FALSE((pWnd->GetDlgItem(1001)->GetStyle() & eWsVisible) != 0);
+    EXPECT_FALSE((pWnd->GetDlgItem(1002)->GetStyle() & eWsVisible) != 0);
     pWnd->GetDlgItem(1005)->SetWindowText(L"12");
     EXPECT_NE(data.GetCellVolumes(0).m_CellVolume.GetValue(), 10.0);
     EXPECT_EQ(data.GetCellVolumes(0).m_ExpansionVolume.GetValue(), 8.0);
