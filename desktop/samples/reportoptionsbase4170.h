@@ -59,6 +59,14 @@ public:
     // Entry i of the list as the basic editor's check list shows it: its name with the
     // list's display-name suffix (empty: no item), and whether it is selected.
     virtual CStr GetReportItemName(int /*i*/) const { return CStr(); }
+    // The interactive report pages of the list's entries, in list order; opening one makes it
+    // the frame's page (false when it cannot be made).
+    virtual int GetInteractivePageCount() { return 0; }
+    virtual CStr GetInteractivePageName(int /*iPage*/) { return CStr(); }
+    virtual bool OpenInteractivePage(CContainer* /*pFrame*/, CSample4170& /*sample*/, int /*iPage*/)
+    {
+        return false;
+    }
     virtual bool IsReportSelected(int /*i*/) const { return false; }
     virtual void SetReportSelected(int /*i*/, bool /*fSelected*/) {}
     // No editor page of its own yet: nothing to make is no failure of the sample's pages.

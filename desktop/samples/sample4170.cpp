@@ -9,6 +9,7 @@
 #include "filesubsystem.h"
 #include "mainframebase.h"
 #include "method4170.h"
+#include "msgbox.h"
 #include "reportdest.h"
 #include "reportoptionsbase4170.h"
 #include "sampleinfo4170.h"
@@ -213,6 +214,25 @@ int CSample4170::CreateBasicEditor(CContainer* pFrame)
         return 0;
     new CBasicSampleEditor(CBasicSampleEditor::eSampleTemplate, pFrame, *this);
     return 1;
+}
+
+int CSample4170::GetReportCount()
+{
+    return m_pReportOptions ? m_pReportOptions->GetInteractivePageCount() : 0;
+}
+
+CStr CSample4170::GetReportName(int iIndex)
+{
+    return m_pReportOptions ? m_pReportOptions->GetInteractivePageName(iIndex) : CStr();
+}
+
+std::int16_t CSample4170::ShowReport(CContainer* pFrame, int iIndex)
+{
+    if (m_pReportOptions && m_pReportOptions->OpenInteractivePage(pFrame, *this, iIndex))
+        return 1;
+    // A missing template or an entry gone after a reload: the document stays open.
+    CMsgBox().PostUnique(CVXFormView::eTemplateErrorText);
+    return static_cast<std::int16_t>(CreateBasicEditor(pFrame));
 }
 
 void CSample4170::Clear()

@@ -55,6 +55,11 @@ public:
     std::int16_t WriteSegment(CSubsetFile* pFile) override;
     int CreateEditors(CContainer* pFrame) override;
     int CreateBasicEditor(CContainer* pFrame) override;
+    // The report pages: the interactive pages of the report list's entries.
+    int GetReportCount() override;
+    CStr GetReportName(int iIndex) override;
+    // A page that cannot be made leaves the basic editor, with message 1771.
+    std::int16_t ShowReport(CContainer* pFrame, int iIndex) override;
     void Clear() override;
 
     CSampleInformationBase* GetSampleInformation() override;

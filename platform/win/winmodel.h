@@ -451,6 +451,10 @@ public:
     SPoint ScreenToClient(TWndHandle hWnd, SPoint pt) const;
     // The mouse cursor a window set from the resource module over its client area (0: the
     // arrow); the driver hears of a change (m_fnCursorChanged).
+    enum : unsigned int
+    {
+        eCursorSizeWE = 32644 // not of the resource module: the horizontal-resize shape
+    };
     void SetCursorResource(unsigned int uiId) { SetCursorResource(0, uiId); }
     void SetCursorResource(TWndHandle hWnd, unsigned int uiId);
     unsigned int GetCursorResource() const { return m_uiCursorResource; }

@@ -1288,6 +1288,14 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
               0)
         << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");
+    // The sample opened on its first interactive trend page, which kept its size at the close.
+    std::string const sIni = ReadFile(m_dir / "4175.INI");
+    std::size_t const uSize = sIni.find("KynReportSize=");
+    ASSERT_NE(uSize, std::string::npos) << sIni;
+    int cx = 0, cy = 0;
+    EXPECT_EQ(std::sscanf(sIni.c_str() + uSize, "KynReportSize=%d %d", &cx, &cy), 2) << sIni;
+    EXPECT_GT(cx, 0);
+    EXPECT_GT(cy, 0);
 
     // The reports in list order: the combined one, then each chosen report on its own.
     std::string const sTrend = ProgramText(23063) + " vs. " + ProgramText(23053);

@@ -180,6 +180,8 @@ public:
                                              CReportDataItemBase* pPrevious) override;
     // The settings page (trendploteditor.h) beside the requesting editor's, or brought forward.
     void OpenEditor(CVXBaseView* pOwner) override;
+    // The interactive page (trendinteractiveeditor.h) in the sample's frame.
+    bool OpenInteractiveEditor(CContainer* pFrame, CSample4170& sample, int iIndex) override;
     // The graph (trendplot.h), or text 23251 alone when the concentration cannot be had.
     CReportDataItemBase* BuildReportItems(int iInstance, CSample4170& sample,
                                           CReportTypeData* pReportType, CReportModel& model,

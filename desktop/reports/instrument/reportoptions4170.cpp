@@ -474,3 +474,43 @@ void InstallReportOptions4170()
     factories.m_pfnCreateDocument = &CreateReportOptions4170;
     NKyn::SetReportOptionsFactories4170(factories);
 }
+
+namespace NKyn
+{
+int CReportOptions4170::GetInteractivePageCount()
+{
+    int n = 0;
+    for (int i = 0; i < m_pReportList->GetCount(); ++i)
+        if (CReport4170* p = m_pReportList->GetItem(i))
+            n += p->GetPageCount();
+    return n;
+}
+
+namespace
+{
+// The entry that holds page iPage of the list, and the page's index within it.
+CReport4170* FindPageEntry(CReportListStandard& list, int& iPage)
+{
+    for (int i = 0; i < list.GetCount() && iPage >= 0; ++i)
+        if (CReport4170* p = list.GetItem(i))
+        {
+            if (iPage < p->GetPageCount())
+                return p;
+            iPage -= p->GetPageCount();
+        }
+    return nullptr;
+}
+} // namespace
+
+CStr CReportOptions4170::GetInteractivePageName(int iPage)
+{
+    CReport4170* p = FindPageEntry(*m_pReportList, iPage);
+    return p ? p->GetPageTitle(iPage) : CStr();
+}
+
+bool CReportOptions4170::OpenInteractivePage(CContainer* pFrame, CSample4170& sample, int iPage)
+{
+    CReport4170* p = FindPageEntry(*m_pReportList, iPage);
+    return p && p->OpenInteractiveEditor(pFrame, sample, iPage);
+}
+} // namespace NKyn

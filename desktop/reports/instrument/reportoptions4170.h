@@ -14,6 +14,7 @@
 #pragma once
 
 #include "formdialog.h"
+#include "interactive.h"
 #include "overlaylist.h"
 #include "reportlist4170.h"
 #include "reportoptionsbase.h"
@@ -77,6 +78,9 @@ public:
     bool ChooseReports(CWnd* pParent) override { return RunReportListDialog(pParent); }
     int GenerateReports(CSample4170& sample, CReportModel& model, bool fMayAsk) override;
     CStr GetReportItemName(int i) const override;
+    int GetInteractivePageCount() override;
+    CStr GetInteractivePageName(int iPage) override;
+    bool OpenInteractivePage(CContainer* pFrame, CSample4170& sample, int iPage) override;
     bool IsReportSelected(int i) const override;
     void SetReportSelected(int i, bool fSelected) override;
     // The options' page (23002); 0 when the frame has no such template.
@@ -174,6 +178,21 @@ private:
 
     CSample4170& m_Sample;
     CReportOptions4170 const& m_Options;
+};
+// The size the instrument's interactive report pages keep from one use of the program to the
+// next.
+class CInteractiveSize4170 : public CInteractiveSize
+{
+public:
+    enum : int
+    {
+        eDefaultWidth = 900,
+        eDefaultHeight = 620
+    };
+    explicit CInteractiveSize4170(CContainer* pContainer)
+        : CInteractiveSize(pContainer, CStr(L"KynReportSize"), {eDefaultWidth, eDefaultHeight})
+    {
+    }
 };
 } // namespace NKyn
 

@@ -334,6 +334,23 @@ void CReportGraphWin::Rescale()
 {
     if (CReportGraphData* pGraph = GetGraph())
         pGraph->UpdateAxes();
+    ApplySelectedRanges();
+}
+
+void CReportGraphWin::ApplySelectedRanges()
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!pGraph)
+        return;
+    for (auto const& e : pGraph->GetAxes())
+    {
+        CRSGraphAxisData& axis = *e.m_pAxis;
+        double dLow = 0, dHigh = 0;
+        if (!axis.IsHorizontal() || !GetSelectedRange(axis, dLow, dHigh))
+            continue;
+        axis.SetDataRange(std::min({dLow, dHigh, axis.m_dAutoLow}),
+                          std::max({dLow, dHigh, axis.m_dAutoHigh}));
+    }
 }
 
 void CReportGraphWin::OnContextRequest()
@@ -467,6 +484,7 @@ void CReportGraphWin::AutoScale()
                 e.m_pAxis->m_bAutoMin = e.m_pAxis->m_bAutoMax = true;
             e.m_pAxis->UpdateRange(pGraph->GetCurves());
         }
+    ApplySelectedRanges();
     ClearCursors();
 }
 
@@ -718,6 +736,7 @@ void CReportGraphWin::Paint(IDeviceContext& dc)
                           std::min(m_ptBandStart.m_y, m_ptBandEnd.m_y),
                           std::max(m_ptBandStart.m_x, m_ptBandEnd.m_x) + 1,
                           std::max(m_ptBandStart.m_y, m_ptBandEnd.m_y) + 1});
+    PaintOver(dc, p);
     SCurveDefaults defaults;
     GetCurveDefaults(defaults);
     SPen const frame{ePenSolid, std::max<int>(1, defaults.wFrameWidth), pGraph->m_crFrame};

@@ -117,8 +117,20 @@ public:
     bool EditCurve(unsigned int uIndex);
     bool EditAxis(unsigned int uIndex);
 
+    // The range an owner chose on a horizontal axis: an automatic rescale starts that axis'
+    // data range from it.
+    virtual bool GetSelectedRange(CRSGraphAxisData const& /*axis*/, double& /*dLow*/,
+                                  double& /*dHigh*/) const
+    {
+        return false;
+    }
+
 protected:
     void Rescale();
+    void OnLButtonDown(SPoint pt, unsigned int uKeys);
+    void OnMouseMove(SPoint pt);
+    void OnLButtonUp(SPoint pt, unsigned int uKeys);
+    void Invalidate();
     void OnContextRequest();
     TLResult WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next) override;
 
@@ -164,15 +176,16 @@ public:
     static std::uint8_t PickDistinctMarker(TCurveViews const& curves,
                                            CRSGraphCurveView const& curve);
 
+protected:
+    // Drawn over the plot after the curves, before the frame.
+    virtual void PaintOver(IDeviceContext& /*dc*/, SPainters const& /*painters*/) {}
+
 private:
     // The axes in the order of the menu: vertical ones, horizontal ones, depth axes.
     std::vector<CRSGraphAxisData*> MenuAxes() const;
     void AfterDialog(bool bRescale);
     void BuildPainters(SPainters& painters) const;
-    void OnLButtonDown(SPoint pt, unsigned int uKeys);
-    void OnMouseMove(SPoint pt);
-    void OnLButtonUp(SPoint pt, unsigned int uKeys);
-    void Invalidate();
+    void ApplySelectedRanges();
 
     // How the last paint mapped each shown axis: a value (log10 on logarithmic axes) at
     // two pixels, so that a zoom reads the pixels as they were drawn.

@@ -528,10 +528,13 @@ void CQtDriver::Attach(CWinModel& model)
     };
     driver.m_fnCursorChanged = [this](TWndHandle hWnd, unsigned int uiId)
     {
-        // Every cursor of the resource module points at something that can be worked.
+        // Every cursor of the resource module points at something that can be worked; the
+        // resize shape drags.
         if (QWidget* p = ClientWidget(hWnd))
         {
-            if (uiId != 0)
+            if (uiId == CWinModel::eCursorSizeWE)
+                p->setCursor(Qt::SizeHorCursor);
+            else if (uiId != 0)
                 p->setCursor(Qt::PointingHandCursor);
             else
                 p->unsetCursor();

@@ -1,5 +1,6 @@
 // The summary's editor page beside a sample's editor, on the program's templates.
 #include "buttonfield.h"
+#include "collecteddata4170.h"
 #include "combinedreport.h"
 #include "comboboxfield.h"
 #include "filecombos.h"
@@ -8,10 +9,14 @@
 #include "reportentries4170.h"
 #include "reportoptions4170.h"
 #include "reportoptseditor.h"
+#include "sample4170.h"
 #include "sampleeditortest.h"
+#include "sampleinfo4170.h"
 #include "summaryreport.h"
+#include "trendinteractiveeditor.h"
 #include "trendploteditor.h"
 #include "unitselectionchangenotify.h"
+#include "winmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -442,5 +447,99 @@ TEST_F(BasicReportsCombo, AnOptionsFileChosenThereIsTakenAndModifiesThePage)
     ASSERT_NE(pOptions, nullptr);
     EXPECT_TRUE(pOptions->m_sHeaderText == CStr(L"Laboratory 7"));
     EXPECT_TRUE(pEditor->IsModified());
+}
+} // namespace
+
+namespace
+{
+using TrendInteractive = SummaryEditor;
+
+// The x values of the trend curve's linked curve of excluded points.
+std::vector<double> ExcludedCycles(CReportGraphData const& graph, CStr const& sName)
+{
+    for (auto const& p : graph.GetCurves())
+        if (p->m_sName == sName && p->GetLinkedCurve() && p->GetLinkedCurve()->GetSlot(0).m_pColumn)
+            return p->GetLinkedCurve()->GetSlot(0).m_pColumn->GetNumbers();
+    return {};
+}
+
+TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassRegenerates)
+{
+    MakeSample(L"i.SMP");
+    CContainer* pFrame = OpenFrame(L"i.SMP", 0);
+    ASSERT_NE(pFrame, nullptr);
+    CSample4170& sample = SampleOf(pFrame);
+    SCellVolumes set;
+    set.m_CellVolume = DKynCellVolume(10.0);
+    set.m_ExpansionVolume = DKynExpansionVolume(8.0);
+    CCollectedData4170& data = sample.GetCollected();
+    data.SetCalibrationSet(0, set);
+    data.SelectCalibrationSet(0, 1);
+    float const afP1[] = {18.0f, 18.1f, 17.9f, 18.3f, 18.05f};
+    for (std::uint16_t i = 0; i < 5; ++i)
+        data.PutAnalysisCycle(afP1[i], 6.5f, 20.0f, 60u * (i + 1u), 0, i);
+    sample.GetInfo().SetSampleMass(DKynSampleMass(2.0));
+    // The standard list's four trend plots are the sample's report pages; the first opens.
+    ASSERT_EQ(sample.GetReportCount(), 4);
+    EXPECT_FALSE(sample.GetReportName(3).IsEmpty());
+    pFrame->SetPage(2);
+    auto* pEditor = EditorOf<CTrendPlotInteractiveEditor>(pFrame);
+    ASSERT_NE(pEditor, nullptr);
+    CTrendPlotDataEdit& report = pEditor->GetReport();
+    CReportGraphData* pTrend = pEditor->GetGraphData(CTrendPlotInteractiveEditor::eTrendPane);
+    CReportGraphData* pRange = pEditor->GetGraphData(CTrendPlotInteractiveEditor::eRangePane);
+    CReportGraphRangeWin* pRangeWin = pEditor->GetGraphWin(CTrendPlotInteractiveEditor::eRangePane);
+    ASSERT_TRUE(pTrend && pRange && pRangeWin && pRangeWin->GetSafeWnd());
+    ASSERT_FALSE(pTrend->GetCurves().empty());
+    ASSERT_FALSE(pRange->GetCurves().empty());
+    EXPECT_EQ(pRange->GetCurves().front()->GetSlot(0).m_pColumn->GetNumbers().size(), 5u);
+
+    // The panes in their quarters, the form's fields beside them in the upper right.
+    pEditor->LayoutPanes(1000, 800);
+    int const xSplit = pEditor->GetSplitX();
+    EXPECT_EQ(xSplit, 550);
+    EXPECT_EQ(pRangeWin->GetSafeWnd()->GetRect(), (SRect{550, 400, 1000, 800}));
+    EXPECT_EQ(pEditor->GetGraphWin(0)->GetSafeWnd()->GetRect(), (SRect{0, 0, 550, 400}));
+    EXPECT_GE(pEditor->GetWnd()->GetDlgItem(101)->GetRect().m_left, xSplit);
+
+    // A Ctrl-click on a point of the range pane excludes that cycle in the collected data,
+    // and the trend graph shows it excluded.
+    EXPECT_TRUE(ExcludedCycles(*pTrend, report.GetName()).empty());
+    CRecordingDC dc;
+    pRangeWin->Paint(dc);
+    bool fToggled = false;
+    for (int y = 0; y < 400 && !fToggled; y += 6)
+        for (int x = 0; x < 450 && !fToggled; x += 6)
+            fToggled = pRangeWin->TogglePointAt({x, y});
+    ASSERT_TRUE(fToggled);
+    int nExcluded = 0;
+    std::uint32_t ulCycle = 0;
+    for (std::uint32_t i = 0; i < 5; ++i)
+        if (data.GetAnalysisSet().m_Exclusion[i] != 0)
+        {
+            ++nExcluded;
+            ulCycle = i;
+        }
+    EXPECT_EQ(nExcluded, 1);
+    EXPECT_EQ(ExcludedCycles(*pTrend, report.GetName()), (std::vector<double>{ulCycle + 1.0}));
+
+    // The standard list's summary shows its rows in the text pane.
+    ASSERT_NE(pEditor->GetTextPaneTable(), nullptr);
+    ASSERT_NE(pEditor->GetTextPaneTable()->m_pLabelColumn, nullptr);
+    EXPECT_GT(pEditor->GetTextPaneTable()->m_pLabelColumn->GetCount(), 2u);
+
+    // One calibration set: only its button shows, and a volume typed changes set 0.
+    CWnd* pWnd = pEditor->GetWnd();
+    EXPECT_TRUE((pWnd->GetDlgItem(1000)->GetStyle() & eWsVisible) != 0);
+    EXPECT_FALSE((pWnd->GetDlgItem(1001)->GetStyle() & eWsVisible) != 0);
+    EXPECT_FALSE((pWnd->GetDlgItem(1002)->GetStyle() & eWsVisible) != 0);
+    pWnd->GetDlgItem(1005)->SetWindowText(L"12");
+    EXPECT_NE(data.GetCellVolumes(0).m_CellVolume.GetValue(), 10.0);
+    EXPECT_EQ(data.GetCellVolumes(0).m_ExpansionVolume.GetValue(), 8.0);
+
+    // Typing the mass regenerates at once.
+    double const dBefore = sample.GetInfo().GetMass().GetValue();
+    pEditor->GetWnd()->GetDlgItem(CTrendPlotInteractiveEditor::eMassField)->SetWindowText(L"3");
+    EXPECT_NE(sample.GetInfo().GetMass().GetValue(), dBefore);
 }
 } // namespace
