@@ -5,6 +5,7 @@
 #include "reportheader.h"
 #include "reportplainwin.h"
 #include "reporttable.h"
+#include "reporttablewin.h"
 #include "reporttypewin.h"
 #include "rpttabctrl.h"
 #include "winmodel.h"
@@ -151,6 +152,29 @@ TEST_F(CReportTypeWinTest, LinkedItemsLieBelowAndBesideTheirAnchorsAsOnPaper)
     EXPECT_EQ(p[2].m_top, p[1].m_top);
     EXPECT_GT(p[2].m_left, p[1].m_right);
     EXPECT_GT(p[2].Height(), 10);
+}
+
+// A table below a title hides a column from its menu: it stays below the title.
+TEST_F(CReportTypeWinTest, ATableChangedFromItsMenuStaysBelowItsAnchor)
+{
+    CReportTextData* pTitle = AddText(*m_pType, L"Title", 0);
+    CReportTableData* pTable = m_pType->AddTableItem();
+    pTable->SetRect({100, 0, 499, 99}, false);
+    for (wchar_t const* psz : {L"A", L"B"})
+    {
+        CDataSetColumnMap::SEntry& col = m_report.NewDataSetColumn();
+        col.m_pColumn->AddString(CStr(psz));
+        pTable->AddColumn(static_cast<int>(pTable->GetColumnCount()), CStr(psz),
+                          col.m_pColumn.get());
+    }
+    pTable->LinkTo(pTitle, 10);
+    auto pWin = Shown(CReportTypeWin::eBodyPane, 600, 400);
+    auto* pView = dynamic_cast<CReportTableWin*>(ViewOf(*pWin, pTable));
+    ASSERT_TRUE(pView);
+    int const nTop = pView->GetPixelRect().m_top;
+    ASSERT_GT(nTop, ViewOf(*pWin, pTitle)->GetPixelRect().m_bottom);
+    ASSERT_TRUE(pView->OnCommand(CReportTableWin::eCmdHideColumn + 1));
+    EXPECT_EQ(pView->GetPixelRect().m_top, nTop);
 }
 
 TEST_F(CReportTypeWinTest, AGraphAloneFillsTheWindowWithoutScrollBars)
