@@ -402,9 +402,10 @@ void CReportDataItemViewBase::MoveItemPixels(int x, int y, bool fNotify)
     {
         if (x == m_rcOwn.m_left && y == m_rcOwn.m_top)
             return;
-        // The corner moves; right and bottom stay where they are.
-        m_rcOwn.m_left = x;
-        m_rcOwn.m_top = y;
+        // The whole rectangle moves, as the model's does: a window placed below another
+        // keeps the height its content takes.
+        m_rcOwn = {x, y, x + m_rcOwn.m_right - m_rcOwn.m_left,
+                   y + m_rcOwn.m_bottom - m_rcOwn.m_top};
         if (fNotify)
             NotifyOwn(1);
         return;

@@ -345,6 +345,10 @@ void CReportTableWin::Redraw()
 void CReportTableWin::Refresh()
 {
     RecalcSize();
+    // Measuring starts again from the item's own place: the report puts the table back
+    // below its anchor, and what is linked below the table follows its new height.
+    if (CReportTypeWin* pParent = GetParentWin())
+        pParent->Relayout();
     OnDataChange(0);
     Redraw();
 }
@@ -1081,9 +1085,7 @@ void CReportTableWin::CopyToClipboard()
 
 void CReportTableWin::AfterChange()
 {
-    RecalcSize();
-    OnDataChange(0);
-    Redraw();
+    Refresh();
 }
 
 void CReportTableWin::RenameColumn(int nColumn)

@@ -16,7 +16,7 @@ CReportTypeWin::CReportTypeWin(int eMode)
 CReportTypeWin::~CReportTypeWin()
 {
     m_pHeaderWin = nullptr;
-    m_items.clear();
+    DropItemWindows();
     UnlinkData();
     DestroyHeldWindow();
 }
@@ -37,10 +37,19 @@ bool CReportTypeWin::Create(CStr const& sName, SRect const& rc, CWnd* pParent)
     return true;
 }
 
+void CReportTypeWin::DropItemWindows()
+{
+    // A focused item window hands the focus to this window as it goes, which walks the
+    // list: the list is emptied before any window is destroyed.
+    std::list<SItemEntry> items;
+    items.swap(m_items);
+    items.clear();
+}
+
 void CReportTypeWin::AttachReport(CReportTypeData* pType)
 {
     m_pHeaderWin = nullptr;
-    m_items.clear();
+    DropItemWindows();
     LinkData(pType);
     OnReportChange(0);
 }

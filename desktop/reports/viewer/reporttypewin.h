@@ -115,6 +115,7 @@ private:
     // Moves the bar's position to iPos (clamped) and the content with it.
     void ScrollTo(int iBar, int iPos, bool fAlways);
     void SortItemsByTop();
+    void DropItemWindows();
 
     std::uint32_t m_uSignature;
     std::list<SItemEntry> m_items;

@@ -96,13 +96,13 @@ TEST_F(ItemViewTest, PlacementRules)
     EXPECT_EQ(m_view.GetPrintRect(printer), SRect{});
 }
 
-TEST_F(ItemViewTest, OwnRectangleModeKeepsTheModelAndMovesOnlyTheCorner)
+TEST_F(ItemViewTest, OwnRectangleModeKeepsTheModelAndMovesTheWholeRectangle)
 {
     m_pItem->SetRect({0, 0, 99, 99}, false);
     m_view.SaveLayoutRect();
     m_view.SetPixelRect({10, 10, 109, 59}, true);
     m_view.MoveItemPixels(20, 30, true);
-    EXPECT_EQ(m_view.GetPixelRect(), (SRect{20, 30, 109, 59}));
+    EXPECT_EQ(m_view.GetPixelRect(), (SRect{20, 30, 119, 79}));
     m_view.SizeItemPixels(50, 40, true);
     EXPECT_EQ(m_view.GetPixelRect(), (SRect{20, 30, 69, 69}));
     EXPECT_EQ(m_view.m_codes, (std::vector<std::uint32_t>{3, 1, 2}));

@@ -5,6 +5,7 @@
 #include "reportheader.h"
 #include "reportplainwin.h"
 #include "reporttable.h"
+#include "reporttablewin.h"
 #include "reporttypewin.h"
 #include "rpttabctrl.h"
 #include "winmodel.h"
@@ -86,6 +87,94 @@ TEST_F(CReportTypeWinTest, ItemsFollowTheirAnchorsAndACycleEnds)
     dc.SetDeviceCaps({100, 100, 800, 1000});
     pWin->SetupPrintMetrics(dc, {0, 0, 800, 1000}, nullptr);
     EXPECT_GE(pWin->PreparePrint(dc), 1);
+}
+
+// A table as tall as its rows, a graph below it and a text beside the graph: on screen as
+// on paper each window keeps its own size, none lies over another, and the order is the
+// paper's (below stays below, beside stays beside on the same top).
+TEST_F(CReportTypeWinTest, LinkedItemsLieBelowAndBesideTheirAnchorsAsOnPaper)
+{
+    CReportTableData* pTable = m_pType->AddTableItem();
+    pTable->SetRect({100, 0, 499, 99}, false);
+    CDataSetColumnMap::SEntry& col = m_report.NewDataSetColumn();
+    for (int i = 0; i < 12; ++i)
+        col.m_pColumn->AddString(CStr(L"row " + std::to_wstring(i)));
+    pTable->AddColumn(0, CStr(L"Condition"), col.m_pColumn.get());
+    CReportDataItemBase* pGraph = m_pType->AddGraphItem();
+    pGraph->SetRect({100, 0, 499, 299}, false);
+    pGraph->LinkTo(pTable, 10);
+    CReportTextData* pNote = AddText(*m_pType, L"Beside", 0);
+    pNote->SetRect({0, 0, 199, 19}, false);
+    pNote->SetAutoHeight(true);
+    pNote->LinkTo(pTable, 10);
+    pNote->m_nLinkMode2 = CReportDataItemBase::eLinkToSlot3;
+    pNote->m_anLinkId[3] = static_cast<std::int32_t>(pGraph->GetId());
+    pNote->m_asLinkName[3] = pGraph->GetName();
+    pNote->m_anLinkValue[3] = 20;
+    CReportDataItemBase* const apItem[] = {pTable, pGraph, pNote};
+    auto check = [&](CReportTypeWin const& win, char const* pszWhen)
+    {
+        SRect r[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            r[i] = ViewOf(win, apItem[i])->GetPixelRect();
+            EXPECT_GT(r[i].Height(), 10) << pszWhen << i;
+            EXPECT_GT(r[i].Width(), 10) << pszWhen << i;
+        }
+        // Window rectangles are one pixel past the pixel rectangle, as the windows are.
+        auto apart = [](SRect const& a, SRect const& b)
+        {
+            return a.m_right < b.m_left || b.m_right < a.m_left || a.m_bottom < b.m_top ||
+                   b.m_bottom < a.m_top;
+        };
+        EXPECT_TRUE(apart(r[0], r[1]) && apart(r[0], r[2]) && apart(r[1], r[2])) << pszWhen;
+        EXPECT_GT(r[1].m_top, r[0].m_bottom) << pszWhen;
+        EXPECT_EQ(r[2].m_top, r[1].m_top) << pszWhen;
+        EXPECT_GT(r[2].m_left, r[1].m_right) << pszWhen;
+    };
+    auto pWin = Shown(CReportTypeWin::eBodyPane, 600, 400);
+    SRect const rcTable = ViewOf(*pWin, pTable)->GetPixelRect();
+    check(*pWin, "shown ");
+    EXPECT_EQ(ViewOf(*pWin, pTable)->GetPixelRect(), rcTable);
+    // Laid out again (a new size): the same places.
+    pWin->GetSafeWnd()->MoveWindow({0, 0, 700, 300});
+    check(*pWin, "resized ");
+    // Paper keeps the same order with the table's printed height.
+    auto pPrint = Shown(CReportTypeWin::ePrint, 600, 400);
+    CRecordingDC dc;
+    dc.SetDeviceCaps({100, 100, 850, 1100});
+    pPrint->SetupPrintMetrics(dc, {0, 0, 850, 1100}, nullptr);
+    ASSERT_EQ(pPrint->PreparePrint(dc), 1);
+    SRect p[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = ViewOf(*pPrint, apItem[i])->GetPlacementRect(0);
+    EXPECT_GT(p[1].m_top, p[0].m_bottom);
+    EXPECT_EQ(p[2].m_top, p[1].m_top);
+    EXPECT_GT(p[2].m_left, p[1].m_right);
+    EXPECT_GT(p[2].Height(), 10);
+}
+
+// A table below a title hides a column from its menu: it stays below the title.
+TEST_F(CReportTypeWinTest, ATableChangedFromItsMenuStaysBelowItsAnchor)
+{
+    CReportTextData* pTitle = AddText(*m_pType, L"Title", 0);
+    CReportTableData* pTable = m_pType->AddTableItem();
+    pTable->SetRect({100, 0, 499, 99}, false);
+    for (wchar_t const* psz : {L"A", L"B"})
+    {
+        CDataSetColumnMap::SEntry& col = m_report.NewDataSetColumn();
+        col.m_pColumn->AddString(CStr(psz));
+        pTable->AddColumn(static_cast<int>(pTable->GetColumnCount()), CStr(psz),
+                          col.m_pColumn.get());
+    }
+    pTable->LinkTo(pTitle, 10);
+    auto pWin = Shown(CReportTypeWin::eBodyPane, 600, 400);
+    auto* pView = dynamic_cast<CReportTableWin*>(ViewOf(*pWin, pTable));
+    ASSERT_TRUE(pView);
+    int const nTop = pView->GetPixelRect().m_top;
+    ASSERT_GT(nTop, ViewOf(*pWin, pTitle)->GetPixelRect().m_bottom);
+    ASSERT_TRUE(pView->OnCommand(CReportTableWin::eCmdHideColumn + 1));
+    EXPECT_EQ(pView->GetPixelRect().m_top, nTop);
 }
 
 TEST_F(CReportTypeWinTest, AGraphAloneFillsTheWindowWithoutScrollBars)
