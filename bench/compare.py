@@ -217,12 +217,15 @@ def main():
     # Beside a Python peer run in the same call: the table pane's text form of 20,000 rows
     # of 8 columns and Python's csv module writing the same cells; a graph of 10,000 points
     # as a line, a smoothed curve and markers drawn into a 1200 x 800 image, and
-    # matplotlib's Agg canvas with scipy's Akima interpolator.
+    # matplotlib's Agg canvas with scipy's Akima interpolator; the SPC reports of 10,000
+    # records (the tabular one and 12 graph sets) and numpy on the same records from CSV.
     for label, program, name, script in (
             ("table text form 20,000 x 8 / Python csv", "bench_reporttable",
              "BM_TableCopyAsText/iterations:5", "reporttable_peer.py"),
             ("graph of 10,000 points, 1200 x 800 / matplotlib Agg", "bench_graphdraw",
-             "BM_GraphDrawnIntoAnImage/iterations:5", "graphdraw_peer.py")):
+             "BM_GraphDrawnIntoAnImage/iterations:5", "graphdraw_peer.py"),
+            ("SPC reports of 10,000 records, 13 pages / numpy", "bench_spcreports",
+             "BM_SpcReportsGenerated/iterations:5", "spcreports_peer.py")):
         binary = os.path.join(bench, program)
         if not os.access(binary, os.X_OK):
             continue

@@ -251,14 +251,14 @@ std::size_t CSPCAllData::ConvertIndex(std::size_t uiIndex, int iFrom, int iTo) c
 
 double CSPCAllData::GetAxisValue(std::size_t uiIndex, int iKind) const
 {
+    // A record's time goes through the local time zone: only the time axes read it.
+    if (iKind == 0 || iKind == 1)
+        return static_cast<double>(uiIndex) + 1;
     double const t =
         static_cast<double>(GetRecord(uiIndex, iKind == eByFile ? eByFile : eByTime)->GetTime());
     double const dFirst = static_cast<double>(m_tFirst);
     switch (iKind)
     {
-    case 0:
-    case 1:
-        return static_cast<double>(uiIndex) + 1;
     case 2:
         return (t - 63072000.0) / 86400.0 / 365.25 + 1972;
     case 3:

@@ -20,6 +20,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -405,8 +406,16 @@ void CSPCTabularReport::GenerateReport(int iPage, CSPCAllData const& data,
     if (pOther)
         pOther->m_byFlags =
             static_cast<std::uint8_t>(pOther->m_byFlags & ~STableColumnInfo::eShown);
+    // Each row's place in the other order, looked up once rather than searched a row at a
+    // time (quadratic in the records).
+    std::unordered_map<CSPCData const*, std::size_t> mapOther;
+    for (std::size_t i = uiRows; i-- > 0;)
+        mapOther[data.GetRecord(i, iOther).get()] = i;
     for (std::size_t i = 0; i < uiRows; ++i)
-        pColumn->AddString(Number(data.ConvertIndex(i, iOrder, iOther) + 1));
+    {
+        auto const it = mapOther.find(data.GetRecord(i, iOrder).get());
+        pColumn->AddString(Number((it == mapOther.end() ? 0 : it->second) + 1));
+    }
     AddTableColumn(*pTable, model, CStr(static_cast<unsigned int>(eTextFileName)), pColumn, 100,
                    STableColumnInfo::eAlignLeft);
     for (std::size_t i = 0; i < uiRows; ++i)

@@ -81,10 +81,21 @@ CRSGraphAxisData::CRSGraphAxisData(std::uint8_t nKind, std::uint32_t nId)
     m_LabelFont.UseStyle(7);
 }
 
-void CRSGraphAxisData::UpdateRange(std::vector<std::unique_ptr<CRSGraphCurveData>> const& curves)
+void CRSGraphAxisData::UpdateRange(std::vector<std::unique_ptr<CRSGraphCurveData>> const& curves,
+                                   std::span<double const> further)
 {
     double dLow = std::numeric_limits<double>::infinity();
     double dHigh = -dLow;
+    auto widen = [&](double d)
+    {
+        if (std::isfinite(d) && (m_bLinear || d > 0))
+        {
+            dLow = std::min(dLow, d);
+            dHigh = std::max(dHigh, d);
+        }
+    };
+    for (double d : further)
+        widen(d);
     int const iFirst = IsHorizontal() ? 0 : 1;
     for (auto const& pFirst : curves)
         for (CRSGraphCurveData const* p = pFirst.get(); p; p = p->GetLinkedCurve())
@@ -95,11 +106,7 @@ void CRSGraphAxisData::UpdateRange(std::vector<std::unique_ptr<CRSGraphCurveData
                 if (!slot.m_bInUse || slot.m_nAxisId != m_nId || !slot.m_pColumn)
                     continue;
                 for (double d : slot.m_pColumn->m_vNumbers)
-                    if (std::isfinite(d) && (m_bLinear || d > 0))
-                    {
-                        dLow = std::min(dLow, d);
-                        dHigh = std::max(dHigh, d);
-                    }
+                    widen(d);
             }
     if (dLow > dHigh)
         return;

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace pugi
@@ -76,9 +77,11 @@ public:
     void SetVisible(bool bVisible) { m_bVisible = bVisible; }
     bool IsVisible() const { return m_bVisible; }
 
-    // The data range of the curves drawn against this axis (only positive values on a
-    // logarithmic axis), through SetDataRange; the range stays when no curve gives a value.
-    void UpdateRange(std::vector<std::unique_ptr<CRSGraphCurveData>> const& curves);
+    // The data range of the curves drawn against this axis and of the further values (only
+    // positive values on a logarithmic axis), through SetDataRange; the range stays when
+    // nothing gives a value.
+    void UpdateRange(std::vector<std::unique_ptr<CRSGraphCurveData>> const& curves,
+                     std::span<double const> further = {});
     // Stores the extremes of the drawn data as the automatic range, no narrower than the
     // minimum span.
     void SetDataRange(double dLow, double dHigh);

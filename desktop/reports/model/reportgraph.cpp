@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 namespace
 {
 std::unique_ptr<CReportTextData> MakeTitle(std::uint16_t nStyle)
@@ -93,13 +95,43 @@ void CReportGraphData::SetSurface(std::unique_ptr<CRSGraphSurfaceData> pSurface)
     m_pSurface = std::move(pSurface);
 }
 
-void CReportGraphData::UpdateAxes()
+void CReportGraphData::UpdateRanges()
 {
     for (SAxisEntry& e : m_lstAxes)
+        if (e.m_pAxis->IsHorizontal())
+            e.m_pAxis->UpdateRange(m_lstCurves);
+    for (SAxisEntry& e : m_lstAxes)
+        if (!e.m_pAxis->IsHorizontal())
+            e.m_pAxis->UpdateRange(m_lstCurves, LineValues(e.m_nKey));
+}
+
+std::vector<double> CReportGraphData::LineValues(std::uint32_t nYAxis) const
+{
+    std::vector<double> v;
+    for (auto const& pOverlay : m_lstOverlays)
     {
-        e.m_pAxis->UpdateRange(m_lstCurves);
-        e.m_pAxis->SaveRange();
+        CNumPolyCurve const& curve = pOverlay->GetCurve();
+        CRSGraphAxisData const* pX = FindAxis(pOverlay->m_nXAxisId);
+        // A curve of higher degree may turn inside the range; only lines are followed.
+        if (!pOverlay->m_bShown || pOverlay->m_nKind != 0 || pOverlay->m_nYAxisId != nYAxis ||
+            !pX || curve.GetPolynomial().GetDegree() > 1)
+            continue;
+        double const dLow = pX->m_bAutoMin ? pX->m_dAutoLow : pX->m_dMin;
+        double const dHigh = pX->m_bAutoMax ? pX->m_dAutoHigh : pX->m_dMax;
+        // Straight between its bounds and beyond them, so its extremes lie at the ends of
+        // the range or at a bound inside it.
+        for (double dX : {dLow, dHigh, curve.GetLowBound(), curve.GetHighBound()})
+            if (dX >= std::min(dLow, dHigh) && dX <= std::max(dLow, dHigh))
+                v.push_back(curve.Value(dX));
     }
+    return v;
+}
+
+void CReportGraphData::UpdateAxes()
+{
+    UpdateRanges();
+    for (SAxisEntry& e : m_lstAxes)
+        e.m_pAxis->SaveRange();
 }
 
 void CReportGraphData::BindToColumns(CDataSetColumnMap* pColumns)

@@ -66,7 +66,11 @@ public:
     void SetTitleText(CStr const& sText) { GetTitleItem()->SetText(sText); }
     void SetSubtitleText(CStr const& sText) { GetSubtitleItem()->SetText(sText); }
 
-    // Each axis takes the range of its data and saves its limits.
+    // Each axis takes the range of its data, a vertical one also that of the shown straight
+    // lines against it over their x axis's range, so that lines apart from the points are
+    // drawn.
+    void UpdateRanges();
+    // UpdateRanges, and each axis saves its limits.
     void UpdateAxes();
     void BindToColumns(CDataSetColumnMap* pColumns) override;
     void NotifyView(CLinkView<CReportDataItemBase>* pView, std::uint32_t ulHint) override;
@@ -92,6 +96,9 @@ public:
     CDataSetColumnMap* m_pColumnMap = nullptr; // not owned
 
 private:
+    // The values of the lines against that y axis at the ends of their x range.
+    std::vector<double> LineValues(std::uint32_t nYAxis) const;
+
     std::list<SAxisEntry> m_lstAxes;
     std::vector<std::unique_ptr<CRSGraphCurveData>> m_lstCurves;
     std::vector<std::unique_ptr<CRSGraphOverlayData>> m_lstOverlays;

@@ -478,12 +478,12 @@ void CReportGraphWin::AutoScale()
             }
         }
     if (pGraph)
+    {
         for (auto const& e : pGraph->GetAxes())
-        {
             if (!e.m_pAxis->IsDepth() && !m_bStacked)
                 e.m_pAxis->m_bAutoMin = e.m_pAxis->m_bAutoMax = true;
-            e.m_pAxis->UpdateRange(pGraph->GetCurves());
-        }
+        pGraph->UpdateRanges();
+    }
     ApplySelectedRanges();
     ClearCursors();
 }
@@ -491,12 +491,12 @@ void CReportGraphWin::AutoScale()
 void CReportGraphWin::RestoreScale()
 {
     if (CReportGraphData* pGraph = GetGraph())
+    {
         for (auto const& e : pGraph->GetAxes())
-        {
             e.m_pAxis->RestoreRange();
-            if (!m_bStacked)
-                e.m_pAxis->UpdateRange(pGraph->GetCurves());
-        }
+        if (!m_bStacked)
+            pGraph->UpdateRanges();
+    }
     ClearCursors();
 }
 
@@ -520,8 +520,7 @@ std::vector<CRSGraphAxisData*> CReportGraphWin::MenuAxes() const
 void CReportGraphWin::AfterDialog(bool bRescale)
 {
     if (CReportGraphData* pGraph = GetGraph(); pGraph && bRescale)
-        for (auto const& e : pGraph->GetAxes())
-            e.m_pAxis->UpdateRange(pGraph->GetCurves());
+        pGraph->UpdateRanges();
     ClearCursors();
     Invalidate();
 }

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -354,5 +355,79 @@ TEST_F(SpcCharts, EmptyGraphsSortAndPointLabels)
     CDataSetColumn const* const pLabels = pairs[0]->GetCurves()[0]->GetSlot(3).m_pColumn;
     ASSERT_NE(pLabels, nullptr);
     EXPECT_EQ(pLabels->GetStrings(), (std::vector<CStr>{CStr(L"1"), CStr(L"3")}));
+}
+// A chart page saved as a report file and opened again keeps its lines, points and
+// statistics, and its y axis still reaches the limits apart from the points.
+TEST_F(SpcCharts, ChartPagesComeBackFromAReportFile)
+{
+    std::vector<double> const vX{2, 4, 4, 4, 5, 5, 7, 9};
+    std::vector<double> vY;
+    for (double d : vX)
+        vY.push_back(2 * d + 1);
+    FillPairs(vX, vY);
+    m_Store.SortByTime();
+    CReportModel model;
+    m_pSet->m_uwCalc = CSPCGraphSet::eControlChart;
+    m_pSet->m_auwYVars = {eY1, 0, 0};
+    CSPCControlData& control = m_pSet->m_Control[0];
+    control.m_uwCenter = CSPCControlData::eCenterMean;
+    control.m_uwLimit = CSPCControlData::eLimitSigma;
+    control.m_NSigma.SetValue(3);
+    m_pSet->GenerateReport(0, m_Store, nullptr, model, model.AddReportType(CStr(L"chart")));
+    m_pSet->m_uwCalc = CSPCGraphSet::eCorrelation;
+    m_pSet->m_uwXVar = eY1;
+    m_pSet->m_auwYVars = {eY2, 0, 0};
+    m_pSet->GenerateReport(0, m_Store, nullptr, model, model.AddReportType(CStr(L"fit")));
+    std::stringstream file;
+    ASSERT_TRUE(model.WriteReportFile(file));
+    CReportModel back;
+    ASSERT_TRUE(back.ReadReportFile(file));
+    ASSERT_EQ(back.GetReportTypes().size(), 2u);
+
+    double const dSpread = 3 * std::sqrt(32.0 / 7.0);
+    for (CReportModel* pModel : {&model, &back})
+    {
+        SCOPED_TRACE(pModel == &model ? "generated" : "opened again");
+        auto type = pModel->GetReportTypes().begin();
+        auto const chart = ItemsOf<CReportGraphData>(*type->m_pType);
+        auto const chartTables = ItemsOf<CReportTableData>(*type->m_pType);
+        ++type;
+        auto const fit = ItemsOf<CReportGraphData>(*type->m_pType);
+        auto const fitTables = ItemsOf<CReportTableData>(*type->m_pType);
+        ASSERT_EQ(chart.size(), 1u);
+        ASSERT_EQ(fit.size(), 1u);
+        ASSERT_EQ(chartTables.size(), 1u);
+        ASSERT_EQ(fitTables.size(), 1u);
+
+        auto const lines = Lines(*chart[0]);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].first, 5.0);
+        EXPECT_NEAR(lines[1].first, 5 + dSpread, 1e-14);
+        EXPECT_NEAR(lines[2].first, 5 - dSpread, 1e-14);
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            CRSGraphOverlayData const& line = *chart[0]->GetOverlays()[i];
+            EXPECT_EQ(line.m_nPenStyle, i == 0 ? 0u : 1u);
+            EXPECT_EQ(line.m_crColor, 0x0000FFu);
+            EXPECT_TRUE(line.m_bShown);
+        }
+        CDataSetColumn const* const pPoints = chart[0]->GetCurves()[0]->GetSlot(1).m_pColumn;
+        ASSERT_NE(pPoints, nullptr);
+        EXPECT_EQ(pPoints->GetNumbers(), vX);
+        SSPCChartStatistics const s = SSPCChartStatistics::Of(vX);
+        EXPECT_EQ(Cells(*chartTables[0]),
+                  (std::vector<std::wstring>{Cell(2302, s.m_dMean), Cell(2303, s.m_dStdDev),
+                                             Cell(2304, s.m_dCoefVar), Cell(2306, vX.size())}));
+        chart[0]->UpdateAxes();
+        CRSGraphAxisData const* const pY = chart[0]->FindAxis(2);
+        ASSERT_NE(pY, nullptr);
+        EXPECT_LE(pY->m_dAutoLow, 5 - dSpread);
+        EXPECT_GE(pY->m_dAutoHigh, 5 + dSpread);
+
+        ASSERT_EQ(Lines(*fit[0]), (std::vector<std::pair<double, double>>{{1.0, 2.0}}));
+        EXPECT_EQ(Cells(*fitTables[0]),
+                  (std::vector<std::wstring>{Cell(2311, 2.0), Cell(2312, 1.0), Cell(2313, 1.0),
+                                             Cell(2314, vX.size())}));
+    }
 }
 } // namespace

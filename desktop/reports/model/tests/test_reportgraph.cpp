@@ -197,6 +197,53 @@ TEST(ReportGraph, ALineOverlayIsTheStraightLineWithoutBounds)
     EXPECT_TRUE(p->m_bShown);
 }
 
+// Control limits and a fitted line lie apart from the points; the automatic range must
+// hold them, or they fall off the plot.
+TEST(ReportGraph, TheYRangeHoldsTheShownLinesOverTheXRange)
+{
+    struct SCase
+    {
+        char const* m_pszName;
+        double m_dSlope, m_dIntercept;
+        bool m_bShown;
+        std::uint32_t m_nYAxis;
+        bool m_bFixedX; // x fixed from -1 to 20 rather than the data's 1 to 8
+        double m_dLow, m_dHigh;
+    };
+    SCase const cases[] = {
+        {"upper limit", 0, 11.4143, true, 2, false, 2, 11.4143},
+        {"lower limit", 0, -1.41427, true, 2, false, -1.41427, 9},
+        {"slope over the data's x", 2, 0, true, 2, false, 2, 16},
+        {"slope over a fixed x", -1, 5, true, 2, true, -15, 9},
+        {"hidden", 0, 100, false, 2, false, 2, 9},
+        {"against the other y axis", 0, 100, true, 3, false, 2, 9},
+    };
+    CDataSetColumnMap columns;
+    columns.Add(0, Numbers(0, {1, 2, 3, 4, 5, 6, 7, 8}));
+    columns.Add(1, Numbers(1, {2, 4, 4, 4, 5, 5, 7, 9}));
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CReportGraphData graph;
+        CRSGraphAxisData* pY = graph.AddAxis(CRSGraphAxisData::eLeft, 2, CStr(L"y"));
+        CRSGraphAxisData* pX = graph.AddAxis(CRSGraphAxisData::eBottom, 1, CStr(L"x"));
+        graph.AddAxis(CRSGraphAxisData::eRight, 3, CStr(L"z"));
+        graph.AddCurve(CStr(), columns.FindColumn(0), 1, columns.FindColumn(1), 2, nullptr, 0);
+        if (c.m_bFixedX)
+        {
+            pX->m_bAutoMin = pX->m_bAutoMax = false;
+            pX->m_dMin = -1;
+            pX->m_dMax = 20;
+        }
+        graph.AddLineOverlay(c.m_dSlope, c.m_dIntercept, 1, c.m_nYAxis)->m_bShown = c.m_bShown;
+        graph.UpdateAxes();
+        EXPECT_DOUBLE_EQ(pY->m_dAutoLow, c.m_dLow);
+        EXPECT_DOUBLE_EQ(pY->m_dAutoHigh, c.m_dHigh);
+        EXPECT_DOUBLE_EQ(pX->m_dAutoLow, 1); // lines widen no x axis
+        EXPECT_DOUBLE_EQ(pX->m_dAutoHigh, 8);
+    }
+}
+
 TEST(ReportGraph, TitlesLegendAndFieldsComeBackFromTheBody)
 {
     CReportGraphData graph;
