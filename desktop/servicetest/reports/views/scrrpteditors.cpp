@@ -255,6 +255,13 @@ void CNoviceRpt2DStatSubEditor::FillCombos()
     SelectData(*m_pYUnit, m_choice.m_iYUnit);
 }
 
+void CNoviceRpt2DStatSubEditor::SetSource(SScrRecTable const* pDesc)
+{
+    m_pDesc = pDesc;
+    m_vVariables = OfferedVariables(m_iFamily, pDesc);
+    FillCombos();
+}
+
 void CNoviceRpt2DStatSubEditor::FillUnits(CVXComboBoxField* pCombo, std::uint16_t uiVariable)
 {
     FillUnitCombo(*pCombo, m_iFamily, uiVariable);

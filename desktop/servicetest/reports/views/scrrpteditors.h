@@ -119,6 +119,8 @@ public:
     CVXComboBoxField* GetXUnitCombo() const { return m_pXUnit; }
     // The x and y variables as an accepted editor stores them.
     void StoreVariables();
+    // Offers the variables of another data source (or the family's) and chooses again.
+    void SetSource(SScrRecTable const* pDesc);
 
 private:
     void FillCombos();
