@@ -1,6 +1,10 @@
 #include "scrrptviews.h"
 
+#include "scrgraphitem.h"
+#include "scrhistogram.h"
 #include "scrrpt.h"
+#include "scrsummary.h"
+#include "scrtableitem.h"
 
 CScrRptModelView::CScrRptModelView(CVXViewFrame* pFrame, SRect const& rect, CStr const& sModelTitle,
                                    CStr const& sTypeName)
@@ -71,6 +75,56 @@ CScrRpt2DStatView::CScrRpt2DStatView(CVXViewFrame* pFrame, SRect const& rect, CS
     Start();
 }
 
+CScrRptGraphView::CScrRptGraphView(CVXViewFrame* pFrame, SRect const& rect, CScrRptGraph& item,
+                                   SScrRecTable const& desc, CScrCollTableData& table)
+    : CScrRptStatView(pFrame, rect, CStr(L"ZEZ Graph Report Model"), item, desc, table)
+{
+    Start();
+}
+
+CScrRptHistogramView::CScrRptHistogramView(CVXViewFrame* pFrame, SRect const& rect,
+                                           CScrRptHistogram& item, SScrRecTable const& desc,
+                                           CScrCollTableData& table)
+    : CScrRptStatView(pFrame, rect, CStr(L"ZEZ Histogram Report Model"), item, desc, table)
+{
+    Start();
+}
+
+CScrRptTableView::CScrRptTableView(CVXViewFrame* pFrame, SRect const& rect, CScrRptTable& item,
+                                   SScrRecTable const& desc, CScrCollTableData& table)
+    : CScrRptStatView(pFrame, rect, CStr(L"ZEZ Table Report Model"), item, desc, table)
+{
+    Start();
+}
+
+CScrSummarySubRptView::CScrSummarySubRptView(CVXViewFrame* pFrame, SRect const& rect,
+                                             CScrSummarySubRpt& sub, SScrRecTable const& desc,
+                                             CScrCollectedData& data)
+    : CScrRptModelView(pFrame, rect, CStr(L"ZEZ 1-D Stat Report Model"), sub.GetTitle()),
+      m_sub(sub), m_desc(desc), m_data(data)
+{
+    m_data.AddNotify(this);
+    OnCollDataChanged();
+}
+
+CScrSummarySubRptView::~CScrSummarySubRptView()
+{
+    m_data.RemoveNotify(this);
+}
+
+void CScrSummarySubRptView::OnCollDataChanged()
+{
+    for (std::uint32_t i = 0; i < CScrCollectedData::eTables; ++i)
+    {
+        CScrCollTableData& table = m_data.GetTable(i);
+        if (table.GetPointCount() == 0)
+            continue;
+        Refill([&](CReportTypeData& type)
+               { m_sub.BuildReportTable(&type, GetModel(), nullptr, m_desc, table); });
+        return;
+    }
+}
+
 CScrRptLogView::CScrRptLogView(CVXViewFrame* pFrame, SRect const& rect, CScrRptLog const& report,
                                CSampleLog* pLog)
     : CScrRptModelView(pFrame, rect, CStr(L"ZEZ Log Report Model"), report.GetTitle()), m_pLog(pLog)
@@ -104,6 +158,18 @@ CScrRptModelView* CreateScrItemView(CScrRptItem& item, CVXViewFrame* pFrame, SRe
         return new CScrRpt1DStatView(pFrame, rect, static_cast<CScrRpt1DStat&>(item), desc, table);
     case eScrItem2DStat:
         return new CScrRpt2DStatView(pFrame, rect, static_cast<CScrRpt2DStat&>(item), desc, table);
+    case eScrItemGraph:
+        return new CScrRptGraphView(pFrame, rect, static_cast<CScrRptGraph&>(item), desc, table);
+    case eScrItemHistogram:
+        return new CScrRptHistogramView(pFrame, rect, static_cast<CScrRptHistogram&>(item), desc,
+                                        table);
+    case eScrItemTable:
+        return new CScrRptTableView(pFrame, rect, static_cast<CScrRptTable&>(item), desc, table);
+    case eScrItemSummarySub:
+        if (CScrCollectedData* pData = table.GetOwner())
+            return new CScrSummarySubRptView(pFrame, rect, static_cast<CScrSummarySubRpt&>(item),
+                                             desc, *pData);
+        return nullptr;
     default:
         return nullptr;
     }
