@@ -193,6 +193,27 @@ TEST_F(CScrSummaryEditorsTest, MovesStopAtTheEndsAndCancelRestoresTheSummary)
     EXPECT_EQ(m_input.Remaining(), 0u);
 }
 
+TEST_F(CScrSummaryEditorsTest, AnAcceptedSummaryKeepsItsVariablesAndFormulasThroughItsStoredForm)
+{
+    CScrRptSummary summary(0);
+    AddVar(summary, L"m1", L"Mean");
+    AddVar(summary, L"s", L"SD");
+    AddSub(summary, L"Ratio", L"(m1 - s) / s * 100");
+    AddSub(summary, L"Square", L"m1 ^ 2 / pi");
+    std::string const sBefore = Stored(summary);
+    m_input.Click(1);
+    EXPECT_TRUE(EditScrRptSummary(summary, m_pMain, &m_list));
+    EXPECT_TRUE(m_shown.empty());
+    EXPECT_EQ(Stored(summary), sBefore);
+    std::stringstream ss(sBefore);
+    CScrRptSummary copy(0);
+    ASSERT_NE(copy.Read(ss), 0);
+    EXPECT_EQ(Names(copy), L"m1;s;");
+    ASSERT_EQ(copy.m_apSubRpts.size(), 2u);
+    EXPECT_EQ(copy.m_apSubRpts[1]->m_sFormula, L"m1 ^ 2 / pi");
+    EXPECT_EQ(Stored(copy), sBefore);
+}
+
 TEST_F(CScrSummaryEditorsTest, DuplicateNamesAndBadFormulasRefuseOkWhileOtherDuplicatesWarn)
 {
     struct SCase
