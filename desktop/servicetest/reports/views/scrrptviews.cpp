@@ -6,6 +6,16 @@
 #include "scrsummary.h"
 #include "scrtableitem.h"
 
+namespace
+{
+// The items do not offer editing in the pane.
+void MakeReadOnly(CReportTypeData& type)
+{
+    for (auto& entry : type.GetItems())
+        entry.m_pItem->SetEditable(false);
+}
+} // namespace
+
 CScrRptModelView::CScrRptModelView(CVXViewFrame* pFrame, SRect const& rect, CStr const& sModelTitle,
                                    CStr const& sTypeName)
     : CVXDrawView(pFrame, rect, eBackground), m_pType(nullptr)
@@ -46,8 +56,9 @@ CScrRptStatView::~CScrRptStatView()
         m_table.RemoveNotify(this);
 }
 
-void CScrRptStatView::Start()
+void CScrRptStatView::Start(bool fReadOnly)
 {
+    m_fReadOnly = fReadOnly;
     m_table.AddNotify(this);
     m_fRegistered = true;
     OnTableChanged();
@@ -57,8 +68,13 @@ void CScrRptStatView::OnTableChanged()
 {
     if (m_table.GetPointCount() == 0)
         return;
-    Refill([this](CReportTypeData& type)
-           { m_item.BuildReportTable(&type, GetModel(), nullptr, m_desc, m_table); });
+    Refill(
+        [this](CReportTypeData& type)
+        {
+            m_item.BuildReportTable(&type, GetModel(), nullptr, m_desc, m_table);
+            if (m_fReadOnly)
+                MakeReadOnly(type);
+        });
 }
 
 CScrRpt1DStatView::CScrRpt1DStatView(CVXViewFrame* pFrame, SRect const& rect, CScrRpt1DStat& item,
@@ -87,14 +103,14 @@ CScrRptHistogramView::CScrRptHistogramView(CVXViewFrame* pFrame, SRect const& re
                                            CScrCollTableData& table)
     : CScrRptStatView(pFrame, rect, CStr(L"ZEZ Histogram Report Model"), item, desc, table)
 {
-    Start();
+    Start(true);
 }
 
 CScrRptTableView::CScrRptTableView(CVXViewFrame* pFrame, SRect const& rect, CScrRptTable& item,
                                    SScrRecTable const& desc, CScrCollTableData& table)
     : CScrRptStatView(pFrame, rect, CStr(L"ZEZ Table Report Model"), item, desc, table)
 {
-    Start();
+    Start(true);
 }
 
 CScrSummarySubRptView::CScrSummarySubRptView(CVXViewFrame* pFrame, SRect const& rect,
@@ -119,8 +135,12 @@ void CScrSummarySubRptView::OnCollDataChanged()
         CScrCollTableData& table = m_data.GetTable(i);
         if (table.GetPointCount() == 0)
             continue;
-        Refill([&](CReportTypeData& type)
-               { m_sub.BuildReportTable(&type, GetModel(), nullptr, m_desc, table); });
+        Refill(
+            [&](CReportTypeData& type)
+            {
+                m_sub.BuildReportTable(&type, GetModel(), nullptr, m_desc, table);
+                MakeReadOnly(type);
+            });
         return;
     }
 }

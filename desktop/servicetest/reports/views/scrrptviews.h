@@ -73,14 +73,16 @@ public:
 protected:
     CScrRptStatView(CVXViewFrame* pFrame, SRect const& rect, CStr const& sModelTitle,
                     CScrRptItem& item, SScrRecTable const& desc, CScrCollTableData& table);
-    // The derived view's constructor calls it: registers and fills once.
-    void Start();
+    // The derived view's constructor calls it: registers and fills once; a read-only view's
+    // items do not offer editing in the pane.
+    void Start(bool fReadOnly = false);
 
 private:
     CScrRptItem& m_item;
     SScrRecTable m_desc;
     CScrCollTableData& m_table;
     bool m_fRegistered = false;
+    bool m_fReadOnly = false;
 };
 
 class CScrRpt1DStatView : public CScrRptStatView

@@ -136,6 +136,11 @@ TEST_F(CScrRptViewsTest, GraphHistogramTableAndSubReportViewsRefillAtEachMergeAn
         Merge(0, 100);
         EXPECT_EQ(pView->GetFillCount(), nBefore + 2);
         EXPECT_FALSE(pView->GetReportType()->GetItems().empty());
+        // Only the graph offers editing in the pane.
+        bool const fReadOnly = pItem != &graph;
+        for (auto const& entry : pView->GetReportType()->GetItems())
+            EXPECT_EQ((entry.m_pItem->m_byFlags & CReportDataItemBase::eFlagEditable) == 0,
+                      fReadOnly);
         EXPECT_EQ(pView->GetReportWin().GetItemViews().size(),
                   pView->GetReportType()->GetItems().size());
         m_model.DestroyWindow(pView->GetSafeWnd()->GetHandle());
