@@ -6,6 +6,7 @@
 #include "listboxfield.h"
 #include "minmaxsubeditor.h"
 #include "numericeditfield.h"
+#include "radiofield.h"
 #include "scrfamily.h"
 #include "scrrectablelist.h"
 
@@ -44,14 +45,15 @@ void FillUnitCombo(CVXComboBoxField& combo, std::uint32_t iFamily, std::uint16_t
     combo.AddItemData(p && p->m_idUnit != 0 ? CStr(unsigned{p->m_idUnit}) : CStr(), 0, false);
 }
 
-void SelectData(CVXComboBoxField& combo, std::uint32_t nData)
+bool SelectData(CVXComboBoxField& combo, std::uint32_t nData)
 {
     for (int i = 0; i < combo.GetCount(); ++i)
         if (combo.GetItemData(i) == nData)
         {
             combo.SetSelection(i, true);
-            return;
+            return true;
         }
+    return false;
 }
 
 // The variables a chooser offers: the data source's, else the family's in order.
@@ -63,6 +65,43 @@ std::vector<std::uint16_t> OfferedVariables(std::uint32_t iFamily, SScrRecTable 
     for (std::size_t i = 0; i < v.size(); ++i)
         v[i] = static_cast<std::uint16_t>(i);
     return v;
+}
+
+// A combo of fixed entries (item data 0 to n - 1) and then the variables (n + position),
+// opened on uiSelect; nameless variables are offered unless fSkipNameless.
+CVXComboBoxField* VariableCombo(int iId, std::vector<unsigned int> const& fixed,
+                                std::uint32_t iFamily, std::vector<std::uint16_t> const& vVariables,
+                                bool fSkipNameless, std::uint32_t uiSelect)
+{
+    auto* p = new CVXComboBoxField(iId);
+    std::uint32_t n = 0;
+    for (unsigned int uiText : fixed)
+        p->AddItemData(uiText != 0 ? CStr(uiText) : CStr(), n++, false);
+    for (std::size_t i = 0; i < vVariables.size(); ++i)
+    {
+        CStr const sName = VariableName(iFamily, vVariables[i]);
+        if (!fSkipNameless || !sName.IsEmpty())
+            p->AddItemData(sName, static_cast<std::uint32_t>(n + i), false);
+    }
+    if (!SelectData(*p, uiSelect) && p->GetCount() > 0)
+        p->SetSelection(0, true);
+    return p;
+}
+
+// The item data of the combo's entry, or nFallback without one.
+std::uint32_t ChosenData(CVXComboBoxField* p, std::uint32_t nFallback)
+{
+    int const i = p->GetCurSel();
+    return i >= 0 ? p->GetItemData(i) : nFallback;
+}
+
+// The item data of variable uiVariable in a combo with nFixed fixed entries (0 when not
+// offered).
+std::uint32_t VariableData(std::vector<std::uint16_t> const& v, std::uint16_t uiVariable,
+                           std::uint32_t nFixed)
+{
+    auto const it = std::find(v.begin(), v.end(), uiVariable);
+    return it == v.end() ? 0 : nFixed + static_cast<std::uint32_t>(it - v.begin());
 }
 
 // The statistics of a two-dimensional item that have decimals, a label and limits.
@@ -255,6 +294,13 @@ void CNoviceRpt2DStatSubEditor::FillCombos()
     SelectData(*m_pYUnit, m_choice.m_iYUnit);
 }
 
+void CNoviceRpt2DStatSubEditor::SetSource(SScrRecTable const* pDesc)
+{
+    m_pDesc = pDesc;
+    m_vVariables = OfferedVariables(m_iFamily, pDesc);
+    FillCombos();
+}
+
 void CNoviceRpt2DStatSubEditor::FillUnits(CVXComboBoxField* pCombo, std::uint16_t uiVariable)
 {
     FillUnitCombo(*pCombo, m_iFamily, uiVariable);
@@ -371,7 +417,14 @@ bool CScrStatEditorBase::OnAccept()
 {
     for (CStr* p : m_vDecimals)
         p->Trim();
-    return CMessageFormDlg::OnAccept();
+    if (!CMessageFormDlg::OnAccept())
+        return false;
+    if (m_pSelection)
+    {
+        m_pSelection->m_nFirst = static_cast<std::uint32_t>(m_aulCounts[0]);
+        m_pSelection->m_nLast = static_cast<std::uint32_t>(m_aulCounts[1]);
+    }
+    return true;
 }
 
 bool CScrStatEditorBase::OnCancelQuery()
@@ -388,6 +441,181 @@ void CScrStatEditorBase::DropSnapshot()
     m_fSnapshot = false;
     if (m_item.HasUndo())
         m_item.PopUndo();
+}
+
+void CScrStatEditorBase::AddSelection(SScrRecordSelection& sel)
+{
+    auto* pStep = new CVXNumericEditField<std::uint16_t>(2000, &sel.m_iStep, 5, 0, 0, 0, {});
+    pStep->SetLimits(1, 10000);
+    AddField(pStep);
+    std::pair<std::uint16_t*, double*> const aTimes[] = {{&sel.m_fFrom, &sel.m_dFrom},
+                                                         {&sel.m_fTo, &sel.m_dTo}};
+    for (int j = 0; j < 2; ++j)
+    {
+        auto* pCheck = new CVXCheckField(2001 + j, aTimes[j].first);
+        auto* pTime = new CVXNumericEditField<double>(2003 + j, aTimes[j].second, 9, 2, 0, 0, {});
+        pTime->SetLimits(0, 99999.99);
+        AddField(pCheck);
+        AddField(pTime);
+        pCheck->EnableWhenChecked(pTime, true);
+    }
+    auto* pMode = new CVXRadioField(2009, 2010, &sel.m_eCountMode);
+    AddField(pMode);
+    m_pSelection = &sel;
+    m_aulCounts[0] = sel.m_nFirst;
+    m_aulCounts[1] = sel.m_nLast;
+    for (int j = 0; j < 2; ++j)
+    {
+        auto* pCount =
+            new CVXNumericEditField<unsigned long>(2011 + j, &m_aulCounts[j], 7, 0, 0, 0, {});
+        pCount->SetLimits(1, 65000);
+        AddField(pCount);
+        pMode->EnableWhenSelected(pCount, 2009 + j);
+    }
+}
+
+CScrReportOptionsTableEditor::CScrReportOptionsTableEditor(CWnd* pParent, CScrRptTable& item,
+                                                           SScrRecTable const* pDesc)
+    : CScrStatEditorBase(pParent, eTemplateId, item, &item.m_sTitle, pDesc), m_item(item),
+      m_vVariables(OfferedVariables(item.m_iFamily, pDesc))
+{
+    AddSelection(item.m_sel);
+    for (std::size_t c = 0; c < CScrRptTable::eColumns; ++c)
+    {
+        std::uint16_t const uiKind = item.m_aColumnKind[c];
+        std::uint32_t const uiSelect =
+            uiKind == CScrRptTable::eColumnClock     ? 1
+            : uiKind == CScrRptTable::eColumnElapsed ? 2
+            : uiKind == CScrRptTable::eColumnVariable
+                ? VariableData(m_vVariables, item.m_aColumnVariable[c], 3)
+                : 0;
+        m_apColumns[c] = VariableCombo(eFirstColumn + static_cast<int>(c), {2155, 2156, 2157},
+                                       item.m_iFamily, m_vVariables, true, uiSelect);
+        AddField(m_apColumns[c]);
+    }
+}
+
+bool CScrReportOptionsTableEditor::OnAccept()
+{
+    if (!CScrStatEditorBase::OnAccept())
+        return false;
+    for (std::size_t c = 0; c < CScrRptTable::eColumns; ++c)
+    {
+        std::uint32_t const d = ChosenData(m_apColumns[c], 0);
+        std::uint16_t const aKinds[] = {CScrRptTable::eColumnNone, CScrRptTable::eColumnClock,
+                                        CScrRptTable::eColumnElapsed};
+        m_item.m_aColumnKind[c] = d < 3 ? aKinds[d] : CScrRptTable::eColumnVariable;
+        if (d >= 3 && d - 3 < m_vVariables.size())
+            m_item.m_aColumnVariable[c] = m_vVariables[d - 3];
+    }
+    return true;
+}
+
+CScrRptGraphEditor::CScrRptGraphEditor(CWnd* pParent, CScrRptGraph& item, SScrRecTable const* pDesc)
+    : CScrStatEditorBase(pParent, eTemplateId, item, &item.m_sTitle, pDesc), m_item(item),
+      m_vVariables(OfferedVariables(item.m_iFamily, pDesc))
+{
+    AddSelection(item.m_sel);
+    AddField(new CVXCheckField(ePoints, &item.m_fPoints));
+    AddField(new CVXCheckField(eLines, &item.m_fLines));
+    for (std::size_t s = 0; s < CScrRptGraph::eSlots; ++s)
+    {
+        int const k = static_cast<int>(s);
+        std::uint32_t const nFixed = s == 0 ? 2 : s == 1 ? 0 : 1;
+        std::uint32_t uiSelect = VariableData(m_vVariables, item.m_aVariable[s], nFixed);
+        if (s == 0 && item.m_eXMode != CScrRptGraph::eXVariable)
+            uiSelect = item.m_eXMode;
+        else if (s >= 2 && item.m_aShown[s] == 0)
+            uiSelect = 0;
+        std::vector<unsigned int> const fixed = s == 0   ? std::vector<unsigned int>{2156, 2157}
+                                                : s == 1 ? std::vector<unsigned int>{}
+                                                         : std::vector<unsigned int>{2155};
+        m_apSlots[s] =
+            VariableCombo(eFirstCombo + k, fixed, item.m_iFamily, m_vVariables, false, uiSelect);
+        AddField(m_apSlots[s]);
+        auto* pAuto = new CVXCheckField(eFirstAuto + k, &item.m_aAutoScale[s]);
+        auto* pMin =
+            new CVXNumericEditField<double>(eFirstMin + k, &item.m_adMin[s], 14, 6, 1, 0, 0, {});
+        auto* pMax =
+            new CVXNumericEditField<double>(eFirstMax + k, &item.m_adMax[s], 14, 6, 1, 0, 0, {});
+        pMin->SetLimits(-1e99, 1e99);
+        pMax->SetLimits(-1e99, 1e99);
+        AddField(pAuto);
+        AddField(pMin);
+        AddField(pMax);
+        pAuto->DisableWhenChecked(pMin, true);
+        pAuto->DisableWhenChecked(pMax, true);
+        AddField(new CVXRadioField(eFirstAxisKind + 3 * k, eFirstAxisKind + 3 * k + 1,
+                                   &item.m_aLinear[s]));
+    }
+}
+
+bool CScrRptGraphEditor::OnAccept()
+{
+    if (!CScrStatEditorBase::OnAccept())
+        return false;
+    for (std::size_t s = 0; s < CScrRptGraph::eSlots; ++s)
+    {
+        std::uint32_t const nFixed = s == 0 ? 2 : s == 1 ? 0 : 1;
+        std::uint32_t const d = ChosenData(m_apSlots[s], 0);
+        m_item.m_aShown[s] = 1;
+        if (s == 0)
+            m_item.m_eXMode = static_cast<std::uint16_t>(std::min<std::uint32_t>(d, 2));
+        else if (s >= 2 && d == 0)
+            m_item.m_aShown[s] = 0;
+        if (d >= nFixed && d - nFixed < m_vVariables.size())
+            m_item.m_aVariable[s] = m_vVariables[d - nFixed];
+    }
+    return true;
+}
+
+CScrRptHistogramEditor::CScrRptHistogramEditor(CWnd* pParent, CScrRptHistogram& item,
+                                               SScrRecTable const* pDesc)
+    : CScrStatEditorBase(pParent, eTemplateId, item, &item.m_sTitle, pDesc), m_item(item),
+      m_vVariables(OfferedVariables(item.m_iFamily, pDesc))
+{
+    AddField(new CVXRadioField(1770, 1771, &item.m_fLinear));
+    auto* pBins = new CVXNumericEditField<std::uint16_t>(eBins, &item.m_nBins, 4, 0, 0, 0, {});
+    pBins->SetLimits(10, 1024);
+    AddField(pBins);
+    for (int iId : {eMin, eMax})
+    {
+        auto* p = new CVXNumericEditField<double>(iId, iId == eMin ? &item.m_dMin : &item.m_dMax, 8,
+                                                  5, 0, 0, {});
+        p->SetLimits(-10000000, 10000000);
+        AddField(p);
+    }
+    for (std::size_t s = 0; s < CScrRptHistogram::eSlots; ++s)
+    {
+        std::uint32_t const nFixed = s == 0 ? 0 : 1;
+        std::uint32_t const uiSelect =
+            s > 0 && item.m_aShown[s] == 0
+                ? 0
+                : VariableData(m_vVariables, item.m_aVariable[s], nFixed);
+        m_apSlots[s] =
+            VariableCombo(eFirstCombo + static_cast<int>(s),
+                          s == 0 ? std::vector<unsigned int>{} : std::vector<unsigned int>{2155},
+                          item.m_iFamily, m_vVariables, false, uiSelect);
+        // A data source without variables: slot 0 offers one empty entry.
+        if (s == 0 && m_vVariables.empty())
+            m_apSlots[s]->AddItemData(CStr(), 0, true);
+        AddField(m_apSlots[s]);
+    }
+}
+
+bool CScrRptHistogramEditor::OnAccept()
+{
+    if (!CScrStatEditorBase::OnAccept())
+        return false;
+    for (std::size_t s = 0; s < CScrRptHistogram::eSlots; ++s)
+    {
+        std::uint32_t const nFixed = s == 0 ? 0 : 1;
+        std::uint32_t const d = ChosenData(m_apSlots[s], 0);
+        m_item.m_aShown[s] = s > 0 && d == 0 ? 0 : 1;
+        if (d >= nFixed && d - nFixed < m_vVariables.size())
+            m_item.m_aVariable[s] = m_vVariables[d - nFixed];
+    }
+    return true;
 }
 
 CScrRpt1DStatEditor::CScrRpt1DStatEditor(CWnd* pParent, CScrRpt1DStat& item,
@@ -457,6 +685,14 @@ bool EditScrRptItem(CScrRptItem& item, CWnd* pParent, SScrRecTable const* pDesc)
         dialog.GetChooser().StoreVariables();
         return true;
     }
+    case eScrItemTable:
+        return CScrReportOptionsTableEditor(pParent, static_cast<CScrRptTable&>(item), pDesc)
+            .RunModal();
+    case eScrItemGraph:
+        return CScrRptGraphEditor(pParent, static_cast<CScrRptGraph&>(item), pDesc).RunModal();
+    case eScrItemHistogram:
+        return CScrRptHistogramEditor(pParent, static_cast<CScrRptHistogram&>(item), pDesc)
+            .RunModal();
     default:
         return false;
     }
@@ -493,9 +729,6 @@ CScrRptDataEdit::CScrRptDataEdit(CWnd* pParent, CScrRptData& report, CScrRecTabl
         AddField(p);
         p->AddHandler(this, b.m_pfn, eEventClick, static_cast<std::uint32_t>(b.m_iId));
     }
-    // Tables, graphs and histograms are not made here yet.
-    for (int iId : {eInsertTable, eInsertGraph, eInsertHistogram})
-        FindField(iId)->Disable();
 }
 
 CScrRptDataEdit::~CScrRptDataEdit() = default;
@@ -561,6 +794,12 @@ int CScrRptDataEdit::OnInsert(zEvent* pEvent)
         pItem = std::make_unique<CScrRpt1DStat>(m_report.m_iFamily);
     else if (pEvent->m_nId == static_cast<std::uint32_t>(eInsert2D))
         pItem = std::make_unique<CScrRpt2DStat>(m_report.m_iFamily);
+    else if (pEvent->m_nId == static_cast<std::uint32_t>(eInsertTable))
+        pItem = std::make_unique<CScrRptTable>(m_report.m_iFamily);
+    else if (pEvent->m_nId == static_cast<std::uint32_t>(eInsertGraph))
+        pItem = std::make_unique<CScrRptGraph>(m_report.m_iFamily);
+    else if (pEvent->m_nId == static_cast<std::uint32_t>(eInsertHistogram))
+        pItem = std::make_unique<CScrRptHistogram>(m_report.m_iFamily);
     if (!pItem || !EditScrRptItem(*pItem, GetWnd(), Source()))
         return 0;
     m_report.InsertItem(static_cast<std::size_t>(s), std::move(pItem));

@@ -5,8 +5,11 @@
 #pragma once
 
 #include "formdialog.h"
+#include "scrgraphitem.h"
+#include "scrhistogram.h"
 #include "scrrpt.h"
 #include "scrstatitems.h"
+#include "scrtableitem.h"
 
 #include <cstdint>
 #include <vector>
@@ -119,6 +122,8 @@ public:
     CVXComboBoxField* GetXUnitCombo() const { return m_pXUnit; }
     // The x and y variables as an accepted editor stores them.
     void StoreVariables();
+    // Offers the variables of another data source (or the family's) and chooses again.
+    void SetSource(SScrRecTable const* pDesc);
 
 private:
     void FillCombos();
@@ -139,9 +144,9 @@ private:
     CVXComboBoxField* m_pYUnit = nullptr;
 };
 
-// What the statistics editors share: the data source's name, the title, the show-if
-// button, a row of check box, decimals, label and limits button per statistic, and the
-// snapshot of the item.
+// What the item editors share: the data source's name, the title, the show-if button, a
+// statistics item's row of check box, decimals, label and limits button per statistic, and
+// the snapshot of the item that Cancel puts back.
 class CScrStatEditorBase : public CMessageFormDlg
 {
 public:
@@ -166,7 +171,9 @@ protected:
     // The row of statistic i; without decimals and label only the check box.
     void AddRow(std::size_t i, std::uint16_t* pShow, CStr* pDecimals, CStr* pLabel);
     int OnLimits(zEvent* pEvent);
-    virtual void EditLimits(std::size_t i) = 0;
+    virtual void EditLimits(std::size_t) {}
+    // The record selection of tables and graphs (controls 2000-2014).
+    void AddSelection(SScrRecordSelection& sel);
 
 private:
     void DropSnapshot();
@@ -174,6 +181,9 @@ private:
     CScrRptItem& m_item;
     bool m_fSnapshot = false;
     std::vector<CStr*> m_vDecimals;
+    // The record counts, edited as the number fields' own type.
+    SScrRecordSelection* m_pSelection = nullptr;
+    unsigned long m_aulCounts[2] = {};
 };
 
 class CScrRpt1DStatEditor : public CScrStatEditorBase
@@ -210,6 +220,73 @@ private:
 
     CScrRpt2DStat& m_item;
     CNoviceRpt2DStatSubEditor* m_pChooser;
+};
+
+// A table: the record selection and eight columns (1800 + c), each none, a time or a
+// variable.
+class CScrReportOptionsTableEditor : public CScrStatEditorBase
+{
+public:
+    enum : int
+    {
+        eTemplateId = 1126,
+        eFirstColumn = 1800
+    };
+    CScrReportOptionsTableEditor(CWnd* pParent, CScrRptTable& item, SScrRecTable const* pDesc);
+    bool OnAccept() override;
+
+private:
+    CScrRptTable& m_item;
+    std::vector<std::uint16_t> m_vVariables;
+    std::array<CVXComboBoxField*, CScrRptTable::eColumns> m_apColumns{};
+};
+
+// A graph: the record selection, lines and points, and per slot (0 x, 1-6 the curves) its
+// quantity (1760 + s), scale (1720 + s automatic, 1730 + s to 1750 + s) and axis kind
+// (1770 + 3s logarithmic, 1771 + 3s linear).
+class CScrRptGraphEditor : public CScrStatEditorBase
+{
+public:
+    enum : int
+    {
+        eTemplateId = 1127,
+        ePoints = 1667,
+        eLines = 1710,
+        eFirstCombo = 1760,
+        eFirstAuto = 1720,
+        eFirstMin = 1730,
+        eFirstMax = 1750,
+        eFirstAxisKind = 1770
+    };
+    CScrRptGraphEditor(CWnd* pParent, CScrRptGraph& item, SScrRecTable const* pDesc);
+    bool OnAccept() override;
+
+private:
+    CScrRptGraph& m_item;
+    std::vector<std::uint16_t> m_vVariables;
+    std::array<CVXComboBoxField*, CScrRptGraph::eSlots> m_apSlots{};
+};
+
+// A histogram: the scale (1770 logarithmic, 1771 linear), bins (2020), edges (2021, 2022) and
+// the variable of each slot (1760 + s).
+class CScrRptHistogramEditor : public CScrStatEditorBase
+{
+public:
+    enum : int
+    {
+        eTemplateId = 1210,
+        eBins = 2020,
+        eMin = 2021,
+        eMax = 2022,
+        eFirstCombo = 1760
+    };
+    CScrRptHistogramEditor(CWnd* pParent, CScrRptHistogram& item, SScrRecTable const* pDesc);
+    bool OnAccept() override;
+
+private:
+    CScrRptHistogram& m_item;
+    std::vector<std::uint16_t> m_vVariables;
+    std::array<CVXComboBoxField*, CScrRptHistogram::eSlots> m_apSlots{};
 };
 
 // The item-list report's dialog. The list shows every item's title and one empty entry

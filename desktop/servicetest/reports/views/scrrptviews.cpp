@@ -1,6 +1,20 @@
 #include "scrrptviews.h"
 
+#include "scrgraphitem.h"
+#include "scrhistogram.h"
 #include "scrrpt.h"
+#include "scrsummary.h"
+#include "scrtableitem.h"
+
+namespace
+{
+// The items do not offer editing in the pane.
+void MakeReadOnly(CReportTypeData& type)
+{
+    for (auto& entry : type.GetItems())
+        entry.m_pItem->SetEditable(false);
+}
+} // namespace
 
 CScrRptModelView::CScrRptModelView(CVXViewFrame* pFrame, SRect const& rect, CStr const& sModelTitle,
                                    CStr const& sTypeName)
@@ -42,8 +56,9 @@ CScrRptStatView::~CScrRptStatView()
         m_table.RemoveNotify(this);
 }
 
-void CScrRptStatView::Start()
+void CScrRptStatView::Start(bool fReadOnly)
 {
+    m_fReadOnly = fReadOnly;
     m_table.AddNotify(this);
     m_fRegistered = true;
     OnTableChanged();
@@ -53,8 +68,13 @@ void CScrRptStatView::OnTableChanged()
 {
     if (m_table.GetPointCount() == 0)
         return;
-    Refill([this](CReportTypeData& type)
-           { m_item.BuildReportTable(&type, GetModel(), nullptr, m_desc, m_table); });
+    Refill(
+        [this](CReportTypeData& type)
+        {
+            m_item.BuildReportTable(&type, GetModel(), nullptr, m_desc, m_table);
+            if (m_fReadOnly)
+                MakeReadOnly(type);
+        });
 }
 
 CScrRpt1DStatView::CScrRpt1DStatView(CVXViewFrame* pFrame, SRect const& rect, CScrRpt1DStat& item,
@@ -69,6 +89,60 @@ CScrRpt2DStatView::CScrRpt2DStatView(CVXViewFrame* pFrame, SRect const& rect, CS
     : CScrRptStatView(pFrame, rect, CStr(L"ZEZ 2-D Stat Report Model"), item, desc, table)
 {
     Start();
+}
+
+CScrRptGraphView::CScrRptGraphView(CVXViewFrame* pFrame, SRect const& rect, CScrRptGraph& item,
+                                   SScrRecTable const& desc, CScrCollTableData& table)
+    : CScrRptStatView(pFrame, rect, CStr(L"ZEZ Graph Report Model"), item, desc, table)
+{
+    Start();
+}
+
+CScrRptHistogramView::CScrRptHistogramView(CVXViewFrame* pFrame, SRect const& rect,
+                                           CScrRptHistogram& item, SScrRecTable const& desc,
+                                           CScrCollTableData& table)
+    : CScrRptStatView(pFrame, rect, CStr(L"ZEZ Histogram Report Model"), item, desc, table)
+{
+    Start(true);
+}
+
+CScrRptTableView::CScrRptTableView(CVXViewFrame* pFrame, SRect const& rect, CScrRptTable& item,
+                                   SScrRecTable const& desc, CScrCollTableData& table)
+    : CScrRptStatView(pFrame, rect, CStr(L"ZEZ Table Report Model"), item, desc, table)
+{
+    Start(true);
+}
+
+CScrSummarySubRptView::CScrSummarySubRptView(CVXViewFrame* pFrame, SRect const& rect,
+                                             CScrSummarySubRpt& sub, SScrRecTable const& desc,
+                                             CScrCollectedData& data)
+    : CScrRptModelView(pFrame, rect, CStr(L"ZEZ 1-D Stat Report Model"), sub.GetTitle()),
+      m_sub(sub), m_desc(desc), m_data(data)
+{
+    m_data.AddNotify(this);
+    OnCollDataChanged();
+}
+
+CScrSummarySubRptView::~CScrSummarySubRptView()
+{
+    m_data.RemoveNotify(this);
+}
+
+void CScrSummarySubRptView::OnCollDataChanged()
+{
+    for (std::uint32_t i = 0; i < CScrCollectedData::eTables; ++i)
+    {
+        CScrCollTableData& table = m_data.GetTable(i);
+        if (table.GetPointCount() == 0)
+            continue;
+        Refill(
+            [&](CReportTypeData& type)
+            {
+                m_sub.BuildReportTable(&type, GetModel(), nullptr, m_desc, table);
+                MakeReadOnly(type);
+            });
+        return;
+    }
 }
 
 CScrRptLogView::CScrRptLogView(CVXViewFrame* pFrame, SRect const& rect, CScrRptLog const& report,
@@ -104,6 +178,18 @@ CScrRptModelView* CreateScrItemView(CScrRptItem& item, CVXViewFrame* pFrame, SRe
         return new CScrRpt1DStatView(pFrame, rect, static_cast<CScrRpt1DStat&>(item), desc, table);
     case eScrItem2DStat:
         return new CScrRpt2DStatView(pFrame, rect, static_cast<CScrRpt2DStat&>(item), desc, table);
+    case eScrItemGraph:
+        return new CScrRptGraphView(pFrame, rect, static_cast<CScrRptGraph&>(item), desc, table);
+    case eScrItemHistogram:
+        return new CScrRptHistogramView(pFrame, rect, static_cast<CScrRptHistogram&>(item), desc,
+                                        table);
+    case eScrItemTable:
+        return new CScrRptTableView(pFrame, rect, static_cast<CScrRptTable&>(item), desc, table);
+    case eScrItemSummarySub:
+        if (CScrCollectedData* pData = table.GetOwner())
+            return new CScrSummarySubRptView(pFrame, rect, static_cast<CScrSummarySubRpt&>(item),
+                                             desc, *pData);
+        return nullptr;
     default:
         return nullptr;
     }

@@ -14,7 +14,11 @@
 
 class CScrRpt1DStat;
 class CScrRpt2DStat;
+class CScrRptGraph;
+class CScrRptHistogram;
 class CScrRptLog;
+class CScrRptTable;
+class CScrSummarySubRpt;
 
 // A report model of one report type shown in a body-pane report window filling the view.
 class CScrRptModelView : public CVXDrawView
@@ -69,14 +73,16 @@ public:
 protected:
     CScrRptStatView(CVXViewFrame* pFrame, SRect const& rect, CStr const& sModelTitle,
                     CScrRptItem& item, SScrRecTable const& desc, CScrCollTableData& table);
-    // The derived view's constructor calls it: registers and fills once.
-    void Start();
+    // The derived view's constructor calls it: registers and fills once; a read-only view's
+    // items do not offer editing in the pane.
+    void Start(bool fReadOnly = false);
 
 private:
     CScrRptItem& m_item;
     SScrRecTable m_desc;
     CScrCollTableData& m_table;
     bool m_fRegistered = false;
+    bool m_fReadOnly = false;
 };
 
 class CScrRpt1DStatView : public CScrRptStatView
@@ -93,6 +99,43 @@ public:
                       SScrRecTable const& desc, CScrCollTableData& table);
 };
 
+class CScrRptGraphView : public CScrRptStatView
+{
+public:
+    CScrRptGraphView(CVXViewFrame* pFrame, SRect const& rect, CScrRptGraph& item,
+                     SScrRecTable const& desc, CScrCollTableData& table);
+};
+
+class CScrRptHistogramView : public CScrRptStatView
+{
+public:
+    CScrRptHistogramView(CVXViewFrame* pFrame, SRect const& rect, CScrRptHistogram& item,
+                         SScrRecTable const& desc, CScrCollTableData& table);
+};
+
+class CScrRptTableView : public CScrRptStatView
+{
+public:
+    CScrRptTableView(CVXViewFrame* pFrame, SRect const& rect, CScrRptTable& item,
+                     SScrRecTable const& desc, CScrCollTableData& table);
+};
+
+// A summary's sub-report evaluated over the run's collected data, written again whenever
+// any of its recorded tables changes while one of them holds records.
+class CScrSummarySubRptView : public CScrRptModelView, public CScrCollDataNotify
+{
+public:
+    CScrSummarySubRptView(CVXViewFrame* pFrame, SRect const& rect, CScrSummarySubRpt& sub,
+                          SScrRecTable const& desc, CScrCollectedData& data);
+    ~CScrSummarySubRptView() override;
+    void OnCollDataChanged() override;
+
+private:
+    CScrSummarySubRpt& m_sub;
+    SScrRecTable m_desc;
+    CScrCollectedData& m_data;
+};
+
 // The run's log as its report table, written again at each entry while the log has any.
 class CScrRptLogView : public CScrRptModelView, public CSampleLogNotify
 {
@@ -106,6 +149,7 @@ private:
     CSampleLog* m_pLog; // the run's; it outlives the view
 };
 
-// The live view of a statistics item (kinds 2 and 3), or null for an item without one.
+// The live view of an item (a sub-report's over the table's collected data), or null for an
+// item without one.
 CScrRptModelView* CreateScrItemView(CScrRptItem& item, CVXViewFrame* pFrame, SRect const& rect,
                                     SScrRecTable const& desc, CScrCollTableData& table);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -144,9 +145,9 @@ TEST_F(CScrRptEditorsTest, TheListsEmptyEntryInsertsAtTheEndAndMovesStopAtTheEnd
                           static_cast<int>(report.m_vItems.size()) + 1);
                 EXPECT_EQ(IsEnabled(CScrRptDataEdit::eEditButton), s.m_fItemButtons);
                 EXPECT_EQ(IsEnabled(CScrRptDataEdit::eDeleteButton), s.m_fItemButtons);
-                // Tables, graphs and histograms come later.
-                EXPECT_FALSE(IsEnabled(CScrRptDataEdit::eInsertTable));
-                EXPECT_TRUE(IsEnabled(CScrRptDataEdit::eInsert2D));
+                for (int iId : {CScrRptDataEdit::eInsertTable, CScrRptDataEdit::eInsertGraph,
+                                CScrRptDataEdit::eInsertHistogram, CScrRptDataEdit::eInsert2D})
+                    EXPECT_TRUE(IsEnabled(iId));
             });
     }
     m_input.Click(1);
@@ -186,6 +187,77 @@ TEST_F(CScrRptEditorsTest, ACancelledReportOrTwoDimensionalItemIsLeftAsItWas)
         EXPECT_EQ(item.m_choice.m_eXMode, iButton == 1 ? e2DElapsedTime : e2DVariable) << iButton;
         EXPECT_EQ(item.GetUndoCount(), 0u);
     }
+}
+
+TEST_F(CScrRptEditorsTest, TableGraphAndHistogramEditorsWriteOnOkAndLeaveTheItemOnCancel)
+{
+    auto stored = [](CScrRptItem& item)
+    {
+        std::stringstream ss;
+        item.Write(ss);
+        return ss.str();
+    };
+    for (int iKind : {eScrItemTable, eScrItemGraph, eScrItemHistogram})
+        for (int iButton : {2, 1})
+        {
+            SCOPED_TRACE(iKind * 10 + iButton);
+            std::unique_ptr<CScrRptItem> p;
+            // A combo each editor opens on its second entry, and a number field.
+            int iCombo = 0, iNumber = 0;
+            if (iKind == eScrItemTable)
+            {
+                p = std::make_unique<CScrRptTable>(0);
+                iCombo = CScrReportOptionsTableEditor::eFirstColumn;
+                iNumber = 2000;
+            }
+            else if (iKind == eScrItemGraph)
+            {
+                p = std::make_unique<CScrRptGraph>(0);
+                iCombo = CScrRptGraphEditor::eFirstCombo;
+                iNumber = 2000;
+            }
+            else
+            {
+                p = std::make_unique<CScrRptHistogram>(0);
+                iCombo = CScrRptHistogramEditor::eFirstCombo + 1;
+                iNumber = CScrRptHistogramEditor::eBins;
+            }
+            std::string const sBefore = stored(*p);
+            TypeInto(CScrStatEditorBase::eTitle, L"Changed");
+            TypeInto(iNumber, L"30");
+            Focus(iCombo);
+            m_input.Key(eVkDown);
+            m_input.Click(iButton);
+            EXPECT_EQ(EditScrRptItem(*p, m_pMain, m_list.Find(L"Continuous")), iButton == 1);
+            EXPECT_EQ(p->GetUndoCount(), 0u);
+            if (iButton == 2)
+            {
+                EXPECT_EQ(stored(*p), sBefore);
+                continue;
+            }
+            EXPECT_EQ(p->GetTitle(), L"Changed");
+            // The first variable of the data source, the temperature (0).
+            if (auto* pTable = dynamic_cast<CScrRptTable*>(p.get()))
+            {
+                EXPECT_EQ(pTable->m_sel.m_iStep, 30);
+                EXPECT_EQ(pTable->m_aColumnKind[0], CScrRptTable::eColumnVariable);
+                EXPECT_EQ(pTable->m_aColumnVariable[0], 0);
+            }
+            else if (auto* pGraph = dynamic_cast<CScrRptGraph*>(p.get()))
+            {
+                EXPECT_EQ(pGraph->m_sel.m_iStep, 30);
+                EXPECT_EQ(pGraph->m_eXMode, CScrRptGraph::eXVariable);
+                EXPECT_EQ(pGraph->m_aVariable[0], 0);
+                EXPECT_EQ(pGraph->m_aShown[2], 0);
+            }
+            else if (auto* pHistogram = dynamic_cast<CScrRptHistogram*>(p.get()))
+            {
+                EXPECT_EQ(pHistogram->m_nBins, 30);
+                EXPECT_EQ(pHistogram->m_aShown[1], 1);
+                EXPECT_EQ(pHistogram->m_aVariable[1], 0);
+            }
+        }
+    EXPECT_EQ(m_input.Remaining(), 0u);
 }
 
 TEST_F(CScrRptEditorsTest, TheXYChooserOffersNamedVariablesAtTheirPositions)

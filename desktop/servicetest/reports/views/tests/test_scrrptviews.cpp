@@ -6,9 +6,13 @@
 #include "paneframe.h"
 #include "parametertable.h"
 #include "reportitem.h"
+#include "scrgraphitem.h"
+#include "scrhistogram.h"
 #include "scrrpt.h"
 #include "scrrptviews.h"
 #include "scrrun.h"
+#include "scrsummary.h"
+#include "scrtableitem.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +109,43 @@ TEST_F(CScrRptViewsTest, TheStatisticsViewsRefillAtEachMergeAndStopAtClose)
         m_model.DestroyWindow(pView->GetSafeWnd()->GetHandle());
         // The closed view is gone from the table's observers: a merge reaches nobody.
         Merge(200, 10);
+        ++m_uiTable;
+    }
+}
+
+TEST_F(CScrRptViewsTest, GraphHistogramTableAndSubReportViewsRefillAtEachMergeAndStopAtClose)
+{
+    CScrRptGraph graph(0);
+    CScrRptHistogram histogram(0);
+    CScrRptTable table(0);
+    CScrRptSummary summary(0);
+    CScrSummarySubRpt sub(0, &summary);
+    sub.m_sFormula = L"pi";
+    for (CScrRptItem* pItem : std::initializer_list<CScrRptItem*>{&graph, &histogram, &table, &sub})
+    {
+        SCOPED_TRACE(pItem->GetItemKind());
+        m_uiBlock = 0;
+        CScrCollTableData& recorded = m_data.GetTable(m_uiTable);
+        recorded.SetOwner(&m_data);
+        CScrRptModelView* pView =
+            CreateScrItemView(*pItem, m_pFrame, SRect{0, 0, 600, 400}, m_desc, recorded);
+        ASSERT_NE(pView, nullptr);
+        int const nBefore = pView->GetFillCount();
+        // The sub-report's view reads every table: the ones filled before count.
+        EXPECT_EQ(nBefore, pItem == &sub ? 1 : 0);
+        Merge(0, 100);
+        EXPECT_EQ(pView->GetFillCount(), nBefore + 2);
+        EXPECT_FALSE(pView->GetReportType()->GetItems().empty());
+        // Only the graph offers editing in the pane.
+        bool const fReadOnly = pItem != &graph;
+        for (auto const& entry : pView->GetReportType()->GetItems())
+            EXPECT_EQ((entry.m_pItem->m_byFlags & CReportDataItemBase::eFlagEditable) == 0,
+                      fReadOnly);
+        EXPECT_EQ(pView->GetReportWin().GetItemViews().size(),
+                  pView->GetReportType()->GetItems().size());
+        m_model.DestroyWindow(pView->GetSafeWnd()->GetHandle());
+        // A closed view still registered would be used after it is gone.
+        Merge(100, 10);
         ++m_uiTable;
     }
 }
