@@ -2183,7 +2183,7 @@ TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
 // graph sets, and a PDF saved from it reads the charts' numbers (mean 5, SD sqrt(32/7),
 // variation, count; slope 2, intercept 1, r 1 of 2 x + 1). The options, changed and saved
 // with their store afterwards (the grown options record lands where the directory was),
-// read back whole.
+// read back whole, and Exit does not ask about them again.
 TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -2228,6 +2228,10 @@ TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
           cell(2311, "2"), cell(2312, "1"), cell(2313, "1"), cell(2314, "8"), std::string("19.000"),
           ProgramText(3726)})
         EXPECT_NE(sText.find(sWant), std::string::npos) << sWant << "\n" << sText;
+    // Saved, the options are not asked about again on the way out.
+    std::string const sAsk = ProgramText(1710);
+    EXPECT_EQ(ReadFile(messages).find(sAsk.substr(0, sAsk.find('%'))), std::string::npos)
+        << ReadFile(messages);
     // The options, saved with their store after the PDF went out, read back whole.
     std::filesystem::path const listing = m_dir / "listing.txt";
     ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", options.string()}, {}, listing),
