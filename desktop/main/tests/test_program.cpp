@@ -2228,6 +2228,10 @@ TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
           cell(2311, "2"), cell(2312, "1"), cell(2313, "1"), cell(2314, "8"), std::string("19.000"),
           ProgramText(3726)})
         EXPECT_NE(sText.find(sWant), std::string::npos) << sWant << "\n" << sText;
+    // Form 1260's "Do not ask again" and its OK went to the program's settings.
+    std::string const sIni = ReadFile(m_dir / "4175.INI");
+    for (char const* pszLine : {"AskAboutSPCWrite=0\n", "WriteSPCRecalc=1\n"})
+        EXPECT_NE(sIni.find(pszLine), std::string::npos) << pszLine << sIni;
     // Saved, the options are not asked about again on the way out.
     std::string const sAsk = ProgramText(1710);
     EXPECT_EQ(ReadFile(messages).find(sAsk.substr(0, sAsk.find('%'))), std::string::npos)
