@@ -909,8 +909,10 @@ std::int16_t CSubsetFile::WriteSubset(CFileVXI* pPart)
             }
             ulPlace = t.m_ulEnd;
             t.m_Data.m_FreeList.DropBlocksFrom(ulPlace);
-            t.m_ulEnd += ulSegBytes;
         }
+        // Free space may lie beyond the used end (an older directory's, freed at the end of
+        // the file): a directory that finds no free block then goes behind the record.
+        t.m_ulEnd = std::max<std::uint64_t>(t.m_ulEnd, ulPlace + ulSegBytes);
         if (SDirEntry const old = m_pDirectory->FindEntry(iId); IsSound(old))
             t.m_Releases.push_back(m_pDirectory->AreaOf(old));
         SetIn(t.m_Data, iId, static_cast<std::uint32_t>(ulPlace), ulSize);

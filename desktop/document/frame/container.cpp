@@ -892,7 +892,12 @@ void CContainer::RefreshAll()
 
 void CContainer::RefreshFrame()
 {
+    // Showing the values again is no edit, though fields commit on the way (a list choosing
+    // its item again): a saved document must not come out of it modified.
+    bool const fWasModified = IsModified();
     RefreshAll();
+    if (!fWasModified)
+        ClearModified();
 }
 
 void CContainer::AddListener(CListener* pListener)

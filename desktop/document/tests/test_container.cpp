@@ -412,6 +412,31 @@ TEST_F(ContainerTest, RewriteNeverOverwritesLiveBytesAndLeavesAFreeArea)
     EXPECT_LT(file->GetDirectory()->GetOffset(1403), ulThird);
 }
 
+// The directory takes turns between two places; a record that fits into the older one, free
+// at the end of the file while the newer lies before it, is written there, and the new
+// directory must go behind the record, not over it.
+TEST_F(ContainerTest, ARecordInTheFreedOldDirectoryIsNotOverwrittenByTheNewOne)
+{
+    auto file = Open(L"t.smp", 2);
+    CBlobPart a(1401, std::string(100, 'a'));
+    CBlobPart b(1402, std::string(5000, 'b'));
+    CBlobPart c(1403, std::string(10, 'c'));
+    for (CBlobPart* p : {&a, &b, &c})
+        ASSERT_EQ(file->WriteSubset(p), 1);
+    std::uint32_t const ulDir = static_cast<std::uint32_t>(file->GetHeader().m_lDirOffset);
+    CBlobPart d(1404, std::string(12000, 'd'));
+    ASSERT_EQ(file->WriteSubset(&d), 1);
+    ASSERT_GT(file->GetDirectory()->GetOffset(1404), ulDir) << "the case this test is about";
+    std::uint32_t const ulNewDir = static_cast<std::uint32_t>(file->GetHeader().m_lDirOffset);
+    EXPECT_GE(ulNewDir, file->GetDirectory()->GetOffset(1404) + 18 + d.GetSize());
+    std::string const bytes = FileBytes(Native(L"t.smp"));
+    EXPECT_EQ(CheckFreeSpace(*file, bytes.size()), "");
+    file.reset();
+    auto reopened = Open(L"t.smp", 1);
+    for (CBlobPart* p : {&a, &b, &c, &d})
+        EXPECT_TRUE(ReadPart(*reopened, p->m_iId) == p->m_sData) << p->m_iId;
+}
+
 namespace
 {
 // Body: u32 n, n bytes, u32 n again; read a byte at a time, then in one piece, with a

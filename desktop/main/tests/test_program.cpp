@@ -2312,7 +2312,9 @@ TEST_F(CProgramTest, TheSPCCommandMakesNewOptionsInTheirEditor)
 // Show Reports of SPC options over a store of eight samples (tests/fixtures/spcoptions_file.py),
 // opened through the SPC command: the report window holds the tabular report and the two
 // graph sets, and a PDF saved from it reads the charts' numbers (mean 5, SD sqrt(32/7),
-// variation, count; slope 2, intercept 1, r 1 of 2 x + 1).
+// variation, count; slope 2, intercept 1, r 1 of 2 x + 1). The options, changed and saved
+// with their store afterwards (the grown options record lands where the directory was),
+// read back whole, and Exit does not ask about them again.
 TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -2329,8 +2331,8 @@ TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
     std::filesystem::path const out = m_dir / "out.txt";
     std::string const sKeys = "alt+f,d," + TypedIntoTheSelector("e2e.spc") + ",click=1343," +
                               "click=1025," + TypedIntoTheSelector("spc.pdf") +
-                              ",click=1028,alt+f,x";
-    EXPECT_EQ(Run({program.string(), "--keys-after", "200", sKeys, "--answer-messages",
+                              ",click=1028,click=1219,alt+f,s,click=1023,click=1,alt+f,x";
+    EXPECT_EQ(Run({program.string(), "--keys-after", "200", sKeys, "--confirm-messages",
                    messages.string()},
                   {"QT_QPA_PLATFORM=offscreen"}, out),
               0);
@@ -2357,6 +2359,24 @@ TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
           cell(2311, "2"), cell(2312, "1"), cell(2313, "1"), cell(2314, "8"), std::string("19.000"),
           ProgramText(3726)})
         EXPECT_NE(sText.find(sWant), std::string::npos) << sWant << "\n" << sText;
+    // Form 1260's "Do not ask again" and its OK went to the program's settings.
+    std::string const sIni = ReadFile(m_dir / "4175.INI");
+    for (char const* pszLine : {"AskAboutSPCWrite=0\n", "WriteSPCRecalc=1\n"})
+        EXPECT_NE(sIni.find(pszLine), std::string::npos) << pszLine << sIni;
+    // Saved, the options are not asked about again on the way out.
+    std::string const sAsk = ProgramText(1710);
+    EXPECT_EQ(ReadFile(messages).find(sAsk.substr(0, sAsk.find('%'))), std::string::npos)
+        << ReadFile(messages);
+    // The options, saved with their store after the PDF went out, read back whole.
+    std::filesystem::path const listing = m_dir / "listing.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", options.string()}, {}, listing),
+              0)
+        << ReadFile(listing) << sOut;
+    std::filesystem::path const read = m_dir / "read.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SPCRECORDS_REF_PY, "--read", options.string()}, {}, read),
+              0);
+    // Label points checked, the eight samples' store kept as form 1260 was answered.
+    EXPECT_NE(ReadFile(read).find("options 0 1 8 4 0 8\n"), std::string::npos) << ReadFile(read);
 }
 
 // Moving through the SPC editor's closed file combo with the arrow keys chooses each file it

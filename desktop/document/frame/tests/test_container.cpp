@@ -4,6 +4,7 @@
 // its parent, a file of another program, and sign-in mode's save right and change log.
 #include "containerreadback.h"
 #include "frametestenv.h"
+#include "listboxfield.h"
 #include "saveasmessagebox.h"
 #include "vxview.h"
 
@@ -98,6 +99,30 @@ TEST_F(DocumentFrame, AnEditIsSavedAndTheReferenceReaderReadsItBack)
     ASSERT_EQ(r.m_iExit, 0);
     EXPECT_EQ(r.m_Segments.at(s_uwSampleType), Record("Zirconia\n1.5"));
     EXPECT_EQ(r.m_Attributes.at(0), "4175");
+    m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
+}
+
+// The save shows the values again; a list that chooses its item again on the way is no edit.
+TEST_F(DocumentFrame, TheRefreshAfterASaveLeavesTheDocumentUnmodified)
+{
+    std::wstring const sFile = Path(L"alumina.smp");
+    MakeSampleFile(sFile, "Alumina\n1.5");
+    CContainer* pFrame = OpenFrame(sFile);
+    Editor* const pEditor = pFrame->GetEditors()[0];
+    SCreateParams list;
+    list.m_eKind = EWndKind::eListBox;
+    list.m_iId = 1003;
+    list.m_uStyle = eWsChild | eWsVisible;
+    list.m_rect = SRect{100, 50, 260, 100};
+    list.m_hParent = pEditor->GetWnd()->GetHandle();
+    pEditor->GetWnd()->GetModel().CreateWindow(list);
+    auto* pList = new CVXListBoxField(1003);
+    pList->AddItemData(CStr(L"one"), 1, true);
+    pEditor->AddField(pList);
+    pEditor->BindFields();
+    Edit(pFrame, &CFrameTestSample::m_sName, L"Zirconia");
+    EXPECT_EQ(pFrame->SaveDocument(1), 1);
+    EXPECT_FALSE(pFrame->IsModified());
     m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
 }
 
