@@ -487,11 +487,17 @@ SRect CReportDataItemViewBase::GetPrintRect(IDeviceContext& dc)
     m_nPrintResX = caps.m_iDpiX;
     m_nPrintResY = caps.m_iDpiY;
     SRect const rc = GetItemRect();
-    int const v = HundredthsToPixels(m_nVertOffset, m_nPrintResX) - m_nPrintOriginY;
+    int const v = HundredthsToPixels(m_nVertOffset, m_nPrintResX) - m_nPrintOriginY + m_nPrintShift;
     return {HundredthsToPixels(rc.m_left, m_nPrintResX) - m_nPrintOriginX,
             HundredthsToPixels(rc.m_top, m_nPrintResY) + v,
             HundredthsToPixels(rc.m_right, m_nPrintResX) - m_nPrintOriginX,
-            HundredthsToPixels(rc.m_bottom, m_nPrintResY) + v};
+            HundredthsToPixels(rc.m_bottom, m_nPrintResY) + v + m_nPrintGrow};
+}
+
+void CReportDataItemViewBase::SetPrintAdjust(int nShift, int nGrow)
+{
+    m_nPrintShift = nShift;
+    m_nPrintGrow = nGrow;
 }
 
 void CReportDataItemViewBase::SetFromPrintRect(IDeviceContext& dc, SRect const& rcIn)
@@ -501,9 +507,10 @@ void CReportDataItemViewBase::SetFromPrintRect(IDeviceContext& dc, SRect const& 
     SRect rc = rcIn;
     rc.m_left += m_nPrintOriginX;
     rc.m_right += m_nPrintOriginX;
-    int const dy = m_nPrintOriginY - HundredthsToPixels(m_nVertOffset, m_nPrintResX);
+    int const dy =
+        m_nPrintOriginY - HundredthsToPixels(m_nVertOffset, m_nPrintResX) - m_nPrintShift;
     rc.m_top += dy;
-    rc.m_bottom += dy;
+    rc.m_bottom += dy - m_nPrintGrow;
     SDeviceCaps const caps = dc.GetDeviceCaps();
     m_nPrintResX = caps.m_iDpiX;
     m_nPrintResY = caps.m_iDpiY;

@@ -136,6 +136,9 @@ public:
     void SetContentHeightPixels(int cy, int nFallbackWidth = 700);
 
     SRect GetPrintRect(IDeviceContext& dc);
+    // Printer pixels the print rectangle moves down by, and grows by, beyond what the item's
+    // rectangle gives: a header that needs more room on paper than on the screen.
+    void SetPrintAdjust(int nShift, int nGrow);
     void SetFromPrintRect(IDeviceContext& dc, SRect const& rc);
     SRect PrintPixelsToTwips(SRect const& rc) const;
     int LayoutToFitPage(IDeviceContext& dc, SRect const& rcPage, SRect const& rcBody);
@@ -191,6 +194,8 @@ private:
     int m_nPrintResY = 0;
     int m_nPrintOriginX = 0;
     int m_nPrintOriginY = 0;
+    int m_nPrintShift = 0;
+    int m_nPrintGrow = 0;
     CWnd* m_pParentWnd = nullptr;
     TWndHandle m_hParentWin = 0;
     bool m_fHoldChanges = false;

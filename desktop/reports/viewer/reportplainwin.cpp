@@ -410,6 +410,11 @@ CReportPlainWin::SPlainBlock CReportHeaderWin::BuildBlock(IDeviceContext& dc, in
     return pHeader ? HeaderBlock(dc, *pHeader, iDpi) : SPlainBlock{};
 }
 
+int CReportHeaderWin::MeasureHeight(IDeviceContext& dc) const
+{
+    return BuildBlock(dc, dc.GetDeviceCaps().m_iDpiY).m_iHeight;
+}
+
 void CReportHeaderWin::RecalcSize()
 {
     // It grows to what its children need; a header given more room keeps it.

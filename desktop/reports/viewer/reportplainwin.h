@@ -67,6 +67,8 @@ public:
     SPlainBlock BuildBlock(IDeviceContext& dc, int iDpi) const override;
     // The header is at least as high as its children need.
     void RecalcSize() override;
+    // The height its children need on that device, in its pixels.
+    int MeasureHeight(IDeviceContext& dc) const;
     // The page cell's text, and the page of the job it shows while it prints.
     CStr GetPageCellText() const;
     void SetPageCellText(CStr const& sText);

@@ -579,10 +579,23 @@ void CReportTypeWin::SetupPrintMetrics(IDeviceContext& dc, SRect const& rcPage, 
 {
     m_rcPage = rcPage;
     m_rcBody = rcPage;
+    for (SItemEntry const& e : m_items)
+        e.m_pView->SetPrintAdjust(0, 0);
     if (m_pHeaderWin)
     {
         m_pHeaderWin->SetExtent(0, 0);
-        m_rcBody.m_top = m_pHeaderWin->GetPrintRect(dc).m_bottom;
+        // The screen measured the header; on paper its rows may need more, and what follows
+        // moves down by as much.
+        SRect const rc = m_pHeaderWin->GetPrintRect(dc);
+        auto const* pHeader = dynamic_cast<CReportHeaderWin const*>(m_pHeaderWin);
+        int const nGrow =
+            pHeader ? std::max(0, pHeader->MeasureHeight(dc) - (rc.m_bottom - rc.m_top)) : 0;
+        for (SItemEntry const& e : m_items)
+            if (e.m_pView.get() == m_pHeaderWin)
+                e.m_pView->SetPrintAdjust(0, nGrow);
+            else
+                e.m_pView->SetPrintAdjust(nGrow, 0);
+        m_rcBody.m_top = rc.m_bottom + nGrow;
     }
 }
 

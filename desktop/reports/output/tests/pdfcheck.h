@@ -48,20 +48,21 @@ inline SPdfReading ReadPdf(std::filesystem::path const& pdf)
     return r;
 }
 
-// The words of a PDF, by pdftotext's boxes of them in points, and those of them (each as
-// pdftotext's tag) that do not lie wholly inside margins of dMargin points on their page.
-struct SPdfWordBoxes
+// The words of a PDF with pdftotext's boxes of them in points, and their pages' sizes.
+struct SPdfWord
 {
-    int m_nWords = -1; // -1 when pdftotext cannot read the file
-    std::vector<std::string> m_outside;
+    std::string m_sTag; // pdftotext's tag of the word, its text after the '>'
+    std::string m_sText;
+    double m_dXMin = 0, m_dYMin = 0, m_dXMax = 0, m_dYMax = 0;
+    double m_dPageWidth = 0, m_dPageHeight = 0;
 };
 
-inline SPdfWordBoxes PdfWordsOutsideMargins(std::filesystem::path const& pdf, double dMargin)
+// False when pdftotext cannot read the file.
+inline bool ReadPdfWords(std::filesystem::path const& pdf, std::vector<SPdfWord>& words)
 {
-    SPdfWordBoxes r;
     std::string const sHtml = pdf.string() + ".bbox.html";
     if (RunToFile({"/usr/bin/pdftotext", "-bbox", pdf.string(), sHtml}, pdf.string() + ".out") != 0)
-        return r;
+        return false;
     std::ifstream is(sHtml, std::ios::binary);
     std::string const s{std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()};
     auto const attribute = [](std::string const& sTag, char const* pszName)
@@ -70,7 +71,6 @@ inline SPdfWordBoxes PdfWordsOutsideMargins(std::filesystem::path const& pdf, do
         return u == std::string::npos ? -1.0
                                       : std::atof(sTag.c_str() + u + std::strlen(pszName) + 3);
     };
-    r.m_nWords = 0;
     double dWidth = 0;
     double dHeight = 0;
     for (std::size_t u = s.find('<'); u != std::string::npos; u = s.find('<', u + 1))
@@ -83,12 +83,39 @@ inline SPdfWordBoxes PdfWordsOutsideMargins(std::filesystem::path const& pdf, do
         }
         else if (sTag.compare(0, 6, "<word ") == 0)
         {
-            ++r.m_nWords;
-            if (attribute(sTag, "xMin") < dMargin || attribute(sTag, "yMin") < dMargin ||
-                attribute(sTag, "xMax") > dWidth - dMargin ||
-                attribute(sTag, "yMax") > dHeight - dMargin)
-                r.m_outside.push_back(s.substr(u, s.find('<', u + 1) - u));
+            SPdfWord w;
+            w.m_sTag = s.substr(u, s.find('<', u + 1) - u);
+            w.m_sText = w.m_sTag.substr(sTag.size() + 1);
+            w.m_dXMin = attribute(sTag, "xMin");
+            w.m_dYMin = attribute(sTag, "yMin");
+            w.m_dXMax = attribute(sTag, "xMax");
+            w.m_dYMax = attribute(sTag, "yMax");
+            w.m_dPageWidth = dWidth;
+            w.m_dPageHeight = dHeight;
+            words.push_back(w);
         }
     }
+    return true;
+}
+
+// The words of a PDF, and those of them (each as pdftotext's tag) that do not lie wholly
+// inside margins of dMargin points on their page.
+struct SPdfWordBoxes
+{
+    int m_nWords = -1; // -1 when pdftotext cannot read the file
+    std::vector<std::string> m_outside;
+};
+
+inline SPdfWordBoxes PdfWordsOutsideMargins(std::filesystem::path const& pdf, double dMargin)
+{
+    SPdfWordBoxes r;
+    std::vector<SPdfWord> words;
+    if (!ReadPdfWords(pdf, words))
+        return r;
+    r.m_nWords = static_cast<int>(words.size());
+    for (SPdfWord const& w : words)
+        if (w.m_dXMin < dMargin || w.m_dYMin < dMargin || w.m_dXMax > w.m_dPageWidth - dMargin ||
+            w.m_dYMax > w.m_dPageHeight - dMargin)
+            r.m_outside.push_back(w.m_sTag);
     return r;
 }

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -608,6 +609,41 @@ TEST_F(CReportPdfTest, TheLibraryWritesA4PagesWithTheReportsTexts)
     SPdfWordBoxes const words = PdfWordsOutsideMargins(Path("r.PDF"), 10 / 25.4 * 72 - 0.5);
     EXPECT_GE(words.m_nWords, 6);
     EXPECT_EQ(words.m_outside, std::vector<std::string>());
+}
+
+// The header is as high on paper as its rows need there, whatever the screen measured: a
+// header with its full grid of pairs keeps every row, and the table below starts under it.
+TEST_F(CReportPdfTest, TheHeadersRowsAllPrintAboveTheNextItem)
+{
+    InstallLibrary(VTR_PDF_LIBRARY);
+    auto pModel = std::make_shared<CReportModel>();
+    CReportTypeData* t = pModel->AddReportType(CStr(L"Alpha"));
+    auto* pHeader = static_cast<CReportHeaderData*>(t->AddHeaderItem());
+    pHeader->SetHeaderText(CStr(L"Lab head"));
+    int const nPairs = 2 * CReportHeaderData::eParamRows;
+    for (int i = 0; i < nPairs; ++i)
+        pHeader->AddParameter(CStr(L"Label" + std::to_wstring(i)),
+                              CStr(L"Value" + std::to_wstring(i)));
+    pHeader->SetNoteText(CStr(L"Finalnote"));
+    AddTable(*t, {TextColumn(*pModel, {L"BodyCell"})}, 0);
+    ASSERT_TRUE(ViewOf(pModel).SaveToFile(Spec("h.PDF")));
+    std::vector<SPdfWord> words;
+    ASSERT_TRUE(ReadPdfWords(Path("h.PDF"), words));
+    double dHeaderBottom = 0;
+    double dBodyTop = -1;
+    std::set<std::string> seen;
+    for (SPdfWord const& w : words)
+        if (w.m_sText == "BodyCell")
+            dBodyTop = w.m_dYMin;
+        else
+        {
+            seen.insert(w.m_sText);
+            dHeaderBottom = std::max(dHeaderBottom, w.m_dYMax);
+        }
+    for (int i = 0; i < nPairs; ++i)
+        EXPECT_EQ(seen.count("Value" + std::to_string(i)), 1U) << i;
+    EXPECT_EQ(seen.count("Finalnote"), 1U);
+    EXPECT_GE(dBodyTop, dHeaderBottom);
 }
 
 // A save killed as it enters its Nth write or rename (crashtest.h) leaves under the final
