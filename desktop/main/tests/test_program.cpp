@@ -1425,11 +1425,12 @@ TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport
     std::filesystem::path program;
     std::filesystem::path const data = m_dir / "data";
     ASSERT_NO_FATAL_FAILURE(PrepareReportSample(program, m_dir / "volumes.txt"));
-    // The page combo (1474) to the full page (its comments, 1043, are there once it is); from
+    // The page combo (1474) from the first report page, where the frame opens, up to the full
+    // page (its comments, 1043, are there once it is); from
     // its first field back to the tabs, two to the right; the header text (1175),
     // saved with Ctrl+S before the frame's Report (1428).
     std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") +
-                              ",click=1474,down,return,click=1043,click=1012,shift+tab,right,"
+                              ",click=1474,up,return,click=1043,click=1012,shift+tab,right,"
                               "right,click=1175,l,a,b,7,ctrl+s,click=1428,click=1025," +
                               TypedIntoTheSelector("road.pdf") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
