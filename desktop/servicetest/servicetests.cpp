@@ -1,5 +1,6 @@
 #include "servicetests.h"
 
+#include "framehooks.h"
 #include "instinit4170.h"
 #include "instrumentsystembase.h"
 #include "reportfilecommands.h"
@@ -25,6 +26,7 @@ void InstallServiceTests()
     SetServiceTestDocumentsRegistration(&RegisterServiceTestDocuments);
     CInstrumentSystemBase::SetServiceTestDocumentsOpener(&OpenServiceTestDocuments);
     CScrAnlStep::SetEditor(&EditScriptStep);
+    SetFrameSamples(&WrapFrameSamples(GetFrameSamples()));
 }
 
 void ShutDownServiceTests()

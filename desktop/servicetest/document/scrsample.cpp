@@ -2,6 +2,7 @@
 
 #include "filesubsystem.h"
 #include "formtemplate.h"
+#include "framehooks.h"
 #include "mainframebase.h"
 #include "msgbox.h"
 #include "reportfilecommands.h"
@@ -290,4 +291,99 @@ bool BuildServiceTestFileName(CScrSample const& document, CFileSpec& path,
     CMsgBox().Show(CStr(FormatFromStringId(CScrSample::eTextNoFreeName) %
                         (sPrefix + sSerial4 + CStr(L"00000.ZEZ")).Text()));
     return false;
+}
+
+namespace
+{
+class CScrFrameSamples : public CFrameSamples
+{
+public:
+    CFrameSamples* m_pPrevious = nullptr;
+
+    bool IsSample(CCoordSubset& part) override
+    {
+        return Own(part) || (m_pPrevious && m_pPrevious->IsSample(part));
+    }
+    int GetStatus(CCoordSubset& part) override
+    {
+        if (m_pPrevious)
+            return m_pPrevious->GetStatus(part);
+        CScrSample* p = Own(part);
+        return p ? p->GetStatus() : int(CSampleBase::eStatusNotAnalysed);
+    }
+    CStr GetSampleTitle(CCoordSubset& part) override
+    {
+        return m_pPrevious ? m_pPrevious->GetSampleTitle(part) : part.GetTitle();
+    }
+    bool IsReportAvailable(CCoordSubset& part) override
+    {
+        if (m_pPrevious)
+            return m_pPrevious->IsReportAvailable(part);
+        CScrSample* p = Own(part);
+        return p && p->CanRun();
+    }
+    bool LogEvent(CCoordSubset& part, CStr const& sText, std::time_t tWhen) override
+    {
+        if (m_pPrevious)
+            return m_pPrevious->LogEvent(part, sText, tWhen);
+        CScrSample* p = Own(part);
+        return p && p->LogEvent(SDateTime(static_cast<TTime64>(tWhen)), sText);
+    }
+    CStr GetOwnFolder(CCoordSubset& part) override
+    {
+        return m_pPrevious ? m_pPrevious->GetOwnFolder(part) : CStr();
+    }
+    void ReportSampleFile(CFileSpec const& path, CReportDest& destination, bool fAtCommand) override
+    {
+        if (m_pPrevious)
+            m_pPrevious->ReportSampleFile(path, destination, fAtCommand);
+        else
+            CSampleBase::ReportSampleFile(path, destination, false, fAtCommand);
+    }
+    void SetDefaultFileName(CFileSpec& path, std::uint16_t uwType) override
+    {
+        if (m_pPrevious)
+            m_pPrevious->SetDefaultFileName(path, uwType);
+    }
+    void AdvanceSampleId(CCoordSubset& defaultDocument) override
+    {
+        if (m_pPrevious)
+            m_pPrevious->AdvanceSampleId(defaultDocument);
+    }
+    void TakeDefaultSettings(CCoordSubset& sample, CCoordSubset& defaultDocument) override
+    {
+        if (m_pPrevious)
+            m_pPrevious->TakeDefaultSettings(sample, defaultDocument);
+    }
+    void ApplySequenceId(CCoordSubset& part, CStr const& sText) override
+    {
+        if (m_pPrevious)
+            m_pPrevious->ApplySequenceId(part, sText);
+    }
+    CStr GetDefaultName(CCoordSubset& part) override
+    {
+        return m_pPrevious ? m_pPrevious->GetDefaultName(part) : CStr();
+    }
+    void ResetSampleIdControl(CCoordSubset& part) override
+    {
+        if (m_pPrevious)
+            m_pPrevious->ResetSampleIdControl(part);
+    }
+    std::uint16_t ImportSample(CCoordSubset& part, CStr& sError, CFileSpec const& source,
+                               std::uint16_t uwIndex) override
+    {
+        return m_pPrevious ? m_pPrevious->ImportSample(part, sError, source, uwIndex) : 0;
+    }
+
+private:
+    static CScrSample* Own(CCoordSubset& part) { return dynamic_cast<CScrSample*>(&part); }
+};
+} // namespace
+
+CFrameSamples& WrapFrameSamples(CFrameSamples* pPrevious)
+{
+    static CScrFrameSamples s_samples;
+    if (pPrevious != &s_samples)
+        s_samples.m_pPrevious = pPrevious;
+    return s_samples;
 }

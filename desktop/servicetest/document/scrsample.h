@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class CFrameSamples;
 class CScrAnalysisCond;
 class CScrCollectedData;
 class CScrReportOpt;
@@ -94,6 +95,12 @@ void RegisterServiceTestDocuments(std::uint32_t iFamily);
 // The unit's command: the documents the user chooses in the family's folder, each opened
 // for editing in its frame; one that does not open has shown why.
 void OpenServiceTestDocuments(int iFamily);
+
+// The frame's answer about samples that counts a service-test document as a sample too, so
+// that its frame offers the full editor and a signed-in user's change log records its edits;
+// every other question, and every other part, goes to pPrevious. Wrapping the answer itself
+// again changes nothing.
+CFrameSamples& WrapFrameSamples(CFrameSamples* pPrevious);
 
 // The name of a new document in folder (the data kind 4 folder when empty): prefix, the
 // serial's first four characters and a five-digit number, from uwSequence up to the first
