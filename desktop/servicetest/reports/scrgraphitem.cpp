@@ -111,7 +111,7 @@ std::int16_t CScrRptGraph::ReadVersion(std::istream& is, std::uint8_t v)
     f = f && NStored::ReadU16(is, m_fPoints) && NStored::ReadU16(is, m_fLines);
     // The first versions held slots 0 to 2; the others keep their cleared values but a
     // maximum of 0.
-    std::size_t const nSlots = v <= 1 ? 3 : eSlots;
+    std::size_t const nSlots = v <= 1 ? 3U : static_cast<std::size_t>(eSlots);
     if (v <= 1)
         for (std::size_t s = 3; s < eSlots; ++s)
             m_adMax[s] = 0.0;

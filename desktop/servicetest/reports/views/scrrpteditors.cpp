@@ -313,7 +313,8 @@ int CNoviceRpt2DStatSubEditor::OnXChanged(zEvent*)
         return 0;
     m_uiXChoice = static_cast<std::uint16_t>(m_pX->GetItemData(i));
     m_pXUnit->ResetContent();
-    if (m_uiXChoice >= eFixedXChoices && m_uiXChoice - eFixedXChoices < m_vVariables.size())
+    if (m_uiXChoice >= eFixedXChoices &&
+        static_cast<std::size_t>(m_uiXChoice - eFixedXChoices) < m_vVariables.size())
     {
         m_choice.m_iXVariable = m_vVariables[m_uiXChoice - eFixedXChoices];
         FillUnits(m_pXUnit, m_choice.m_iXVariable);
@@ -355,7 +356,8 @@ int CNoviceRpt2DStatSubEditor::OnUnitChanged(zEvent* pEvent)
 
 void CNoviceRpt2DStatSubEditor::StoreVariables()
 {
-    if (m_uiXChoice >= eFixedXChoices && m_uiXChoice - eFixedXChoices < m_vVariables.size())
+    if (m_uiXChoice >= eFixedXChoices &&
+        static_cast<std::size_t>(m_uiXChoice - eFixedXChoices) < m_vVariables.size())
         m_choice.m_iXVariable = m_vVariables[m_uiXChoice - eFixedXChoices];
     if (!m_pDesc)
         m_choice.m_iYVariable = m_uiYChoice;
@@ -504,7 +506,8 @@ bool CScrReportOptionsTableEditor::OnAccept()
         std::uint32_t const d = ChosenData(m_apColumns[c], 0);
         std::uint16_t const aKinds[] = {CScrRptTable::eColumnNone, CScrRptTable::eColumnClock,
                                         CScrRptTable::eColumnElapsed};
-        m_item.m_aColumnKind[c] = d < 3 ? aKinds[d] : CScrRptTable::eColumnVariable;
+        m_item.m_aColumnKind[c] =
+            d < 3 ? aKinds[d] : static_cast<std::uint16_t>(CScrRptTable::eColumnVariable);
         if (d >= 3 && d - 3 < m_vVariables.size())
             m_item.m_aColumnVariable[c] = m_vVariables[d - 3];
     }
