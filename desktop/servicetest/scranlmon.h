@@ -50,9 +50,9 @@ class CScrWaitPromptData : public CVXFormDialog
 {
 public:
     CScrWaitPromptData(CWnd* pParent, int iTemplate, CStr const& sTitle, CScrAnlMonCtrl* pCtrl);
-    void OnOK() override;
+    bool OnAccept() override;
     void OnCancel() override;
-    // The number to send; false keeps the prompt open.
+    // The number to send, from the committed fields; false keeps the prompt open.
     virtual bool GetValue(float& fValue) = 0;
     void ForgetCtrl() { m_pCtrl = nullptr; }
 
@@ -260,11 +260,13 @@ public:
     std::uint32_t GetSaveSize() const { return SScrAnlMonRecord::eSize; }
     bool Load(std::istream& is) override;
     bool Save(std::ostream& os) override;
-    // Takes a loaded run up again; false when the channel reports no script running. Before
-    // the channel's first status it asks for one and decides when it comes: a module that
-    // runs no script then gets OnReattachRefused.
+    // Takes a loaded run up again: the observers attached and counting. The run state
+    // answers false when the channel reports no script running.
     virtual bool Reattach();
     virtual void OnReattachRefused() {}
+    // Before the channel's first status: asks for one and calls Reattach when it comes, and
+    // OnReattachRefused when that answers false.
+    bool AwaitStatus();
     bool IsAwaitingStatus() const { return m_fAwaitingStatus; }
 
     virtual CStr GetTitle() = 0;
@@ -337,4 +339,6 @@ private:
     CScrCommTransport* m_pChannel;
     std::shared_ptr<CAnalysisSamplesData> m_pSamples;
     bool m_fAwaitingStatus = false;
+    bool m_fDoneSent = false;
+    std::unique_ptr<CScrStateNotify> m_pWaiter;
 };

@@ -119,6 +119,8 @@ private:
     void LogRunText(unsigned int uiText);
     void ReopenSamples();
     void ReleaseAndRaise(int iEvent);
+    void SetScriptOnChannel();
+    void ClearScriptOnChannel();
     CScrAnlScript* GetScript() const;
 
     CReportDest* m_pReportDest;
