@@ -236,7 +236,7 @@ public:
     enum : unsigned int
     {
         eTextOverflow = 2385,
-        eTextTooManyTables = 30270
+        eTextTooManyTables = 30423
     };
     // Unit states the run writes.
     enum : std::uint16_t
