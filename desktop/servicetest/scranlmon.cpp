@@ -179,11 +179,6 @@ void CScrAnlMonCtrl::OnValueWait(bool fWait, std::uint16_t uiVariable)
     }
 }
 
-void CScrAnlMonCtrl::OnStatusDone()
-{
-    m_Monitor.GetTable().OnStatus();
-}
-
 void CScrAnlMonCtrl::TimeExpired()
 {
     m_Monitor.OnGraceTimeOver();
@@ -352,8 +347,7 @@ void CScrAnlMonTable::OnTableBlockGivenUp(std::uint16_t uiTable, std::uint16_t u
     // The reply is not coming; the ranges may have moved meanwhile, so ask after the status.
     m_fPending = false;
     m_fGivenUp = true;
-    if (m_pEndpoint)
-        m_pEndpoint->ReqStatus();
+    m_Monitor.AskStatus();
 }
 
 void CScrAnlMonTable::OnStatus()
@@ -407,12 +401,13 @@ CScrAnlMonLog::CScrAnlMonLog(CScrCommTransport* pChannel, CScrAnlMon& monitor)
     Attach();
 }
 
-void CScrAnlMonLog::OnLogRange(std::uint16_t, std::uint16_t uiNext)
+void CScrAnlMonLog::OnLogRange(std::uint16_t uiFirst, std::uint16_t uiNext)
 {
     std::uint16_t const uiLast = static_cast<std::uint16_t>(uiNext - 1);
     if (m_ePhase == eIdle || m_ePhase == eRunning)
         m_uiAvailable = uiLast;
-    if (m_ePhase == eIdle)
+    // An empty log has nothing to wait for (a module that keeps none, as the demo's).
+    if (m_ePhase == eIdle || (m_ePhase == eRunning && uiFirst == uiNext))
         m_uiReceived = uiLast;
 }
 
@@ -441,34 +436,57 @@ void CScrAnlMonLog::Complete()
 
 // ---------------------------------------------------------------------------------------
 
-namespace
-{
-// Before a reload's first status: its notifications tell the monitor when it has come.
-class CStatusWaiter : public CScrStateNotify
+// Asks the channel for a status until one comes: the module sends one only on a change, and
+// a request queued while the link comes up again may be dropped with the link's reset.
+class CScrStatusAsker : public CScrStateNotify, public CTimeOneShotEvH
 {
 public:
-    CStatusWaiter(CScrCommTransport* pChannel, CScrAnlMon& monitor)
+    enum : std::uint32_t
+    {
+        eAgainMs = 1000
+    };
+
+    CScrStatusAsker(CScrCommTransport* pChannel, CScrAnlMon& monitor)
         : CScrStateNotify(pChannel), m_Monitor(monitor)
     {
+        m_Timer.SetHandler(this);
+        Attach();
+    }
+    ~CScrStatusAsker() override { m_Timer.Stop(); }
+    void Ask()
+    {
+        m_fWaiting = true;
+        TimeExpired();
     }
     void OnStatusDone() override
     {
-        if (!std::exchange(m_fDone, true))
-            m_Monitor.OnStatusForReattach();
+        if (!std::exchange(m_fWaiting, false))
+            return;
+        m_Timer.Stop();
+        m_Monitor.OnStatusArrived();
+    }
+    void TimeExpired() override
+    {
+        if (!m_fWaiting)
+            return;
+        if (m_pEndpoint)
+            m_pEndpoint->ReqStatus();
+        m_Timer.Start(eAgainMs);
     }
 
 private:
     CScrAnlMon& m_Monitor;
-    bool m_fDone = false;
+    CTimeOneShot m_Timer;
+    bool m_fWaiting = false;
 };
-} // namespace
 
 CScrAnlMon::CScrAnlMon(CWizzardState* pWizard, std::shared_ptr<CInstConfigBase> pUnit,
                        CScrCommTransport* pChannel, std::shared_ptr<CAnalysisSamplesData> pSamples,
                        std::uint32_t iFamily)
     : CWizzardState(pWizard), m_pCtrl(new CScrAnlMonCtrl(pChannel, *this, iFamily)),
       m_pTable(new CScrAnlMonTable(pChannel, *this)), m_pLog(new CScrAnlMonLog(pChannel, *this)),
-      m_pUnit(std::move(pUnit)), m_pChannel(pChannel), m_pSamples(std::move(pSamples))
+      m_pUnit(std::move(pUnit)), m_pChannel(pChannel), m_pSamples(std::move(pSamples)),
+      m_pAsker(std::make_unique<CScrStatusAsker>(pChannel, *this))
 {
     m_sDebugName = CStr(L"CScrAnlMon (" + (m_pUnit ? m_pUnit->GetTitle() : CStr()).Text() + L")");
     m_FinishTimer.SetHandler(this);
@@ -477,7 +495,7 @@ CScrAnlMon::CScrAnlMon(CWizzardState* pWizard, std::shared_ptr<CInstConfigBase> 
 CScrAnlMon::~CScrAnlMon()
 {
     m_FinishTimer.Stop();
-    m_pWaiter.reset();
+    m_pAsker.reset();
     delete m_pCtrl;
     delete m_pTable;
     delete m_pLog;
@@ -542,9 +560,7 @@ bool CScrAnlMon::AwaitStatus()
     if (!m_pChannel)
         return false;
     m_fAwaitingStatus = true;
-    m_pWaiter = std::make_unique<CStatusWaiter>(m_pChannel, *this);
-    m_pWaiter->Attach();
-    m_pChannel->ReqStatus();
+    AskStatus();
     return true;
 }
 
@@ -561,11 +577,20 @@ bool CScrAnlMon::Reattach()
     return true;
 }
 
-void CScrAnlMon::OnStatusForReattach()
+void CScrAnlMon::AskStatus()
 {
-    m_fAwaitingStatus = false;
-    if (!Reattach())
-        OnReattachRefused();
+    m_pAsker->Ask();
+}
+
+void CScrAnlMon::OnStatusArrived()
+{
+    if (std::exchange(m_fAwaitingStatus, false))
+    {
+        if (!Reattach())
+            OnReattachRefused();
+        return;
+    }
+    m_pTable->OnStatus();
 }
 
 void CScrAnlMon::OnSuspendChanged(bool fSuspended)
@@ -628,6 +653,11 @@ void CScrAnlMon::TimeExpired()
         return;
     }
     m_FinishTimer.Start(eFinishAgainMs);
+}
+
+CWnd* CScrAnlMon::GetPromptParent()
+{
+    return nullptr;
 }
 
 void CScrAnlMon::ShowProgramRefused(unsigned int uiText)

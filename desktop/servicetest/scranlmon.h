@@ -32,6 +32,7 @@ class CInstConfigBase;
 class CScrAnlMon;
 class CScrAnlMonCtrl;
 class CScrScriptBase;
+class CScrStatusAsker;
 struct SScrVariableDesc;
 
 class CScrWaitPrompt : public CWaitPrompt
@@ -98,7 +99,6 @@ public:
     void OnSuspended(bool fSuspended) override;
     void OnContinueWait(bool fWait, std::uint8_t ubKind, std::uint16_t uiPrompt) override;
     void OnValueWait(bool fWait, std::uint16_t uiVariable) override;
-    void OnStatusDone() override;
     // The grace timer.
     void TimeExpired() override;
 
@@ -155,7 +155,7 @@ public:
     void OnTableBlockGivenUp(std::uint16_t uiTable, std::uint16_t uiBlock) override;
     // The retry timer.
     void TimeExpired() override;
-    // A status came: a request a link reset gave up is asked again.
+    // The status asked for after a link reset gave a request up: it is asked again.
     void OnStatus();
 
     void RequestNext();
@@ -294,14 +294,15 @@ public:
     virtual void OnSuspendChanged(bool fSuspended);
     virtual void SaveSamples();
     virtual void SetUnitState(std::uint32_t uiUnit, std::uint16_t uiState);
-    // Where prompts open; null opens them without a parent.
-    virtual CWnd* GetPromptParent() { return nullptr; }
+    // Where prompts open; none here (a top-level prompt).
+    virtual CWnd* GetPromptParent();
 
     // The observers' calls.
     void OnScriptStateChanged(std::uint8_t ubState);
     void OnGraceTimeOver();
-    // The first status after a reload that waited for one.
-    void OnStatusForReattach();
+    // Asks for a status until one comes; then OnStatusArrived.
+    void AskStatus();
+    void OnStatusArrived();
     void FinisherDone();
     // The finish timer.
     void TimeExpired() override;
@@ -340,5 +341,5 @@ private:
     std::shared_ptr<CAnalysisSamplesData> m_pSamples;
     bool m_fAwaitingStatus = false;
     bool m_fDoneSent = false;
-    std::unique_ptr<CScrStateNotify> m_pWaiter;
+    std::unique_ptr<CScrStatusAsker> m_pAsker;
 };

@@ -171,7 +171,7 @@ void CServiceTestAnalysisState::SetPromptPanel(CWizardHeader* pPanel)
 
 CWnd* CServiceTestAnalysisState::GetPromptParent()
 {
-    return m_pPanel ? m_pPanel->GetSafeWnd() : nullptr;
+    return m_pPanel ? m_pPanel->GetSafeWnd() : CScrAnlMon::GetPromptParent();
 }
 
 void CServiceTestAnalysisState::Stop()
