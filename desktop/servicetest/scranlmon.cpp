@@ -401,13 +401,12 @@ CScrAnlMonLog::CScrAnlMonLog(CScrCommTransport* pChannel, CScrAnlMon& monitor)
     Attach();
 }
 
-void CScrAnlMonLog::OnLogRange(std::uint16_t uiFirst, std::uint16_t uiNext)
+void CScrAnlMonLog::OnLogRange(std::uint16_t, std::uint16_t uiNext)
 {
     std::uint16_t const uiLast = static_cast<std::uint16_t>(uiNext - 1);
     if (m_ePhase == eIdle || m_ePhase == eRunning)
         m_uiAvailable = uiLast;
-    // An empty log has nothing to wait for (a module that keeps none, as the demo's).
-    if (m_ePhase == eIdle || (m_ePhase == eRunning && uiFirst == uiNext))
+    if (m_ePhase == eIdle)
         m_uiReceived = uiLast;
 }
 
