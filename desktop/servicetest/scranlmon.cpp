@@ -96,9 +96,8 @@ bool CScrWaitPromptDataDefault::GetValue(float& fValue)
 
 // ---------------------------------------------------------------------------------------
 
-CScrAnlMonCtrl::CScrAnlMonCtrl(CScrCommTransport* pChannel, CScrAnlMon& monitor,
-                               std::uint32_t iFamily)
-    : CScrStateNotify(pChannel), m_Monitor(monitor), m_iFamily(iFamily)
+CScrAnlMonCtrl::CScrAnlMonCtrl(CScrCommTransport* pChannel, CScrAnlMon& monitor)
+    : CScrStateNotify(pChannel), m_Monitor(monitor)
 {
     m_GraceTimer.SetHandler(this);
 }
@@ -164,7 +163,7 @@ void CScrAnlMonCtrl::OnValueWait(bool fWait, std::uint16_t uiVariable)
     CScrWaitPromptData* pPrompt = m_Monitor.CreateDataPrompt(this, uiStep, uiVariable, sTitle);
     if (!pPrompt)
     {
-        SScrFamilyTable const& table = GetScriptTypeTable(m_iFamily);
+        SScrFamilyTable const& table = GetScriptTypeTable(m_Monitor.GetScriptFamily());
         SScrVariableDesc const variable = uiVariable < table.m_nVariables && table.m_pVariables
                                               ? table.m_pVariables[uiVariable]
                                               : SScrVariableDesc{};
@@ -482,10 +481,10 @@ private:
 CScrAnlMon::CScrAnlMon(CWizzardState* pWizard, std::shared_ptr<CInstConfigBase> pUnit,
                        CScrCommTransport* pChannel, std::shared_ptr<CAnalysisSamplesData> pSamples,
                        std::uint32_t iFamily)
-    : CWizzardState(pWizard), m_pCtrl(new CScrAnlMonCtrl(pChannel, *this, iFamily)),
+    : CWizzardState(pWizard), m_pCtrl(new CScrAnlMonCtrl(pChannel, *this)),
       m_pTable(new CScrAnlMonTable(pChannel, *this)), m_pLog(new CScrAnlMonLog(pChannel, *this)),
       m_pUnit(std::move(pUnit)), m_pChannel(pChannel), m_pSamples(std::move(pSamples)),
-      m_pAsker(std::make_unique<CScrStatusAsker>(pChannel, *this))
+      m_iFamily(iFamily), m_pAsker(std::make_unique<CScrStatusAsker>(pChannel, *this))
 {
     m_sDebugName = CStr(L"CScrAnlMon (" + (m_pUnit ? m_pUnit->GetTitle() : CStr()).Text() + L")");
     m_FinishTimer.SetHandler(this);

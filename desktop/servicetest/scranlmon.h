@@ -92,7 +92,7 @@ public:
         eGraceMs = 2000
     };
 
-    CScrAnlMonCtrl(CScrCommTransport* pChannel, CScrAnlMon& monitor, std::uint32_t iFamily);
+    CScrAnlMonCtrl(CScrCommTransport* pChannel, CScrAnlMon& monitor);
     ~CScrAnlMonCtrl() override;
 
     void OnRunState(std::uint8_t ubState) override;
@@ -122,7 +122,6 @@ public:
 private:
     bool m_fActive = false;
     CScrAnlMon& m_Monitor;
-    std::uint32_t m_iFamily;
     std::unique_ptr<CModelessOwner> m_pWaitPrompt;
     std::unique_ptr<CModelessOwner> m_pDataPrompt;
     CTimeOneShot m_GraceTimer;
@@ -291,6 +290,8 @@ public:
     {
         return nullptr;
     }
+    // The family whose variable records the data prompt uses.
+    virtual std::uint32_t GetScriptFamily() { return m_iFamily; }
     virtual void OnSuspendChanged(bool fSuspended);
     virtual void SaveSamples();
     virtual void SetUnitState(std::uint32_t uiUnit, std::uint16_t uiState);
@@ -339,6 +340,7 @@ private:
     std::shared_ptr<CInstConfigBase> m_pUnit;
     CScrCommTransport* m_pChannel;
     std::shared_ptr<CAnalysisSamplesData> m_pSamples;
+    std::uint32_t m_iFamily;
     bool m_fAwaitingStatus = false;
     bool m_fDoneSent = false;
     std::unique_ptr<CScrStatusAsker> m_pAsker;

@@ -26,10 +26,7 @@ CServiceTestAnalysisState::CServiceTestAnalysisState(
     CWizzardState* pWizard, std::shared_ptr<CInstConfigBase> pUnit, CScrCommTransport* pChannel,
     CUnitScriptLog* pLogMonitor, std::shared_ptr<CAnalysisSamplesData> pSamples, int iKind,
     CReportDest* pReportDest, SHooks hooks)
-    : CScrAnlMon(pWizard, std::move(pUnit), pChannel, pSamples,
-                 pSamples && dynamic_cast<CScrSample*>(pSamples->GetSample(0).get())
-                     ? dynamic_cast<CScrSample*>(pSamples->GetSample(0).get())->GetFamily()
-                     : 0),
+    : CScrAnlMon(pWizard, std::move(pUnit), pChannel, std::move(pSamples), 0),
       m_pReportDest(pReportDest), m_pLogMonitor(pLogMonitor), m_iKind(iKind),
       m_Hooks(std::move(hooks))
 {
@@ -167,6 +164,12 @@ void CServiceTestAnalysisState::SetPromptPanel(CWizardHeader* pPanel)
         return;
     BindPromptPanel();
     SetCommands(true, true, true);
+}
+
+std::uint32_t CServiceTestAnalysisState::GetScriptFamily()
+{
+    CScrSample* pDoc = GetDocument();
+    return pDoc ? pDoc->GetFamily() : CScrAnlMon::GetScriptFamily();
 }
 
 CWnd* CServiceTestAnalysisState::GetPromptParent()

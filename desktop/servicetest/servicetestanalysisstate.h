@@ -94,6 +94,7 @@ public:
     void DetachSampleLog() override;
     void OnRunFinished() override;
     CWnd* GetPromptParent() override;
+    std::uint32_t GetScriptFamily() override;
 
     // CAnalysisStateInterface
     void CancelRun() override;

@@ -52,6 +52,8 @@ struct SStatus
     std::uint16_t m_uiPrompt = 0;
     std::uint16_t m_uiLogFirst = 0, m_uiLogNext = 0;
     std::vector<STable> m_aTables;
+    bool m_fSuspended = false;
+    bool m_fValueWait = false;
 };
 
 SStatus Idle()
@@ -66,6 +68,8 @@ std::string Encode(SStatus const& s)
     std::string b(28 + 8 * s.m_aTables.size(), '\0');
     auto* p = reinterpret_cast<unsigned char*>(b.data());
     p[4] = s.m_ubRun;
+    p[5] = s.m_fSuspended ? 1 : 0;
+    p[18] = s.m_fValueWait ? 1 : 0;
     NStored::PutU16(p + 6, s.m_uiStep);
     p[12] = s.m_fWait ? 1 : 0;
     NStored::PutU16(p + 14, s.m_uiPrompt);
@@ -378,6 +382,50 @@ TEST_F(CScrRunTest, CancelInAnOperatorWaitCancelsTheScript)
     RunFor(m_Medium, 2100);
     EXPECT_TRUE(m_pState->IsFinished());
     EXPECT_EQ(UnitState(), CScrAnlMon::eUnitFinished);
+}
+
+TEST_F(CScrRunTest, TheOperatorsCommandsGoToTheModule)
+{
+    Start();
+    Status(SStatus{});
+    Status(SStatus{1, 0, false, 0, 0, 0, {}, true});
+    EXPECT_EQ(UnitState(), CScrAnlMon::eUnitSuspended);
+    Status(SStatus{});
+    EXPECT_EQ(UnitState(), CScrAnlMon::eUnitRunning);
+    struct SCase
+    {
+        char const* m_pszName;
+        void (CServiceTestAnalysisState::*m_pfn)();
+        unsigned char m_ubSent;
+    } const aCases[] = {
+        {"suspend", &CServiceTestAnalysisState::Suspend, CScrCommTransportBase::eSuspend},
+        {"resume", &CServiceTestAnalysisState::Resume, CScrCommTransportBase::eResume},
+        {"skip", &CServiceTestAnalysisState::Skip, CScrCommTransportBase::eSkip},
+        {"cancel", &CServiceTestAnalysisState::CancelRun, CScrCommTransportBase::eCancel},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        m_aIds.clear();
+        (m_pState.get()->*c.m_pfn)();
+        Take();
+        EXPECT_EQ(m_aIds, std::vector<unsigned char>{c.m_ubSent});
+    }
+    EXPECT_EQ(m_pSamples->m_ubStop, 0u);
+}
+
+TEST_F(CScrRunTest, AValueWaitAsksForTheNumberAndOkSendsIt)
+{
+    EXPECT_DOUBLE_EQ(CScrWaitPromptDataDefault::LargestValue(6, 2), 9999.99);
+    EXPECT_DOUBLE_EQ(CScrWaitPromptDataDefault::LargestValue(3, 0), 999.0);
+    Start();
+    Status(SStatus{1, 0, false, 0, 0, 0, {}, false, true});
+    CScrWaitPromptData* pPrompt = m_pState->GetCtrl().GetDataPrompt();
+    ASSERT_NE(pPrompt, nullptr);
+    m_aIds.clear();
+    pPrompt->OnOK();
+    EXPECT_EQ(Sent(CScrCommTransportBase::eContinueValue), 1u);
+    EXPECT_EQ(m_pState->GetCtrl().GetDataPrompt(), nullptr);
 }
 
 TEST_F(CScrRunTest, RepeatClearsTheTablesAndRunsAgain)
