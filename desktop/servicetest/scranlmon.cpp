@@ -539,6 +539,8 @@ bool CScrAnlMon::Load(std::istream& is)
     if (!r.Read(is))
         return false;
     m_pLog->SetNumbers(r.m_uiLogAvailable, r.m_uiLogReceived);
+    // A loaded run's log counts from what it had received, not from the next status.
+    m_pLog->SetPhase(CScrAnlMonLog::eRunning);
     m_pTable->FromRecord(r);
     return true;
 }

@@ -486,11 +486,14 @@ TEST_F(CScrRunTest, AReloadBeforeTheFirstStatusAsksForOneAndDecidesWhenItComes)
         ASSERT_TRUE(m_pState->Reattach());
         EXPECT_TRUE(m_pState->IsAwaitingStatus());
         EXPECT_EQ(Sent(CScrCommTransportBase::eReqStatus), 1u);
-        Status(SStatus{ubRun, 0, true, 0, 0, 0, {}});
+        Status(SStatus{ubRun, 0, true, 0, 0, 800, {}});
         EXPECT_FALSE(m_pState->IsAwaitingStatus());
         if (ubRun == 1)
         {
             EXPECT_EQ(m_aEvents, std::vector<int>{});
+            // The records from 701 on are still to come.
+            EXPECT_EQ(m_pState->GetLog().GetReceived(), 700u);
+            EXPECT_EQ(m_pState->GetLog().GetAvailable(), 799u);
             // Taken up in the wait: the prompt shows again.
             EXPECT_NE(m_pState->GetCtrl().GetWaitPrompt(), nullptr);
         }
