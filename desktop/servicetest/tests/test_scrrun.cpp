@@ -363,6 +363,15 @@ TEST_F(CScrRunTest, DoneGoesOutAfterGraceTimeLogAndTablesAndTheRunClosesWhenTheM
     EXPECT_EQ(Sent(CScrCommTransportBase::eDone), 1u);
 }
 
+TEST_F(CScrRunTest, ThePreviousRunsLastStatusDoesNotEndANewRun)
+{
+    Status(SStatus{3, 0, false, 0, 0, 0, {}});
+    Start();
+    RunFor(m_Medium, 2500);
+    EXPECT_EQ(Sent(CScrCommTransportBase::eDone), 0u);
+    EXPECT_EQ(UnitState(), CScrAnlMon::eUnitRunning);
+}
+
 TEST_F(CScrRunTest, CancelInAnOperatorWaitCancelsTheScript)
 {
     Start();
