@@ -20,19 +20,21 @@
 //      item-list and log reports
 //  21  a service-test document's parts: sample information, analysis conditions, report
 //      options, report list
+//  22  a service-test run's monitor record
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
 // desktop/spc/tests/fuzz_spcrecords.cpp, desktop/servicetest/tests/fuzz_servicetest.cpp,
 // desktop/scripts/tests/fuzz_reportrecords.cpp,
 // desktop/servicetest/reports/tests/fuzz_scrreports.cpp,
-// desktop/servicetest/document/tests/fuzz_scrdocument.cpp;
+// desktop/servicetest/document/tests/fuzz_scrdocument.cpp,
+// desktop/servicetest/tests/fuzz_scranlmon.cpp;
 // fuzztrials.h). Used by the
 // fuzz target and by the corpus replays of the ordinary tests.
 #pragma once
 
 #include "fuzztrials.h"
 
-using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 22>;
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 23>;
 
 inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
 {

@@ -7,4 +7,5 @@
 TEST(ServiceTestFuzz, CorpusReplays)
 {
     EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {12}), 8u); // the seeds
+    EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {22}), 5u);
 }
