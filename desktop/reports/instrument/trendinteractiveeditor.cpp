@@ -3,8 +3,6 @@
 #include "collecteddata4170.h"
 #include "container.h"
 #include "formtemplate.h"
-#include "numericeditfield.h"
-#include "radiofield.h"
 #include "reportentries4170.h"
 #include "sample4170.h"
 #include "sampleinfo4170.h"
@@ -21,7 +19,8 @@ CTrendPlotInteractiveEditor::CTrendPlotInteractiveEditor(CSample4170& sample,
                                                          CTrendPlotDataEdit& report,
                                                          CContainer* pPage)
     : CTrendPlotBaseEditor(eTemplate, report, pPage), CInteractive(GetWnd(), GetTemplateSize()),
-      CInteractiveSize4170(pPage), m_Sample(sample)
+      CInteractiveSize4170(pPage), m_Sample(sample),
+      m_Inputs(*this, sample, [this] { Regenerate(); })
 {
     if (auto* pOptions = dynamic_cast<CReportOptions4170*>(m_Sample.GetReportOptions()))
     {
@@ -32,42 +31,7 @@ CTrendPlotInteractiveEditor::CTrendPlotInteractiveEditor(CSample4170& sample,
     CreateGraphPane(eTrendPane, true);
     CreateTextPane(eTextPane, 0.6);
     CreateGraphPane(eRangePane, false);
-    m_Mass.SetValue(m_Sample.GetInfo().GetMass().GetValue());
-    auto* pMass = new CVXNumericEditField<double>(eMassField, m_Mass);
-    pMass->m_fCommitOnChange = true;
-    AddField(pMass);
-    pMass->AddHandler(this, &CTrendPlotInteractiveEditor::OnMassCommitted, eEventCommit, 0);
-    CCollectedData4170& data = m_Sample.GetCollected();
-    auto const selection = data.GetCalibrationSelection();
-    m_uwSetCount = selection[0];
-    m_uwSelectedSet = selection[1];
-    auto* pSets = new CVXRadioField(eFirstSet, eLastSet, &m_uwSelectedSet);
-    AddField(pSets);
-    pSets->AddHandler(this, &CTrendPlotInteractiveEditor::OnSetClicked, eEventClick, 0);
-    for (unsigned int i = 0; i < CCollectedData4170::eSetCount; ++i)
-    {
-        SCellVolumes const set = data.GetCellVolumes(i);
-        if (i == m_uwSelectedSet)
-        {
-            m_CellVolume = set.m_CellVolume;
-            m_ExpansionVolume = set.m_ExpansionVolume;
-        }
-        int const iButton = eFirstSet + static_cast<int>(i);
-        pSets->ShowItem(iButton, i < m_uwSetCount);
-        if (CWnd* pButton = GetWnd() ? GetWnd()->GetDlgItem(iButton) : nullptr;
-            pButton && i < m_uwSetCount)
-            pButton->SetWindowText(set.m_sName.Text());
-    }
-    auto* pCell =
-        new CVXNumericEditField<double>(eCellVolume, m_CellVolume, eCellCaption, eCellUnits);
-    auto* pExpansion = new CVXNumericEditField<double>(eExpansionVolume, m_ExpansionVolume,
-                                                       eExpansionCaption, eExpansionUnits);
-    for (auto* p : {pCell, pExpansion})
-    {
-        p->m_fCommitOnChange = true;
-        AddField(p);
-        p->AddHandler(this, &CTrendPlotInteractiveEditor::OnVolumeCommitted, eEventCommit, 0);
-    }
+    m_Inputs.AddFields(false);
     BindFields();
     m_fReady = true;
     ApplyTrendAxisChoices(*this);
@@ -153,35 +117,17 @@ void CTrendPlotInteractiveEditor::OnSizeHook(unsigned int /*nType*/, int cx, int
     LayoutPanes(cx, cy);
 }
 
-int CTrendPlotInteractiveEditor::OnSetClicked(zEvent* /*pEvent*/)
+void CTrendPlotInteractiveEditor::Undo()
 {
-    CCollectedData4170& data = m_Sample.GetCollected();
-    SCellVolumes const set = data.GetCellVolumes(m_uwSelectedSet);
-    data.SelectCalibrationSet(m_uwSelectedSet, m_uwSetCount);
-    m_CellVolume = set.m_CellVolume;
-    m_ExpansionVolume = set.m_ExpansionVolume;
-    RefreshFields();
+    m_Inputs.RestoreSnapshot();
+    CTrendPlotBaseEditor::Undo();
     Regenerate();
-    return 0;
 }
 
-int CTrendPlotInteractiveEditor::OnVolumeCommitted(zEvent* /*pEvent*/)
+void CTrendPlotInteractiveEditor::DropUndo()
 {
-    CCollectedData4170& data = m_Sample.GetCollected();
-    std::uint16_t const uwSet = data.GetCalibrationSelection()[1];
-    SCellVolumes set = data.GetCellVolumes(uwSet);
-    set.m_CellVolume = m_CellVolume;
-    set.m_ExpansionVolume = m_ExpansionVolume;
-    data.SetCalibrationSet(uwSet, set);
-    Regenerate();
-    return 0;
-}
-
-int CTrendPlotInteractiveEditor::OnMassCommitted(zEvent* /*pEvent*/)
-{
-    m_Sample.GetInfo().SetSampleMass(m_Mass);
-    Regenerate();
-    return 0;
+    m_Inputs.DropSnapshot();
+    CTrendPlotBaseEditor::DropUndo();
 }
 
 bool CTrendPlotDataEdit::OpenInteractiveEditor(CContainer* pFrame, CSample4170& sample,

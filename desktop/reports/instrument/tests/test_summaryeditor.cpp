@@ -9,9 +9,11 @@
 #include "reportentries4170.h"
 #include "reportoptions4170.h"
 #include "reportoptseditor.h"
+#include "reporttypewin.h"
 #include "sample4170.h"
 #include "sampleeditortest.h"
 #include "sampleinfo4170.h"
+#include "spumexinteractiveeditor.h"
 #include "summaryreport.h"
 #include "trendinteractiveeditor.h"
 #include "trendploteditor.h"
@@ -19,6 +21,9 @@
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
 
 using namespace NKyn;
 
@@ -541,5 +546,112 @@ TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassR
     double const dBefore = sample.GetInfo().GetMass().GetValue();
     pEditor->GetWnd()->GetDlgItem(CTrendPlotInteractiveEditor::eMassField)->SetWindowText(L"3");
     EXPECT_NE(sample.GetInfo().GetMass().GetValue(), dBefore);
+
+    // A balance reading lands in the mass only while its field has the focus; Revert brings
+    // the sample's mass back.
+    pEditor->FindField(1005)->SetFocus();
+    pEditor->GetInputs().BalanceValueReceived(7.5);
+    EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 3.0);
+    pEditor->FindField(CTrendPlotInteractiveEditor::eMassField)->SetFocus();
+    pEditor->GetInputs().BalanceValueReceived(7.5);
+    EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 7.5);
+    pEditor->Undo();
+    EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 2.0);
+}
+} // namespace
+
+namespace
+{
+using FoamInteractive = SummaryEditor;
+
+std::wstring PaneText(CSpumexInteractiveEditor& editor)
+{
+    std::wostringstream os;
+    if (CReportTypeWin* pWin = editor.GetReportPaneWin())
+        pWin->WriteAsText(os);
+    return os.str();
+}
+
+TEST_F(FoamInteractive, TheRunChoiceTheExcludedPointsTheMassAndTheBalanceRegenerateThePage)
+{
+    for (std::uint16_t uwMethod : {1, 2})
+    {
+        SCOPED_TRACE(uwMethod);
+        std::wstring const sName = uwMethod == 1 ? L"fa.SMP" : L"fb.SMP";
+        MakeSample(sName, 8, uwMethod);
+        CContainer* pFrame = OpenFrame(sName, 0);
+        ASSERT_NE(pFrame, nullptr);
+        CSample4170& sample = SampleOf(pFrame);
+        CCollectedData4170& data = sample.GetCollected();
+        data.SetAnalysisType(uwMethod);
+        SCellVolumes set;
+        set.m_CellVolume = DKynCellVolume(10.0);
+        set.m_ExpansionVolume = DKynExpansionVolume(8.0);
+        data.SetCalibrationSet(0, set);
+        data.SelectCalibrationSet(0, 1);
+        float const afP1[] = {18.0f, 18.1f, 17.9f, 18.3f, 18.05f};
+        for (std::uint16_t i = 0; i < 5; ++i)
+            data.PutAnalysisCycle(afP1[i], 6.5f, 20.0f, 60u * (i + 1u), 0, i);
+        data.PutRepeatCycle(18.2f, 6.4f, 20.0f, 60u, 0, 0);
+        sample.GetInfo().SetSampleMass(DKynSampleMass(2.0));
+        // A foam sample's one report page, after its basic page, is its method's report.
+        ASSERT_EQ(sample.GetReportCount(), 1);
+        pFrame->SetPage(1);
+        auto* pEditor = EditorOf<CSpumexInteractiveEditor>(pFrame);
+        ASSERT_NE(pEditor, nullptr);
+        CWnd* pWnd = pEditor->GetWnd();
+        CReportGraphData* pGraph = pEditor->GetGraphData(CSpumexInteractiveEditor::eGraphPane);
+        CReportGraphRangeWin* pGraphWin =
+            pEditor->GetGraphWin(CSpumexInteractiveEditor::eGraphPane);
+        ASSERT_TRUE(pGraph && pGraphWin && pGraphWin->GetSafeWnd() && pGraph->FindAxis(1));
+        for (int iId : {1010, 1011})
+            EXPECT_EQ((pWnd->GetDlgItem(iId)->GetStyle() & eWsVisible) != 0, uwMethod == 2);
+        EXPECT_EQ(pGraph->FindAxis(1)->m_dMin, 1.0);
+        EXPECT_EQ(pGraph->FindAxis(1)->m_dMax, 5.0);
+
+        // The report below the graph spans the whole width.
+        pEditor->OnSizeHook(0, 1000, 800);
+        EXPECT_EQ(pEditor->GetReportPaneWin()->GetSafeWnd()->GetRect(), (SRect{0, 400, 1000, 800}));
+
+        // A Ctrl-click excludes a cycle: the report marks it at once.
+        std::wstring const sBefore = PaneText(*pEditor);
+        ASSERT_FALSE(sBefore.empty());
+        EXPECT_EQ(sBefore.find(L'*'), std::wstring::npos);
+        CRecordingDC dc;
+        pGraphWin->Paint(dc);
+        bool fToggled = false;
+        for (int y = 0; y < 400 && !fToggled; y += 6)
+            for (int x = 0; x < 550 && !fToggled; x += 6)
+                fToggled = pGraphWin->TogglePointAt({x, y});
+        ASSERT_TRUE(fToggled);
+        auto const& excluded = data.GetAnalysisSet().m_Exclusion;
+        EXPECT_EQ(std::count(excluded.Data(), excluded.Data() + excluded.Size(), 1), 1);
+        std::wstring const sExcluded = PaneText(*pEditor);
+        EXPECT_NE(sExcluded.find(L'*'), std::wstring::npos);
+
+        // The mass typed and from the balance while its field has the focus, not otherwise;
+        // Revert brings the sample's mass back.
+        pWnd->GetDlgItem(241)->SetWindowText(L"3");
+        EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 3.0);
+        EXPECT_NE(PaneText(*pEditor), sExcluded);
+        pEditor->FindField(1005)->SetFocus();
+        pEditor->GetInputs().BalanceValueReceived(7.5);
+        EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 3.0);
+        pEditor->FindField(241)->SetFocus();
+        pEditor->GetInputs().BalanceValueReceived(7.5);
+        EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 7.5);
+        pEditor->Undo();
+        EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 2.0);
+
+        if (uwMethod != 2)
+            continue;
+        // The second run of the two-run method: its one cycle on an axis from 0 to 2.
+        auto* pRun = dynamic_cast<CVXComboBoxField*>(pEditor->FindField(1011));
+        ASSERT_NE(pRun, nullptr);
+        pRun->GetSafeWnd()->SendMessage(eWmKeyDown, eVkDown);
+        EXPECT_EQ(pEditor->GetRunChoice(), CSpumexInteractiveEditor::eSecondRun);
+        EXPECT_EQ(pGraph->FindAxis(1)->m_dMin, 0.0);
+        EXPECT_EQ(pGraph->FindAxis(1)->m_dMax, 2.0);
+    }
 }
 } // namespace
