@@ -140,7 +140,7 @@ void CCombinedReportDataEdit::OpenEditor(CVXBaseView* pOwner)
 
 CCombinedReportEditor::CCombinedReportEditor(int iTemplateId, CCombinedReportDataEdit& report,
                                              CTabPanelContainer* pHost)
-    : CVXIEditor(iTemplateId, pHost, &report, nullptr, CStr()), m_Report(report)
+    : CBaseReportEditor(iTemplateId, pHost, &report, nullptr, CStr()), m_Report(report)
 {
     SaveUndo();
     m_pOpen = new CVXButtonField(eOpenButton);

@@ -1,7 +1,7 @@
 #include "trendploteditor.h"
 
+#include "basereporteditor.h"
 #include "checkfield.h"
-#include "combinedreport.h"
 #include "comboboxfield.h"
 #include "container.h"
 #include "formtemplate.h"
@@ -172,6 +172,8 @@ CTrendPlotEditor::CTrendPlotEditor(int iTemplateId, CVXBaseView* pOwner, CTrendP
 {
     AddField(new CVXCheckField(eLines, &report.m_fLines));
     AddField(new CVXCheckField(ePoints, &report.m_fPoints));
+    report.m_XAxis.CreateSubEditor(this, eXAxisBase, false);
+    report.m_YAxis.CreateSubEditor(this, eYAxisBase, false);
     BindFields();
     UpdateCaption();
     ApplyTrendAxisChoices(*this);
@@ -184,13 +186,13 @@ void CTrendPlotEditor::UpdateCaption()
     SetCaption(CStr(FormatFromStringId(eTextCaption) %
                     CStr(eTextTrendYChoice + 2u * m_Report.m_eYAxis).Text() %
                     CStr(eTextTrendXChoice + 2u * m_Report.m_eXAxis).Text()));
-    RefreshOwnerNames();
+    RefreshReportNamesOf(m_pOwner);
 }
 
-void CTrendPlotEditor::RefreshOwnerNames()
+void CTrendPlotEditor::OnDestroyHook()
 {
-    if (auto* pCombined = dynamic_cast<CCombinedReportEditor*>(m_pOwner))
-        pCombined->RefreshReportNames();
+    RefreshReportNamesOf(m_pOwner);
+    CTrendPlotBaseEditor::OnDestroyHook();
 }
 
 void CTrendPlotEditor::UnitSelectionChanged(int /*iKind*/, std::int16_t /*nUnit*/)

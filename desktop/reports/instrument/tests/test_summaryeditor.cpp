@@ -339,6 +339,16 @@ TEST_F(TrendEditor, QuantitiesUnitsLimitsAndTheSwitchedOffValue)
         EXPECT_NE(sCaption.find(CStr(23060u + 2u * eY).Text()), std::wstring::npos) << eY;
     }
 
+    // The axes' ranges: an automatic range disables both limits, and the y limits show the
+    // chosen quantity's unit.
+    for (int iBase : {120, 140})
+    {
+        ASSERT_NE(pEditor->FindField(iBase), nullptr) << iBase;
+        for (int iLimit : {iBase + 2, iBase + 3})
+            EXPECT_FALSE(pWnd->GetDlgItem(iLimit)->IsEnabled()) << iLimit;
+    }
+    EXPECT_EQ(pWnd->GetDlgItem(144)->GetText(), g_fmtKynVolume.GetUnitLabel().Text());
+
     // A unit change anywhere applies the choices again.
     report.m_Limit1 = DGraphRange(0.0);
     NotifyUnitSelectionChanged(0, 0);
@@ -388,6 +398,69 @@ TEST_F(ReportOptionsPage, ItBindsTheOptionsAndOpensTheSelectedReportsPage)
     m_input.Click(CReportOptsEditor::eOpenReport);
     Play();
     EXPECT_GE(pFrame->FindSubFrame(23007), 0);
+}
+
+// A report's own page opened from the options' page renames its line there when the name
+// changes: a trend plot's new Y, an equilibration report's new quantity.
+TEST_F(ReportOptionsPage, AReportsPageRenamesItsLine)
+{
+    MakeSample(L"r.SMP");
+    CContainer* pFrame = nullptr;
+    CReportOptsEditor* pEditor = OpenOptionsPage(L"r.SMP", pFrame);
+    ASSERT_NE(pEditor, nullptr);
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    CReportListStandard& list = pOptions->GetReportList();
+    auto* pList = dynamic_cast<CVXCheckListBoxField*>(pEditor->FindField(1221));
+    ASSERT_NE(pList, nullptr);
+    auto lineOf = [&](CReport4170* pEntry)
+    {
+        for (int k = 0; k < pList->GetCount(); ++k)
+            if (list.GetItem(static_cast<int>(pList->GetItemData(k))) == pEntry)
+                return k;
+        return -1;
+    };
+    auto nameOf = [&](CReport4170* pEntry)
+    {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i) == pEntry)
+                return pEntry->GetName() + list.GetItemName(i);
+        return CStr();
+    };
+    CTrendPlotDataEdit* pTrend = nullptr;
+    CEquilReportDataEdit* pEquil = nullptr;
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        if (!pTrend)
+            pTrend = dynamic_cast<CTrendPlotDataEdit*>(list.GetItem(i));
+        if (!pEquil)
+            pEquil = dynamic_cast<CEquilReportDataEdit*>(list.GetItem(i));
+    }
+    ASSERT_TRUE(pTrend && pEquil);
+
+    pTrend->OpenEditor(pEditor);
+    int const iTrendPage = pFrame->FindSubFrame(CTrendPlotEditor::eTemplate);
+    ASSERT_GE(iTrendPage, 0);
+    auto* pTrendPage = EditorOf<CTrendPlotEditor>(pFrame->GetSubFrame(iTrendPage));
+    ASSERT_NE(pTrendPage, nullptr);
+    CStr const sTrendBefore = nameOf(pTrend);
+    pTrend->m_eYAxis = NTrendPlot::eYPorosity;
+    ApplyTrendAxisChoices(*pTrendPage);
+    EXPECT_FALSE(nameOf(pTrend) == sTrendBefore);
+    EXPECT_TRUE(pList->GetItemText(lineOf(pTrend)) == nameOf(pTrend));
+
+    pEquil->OpenEditor(pEditor);
+    int const iEquilPage = pFrame->FindSubFrame(CEquilReportEditor::eForm);
+    ASSERT_GE(iEquilPage, 0);
+    auto* pEquilPage = EditorOf<CEquilReportEditor>(pFrame->GetSubFrame(iEquilPage));
+    ASSERT_NE(pEquilPage, nullptr);
+    CStr const sEquilBefore = nameOf(pEquil);
+    auto* pQuantity = dynamic_cast<CVXComboBoxField*>(pEquilPage->FindField(120));
+    ASSERT_NE(pQuantity, nullptr);
+    pQuantity->SetSelection(3, true);
+    pEquilPage->OnQuantityChange(nullptr);
+    EXPECT_FALSE(nameOf(pEquil) == sEquilBefore);
+    EXPECT_TRUE(pList->GetItemText(lineOf(pEquil)) == nameOf(pEquil));
 }
 
 // A foam-method sample has no list of its own to edit: the list's controls are disabled,
