@@ -1,5 +1,6 @@
 #include "trendinteractiveeditor.h"
 
+#include "buttonfield.h"
 #include "collecteddata4170.h"
 #include "container.h"
 #include "formtemplate.h"
@@ -32,6 +33,9 @@ CTrendPlotInteractiveEditor::CTrendPlotInteractiveEditor(CSample4170& sample,
     CreateTextPane(eTextPane, 0.6);
     CreateGraphPane(eRangePane, false);
     m_Inputs.AddFields(false);
+    auto* pOverlays = new CVXButtonField(eOverlays);
+    AddField(pOverlays);
+    pOverlays->AddHandler(this, &CTrendPlotInteractiveEditor::OnOverlays, eEventClick, 0);
     BindFields();
     m_fReady = true;
     ApplyTrendAxisChoices(*this);
@@ -115,6 +119,14 @@ void CTrendPlotInteractiveEditor::OnPointsExcluded(int /*nPane*/, TExclusionFlag
 void CTrendPlotInteractiveEditor::OnSizeHook(unsigned int /*nType*/, int cx, int cy)
 {
     LayoutPanes(cx, cy);
+}
+
+int CTrendPlotInteractiveEditor::OnOverlays(zEvent* /*pEvent*/)
+{
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(m_Sample.GetReportOptions());
+    if (pOptions && pOptions->SelectOverlayFiles())
+        SetModified(true);
+    return 1;
 }
 
 void CTrendPlotInteractiveEditor::Undo()

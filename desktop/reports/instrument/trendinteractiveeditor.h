@@ -28,6 +28,7 @@ public:
     {
         eTemplate = 23034,
         eMassField = CInteractiveSampleInputs::eMassField,
+        eOverlays = 1217,
         eTrendPane = 0,
         eTextPane = 2,
         eRangePane = 3
@@ -53,6 +54,9 @@ public:
     CInteractiveSampleInputs& GetInputs() { return m_Inputs; }
 
 private:
+    // New overlay files show at the next change.
+    int OnOverlays(zEvent* pEvent);
+
     CSample4170& m_Sample;
     CSummaryReportDataEdit* m_pSummary = nullptr;
     STrendCurveMap m_Curves;

@@ -6,6 +6,7 @@
 #include "filecombos.h"
 #include "listboxfield.h"
 #include "optionkeys.h"
+#include "overlaylist.h"
 #include "reportentries4170.h"
 #include "reportoptions4170.h"
 #include "reportoptseditor.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 using namespace NKyn;
@@ -532,6 +534,13 @@ namespace
 {
 using TrendInteractive = SummaryEditor;
 
+CStr s_overlayPath;
+bool ChooseTheOverlay(SOverlaySelection& selection)
+{
+    selection.m_vChosen = {s_overlayPath};
+    return true;
+}
+
 // The x values of the trend curve's linked curve of excluded points.
 std::vector<double> ExcludedCycles(CReportGraphData const& graph, CStr const& sName)
 {
@@ -615,10 +624,25 @@ TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassR
     EXPECT_NE(data.GetCellVolumes(0).m_CellVolume.GetValue(), 10.0);
     EXPECT_EQ(data.GetCellVolumes(0).m_ExpansionVolume.GetValue(), 8.0);
 
+    // Overlay files chosen on the page mark it and show at the next change, here the mass.
+    ASSERT_NE(sample.Save(CFileSpec()), 0);
+    std::filesystem::copy_file(Path(L"i.SMP").GetPath().Text(), Path(L"o.SMP").GetPath().Text());
+    s_overlayPath = Path(L"o.SMP").GetPath();
+    SetOverlaySelectHook(&ChooseTheOverlay);
+    report.m_eOverlay = NTrendPlot::eYOverlayFiles;
+    std::size_t const nCurves = pTrend->GetCurves().size();
+    pEditor->SetModified(false);
+    dynamic_cast<CVXButtonField*>(pEditor->FindField(CTrendPlotInteractiveEditor::eOverlays))
+        ->OnClicked();
+    SetOverlaySelectHook(nullptr);
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_EQ(pTrend->GetCurves().size(), nCurves);
+
     // Typing the mass regenerates at once.
     double const dBefore = sample.GetInfo().GetMass().GetValue();
     pEditor->GetWnd()->GetDlgItem(CTrendPlotInteractiveEditor::eMassField)->SetWindowText(L"3");
     EXPECT_NE(sample.GetInfo().GetMass().GetValue(), dBefore);
+    EXPECT_GT(pTrend->GetCurves().size(), nCurves);
 
     // A balance reading lands in the mass only while its field has the focus; Revert brings
     // the sample's mass back.
