@@ -8,12 +8,14 @@
 #include "sample4170.h"
 #include "sampleinfo4170.h"
 #include "summaryreport.h"
+#include "winmenu.h"
 
 namespace NKyn
 {
 namespace
 {
 constexpr unsigned int s_uTextVolume = 23063;
+constexpr unsigned int s_uTextSelected = 2960;
 } // namespace
 
 CTrendPlotInteractiveEditor::CTrendPlotInteractiveEditor(CSample4170& sample,
@@ -119,6 +121,29 @@ void CTrendPlotInteractiveEditor::OnPointsExcluded(int /*nPane*/, TExclusionFlag
 void CTrendPlotInteractiveEditor::OnSizeHook(unsigned int /*nType*/, int cx, int cy)
 {
     LayoutPanes(cx, cy);
+}
+
+int CTrendPlotInteractiveEditor::AddMenuItems(CMenu& menu, int iPosition)
+{
+    auto const nPos = static_cast<std::size_t>(std::max(iPosition, 0));
+    if (nPos > menu.GetItemCount())
+        return 0;
+    menu.InsertItem(nPos, eCmdSelected, CStr(s_uTextSelected).Text());
+    menu.CheckItemAt(nPos, m_Report.m_wInclude != 0);
+    menu.InsertSeparator(nPos + 1);
+    return 2;
+}
+
+bool CTrendPlotInteractiveEditor::OnMenuCommand(unsigned int uCommand)
+{
+    // Commands of the menu's pop-ups are nobody else's either.
+    if ((uCommand >> 16) != 0)
+        return true;
+    if (uCommand != eCmdSelected)
+        return false;
+    m_Report.m_wInclude = m_Report.m_wInclude == 0 ? 1 : 0;
+    SetModified(true);
+    return true;
 }
 
 int CTrendPlotInteractiveEditor::OnOverlays(zEvent* /*pEvent*/)

@@ -29,6 +29,7 @@ public:
         eTemplate = 23034,
         eMassField = CInteractiveSampleInputs::eMassField,
         eOverlays = 1217,
+        eCmdSelected = 34026,
         eTrendPane = 0,
         eTextPane = 2,
         eRangePane = 3
@@ -44,6 +45,9 @@ public:
     void FillTextPane(CParameterTable* pTable) override;
     void OnPointsExcluded(int nPane, TExclusionFlags const& flags) override;
     void OnSizeHook(unsigned int nType, int cx, int cy) override;
+    // The graphs' menus tick, and toggle, whether the report goes out with the others.
+    int AddMenuItems(CMenu& menu, int iPosition) override;
+    bool OnMenuCommand(unsigned int uCommand) override;
     // The sample information comes back with the settings.
     void Undo() override;
     void DropUndo() override;

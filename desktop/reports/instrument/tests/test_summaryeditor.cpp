@@ -19,6 +19,7 @@
 #include "trendinteractiveeditor.h"
 #include "trendploteditor.h"
 #include "unitselectionchangenotify.h"
+#include "winmenu.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
@@ -609,6 +610,26 @@ TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassR
         }
     EXPECT_EQ(nExcluded, 1);
     EXPECT_EQ(ExcludedCycles(*pTrend, report.GetName()), (std::vector<double>{ulCycle + 1.0}));
+
+    // The graphs' menus tick the item by the report's selection; chosen twice, the selection
+    // comes back, and the page is modified.
+    std::vector<bool> ticks;
+    m_model.SetMenuResponder(
+        [&](CMenu const& popup, SPoint) -> unsigned int
+        {
+            CMenu::SItem const* p = popup.FindItem(CTrendPlotInteractiveEditor::eCmdSelected);
+            ticks.push_back(p && (p->m_uFlags & CMenu::eChecked) != 0);
+            return p ? p->m_uId : 0u;
+        });
+    std::uint16_t const wInclude = report.m_wInclude;
+    pEditor->SetModified(false);
+    pRangeWin->ShowContextMenu({10, 10});
+    EXPECT_EQ(report.m_wInclude != 0, wInclude == 0);
+    pRangeWin->ShowContextMenu({10, 10});
+    m_model.SetMenuResponder(nullptr);
+    EXPECT_EQ(report.m_wInclude, wInclude);
+    EXPECT_EQ(ticks, (std::vector<bool>{wInclude != 0, wInclude == 0}));
+    EXPECT_TRUE(pEditor->IsModified());
 
     // The standard list's summary shows its rows in the text pane.
     ASSERT_NE(pEditor->GetTextPaneTable(), nullptr);
