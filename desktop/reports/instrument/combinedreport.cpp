@@ -13,6 +13,7 @@
 #include "reportmodel.h"
 #include "sample4170.h"
 #include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 #include "samplelog.h"
 #include "winlistbase.h"
 

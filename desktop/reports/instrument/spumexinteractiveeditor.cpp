@@ -2,10 +2,12 @@
 
 #include "comboboxfield.h"
 #include "container.h"
+#include "cyclereport.h"
 #include "formtemplate.h"
 #include "graphaxisoptions.h"
 #include "reporttypewin.h"
 #include "sample4170.h"
+#include "sampleinfo4170.h"
 #include "sampleinfoeditors.h"
 
 #include <algorithm>

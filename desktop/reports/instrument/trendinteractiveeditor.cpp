@@ -3,10 +3,12 @@
 #include "buttonfield.h"
 #include "collecteddata4170.h"
 #include "container.h"
+#include "cyclereport.h"
 #include "formtemplate.h"
 #include "reportentries4170.h"
 #include "sample4170.h"
 #include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 #include "summaryreport.h"
 #include "winmenu.h"
 

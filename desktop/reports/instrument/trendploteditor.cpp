@@ -2,12 +2,14 @@
 
 #include "basereporteditor.h"
 #include "checkfield.h"
+#include "combinedreport.h"
 #include "comboboxfield.h"
 #include "container.h"
 #include "formtemplate.h"
 #include "graphaxisoptions.h"
 #include "optionkeys.h"
 #include "reportentries4170.h"
+#include "sampleinfoeditors.h"
 #include "trendplot.h"
 
 #include <algorithm>
