@@ -465,12 +465,26 @@ void CCollectedData4170::PutRepeatCycle(float fP1, float fP2, float fTemperature
         NotifyObservers();
 }
 
+namespace
+{
+bool SetCycleExclusion(CCollectedData4170::SCycleSet& set, std::uint32_t ulCycle,
+                       unsigned char ubExclusion)
+{
+    if (ulCycle >= set.m_Exclusion.Size())
+        return false;
+    set.m_Exclusion[ulCycle] = ubExclusion != 0 ? 1 : 0;
+    return true;
+}
+} // namespace
+
 bool CCollectedData4170::SetExclusion(std::uint32_t ulCycle, unsigned char ubExclusion)
 {
-    if (ulCycle >= m_Analysis.m_Exclusion.Size())
-        return false;
-    m_Analysis.m_Exclusion[ulCycle] = ubExclusion != 0 ? 1 : 0;
-    return true;
+    return SetCycleExclusion(m_Analysis, ulCycle, ubExclusion);
+}
+
+bool CCollectedData4170::SetRepeatExclusion(std::uint32_t ulCycle, unsigned char ubExclusion)
+{
+    return SetCycleExclusion(m_Repeat, ulCycle, ubExclusion);
 }
 
 void CCollectedData4170::AddEquilibrationTrace(std::uint16_t uwCycle, std::uint32_t ulSeconds,

@@ -190,6 +190,8 @@ public:
     // The exclusion byte of an analysis cycle, as the report editors set it; false for a
     // cycle that is not there.
     bool SetExclusion(std::uint32_t ulCycle, unsigned char ubExclusion);
+    // The same for a cycle of the repeat analysis.
+    bool SetRepeatExclusion(std::uint32_t ulCycle, unsigned char ubExclusion);
 
 private:
     // The member descriptions, registered once at start-up.

@@ -1158,8 +1158,11 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
         << sCells;
 }
 
-// A foam sample of method A (tests/fixtures/reportsample_file.py with method=1): its Report
-// button gives the foam report, the method's results and the cycle table, saved as PDF.
+// A foam sample of method A (tests/fixtures/reportsample_file.py with method=1) opens on its
+// foam report's interactive page (its mass caption 242 is the foam page's), where a sample
+// mass is typed and saved (no question at the close); its Report button
+// gives the foam report with that mass, the method's results and the cycle table, saved as
+// PDF.
 TEST_F(CProgramTest, TheReportOfAFoamSampleShowsItsOpenAndClosedCells)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -1179,7 +1182,8 @@ TEST_F(CProgramTest, TheReportOfAFoamSampleShowsItsOpenAndClosedCells)
     ASSERT_EQ(v.size(), 8u);
     char szVolume[32];
     std::snprintf(szVolume, sizeof szVolume, "%.4f", v[1]);
-    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("foam.smp") + ",click=1428" +
+    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("foam.smp") +
+                              ",click=242,click=241,home,4,2,click=1422,click=1428" +
                               ",click=1025," + TypedIntoTheSelector("foam.pdf") +
                               ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
@@ -1200,6 +1204,8 @@ TEST_F(CProgramTest, TheReportOfAFoamSampleShowsItsOpenAndClosedCells)
         EXPECT_NE(sPages.find(sText), std::string::npos) << sText << "\n" << sPages;
     // Not the standard list's reports.
     EXPECT_EQ(sPages.find(ProgramText(23850)), std::string::npos) << sPages;
+    // The mass typed on the page, in front of the stored 1 g.
+    EXPECT_NE(sPages.find("421.0000 g"), std::string::npos) << sPages;
 }
 
 // A sample whose run kept its equilibration traces (reportsample_file.py with traces) and

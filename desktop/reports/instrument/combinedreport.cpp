@@ -13,6 +13,7 @@
 #include "reportmodel.h"
 #include "sample4170.h"
 #include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 #include "samplelog.h"
 #include "winlistbase.h"
 
@@ -140,7 +141,7 @@ void CCombinedReportDataEdit::OpenEditor(CVXBaseView* pOwner)
 
 CCombinedReportEditor::CCombinedReportEditor(int iTemplateId, CCombinedReportDataEdit& report,
                                              CTabPanelContainer* pHost)
-    : CVXIEditor(iTemplateId, pHost, &report, nullptr, CStr()), m_Report(report)
+    : CBaseReportEditor(iTemplateId, pHost, &report, nullptr, CStr()), m_Report(report)
 {
     SaveUndo();
     m_pOpen = new CVXButtonField(eOpenButton);

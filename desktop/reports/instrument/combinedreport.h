@@ -2,7 +2,7 @@
 // opens the selected entry's own page; entries without a page leave the button off.
 #pragma once
 
-#include "editor.h"
+#include "basereporteditor.h"
 
 #include <functional>
 
@@ -22,7 +22,7 @@ void OpenReportPage(CVXBaseView* pOwner, int iTemplate,
                     std::function<void(CTabPanelContainer* pPage)> const& make);
 class CReport4170;
 
-class CCombinedReportEditor : public CVXIEditor
+class CCombinedReportEditor : public CBaseReportEditor
 {
 public:
     enum : int
@@ -37,7 +37,7 @@ public:
 
     // The lines again, from the entries' names now; a line whose text is empty is left out,
     // the others keep their entry's index.
-    void RefreshReportNames();
+    void RefreshReportNames() override;
 
 private:
     void FillList();

@@ -1,5 +1,6 @@
 // The equilibration report's generators and settings listing: how each cycle's pressures
 // settled, reading by reading, as a table or a graph, or against the overlay samples.
+#include "basereporteditor.h"
 #include "checkfield.h"
 #include "collecteddata4170.h"
 #include "container.h"
@@ -538,6 +539,7 @@ void CEquilReportEditor::RefreshOwner()
 {
     if (m_pOwner)
         m_pOwner->RefreshFields();
+    RefreshReportNamesOf(m_pOwner);
 }
 
 int CEquilReportEditor::OnQuantityChange(zEvent*)

@@ -268,5 +268,7 @@ public:
                                           CReportDataItemBase* pPrevious) override;
     int GetPageCount() override { return 1; }
     CStr GetPageTitle(int /*iIndex*/) override { return GetName(); }
+    // The interactive page (spumexinteractiveeditor.cpp) in the frame's own page.
+    bool OpenInteractiveEditor(CContainer* pFrame, CSample4170& sample, int iIndex) override;
 };
 } // namespace NKyn

@@ -477,11 +477,23 @@ void InstallReportOptions4170()
 
 namespace NKyn
 {
+CReportList4170& CReportOptions4170::PageList()
+{
+    auto* pSample = dynamic_cast<CSample4170*>(GetParent());
+    if (!pSample || pSample->IsStandardAnalysis())
+        return *m_pReportList;
+    // A foam-method sample reports its method's list, which is not stored.
+    if (!m_pFoamList)
+        m_pFoamList = std::make_unique<CReportListSpumex>();
+    return *m_pFoamList;
+}
+
 int CReportOptions4170::GetInteractivePageCount()
 {
+    CReportList4170& list = PageList();
     int n = 0;
-    for (int i = 0; i < m_pReportList->GetCount(); ++i)
-        if (CReport4170* p = m_pReportList->GetItem(i))
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (CReport4170* p = list.GetItem(i))
             n += p->GetPageCount();
     return n;
 }
@@ -489,7 +501,7 @@ int CReportOptions4170::GetInteractivePageCount()
 namespace
 {
 // The entry that holds page iPage of the list, and the page's index within it.
-CReport4170* FindPageEntry(CReportListStandard& list, int& iPage)
+CReport4170* FindPageEntry(CReportList4170& list, int& iPage)
 {
     for (int i = 0; i < list.GetCount() && iPage >= 0; ++i)
         if (CReport4170* p = list.GetItem(i))
@@ -504,13 +516,13 @@ CReport4170* FindPageEntry(CReportListStandard& list, int& iPage)
 
 CStr CReportOptions4170::GetInteractivePageName(int iPage)
 {
-    CReport4170* p = FindPageEntry(*m_pReportList, iPage);
+    CReport4170* p = FindPageEntry(PageList(), iPage);
     return p ? p->GetPageTitle(iPage) : CStr();
 }
 
 bool CReportOptions4170::OpenInteractivePage(CContainer* pFrame, CSample4170& sample, int iPage)
 {
-    CReport4170* p = FindPageEntry(*m_pReportList, iPage);
+    CReport4170* p = FindPageEntry(PageList(), iPage);
     return p && p->OpenInteractiveEditor(pFrame, sample, iPage);
 }
 } // namespace NKyn

@@ -105,7 +105,11 @@ public:
 
 private:
     void Init();
+    // The list whose entries are the sample's report pages.
+    CReportList4170& PageList();
     static bool RegisterDescription();
+
+    std::unique_ptr<CReportListSpumex> m_pFoamList;
     static bool const ms_fDescribed;
 };
 

@@ -15,8 +15,8 @@
 namespace NKyn
 {
 CReportOptsEditor::CReportOptsEditor(CTabPanelContainer* pHost, CReportOptions4170& options)
-    : CVXIEditor(eTemplateId, pHost, &options, options.GetFileManager(),
-                 options.GetFileSpec().GetPath()),
+    : CBaseReportEditor(eTemplateId, pHost, &options, options.GetFileManager(),
+                        options.GetFileSpec().GetPath()),
       m_Options(options), m_sCurrentFile(options.m_sDescription)
 {
     auto* pShowText = new CVXCheckField(eShowHeaderText, &options.m_fShowHeaderText);

@@ -5,7 +5,7 @@
 // of its own to edit here: its list controls are disabled.
 #pragma once
 
-#include "editor.h"
+#include "basereporteditor.h"
 
 class CFileSelectComboField;
 class CTabPanelContainer;
@@ -16,7 +16,7 @@ namespace NKyn
 {
 class CReportOptions4170;
 
-class CReportOptsEditor : public CVXIEditor
+class CReportOptsEditor : public CBaseReportEditor
 {
 public:
     enum : int
@@ -49,7 +49,7 @@ public:
 
     bool BindFields() override;
     // The check list again from the report list, its selection and top line kept.
-    void RefreshReportNames();
+    void RefreshReportNames() override;
 
 private:
     int OnBrowseLogo(zEvent* pEvent);

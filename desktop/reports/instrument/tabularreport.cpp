@@ -1,4 +1,5 @@
 // The tabular report's generator and settings listing.
+#include "basereporteditor.h"
 #include "checkfield.h"
 #include "comboboxfield.h"
 #include "container.h"
@@ -377,5 +378,6 @@ CTabularReportEditor::~CTabularReportEditor()
     // The title may have changed.
     if (m_pOwner)
         m_pOwner->RefreshFields();
+    RefreshReportNamesOf(m_pOwner);
 }
 } // namespace NKyn

@@ -1,27 +1,31 @@
 #include "trendinteractiveeditor.h"
 
+#include "buttonfield.h"
 #include "collecteddata4170.h"
 #include "container.h"
+#include "cyclereport.h"
 #include "formtemplate.h"
-#include "numericeditfield.h"
-#include "radiofield.h"
 #include "reportentries4170.h"
 #include "sample4170.h"
 #include "sampleinfo4170.h"
+#include "sampleinfoeditors.h"
 #include "summaryreport.h"
+#include "winmenu.h"
 
 namespace NKyn
 {
 namespace
 {
 constexpr unsigned int s_uTextVolume = 23063;
+constexpr unsigned int s_uTextSelected = 2960;
 } // namespace
 
 CTrendPlotInteractiveEditor::CTrendPlotInteractiveEditor(CSample4170& sample,
                                                          CTrendPlotDataEdit& report,
                                                          CContainer* pPage)
     : CTrendPlotBaseEditor(eTemplate, report, pPage), CInteractive(GetWnd(), GetTemplateSize()),
-      CInteractiveSize4170(pPage), m_Sample(sample)
+      CInteractiveSize4170(pPage), m_Sample(sample),
+      m_Inputs(*this, sample, [this] { Regenerate(); })
 {
     if (auto* pOptions = dynamic_cast<CReportOptions4170*>(m_Sample.GetReportOptions()))
     {
@@ -32,42 +36,10 @@ CTrendPlotInteractiveEditor::CTrendPlotInteractiveEditor(CSample4170& sample,
     CreateGraphPane(eTrendPane, true);
     CreateTextPane(eTextPane, 0.6);
     CreateGraphPane(eRangePane, false);
-    m_Mass.SetValue(m_Sample.GetInfo().GetMass().GetValue());
-    auto* pMass = new CVXNumericEditField<double>(eMassField, m_Mass);
-    pMass->m_fCommitOnChange = true;
-    AddField(pMass);
-    pMass->AddHandler(this, &CTrendPlotInteractiveEditor::OnMassCommitted, eEventCommit, 0);
-    CCollectedData4170& data = m_Sample.GetCollected();
-    auto const selection = data.GetCalibrationSelection();
-    m_uwSetCount = selection[0];
-    m_uwSelectedSet = selection[1];
-    auto* pSets = new CVXRadioField(eFirstSet, eLastSet, &m_uwSelectedSet);
-    AddField(pSets);
-    pSets->AddHandler(this, &CTrendPlotInteractiveEditor::OnSetClicked, eEventClick, 0);
-    for (unsigned int i = 0; i < CCollectedData4170::eSetCount; ++i)
-    {
-        SCellVolumes const set = data.GetCellVolumes(i);
-        if (i == m_uwSelectedSet)
-        {
-            m_CellVolume = set.m_CellVolume;
-            m_ExpansionVolume = set.m_ExpansionVolume;
-        }
-        int const iButton = eFirstSet + static_cast<int>(i);
-        pSets->ShowItem(iButton, i < m_uwSetCount);
-        if (CWnd* pButton = GetWnd() ? GetWnd()->GetDlgItem(iButton) : nullptr;
-            pButton && i < m_uwSetCount)
-            pButton->SetWindowText(set.m_sName.Text());
-    }
-    auto* pCell =
-        new CVXNumericEditField<double>(eCellVolume, m_CellVolume, eCellCaption, eCellUnits);
-    auto* pExpansion = new CVXNumericEditField<double>(eExpansionVolume, m_ExpansionVolume,
-                                                       eExpansionCaption, eExpansionUnits);
-    for (auto* p : {pCell, pExpansion})
-    {
-        p->m_fCommitOnChange = true;
-        AddField(p);
-        p->AddHandler(this, &CTrendPlotInteractiveEditor::OnVolumeCommitted, eEventCommit, 0);
-    }
+    m_Inputs.AddFields(false);
+    auto* pOverlays = new CVXButtonField(eOverlays);
+    AddField(pOverlays);
+    pOverlays->AddHandler(this, &CTrendPlotInteractiveEditor::OnOverlays, eEventClick, 0);
     BindFields();
     m_fReady = true;
     ApplyTrendAxisChoices(*this);
@@ -153,35 +125,48 @@ void CTrendPlotInteractiveEditor::OnSizeHook(unsigned int /*nType*/, int cx, int
     LayoutPanes(cx, cy);
 }
 
-int CTrendPlotInteractiveEditor::OnSetClicked(zEvent* /*pEvent*/)
+int CTrendPlotInteractiveEditor::AddMenuItems(CMenu& menu, int iPosition)
 {
-    CCollectedData4170& data = m_Sample.GetCollected();
-    SCellVolumes const set = data.GetCellVolumes(m_uwSelectedSet);
-    data.SelectCalibrationSet(m_uwSelectedSet, m_uwSetCount);
-    m_CellVolume = set.m_CellVolume;
-    m_ExpansionVolume = set.m_ExpansionVolume;
-    RefreshFields();
-    Regenerate();
-    return 0;
+    auto const nPos = static_cast<std::size_t>(std::max(iPosition, 0));
+    if (nPos > menu.GetItemCount())
+        return 0;
+    menu.InsertItem(nPos, eCmdSelected, CStr(s_uTextSelected).Text());
+    menu.CheckItemAt(nPos, m_Report.m_wInclude != 0);
+    menu.InsertSeparator(nPos + 1);
+    return 2;
 }
 
-int CTrendPlotInteractiveEditor::OnVolumeCommitted(zEvent* /*pEvent*/)
+bool CTrendPlotInteractiveEditor::OnMenuCommand(unsigned int uCommand)
 {
-    CCollectedData4170& data = m_Sample.GetCollected();
-    std::uint16_t const uwSet = data.GetCalibrationSelection()[1];
-    SCellVolumes set = data.GetCellVolumes(uwSet);
-    set.m_CellVolume = m_CellVolume;
-    set.m_ExpansionVolume = m_ExpansionVolume;
-    data.SetCalibrationSet(uwSet, set);
-    Regenerate();
-    return 0;
+    // Commands of the menu's pop-ups are nobody else's either.
+    if ((uCommand >> 16) != 0)
+        return true;
+    if (uCommand != eCmdSelected)
+        return false;
+    m_Report.m_wInclude = m_Report.m_wInclude == 0 ? 1 : 0;
+    SetModified(true);
+    return true;
 }
 
-int CTrendPlotInteractiveEditor::OnMassCommitted(zEvent* /*pEvent*/)
+int CTrendPlotInteractiveEditor::OnOverlays(zEvent* /*pEvent*/)
 {
-    m_Sample.GetInfo().SetSampleMass(m_Mass);
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(m_Sample.GetReportOptions());
+    if (pOptions && pOptions->SelectOverlayFiles())
+        SetModified(true);
+    return 1;
+}
+
+void CTrendPlotInteractiveEditor::Undo()
+{
+    m_Inputs.RestoreSnapshot();
+    CTrendPlotBaseEditor::Undo();
     Regenerate();
-    return 0;
+}
+
+void CTrendPlotInteractiveEditor::DropUndo()
+{
+    m_Inputs.DropSnapshot();
+    CTrendPlotBaseEditor::DropUndo();
 }
 
 bool CTrendPlotDataEdit::OpenInteractiveEditor(CContainer* pFrame, CSample4170& sample,

@@ -3,13 +3,13 @@
 // which a Ctrl-click excludes a cycle from the calculations or takes it in again; the sample
 // mass typed into 241 regenerates both graphs at every keystroke that gives a number, and the
 // first summary report of the sample's list shows its rows (lower left). A calibration set
-// chosen, or its volumes typed, goes into the collected data at once. The
-// page keeps its size under the instrument's report-size key.
+// chosen, or its volumes typed, goes into the collected data at once; a balance reading
+// lands in the mass while its field has the focus. The page keeps its size under the
+// instrument's report-size key.
 #pragma once
 
-#include "collecteddata4170.h"
-#include "cupproperties.h"
 #include "interactive.h"
+#include "interactiveinputs.h"
 #include "reportoptions4170.h"
 #include "trendplot.h"
 #include "trendploteditor.h"
@@ -27,15 +27,9 @@ public:
     enum : int
     {
         eTemplate = 23034,
-        eMassField = 241,
-        eFirstSet = 1000,
-        eLastSet = 1002,
-        eCellCaption = 1004,
-        eCellVolume = 1005,
-        eCellUnits = 1006,
-        eExpansionCaption = 1007,
-        eExpansionVolume = 1008,
-        eExpansionUnits = 1009,
+        eMassField = CInteractiveSampleInputs::eMassField,
+        eOverlays = 1217,
+        eCmdSelected = 34026,
         eTrendPane = 0,
         eTextPane = 2,
         eRangePane = 3
@@ -51,24 +45,27 @@ public:
     void FillTextPane(CParameterTable* pTable) override;
     void OnPointsExcluded(int nPane, TExclusionFlags const& flags) override;
     void OnSizeHook(unsigned int nType, int cx, int cy) override;
+    // The graphs' menus tick, and toggle, whether the report goes out with the others.
+    int AddMenuItems(CMenu& menu, int iPosition) override;
+    bool OnMenuCommand(unsigned int uCommand) override;
+    // The sample information comes back with the settings.
+    void Undo() override;
+    void DropUndo() override;
 
     void Regenerate();
     TExclusionFlags ReadExclusions() const;
 
+    CInteractiveSampleInputs& GetInputs() { return m_Inputs; }
+
 private:
-    int OnMassCommitted(zEvent* pEvent);
-    int OnSetClicked(zEvent* pEvent);
-    int OnVolumeCommitted(zEvent* pEvent);
+    // New overlay files show at the next change.
+    int OnOverlays(zEvent* pEvent);
 
     CSample4170& m_Sample;
     CSummaryReportDataEdit* m_pSummary = nullptr;
     STrendCurveMap m_Curves;
     STrendCurveMap m_RangeCurves;
-    DKynSampleMass m_Mass;
-    DKynCellVolume m_CellVolume;
-    DKynExpansionVolume m_ExpansionVolume;
-    std::uint16_t m_uwSelectedSet = 0;
-    std::uint16_t m_uwSetCount = 0;
+    CInteractiveSampleInputs m_Inputs;
     bool m_fReady = false;
 };
 } // namespace NKyn

@@ -366,12 +366,20 @@ double PlotTrendQuantity(STrendCurveMap& map, CReportGraphData& graph, CReportMo
                          CCalcDensora const& calc, EYAxis eY, std::uint32_t nYAxis, int k,
                          std::uint16_t& uwColor, CStr const& sName, bool fWithLines, bool fKeyed)
 {
+    return PlotTrendQuantity(map, graph, model, pSettings, data.GetAnalysisSet(), calc, eY, nYAxis,
+                             k, uwColor, sName, fWithLines, fKeyed);
+}
+
+double PlotTrendQuantity(STrendCurveMap& map, CReportGraphData& graph, CReportModel& model,
+                         CTrendPlotData const* pSettings, CCollectedData4170::SCycleSet const& set,
+                         CCalcDensora const& calc, EYAxis eY, std::uint32_t nYAxis, int k,
+                         std::uint16_t& uwColor, CStr const& sName, bool fWithLines, bool fKeyed)
+{
     // A stored quantity beyond the twelve draws nothing.
     TFormatter<double> const* pY = GetTrendYFormatter(eY);
     if (!pY)
         return 0.0;
     TFormatter<double> const& fY = *pY;
-    CCollectedData4170::SCycleSet const& set = data.GetAnalysisSet();
     // A file from elsewhere may hold vectors of unequal length: the shortest counts.
     std::size_t const n = std::min({set.m_P1.Size(), set.m_P2.Size(), set.m_Temperature.Size(),
                                     set.m_Elapsed.Size(), set.m_Exclusion.Size()});

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "calcdensora.h"
+#include "collecteddata4170.h"
 #include "formattednumeric.h"
 #include "report4170.h"
 
@@ -25,7 +26,6 @@ class CRSGraphCurveData;
 
 namespace NKyn
 {
-class CCollectedData4170;
 class CSample4170;
 
 using STrendCurveMap = std::map<int, int>;
@@ -63,6 +63,12 @@ void SetupTrendAxes(CSample4170& sample, CReportGraphData& graph, CGraphAxisOpti
 // lines. Returns the mean over the included cycles in base units (0 without any).
 double PlotTrendQuantity(STrendCurveMap& map, CReportGraphData& graph, CReportModel& model,
                          CTrendPlotData const* pSettings, CCollectedData4170 const& data,
+                         CCalcDensora const& calc, NTrendPlot::EYAxis eY, std::uint32_t nYAxis,
+                         int k, std::uint16_t& uwColor, CStr const& sName, bool fWithLines,
+                         bool fKeyed);
+// The same over a data set of the collected data: the first (as above) or the second run.
+double PlotTrendQuantity(STrendCurveMap& map, CReportGraphData& graph, CReportModel& model,
+                         CTrendPlotData const* pSettings, CCollectedData4170::SCycleSet const& set,
                          CCalcDensora const& calc, NTrendPlot::EYAxis eY, std::uint32_t nYAxis,
                          int k, std::uint16_t& uwColor, CStr const& sName, bool fWithLines,
                          bool fKeyed);

@@ -1,5 +1,6 @@
 #include "trendploteditor.h"
 
+#include "basereporteditor.h"
 #include "checkfield.h"
 #include "combinedreport.h"
 #include "comboboxfield.h"
@@ -8,6 +9,7 @@
 #include "graphaxisoptions.h"
 #include "optionkeys.h"
 #include "reportentries4170.h"
+#include "sampleinfoeditors.h"
 #include "trendplot.h"
 
 #include <algorithm>
@@ -172,6 +174,8 @@ CTrendPlotEditor::CTrendPlotEditor(int iTemplateId, CVXBaseView* pOwner, CTrendP
 {
     AddField(new CVXCheckField(eLines, &report.m_fLines));
     AddField(new CVXCheckField(ePoints, &report.m_fPoints));
+    report.m_XAxis.CreateSubEditor(this, eXAxisBase, false);
+    report.m_YAxis.CreateSubEditor(this, eYAxisBase, false);
     BindFields();
     UpdateCaption();
     ApplyTrendAxisChoices(*this);
@@ -184,13 +188,13 @@ void CTrendPlotEditor::UpdateCaption()
     SetCaption(CStr(FormatFromStringId(eTextCaption) %
                     CStr(eTextTrendYChoice + 2u * m_Report.m_eYAxis).Text() %
                     CStr(eTextTrendXChoice + 2u * m_Report.m_eXAxis).Text()));
-    RefreshOwnerNames();
+    RefreshReportNamesOf(m_pOwner);
 }
 
-void CTrendPlotEditor::RefreshOwnerNames()
+void CTrendPlotEditor::OnDestroyHook()
 {
-    if (auto* pCombined = dynamic_cast<CCombinedReportEditor*>(m_pOwner))
-        pCombined->RefreshReportNames();
+    RefreshReportNamesOf(m_pOwner);
+    CTrendPlotBaseEditor::OnDestroyHook();
 }
 
 void CTrendPlotEditor::UnitSelectionChanged(int /*iKind*/, std::int16_t /*nUnit*/)

@@ -85,7 +85,9 @@ public:
     {
         eTemplate = 23011,
         eLines = 118,
-        ePoints = 119
+        ePoints = 119,
+        eXAxisBase = 120,
+        eYAxisBase = 140
     };
     enum : unsigned int
     {
@@ -101,10 +103,10 @@ public:
     void UnitsReset() override {}
 
     void UpdateCaption();
+    // The opening page lists the name as it is now.
+    void OnDestroyHook() override;
 
 private:
-    void RefreshOwnerNames();
-
     CVXBaseView* m_pOwner;
 };
 } // namespace NKyn

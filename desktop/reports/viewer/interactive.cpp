@@ -97,6 +97,7 @@ void CInteractive::CreateGraphPane(int nPane, bool fTrackRange)
     OnGraphPaneCreated(nPane, &m_model, pGraph);
     CReportGraphRangeWin& win = *pane.m_pGraphWin;
     win.SetName(pGraph->GetName());
+    win.AddMenuContext(this);
     win.SaveLayoutRect();
     win.CreateItemWindow(pGraph, m_pEditor);
     win.RecalcSize();

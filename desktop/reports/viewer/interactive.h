@@ -26,7 +26,9 @@
 
 class CContainer;
 
-class CInteractive : public CReportGraphRangeWinNotify, public CUnitSelectionChangeNotify
+class CInteractive : public CReportGraphRangeWinNotify,
+                     public CUnitSelectionChangeNotify,
+                     public CGraphMenuContext
 {
 public:
     enum : int

@@ -426,13 +426,21 @@ void CReportGraphWin::ShowContextMenu(SPoint pt)
     CMenu* pPopup = menu.GetSubMenu(0);
     if (!pPopup || !PrepareMenu(*pPopup))
         return;
+    int iPosition = 0;
+    for (CGraphMenuContext* p : m_vpMenuContexts)
+        iPosition += p->AddMenuItems(*pPopup, iPosition);
     SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
     unsigned int const uCommand =
         pWnd->GetModel().TrackPopupMenu(pWnd->GetHandle(), *pPopup, ptScreen);
     if (uCommand != 0 &&
         (pPopup->GetMenuState(uCommand) & (CMenu::eGrayed | CMenu::eDisabled)) == 0)
+    {
+        for (CGraphMenuContext* p : m_vpMenuContexts)
+            if (p->OnMenuCommand(uCommand))
+                return;
         if (CWnd* p = GetSafeWnd())
             p->SendMessage(eWmCommand, uCommand);
+    }
 }
 
 void CReportGraphWin::OnCurveMenuCommand(unsigned int uId)

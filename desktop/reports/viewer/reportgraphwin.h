@@ -21,6 +21,19 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
+
+// What an editor adds to a graph window's context menu: its entries, inserted from a
+// position, and the commands it answers itself.
+class CGraphMenuContext
+{
+public:
+    virtual ~CGraphMenuContext() = default;
+    // The number of entries inserted.
+    virtual int AddMenuItems(CMenu& /*menu*/, int /*iPosition*/) { return 0; }
+    // True when the command was the contributor's.
+    virtual bool OnMenuCommand(unsigned int /*uCommand*/) { return false; }
+};
 
 class CReportGraphWin : public CReportDataItemViewBase, public CModalDlgManager
 {
@@ -58,6 +71,8 @@ public:
 
     CReportGraphData* GetGraph() const;
     void SetContextHandler(std::function<void()> fn) { m_fnContext = std::move(fn); }
+    // Asked first, in the order added; not owned.
+    void AddMenuContext(CGraphMenuContext* pContext) { m_vpMenuContexts.push_back(pContext); }
 
     // Where the plot lies in the window.
     SRect GetPlotRect() const;
@@ -217,4 +232,5 @@ private:
     SPoint m_aptCursor[2];
 
     std::function<void()> m_fnContext;
+    std::vector<CGraphMenuContext*> m_vpMenuContexts;
 };

@@ -6,19 +6,27 @@
 #include "filecombos.h"
 #include "listboxfield.h"
 #include "optionkeys.h"
+#include "overlaylist.h"
 #include "reportentries4170.h"
 #include "reportoptions4170.h"
 #include "reportoptseditor.h"
+#include "reporttypewin.h"
 #include "sample4170.h"
 #include "sampleeditortest.h"
 #include "sampleinfo4170.h"
+#include "spumexinteractiveeditor.h"
 #include "summaryreport.h"
 #include "trendinteractiveeditor.h"
 #include "trendploteditor.h"
 #include "unitselectionchangenotify.h"
+#include "winmenu.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
 
 using namespace NKyn;
 
@@ -334,6 +342,16 @@ TEST_F(TrendEditor, QuantitiesUnitsLimitsAndTheSwitchedOffValue)
         EXPECT_NE(sCaption.find(CStr(23060u + 2u * eY).Text()), std::wstring::npos) << eY;
     }
 
+    // The axes' ranges: an automatic range disables both limits, and the y limits show the
+    // chosen quantity's unit.
+    for (int iBase : {120, 140})
+    {
+        ASSERT_NE(pEditor->FindField(iBase), nullptr) << iBase;
+        for (int iLimit : {iBase + 2, iBase + 3})
+            EXPECT_FALSE(pWnd->GetDlgItem(iLimit)->IsEnabled()) << iLimit;
+    }
+    EXPECT_EQ(pWnd->GetDlgItem(144)->GetText(), g_fmtKynVolume.GetUnitLabel().Text());
+
     // A unit change anywhere applies the choices again.
     report.m_Limit1 = DGraphRange(0.0);
     NotifyUnitSelectionChanged(0, 0);
@@ -383,6 +401,69 @@ TEST_F(ReportOptionsPage, ItBindsTheOptionsAndOpensTheSelectedReportsPage)
     m_input.Click(CReportOptsEditor::eOpenReport);
     Play();
     EXPECT_GE(pFrame->FindSubFrame(23007), 0);
+}
+
+// A report's own page opened from the options' page renames its line there when the name
+// changes: a trend plot's new Y, an equilibration report's new quantity.
+TEST_F(ReportOptionsPage, AReportsPageRenamesItsLine)
+{
+    MakeSample(L"r.SMP");
+    CContainer* pFrame = nullptr;
+    CReportOptsEditor* pEditor = OpenOptionsPage(L"r.SMP", pFrame);
+    ASSERT_NE(pEditor, nullptr);
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    CReportListStandard& list = pOptions->GetReportList();
+    auto* pList = dynamic_cast<CVXCheckListBoxField*>(pEditor->FindField(1221));
+    ASSERT_NE(pList, nullptr);
+    auto lineOf = [&](CReport4170* pEntry)
+    {
+        for (int k = 0; k < pList->GetCount(); ++k)
+            if (list.GetItem(static_cast<int>(pList->GetItemData(k))) == pEntry)
+                return k;
+        return -1;
+    };
+    auto nameOf = [&](CReport4170* pEntry)
+    {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i) == pEntry)
+                return pEntry->GetName() + list.GetItemName(i);
+        return CStr();
+    };
+    CTrendPlotDataEdit* pTrend = nullptr;
+    CEquilReportDataEdit* pEquil = nullptr;
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        if (!pTrend)
+            pTrend = dynamic_cast<CTrendPlotDataEdit*>(list.GetItem(i));
+        if (!pEquil)
+            pEquil = dynamic_cast<CEquilReportDataEdit*>(list.GetItem(i));
+    }
+    ASSERT_TRUE(pTrend && pEquil);
+
+    pTrend->OpenEditor(pEditor);
+    int const iTrendPage = pFrame->FindSubFrame(CTrendPlotEditor::eTemplate);
+    ASSERT_GE(iTrendPage, 0);
+    auto* pTrendPage = EditorOf<CTrendPlotEditor>(pFrame->GetSubFrame(iTrendPage));
+    ASSERT_NE(pTrendPage, nullptr);
+    CStr const sTrendBefore = nameOf(pTrend);
+    pTrend->m_eYAxis = NTrendPlot::eYPorosity;
+    ApplyTrendAxisChoices(*pTrendPage);
+    EXPECT_FALSE(nameOf(pTrend) == sTrendBefore);
+    EXPECT_TRUE(pList->GetItemText(lineOf(pTrend)) == nameOf(pTrend));
+
+    pEquil->OpenEditor(pEditor);
+    int const iEquilPage = pFrame->FindSubFrame(CEquilReportEditor::eForm);
+    ASSERT_GE(iEquilPage, 0);
+    auto* pEquilPage = EditorOf<CEquilReportEditor>(pFrame->GetSubFrame(iEquilPage));
+    ASSERT_NE(pEquilPage, nullptr);
+    CStr const sEquilBefore = nameOf(pEquil);
+    auto* pQuantity = dynamic_cast<CVXComboBoxField*>(pEquilPage->FindField(120));
+    ASSERT_NE(pQuantity, nullptr);
+    pQuantity->SetSelection(3, true);
+    pEquilPage->OnQuantityChange(nullptr);
+    EXPECT_FALSE(nameOf(pEquil) == sEquilBefore);
+    EXPECT_TRUE(pList->GetItemText(lineOf(pEquil)) == nameOf(pEquil));
 }
 
 // A foam-method sample has no list of its own to edit: the list's controls are disabled,
@@ -454,6 +535,13 @@ namespace
 {
 using TrendInteractive = SummaryEditor;
 
+CStr s_overlayPath;
+bool ChooseTheOverlay(SOverlaySelection& selection)
+{
+    selection.m_vChosen = {s_overlayPath};
+    return true;
+}
+
 // The x values of the trend curve's linked curve of excluded points.
 std::vector<double> ExcludedCycles(CReportGraphData const& graph, CStr const& sName)
 {
@@ -523,6 +611,26 @@ TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassR
     EXPECT_EQ(nExcluded, 1);
     EXPECT_EQ(ExcludedCycles(*pTrend, report.GetName()), (std::vector<double>{ulCycle + 1.0}));
 
+    // The graphs' menus tick the item by the report's selection; chosen twice, the selection
+    // comes back, and the page is modified.
+    std::vector<bool> ticks;
+    m_model.SetMenuResponder(
+        [&](CMenu const& popup, SPoint) -> unsigned int
+        {
+            CMenu::SItem const* p = popup.FindItem(CTrendPlotInteractiveEditor::eCmdSelected);
+            ticks.push_back(p && (p->m_uFlags & CMenu::eChecked) != 0);
+            return p ? p->m_uId : 0u;
+        });
+    std::uint16_t const wInclude = report.m_wInclude;
+    pEditor->SetModified(false);
+    pRangeWin->ShowContextMenu({10, 10});
+    EXPECT_EQ(report.m_wInclude != 0, wInclude == 0);
+    pRangeWin->ShowContextMenu({10, 10});
+    m_model.SetMenuResponder(nullptr);
+    EXPECT_EQ(report.m_wInclude, wInclude);
+    EXPECT_EQ(ticks, (std::vector<bool>{wInclude != 0, wInclude == 0}));
+    EXPECT_TRUE(pEditor->IsModified());
+
     // The standard list's summary shows its rows in the text pane.
     ASSERT_NE(pEditor->GetTextPaneTable(), nullptr);
     ASSERT_NE(pEditor->GetTextPaneTable()->m_pLabelColumn, nullptr);
@@ -537,9 +645,131 @@ TEST_F(TrendInteractive, PanesInTheirQuartersACtrlClickExcludesACycleAndTheMassR
     EXPECT_NE(data.GetCellVolumes(0).m_CellVolume.GetValue(), 10.0);
     EXPECT_EQ(data.GetCellVolumes(0).m_ExpansionVolume.GetValue(), 8.0);
 
+    // Overlay files chosen on the page mark it and show at the next change, here the mass.
+    ASSERT_NE(sample.Save(CFileSpec()), 0);
+    std::filesystem::copy_file(Path(L"i.SMP").GetPath().Text(), Path(L"o.SMP").GetPath().Text());
+    s_overlayPath = Path(L"o.SMP").GetPath();
+    SetOverlaySelectHook(&ChooseTheOverlay);
+    report.m_eOverlay = NTrendPlot::eYOverlayFiles;
+    std::size_t const nCurves = pTrend->GetCurves().size();
+    pEditor->SetModified(false);
+    dynamic_cast<CVXButtonField*>(pEditor->FindField(CTrendPlotInteractiveEditor::eOverlays))
+        ->OnClicked();
+    SetOverlaySelectHook(nullptr);
+    EXPECT_TRUE(pEditor->IsModified());
+    EXPECT_EQ(pTrend->GetCurves().size(), nCurves);
+
     // Typing the mass regenerates at once.
     double const dBefore = sample.GetInfo().GetMass().GetValue();
     pEditor->GetWnd()->GetDlgItem(CTrendPlotInteractiveEditor::eMassField)->SetWindowText(L"3");
     EXPECT_NE(sample.GetInfo().GetMass().GetValue(), dBefore);
+    EXPECT_GT(pTrend->GetCurves().size(), nCurves);
+
+    // A balance reading lands in the mass only while its field has the focus; Revert brings
+    // the sample's mass back.
+    pEditor->FindField(1005)->SetFocus();
+    pEditor->GetInputs().BalanceValueReceived(7.5);
+    EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 3.0);
+    pEditor->FindField(CTrendPlotInteractiveEditor::eMassField)->SetFocus();
+    pEditor->GetInputs().BalanceValueReceived(7.5);
+    EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 7.5);
+    pEditor->Undo();
+    EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 2.0);
+}
+} // namespace
+
+namespace
+{
+using FoamInteractive = SummaryEditor;
+
+std::wstring PaneText(CSpumexInteractiveEditor& editor)
+{
+    std::wostringstream os;
+    if (CReportTypeWin* pWin = editor.GetReportPaneWin())
+        pWin->WriteAsText(os);
+    return os.str();
+}
+
+TEST_F(FoamInteractive, TheRunChoiceTheExcludedPointsTheMassAndTheBalanceRegenerateThePage)
+{
+    for (std::uint16_t uwMethod : {1, 2})
+    {
+        SCOPED_TRACE(uwMethod);
+        std::wstring const sName = uwMethod == 1 ? L"fa.SMP" : L"fb.SMP";
+        MakeSample(sName, 8, uwMethod);
+        CContainer* pFrame = OpenFrame(sName, 0);
+        ASSERT_NE(pFrame, nullptr);
+        CSample4170& sample = SampleOf(pFrame);
+        CCollectedData4170& data = sample.GetCollected();
+        data.SetAnalysisType(uwMethod);
+        SCellVolumes set;
+        set.m_CellVolume = DKynCellVolume(10.0);
+        set.m_ExpansionVolume = DKynExpansionVolume(8.0);
+        data.SetCalibrationSet(0, set);
+        data.SelectCalibrationSet(0, 1);
+        float const afP1[] = {18.0f, 18.1f, 17.9f, 18.3f, 18.05f};
+        for (std::uint16_t i = 0; i < 5; ++i)
+            data.PutAnalysisCycle(afP1[i], 6.5f, 20.0f, 60u * (i + 1u), 0, i);
+        data.PutRepeatCycle(18.2f, 6.4f, 20.0f, 60u, 0, 0);
+        sample.GetInfo().SetSampleMass(DKynSampleMass(2.0));
+        // A foam sample's one report page, after its basic page, is its method's report.
+        ASSERT_EQ(sample.GetReportCount(), 1);
+        pFrame->SetPage(1);
+        auto* pEditor = EditorOf<CSpumexInteractiveEditor>(pFrame);
+        ASSERT_NE(pEditor, nullptr);
+        CWnd* pWnd = pEditor->GetWnd();
+        CReportGraphData* pGraph = pEditor->GetGraphData(CSpumexInteractiveEditor::eGraphPane);
+        CReportGraphRangeWin* pGraphWin =
+            pEditor->GetGraphWin(CSpumexInteractiveEditor::eGraphPane);
+        ASSERT_TRUE(pGraph && pGraphWin && pGraphWin->GetSafeWnd() && pGraph->FindAxis(1));
+        for (int iId : {1010, 1011})
+            EXPECT_EQ((pWnd->GetDlgItem(iId)->GetStyle() & eWsVisible) != 0, uwMethod == 2);
+        EXPECT_EQ(pGraph->FindAxis(1)->m_dMin, 1.0);
+        EXPECT_EQ(pGraph->FindAxis(1)->m_dMax, 5.0);
+
+        // The report below the graph spans the whole width.
+        pEditor->OnSizeHook(0, 1000, 800);
+        EXPECT_EQ(pEditor->GetReportPaneWin()->GetSafeWnd()->GetRect(), (SRect{0, 400, 1000, 800}));
+
+        // A Ctrl-click excludes a cycle: the report marks it at once.
+        std::wstring const sBefore = PaneText(*pEditor);
+        ASSERT_FALSE(sBefore.empty());
+        EXPECT_EQ(sBefore.find(L'*'), std::wstring::npos);
+        CRecordingDC dc;
+        pGraphWin->Paint(dc);
+        bool fToggled = false;
+        for (int y = 0; y < 400 && !fToggled; y += 6)
+            for (int x = 0; x < 550 && !fToggled; x += 6)
+                fToggled = pGraphWin->TogglePointAt({x, y});
+        ASSERT_TRUE(fToggled);
+        auto const& excluded = data.GetAnalysisSet().m_Exclusion;
+        EXPECT_EQ(std::count(excluded.Data(), excluded.Data() + excluded.Size(), 1), 1);
+        std::wstring const sExcluded = PaneText(*pEditor);
+        EXPECT_NE(sExcluded.find(L'*'), std::wstring::npos);
+
+        // The mass typed and from the balance while its field has the focus, not otherwise;
+        // Revert brings the sample's mass back.
+        pWnd->GetDlgItem(241)->SetWindowText(L"3");
+        EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 3.0);
+        EXPECT_NE(PaneText(*pEditor), sExcluded);
+        pEditor->FindField(1005)->SetFocus();
+        pEditor->GetInputs().BalanceValueReceived(7.5);
+        EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 3.0);
+        pEditor->FindField(241)->SetFocus();
+        pEditor->GetInputs().BalanceValueReceived(7.5);
+        EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 7.5);
+        pEditor->Undo();
+        EXPECT_EQ(sample.GetInfo().GetMass().GetValue(), 2.0);
+
+        if (uwMethod != 2)
+            continue;
+        // The second run of the two-run method: its one cycle on an axis from 0 to 2.
+        auto* pRun = dynamic_cast<CVXComboBoxField*>(pEditor->FindField(1011));
+        ASSERT_NE(pRun, nullptr);
+        pRun->GetSafeWnd()->SendMessage(eWmKeyDown, eVkDown);
+        EXPECT_EQ(pEditor->GetRunChoice(), CSpumexInteractiveEditor::eSecondRun);
+        EXPECT_EQ(pGraph->FindAxis(1)->m_dMin, 0.0);
+        EXPECT_EQ(pGraph->FindAxis(1)->m_dMax, 2.0);
+    }
 }
 } // namespace
