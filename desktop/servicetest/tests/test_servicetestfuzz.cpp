@@ -8,3 +8,8 @@ TEST(ServiceTestFuzz, CorpusReplays)
 {
     EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {12}), 8u); // the seeds
 }
+
+TEST(ServiceTestFuzz, ProblemDiagnosticCorpusReplays)
+{
+    EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {23}), 2u); // the seeds
+}
