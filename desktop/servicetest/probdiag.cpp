@@ -5,15 +5,16 @@
 #include "editfield.h"
 #include "fileselector.h"
 #include "fileselectorinfo.h"
+#include "fileselectparams.h"
 #include "filesubsystem.h"
 #include "formatter.h"
 #include "instconfigbase.h"
 #include "instlog.h"
+#include "instlogfile.h"
 #include "instrumentsystembase.h"
 #include "listboxfield.h"
 #include "mainframebase.h"
 #include "msgbox.h"
-#include "reportfilecommands.h"
 #include "safefilename.h"
 #include "subsetfile.h"
 
@@ -30,6 +31,7 @@ namespace
 {
 constexpr int s_iPackageKind = 17;
 constexpr int s_iSampleKind = 1;
+constexpr int s_iMultipleSelectMode = 3;
 constexpr int s_iMaxTextLength = 4000;
 // Where each user text is edited, in the order of the texts.
 constexpr std::array<int, CProblemDiagnosticData::eUserTexts> s_aiTextIds = {2500, 2503, 2501, 2502,
@@ -41,6 +43,32 @@ CFileSpec ChoosePackagePath(CStr const& sFolder, CStr const& sProposed)
 }
 
 TPackagePathChooser g_pfnChooser = &ChoosePackagePath;
+
+// The samples the user marks in the sample folder.
+std::vector<CFileSpec> ChooseSamples(CWnd* pParent)
+{
+    std::vector<CFileSpec> files;
+    if (!g_pFileSubsystem || !g_pFileSubsystem->HasSelectorInfo(s_iSampleKind))
+        return files;
+    CFileSelectorInfo& info = g_pFileSubsystem->GetSelectorInfo(s_iSampleKind);
+    SFileSelectParams params = GetFileSelectParams(s_iMultipleSelectMode);
+    params.LoadTitle(eAddSamplesTitleText);
+    params.SetPattern(CStr(L"*.SMP"));
+    params.SetMultiSelect(true);
+    params.SetMustExist(true);
+    CFileSpec start;
+    start.SetFolder(info.GetSpec().GetFolder());
+    start.SetFileName(CStr(L"*.SMP"));
+    CFileSelector selector(params, start.GetPath(), &info, 0, CStr(), pParent);
+    if (!selector.Run())
+        return files;
+    std::vector<CStr> paths = selector.GetSelectedPaths();
+    if (paths.empty() && !selector.GetChosenPath().IsEmpty())
+        paths.push_back(selector.GetChosenPath());
+    for (CStr const& sPath : paths)
+        files.emplace_back(sPath);
+    return files;
+}
 
 CStr SingleLineEnds(CStr s)
 {
@@ -273,8 +301,11 @@ SPackageUnit PackageUnitOf(CInstrumentSystemBase& system)
         unit.m_info = pConfig->GetInfoFile();
         unit.m_cal = pConfig->GetCalFile();
     }
-    if (auto const& pLog = system.GetInstLog())
-        unit.m_log = pLog->GetFilePattern();
+    // The log's own file: its pattern names it as a case-blind system would.
+    if (auto const& pLog = system.GetInstLog(); pLog && pLog->GetConfig())
+        if (auto const pData = pLog->GetConfig()->GetData().lock())
+            if (auto const* pFile = dynamic_cast<CInstLogFile const*>(pData.get()))
+                unit.m_log = pFile->GetLogFile();
     unit.m_fnWriteInfo = [&system] { system.WriteInfoFile(); };
     return unit;
 }
@@ -436,12 +467,7 @@ int CProblemDiagnosticDlg::OnSelChange(zEvent*)
 
 int CProblemDiagnosticDlg::OnAdd(zEvent*)
 {
-    SReportFileChoice choice;
-    choice.m_uiTitleText = eAddSamplesTitleText;
-    choice.m_iKind = s_iSampleKind;
-    choice.m_sPattern = CStr(L"*.SMP");
-    choice.m_fMustExist = true;
-    std::vector<CFileSpec> const added = ChooseReportFiles(choice);
+    std::vector<CFileSpec> const added = ChooseSamples(GetSafeWnd());
     if (added.empty())
         return 1;
     int const iSelected = m_pList->GetCurSel();

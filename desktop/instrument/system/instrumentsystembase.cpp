@@ -154,6 +154,7 @@ CInstrumentSystemBase::CInstrumentSystemBase(CInstrumentComBase* pStartup)
 
 CInstrumentSystemBase::~CInstrumentSystemBase()
 {
+    *m_pAlive = false;
     m_ScheduleTimer.Stop();
     if (m_pBoundMenu)
     {
@@ -203,7 +204,11 @@ void CInstrumentSystemBase::EditProblemDiagnostics()
     if (!m_pProblemDiagnostics)
         return;
     m_pProblemDiagnostics->ReloadFromFile();
-    if (m_pProblemDiagnostics->Edit(*this))
+    std::shared_ptr<bool> const pAlive = m_pAlive;
+    bool const fConfirmed = m_pProblemDiagnostics->Edit(*this);
+    if (!*pAlive)
+        return;
+    if (fConfirmed)
         m_pProblemDiagnostics->SaveToFile();
     else
         m_pProblemDiagnostics->ReloadFromFile();

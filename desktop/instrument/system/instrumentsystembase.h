@@ -219,6 +219,9 @@ private:
     zMenu* m_pBoundMenu = nullptr;
     std::unique_ptr<CUnitDiagSchedule> m_pSchedule;
     std::unique_ptr<CUnitProblemDiagnostics> m_pProblemDiagnostics;
+    // False once the system is gone: a program that ends while one of the system's dialogs
+    // runs deletes the system under it.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
     std::vector<std::unique_ptr<CModelessOwner>> m_scheduleDialogs;
     std::vector<std::shared_ptr<CInstrumentControllerBase>> m_controllers;
     CInstrumentControllerBase* m_pSchedController = nullptr;
