@@ -32,6 +32,8 @@ namespace
 constexpr int s_iPackageKind = 17;
 constexpr int s_iSampleKind = 1;
 constexpr int s_iMultipleSelectMode = 3;
+constexpr int s_iSampleFileType = 1;
+constexpr unsigned int eAllDocumentsText = 1330;
 constexpr int s_iMaxTextLength = 4000;
 // Where each user text is edited, in the order of the texts.
 constexpr std::array<int, CProblemDiagnosticData::eUserTexts> s_aiTextIds = {2500, 2503, 2501, 2502,
@@ -60,6 +62,7 @@ std::vector<CFileSpec> ChooseSamples(CWnd* pParent)
     start.SetFolder(info.GetSpec().GetFolder());
     start.SetFileName(CStr(L"*.SMP"));
     CFileSelector selector(params, start.GetPath(), &info, 0, CStr(), pParent);
+    selector.SetTypeFilters({s_iSampleFileType}, CStr(eAllDocumentsText));
     if (!selector.Run())
         return files;
     std::vector<CStr> paths = selector.GetSelectedPaths();
