@@ -180,10 +180,12 @@ bool WriteArchive(CFileSpec const& archive, std::vector<SEntry> const& entries)
         zip_open(archive.GetNativePath().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &iOpenError);
     if (!pArchive)
     {
+        int const iErrno = errno;
         zip_error_t error;
         zip_error_init_with_code(&error, iOpenError);
-        CMsgBox::ShowFileError(SystemError(&error), archive);
+        int const iError = SystemError(&error);
         zip_error_fini(&error);
+        CMsgBox::ShowFileError(iError != 0 ? iError : iErrno, archive);
         return false;
     }
     if (!AddEntries(pArchive, entries) || zip_close(pArchive) != 0)
