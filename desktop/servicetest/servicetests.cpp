@@ -3,6 +3,7 @@
 #include "framehooks.h"
 #include "instinit4170.h"
 #include "instrumentsystembase.h"
+#include "probdiag.h"
 #include "reportfilecommands.h"
 #include "scranlstep.h"
 #include "scrfamily.h"
@@ -27,6 +28,7 @@ void InstallServiceTests()
     CInstrumentSystemBase::SetServiceTestDocumentsOpener(&OpenServiceTestDocuments);
     CScrAnlStep::SetEditor(&EditScriptStep);
     SetFrameSamples(&WrapFrameSamples(GetFrameSamples()));
+    SetProblemDiagnosticsFactory(&MakeProblemDiagnostics);
 }
 
 void ShutDownServiceTests()

@@ -21,6 +21,7 @@
 //  21  a service-test document's parts: sample information, analysis conditions, report
 //      options, report list
 //  22  a service-test run's monitor record
+//  23  the problem-diagnostic texts of a unit
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
 // desktop/spc/tests/fuzz_spcrecords.cpp, desktop/servicetest/tests/fuzz_servicetest.cpp,
@@ -34,7 +35,7 @@
 
 #include "fuzztrials.h"
 
-using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 23>;
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 24>;
 
 inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
 {

@@ -37,6 +37,9 @@ NHooks::CRegistration const s_hookCalFileChooser("CInstrumentSystemBase::SetCalF
 NHooks::CRegistration const
     s_hookScheduleHooks("CInstrumentSystemBase::SetScheduleHooks", []
                         { return g_pfnRunScheduled != nullptr && g_pfnEditSchedule != nullptr; });
+TProblemDiagnosticsFactory g_pfnProblemDiagnostics = nullptr;
+NHooks::CRegistration const s_hookProblemDiagnostics("SetProblemDiagnosticsFactory",
+                                                     &g_pfnProblemDiagnostics);
 NHooks::CRegistration const s_hookServiceControllers("SetServiceControllersMaker",
                                                      &g_pfnServiceControllers);
 
@@ -151,6 +154,7 @@ CInstrumentSystemBase::CInstrumentSystemBase(CInstrumentComBase* pStartup)
 
 CInstrumentSystemBase::~CInstrumentSystemBase()
 {
+    *m_pAlive = false;
     m_ScheduleTimer.Stop();
     if (m_pBoundMenu)
     {
@@ -162,6 +166,7 @@ CInstrumentSystemBase::~CInstrumentSystemBase()
         delete m_pStartup;
     m_scheduleDialogs.clear();
     m_pSchedule.reset();
+    m_pProblemDiagnostics.reset();
     if (m_pConfig)
         ForgetConfigManager(m_pConfig.get());
     m_pConfig.reset();
@@ -183,6 +188,8 @@ void CInstrumentSystemBase::SetConfig(std::shared_ptr<CInstConfigBase> pConfig, 
 
 void CInstrumentSystemBase::InitDiagnostics()
 {
+    if (g_pfnProblemDiagnostics && m_pConfig && !m_pProblemDiagnostics)
+        m_pProblemDiagnostics = g_pfnProblemDiagnostics(m_pConfig);
     TDiagScheduleFactory const pfn = GetDiagScheduleFactory();
     if (!pfn || !m_pConfig)
         return;
@@ -190,6 +197,31 @@ void CInstrumentSystemBase::InitDiagnostics()
     if (m_pSchedule)
         m_pSchedule->CreateFolders();
     m_ScheduleTimer.SetHandler(this);
+}
+
+void CInstrumentSystemBase::EditProblemDiagnostics()
+{
+    if (!m_pProblemDiagnostics)
+        return;
+    m_pProblemDiagnostics->ReloadFromFile();
+    std::shared_ptr<bool> const pAlive = m_pAlive;
+    bool const fConfirmed = m_pProblemDiagnostics->Edit(*this);
+    if (!*pAlive)
+        return;
+    if (fConfirmed)
+        m_pProblemDiagnostics->SaveToFile();
+    else
+        m_pProblemDiagnostics->ReloadFromFile();
+}
+
+void SetProblemDiagnosticsFactory(TProblemDiagnosticsFactory pfn)
+{
+    g_pfnProblemDiagnostics = pfn;
+}
+
+TProblemDiagnosticsFactory GetProblemDiagnosticsFactory()
+{
+    return g_pfnProblemDiagnostics;
 }
 
 void CInstrumentSystemBase::SetScheduleHooks(TScheduleHook pfnRun, TScheduleHook pfnEdit)
@@ -484,6 +516,9 @@ int CInstrumentSystemBase::OnServiceCommand(zEvent* pEvent)
     {
     case eEditScheduleOffset:
         EditDiagnosticSchedule();
+        break;
+    case eProblemDiagnosticsOffset:
+        EditProblemDiagnostics();
         break;
     case 6:
         pfn = g_pfnOpenDocuments;

@@ -18,6 +18,7 @@
 #include "instconfigbase.h"
 #include "tm1shot.h"
 #include "unitdiagschedule.h"
+#include "unitprobdiag.h"
 #include "unitwindows.h"
 
 #include <cstdint>
@@ -82,6 +83,7 @@ public:
         eManualOffset = 0,
         eInstrumentWindowOffset = 1,
         eEditScheduleOffset = 20,
+        eProblemDiagnosticsOffset = 21,
         eServiceFirstOffset = 6,
         eServiceLastOffset = 10,
         eRestoreCalOffset = 90,
@@ -163,6 +165,9 @@ public:
     // stopped and the command does nothing.
     void RunScheduledStarts();
     void EditDiagnosticSchedule();
+    // Reloaded, the package dialog, saved when confirmed and reloaded otherwise.
+    void EditProblemDiagnostics();
+    CUnitProblemDiagnostics* GetProblemDiagnostics() const { return m_pProblemDiagnostics.get(); }
     using TScheduleHook = void (*)(CInstrumentSystemBase& system);
     static void SetScheduleHooks(TScheduleHook pfnRun, TScheduleHook pfnEdit);
     // A countdown dialog of a scheduled start: it closes when the system goes, before the
@@ -213,6 +218,10 @@ private:
     std::shared_ptr<CInstConfigBase> m_pConfig;
     zMenu* m_pBoundMenu = nullptr;
     std::unique_ptr<CUnitDiagSchedule> m_pSchedule;
+    std::unique_ptr<CUnitProblemDiagnostics> m_pProblemDiagnostics;
+    // False once the system is gone: a program that ends while one of the system's dialogs
+    // runs deletes the system under it.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
     std::vector<std::unique_ptr<CModelessOwner>> m_scheduleDialogs;
     std::vector<std::shared_ptr<CInstrumentControllerBase>> m_controllers;
     CInstrumentControllerBase* m_pSchedController = nullptr;

@@ -1996,6 +1996,119 @@ TEST_F(CProgramTest, SavesTheDemoUnitsCalibrationToAFileAndRestoresIt)
     EXPECT_TRUE(std::filesystem::exists(hardware / "Demo1LAST.CAL"));
 }
 
+// The demo unit's problem-diagnostic package through its menu: five texts typed, two samples
+// added, the archive made under the proposed name in the package folder, OK. unzip tests it;
+// Python's zipfile lists the user information (UTF-16 with its mark, the headings, "\n" line
+// ends alone), the samples, the settings, information, log and calibration files, each as its
+// source. Started again, the dialog has the texts back: a second package carries them.
+TEST_F(CProgramTest, TheUnitMenuMakesAProblemDiagnosticPackage)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1);
+    ASSERT_FALSE(program.empty());
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, (m_dir / "data" / "one.smp").string()},
+                  {}, m_dir / "volumes.txt"),
+              0);
+    std::filesystem::copy_file(m_dir / "data" / "one.smp", m_dir / "data" / "two.smp");
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    auto const typed = [](int iId, std::string const& sText)
+    {
+        std::string s = "click=" + std::to_string(iId);
+        for (char c : sText)
+            s += c == ' ' ? std::string(",space") : std::string(",") + c;
+        return s + ",";
+    };
+    std::string const sKeys = typed(2500, "ann") + typed(2503, "it leaks") + typed(2501, "lab") +
+                              typed(2502, "555") + typed(2506, "ann") + typed(2508, "note") +
+                              "click=2510," + TypedIntoTheSelector("one.smp") + ",click=2510," +
+                              TypedIntoTheSelector("two.smp") + ",click=2504,click=2124,click=1";
+    ASSERT_EQ(Run({program.string(), "--units-report", (m_dir / "units.txt").string(),
+                   "--answer-messages", messages.string(), "--unit-command", "4021", "--keys-after",
+                   "50", sKeys},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0)
+        << ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_NE(ReadFile(m_dir / "units.txt").find("item 4021 enabled " + ProgramText(30324) + "\n"),
+              std::string::npos);
+    auto const archives = [&]
+    {
+        std::vector<std::filesystem::path> v;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(m_dir))
+            if (entry.path().extension() == ".zip")
+                v.push_back(entry.path());
+        return v;
+    };
+    std::vector<std::filesystem::path> const made = archives();
+    ASSERT_EQ(made.size(), 1u) << ReadFile(out);
+    EXPECT_TRUE(std::regex_match(made[0].filename().string(),
+                                 std::regex(R"(ProblemDiagnostics_Demo1_\d{4}-\d{2}-\d{2}\.zip)")))
+        << made[0];
+    EXPECT_EQ(made[0].parent_path(), m_dir);
+    EXPECT_EQ(Run({"/usr/bin/unzip", "-tq", made[0].string()}, {}), 0);
+
+    std::filesystem::path const lister = m_dir / "list.py";
+    std::ofstream(lister) << "import sys, zipfile\n"
+                             "z = zipfile.ZipFile(sys.argv[1])\n"
+                             "z.extractall(sys.argv[2])\n"
+                             "for n in z.namelist(): print('entry', n)\n"
+                             "raw = z.read('UserInformation.TXT')\n"
+                             "print('mark', raw[:2].hex())\n"
+                             "text = raw.decode('utf-16')\n"
+                             "print('cr', '\\r' in text)\n"
+                             "for l in text.split('\\n'): print('line', l)\n";
+    auto const list = [&](std::filesystem::path const& archive, std::filesystem::path const& into)
+    {
+        std::filesystem::path const listing = m_dir / "listing.txt";
+        EXPECT_EQ(Run({VTR_PYTHON_EXE, lister.string(), archive.string(), into.string()},
+                      {"PYTHONIOENCODING=utf-8"}, listing),
+                  0);
+        return ReadFile(listing);
+    };
+    std::string const sListing = list(made[0], m_dir / "unpacked");
+    std::string const sLines = "line " + ProgramText(2909) + "ann\nline " + ProgramText(2910) +
+                               "it leaks\nline " + ProgramText(2911) + "lab\nline " +
+                               ProgramText(2912) + "555\nline " + ProgramText(2913) + "ann\n";
+    EXPECT_NE(sListing.find("mark fffe\ncr False\n" + sLines + "line " + ProgramText(2914) +
+                            "note\nline \n"),
+              std::string::npos)
+        << sListing;
+    std::filesystem::path const hardware = m_dir / "Hardware";
+    std::vector<std::pair<std::string, std::filesystem::path>> const sources = {
+        {"one.smp", m_dir / "data" / "one.smp"},
+        {"two.smp", m_dir / "data" / "two.smp"},
+        {"infoDemo1.dat", hardware / "infoDemo1.dat"},
+        {"calDemo1.dat", hardware / "calDemo1.dat"}};
+    for (auto const& [sName, source] : sources)
+    {
+        EXPECT_NE(sListing.find("entry " + sName + "\n"), std::string::npos) << sName << sListing;
+        EXPECT_EQ(ReadFile(m_dir / "unpacked" / sName), ReadFile(source)) << sName;
+    }
+    // The settings as they stood then: the program adds to them when it ends.
+    std::istringstream settings(ReadFile(m_dir / "unpacked" / "4175.INI"));
+    std::string const sSettingsNow = ReadFile(m_dir / "4175.INI");
+    for (std::string sLine; std::getline(settings, sLine);)
+        EXPECT_NE(sSettingsNow.find(sLine + "\n"), std::string::npos) << sLine;
+    EXPECT_NE(sListing.find("entry 4175.INI\nentry infoDemo1.dat\nentry Demo1.log\n"),
+              std::string::npos)
+        << sListing;
+    // The log as it stood then: the program appends to it.
+    EXPECT_EQ(ReadFile(hardware / "Demo1.log").rfind(ReadFile(m_dir / "unpacked" / "Demo1.log"), 0),
+              0u);
+
+    std::filesystem::remove(made[0]);
+    ASSERT_EQ(Run({program.string(), "--units-report", (m_dir / "units.txt").string(),
+                   "--answer-messages", messages.string(), "--unit-command", "4021", "--keys-after",
+                   "50", "click=2504,click=2124,click=2"},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    ASSERT_TRUE(std::filesystem::exists(made[0])) << ReadFile(out);
+    EXPECT_NE(list(made[0], m_dir / "again").find(sLines + "line " + ProgramText(2914) + "\n"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(hardware / "probdiagDemo1.dat"));
+}
+
 // The unit menu's commands that report chosen files: each opens its file selection, and the
 // one for sample files is offered only in service mode.
 TEST_F(CProgramTest, TheUnitMenuReportsChosenFiles)

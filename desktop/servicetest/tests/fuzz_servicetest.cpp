@@ -1,9 +1,11 @@
 // The service-test records as a trial of the desktop's fuzz target (selector 12,
 // fuzz_desktop.h): the input's first byte chooses the reader (the collected data, one of its
 // tables, a data block, a script element with its steps), the rest is its stored image. A
-// record that reads is written, and what it writes must read back and write alike.
+// record that reads is written, and what it writes must read back and write alike. The
+// problem-diagnostic texts (selector 23) are read alike.
 #include "fuzz_desktop.h"
 #include "fuzz_records.h"
+#include "probdiag.h"
 #include "scranlscript.h"
 #include "scrcollecteddata.h"
 #include "scrfamily.h"
@@ -38,5 +40,12 @@ void ServiceTestTrial(std::string const& bytes)
     }
 }
 
+void ProblemDiagnosticTrial(std::string const& bytes)
+{
+    ReadWriteRead<CProblemDiagnosticData>(bytes, static_cast<CFileManager*>(nullptr));
+}
+
 [[maybe_unused]] bool const s_fRegistered = TDesktopFuzzTrials::Register(12, ServiceTestTrial);
+[[maybe_unused]] bool const s_fProblemDiagnostics =
+    TDesktopFuzzTrials::Register(23, ProblemDiagnosticTrial);
 } // namespace

@@ -9,3 +9,8 @@ TEST(ServiceTestFuzz, CorpusReplays)
     EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {12}), 8u); // the seeds
     EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {22}), 5u);
 }
+
+TEST(ServiceTestFuzz, ProblemDiagnosticCorpusReplays)
+{
+    EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {23}), 2u); // the seeds
+}

@@ -138,13 +138,60 @@ TEST_F(InstrumentSystem, ABusyUnitGreysItsCalibrationFilesAndSaysWhy)
     system.RemoveUnitMenu(1);
 }
 
+namespace
+{
+std::vector<std::string> g_aDiagnosticCalls;
+bool g_fConfirmed = false;
+
+class CFakeProblemDiagnostics : public CUnitProblemDiagnostics
+{
+public:
+    bool ReloadFromFile() override { return Note("reload"); }
+    bool SaveToFile() override { return Note("save"); }
+    bool Edit(CInstrumentSystemBase&) override { return Note("edit") && g_fConfirmed; }
+
+private:
+    static bool Note(char const* psz)
+    {
+        g_aDiagnosticCalls.emplace_back(psz);
+        return true;
+    }
+};
+
+std::unique_ptr<CUnitProblemDiagnostics>
+MakeFakeDiagnostics(std::shared_ptr<CInstConfigBase> const&)
+{
+    return std::make_unique<CFakeProblemDiagnostics>();
+}
+} // namespace
+
+// The unit's problem-diagnostic command: the texts read again, the dialog, and the texts kept
+// when it is confirmed or read again to drop the edits.
+TEST_F(InstrumentSystem, TheProblemDiagnosticCommandSavesOnlyConfirmedTexts)
+{
+    SetProblemDiagnosticsFactory(&MakeFakeDiagnostics);
+    CFileSystem system(m_Calls);
+    SetProblemDiagnosticsFactory(nullptr);
+    system.BuildUnitMenu(2, 1, 1021);
+    system.RegisterServiceCommands();
+    for (bool fConfirmed : {true, false})
+    {
+        g_fConfirmed = fConfirmed;
+        g_aDiagnosticCalls.clear();
+        m_Rig.m_Host.m_Menu.FireEvent(nullptr, eEventCommand, 4121);
+        EXPECT_EQ(g_aDiagnosticCalls,
+                  (std::vector<std::string>{"reload", "edit", fConfirmed ? "save" : "reload"}));
+    }
+    system.RemoveUnitMenu(1);
+}
+
 TEST_F(InstrumentSystem, ServiceCommandsAreEnabledOnlyInServiceMode)
 {
     CFileSystem system(m_Calls);
     system.BuildUnitMenu(2, 1, 1021);
     CMenu* pPopup = m_Rig.m_Host.m_Menu.GetSubMenu(1);
     ASSERT_NE(pPopup, nullptr);
-    for (unsigned int uId : {4106u, 4108u, 4109u, 4110u, 4119u, 4120u})
+    for (unsigned int uId : {4106u, 4108u, 4109u, 4110u, 4119u, 4120u, 4121u})
         pPopup->AppendItem(uId, L"service");
     system.RegisterServiceCommands();
     for (bool fService : {false, true})
@@ -154,7 +201,7 @@ TEST_F(InstrumentSystem, ServiceCommandsAreEnabledOnlyInServiceMode)
         m_Rig.m_Host.m_Menu.FireEvent(nullptr, eEventCommandUpdate, 4106);
         for (unsigned int uId : {4106u, 4108u, 4109u, 4110u})
             EXPECT_EQ((pPopup->GetMenuState(uId) & CMenu::eGrayed) == 0, fService);
-        for (unsigned int uId : {4119u, 4120u})
+        for (unsigned int uId : {4119u, 4120u, 4121u})
             EXPECT_EQ(pPopup->GetMenuState(uId) & CMenu::eGrayed, 0);
     }
     system.RemoveUnitMenu(1);
