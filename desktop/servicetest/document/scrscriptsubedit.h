@@ -49,7 +49,10 @@ public:
     {
         eTextEdit = 30265,
         eTextView = 30266,
-        eTextClearQuestion = 2387
+        eTextClearQuestion = 2387,
+        eTextImportTitle = 2082,
+        eTextImportInsideBlock = 2562,
+        eTextImportIncompatible = 2563
     };
     static constexpr TColorRef s_crBlock = 0xFF0000;
 
@@ -67,6 +70,9 @@ public:
     int OnDelete(zEvent* pEvent = nullptr);
     int OnClear(zEvent* pEvent = nullptr);
     int OnCopy(zEvent* pEvent = nullptr);
+    // The steps of another script (a document's or stand-alone conditions') inserted from
+    // the selected line, outside every block, when each step's recording fits this script's.
+    int OnImport(zEvent* pEvent = nullptr);
     int OnMoveUp(zEvent* = nullptr) { return Move(-1); }
     int OnMoveDown(zEvent* = nullptr) { return Move(1); }
     int Move(int iBy);

@@ -1,19 +1,25 @@
 // The step editors in the window model: which fields a wait's type enables, the set-valves
 // buttons, and the recording editors' refusals and their care for the script's tables.
+#include "documentlog.h"
+#include "filemanager.h"
 #include "logger.h"
 #include "mainframe.h"
+#include "reportfilecommands.h"
+#include "scranalysiscond.h"
 #include "scranlscript.h"
 #include "scrfamily.h"
 #include "scrreportopt.h"
 #include "scrrptlistedit.h"
 #include "scrscriptsubedit.h"
 #include "scrstepeditors.h"
+#include "tempdir.h"
 #include "winbase.h"
 #include "wininput.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <vector>
@@ -384,11 +390,133 @@ TEST_F(CScrStepListTest, TheEmptyLineAndAReadOnlyListOfferOnlyWhatTheyMay)
         });
     m_input.Click(eIdOk);
     Run(false);
-    EXPECT_EQ(empty, (std::vector<bool>{true, false, false, true, false, false}));
+    EXPECT_EQ(empty, (std::vector<bool>{true, false, false, true, false, true}));
     EXPECT_EQ(readOnly, (std::vector<bool>{false, true, false, false, false, false}));
     EXPECT_TRUE(fEditorUp);
     EXPECT_FALSE(fEditorField);
 }
+// The chooser of the import: the one file the test gives, counted.
+CFileSpec s_importFile;
+int s_iImportChoices = 0;
+std::vector<CFileSpec> ChooseImportFile(SReportFileChoice const&)
+{
+    ++s_iImportChoices;
+    return {s_importFile};
+}
+// The file whose open error was shown.
+CStr s_sFileError;
+void RecordFileError(int, CStr const& sPath)
+{
+    s_sFileError = sPath;
+}
+
+std::unique_ptr<CScrAnlRecordStart> Recording(std::uint32_t uiSignal)
+{
+    auto p = std::make_unique<CScrAnlRecordStart>();
+    p->m_Record.Select(0, uiSignal == 0);
+    p->m_Record.Select(1, uiSignal == 1);
+    return p;
+}
+
+// Stand-alone conditions of a wait, a recording of pressure with a wait inside, imported
+// into a script at its selected line; outside every block, and only when their recording
+// records what this script's of that name does.
+TEST_F(CScrStepListTest, ImportsAnotherScriptsStepsOnlyOutsideBlocksAndWithFittingRecordings)
+{
+    CTempDir dir;
+    CFileManager hub(CStr(L"4175"), true);
+    SetDocumentFileManager(&hub);
+    TChooseReportFiles const pfnPrevious = SetReportFileChooser(&ChooseImportFile);
+    SetFileErrorShower(&RecordFileError);
+    CFileSpec const sac(CStr(dir.Folder() + L"steps.SAC"));
+    std::vector<std::uint16_t> sourceKinds;
+    {
+        CScrAnalysisCond source(0, &hub, sac, CCoordSubset::eModeEdit);
+        CScrAnlScript& script = source.GetScript();
+        script.InsertStep(std::make_unique<CScrAnlWaitStep>(), 0);
+        script.InsertStep(Recording(0), 1);
+        script.InsertStep(std::make_unique<CScrAnlWaitStep>(), 2);
+        script.InsertStep(std::make_unique<CScrAnlRecordStop>(), 3);
+        for (CScrAnlStep const* p : script.GetStepArray())
+            sourceKinds.push_back(p->GetKind());
+        ASSERT_EQ(source.Save(CFileSpec()), 1);
+    }
+    CFileSpec const notContainer(CStr(dir.Folder() + L"text.SAC"));
+    std::ofstream(dir.Path() / "text.SAC") << "not a container";
+    using K = CScrAnlStep;
+    struct SCase
+    {
+        char const* m_pszName;
+        std::vector<std::uint16_t> m_kinds; // the script's, a recording of temperature
+        int m_iSelect;
+        CFileSpec m_file;
+        unsigned m_uText; // the refusal's; 0: the steps go in
+        int m_iChoices;
+    };
+    unsigned const uOpenError = 1; // the file's own open error
+    SCase const cases[] = {
+        {"InsideARepeat",
+         {K::eRepeatStart, K::eWait, K::eRepeatStop},
+         1,
+         sac,
+         CScrAnlScriptSubedit::eTextImportInsideBlock,
+         0},
+        {"OtherSignals",
+         {K::eRecordStart, K::eRecordStop},
+         2,
+         sac,
+         CScrAnlScriptSubedit::eTextImportIncompatible,
+         1},
+        {"NoContainer", {K::eWait}, 0, notContainer, uOpenError, 1},
+        {"BetweenTwoWaits", {K::eWait, K::eWait}, 1, sac, 0, 1},
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        m_script.Clear();
+        for (std::uint16_t const uwKind : c.m_kinds)
+            Append(uwKind == K::eRecordStart
+                       ? Recording(1)
+                       : GetScriptTypeTable(0).m_ppStepPrototypes[uwKind]->Clone());
+        std::vector<CScrAnlStep*> const before = m_script.GetStepArray();
+        s_importFile = c.m_file;
+        s_iImportChoices = 0;
+        std::size_t const nMessages = Messages().size();
+        At([&c](CScrAnlScriptSubedit& e) { e.Select(c.m_iSelect); });
+        m_input.Click(CScrAnlScriptSubedit::eImport);
+        Run();
+        EXPECT_EQ(s_iImportChoices, c.m_iChoices);
+        std::vector<std::wstring> const texts = Messages();
+        if (c.m_uText == uOpenError)
+        {
+            EXPECT_EQ(m_script.GetStepArray(), before);
+            EXPECT_EQ(s_sFileError.Text(), c.m_file.GetPath().Text());
+            continue;
+        }
+        if (c.m_uText != 0)
+        {
+            EXPECT_EQ(m_script.GetStepArray(), before);
+            ASSERT_EQ(texts.size(), nMessages + 1);
+            EXPECT_EQ(texts.back(), c.m_uText == CScrAnlScriptSubedit::eTextImportIncompatible
+                                        ? CStr(FormatFromStringId(c.m_uText) % L"Continuous").Text()
+                                        : CStr(c.m_uText).Text());
+            continue;
+        }
+        EXPECT_EQ(texts.size(), nMessages);
+        std::vector<std::uint16_t> kinds;
+        for (CScrAnlStep const* p : m_script.GetStepArray())
+            kinds.push_back(p->GetKind());
+        EXPECT_EQ(kinds, (std::vector<std::uint16_t>{K::eWait, K::eWait, K::eRecordStart, K::eWait,
+                                                     K::eRecordStop, K::eWait}));
+        EXPECT_EQ(m_script.GetStep(0), before[0]);
+        EXPECT_EQ(m_script.GetStep(5), before[1]);
+        ASSERT_NE(m_script.GetTableList().Find(CStr(L"Continuous")), nullptr);
+    }
+    SetReportFileChooser(pfnPrevious);
+    SetFileErrorShower(nullptr);
+    SetDocumentFileManager(nullptr);
+}
+
 // The report list in the report options' form, hosted by a dialog of that template: a log,
 // an item list and a second log.
 class CReportListHost : public CVXFormDialog
