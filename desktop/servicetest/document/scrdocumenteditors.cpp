@@ -1,12 +1,17 @@
 #include "scrdocumenteditors.h"
 
+#include "buttonfield.h"
 #include "checkfield.h"
 #include "container.h"
 #include "editfield.h"
 #include "listboxfield.h"
+#include "msgbox.h"
 #include "numericeditfield.h"
+#include "reportfilecommands.h"
 #include "sampleinfoeditors.h"
+#include "samplelog.h"
 #include "scranalysiscond.h"
+#include "scrfamily.h"
 #include "scrreportopt.h"
 #include "scrrptlistedit.h"
 #include "scrsample.h"
@@ -56,8 +61,15 @@ CScrSimpleSampleEditor::CScrSimpleSampleEditor(CContainer* pFrame, CScrSample& d
 }
 
 CScrSmpInfoEditor::CScrSmpInfoEditor(CContainer* pFrame, CScrSampleInfo& info)
-    : CVXIEditor(eTemplateId, pFrame, &info, info.GetFileManager(), info.GetFileSpec().GetPath())
+    : CVXIEditor(eTemplateId, pFrame, &info, info.GetFileManager(), info.GetFileSpec().GetPath()),
+      m_Info(info)
 {
+    if (GetWnd() && GetWnd()->GetDlgItem(eAddComment))
+    {
+        auto* pButton = new CVXButtonField(eAddComment);
+        AddField(pButton);
+        pButton->AddHandler(this, &CScrSmpInfoEditor::OnAddComment, eEventClick, 0);
+    }
     AddTestAndOperator(*this, info);
     AddField(new CVXTextEditField(ePrefix, &info.m_sShortText, ePrefixChars));
     AddField(new CVXTextEditField(eComments, &info.m_sComments, 512,
@@ -68,6 +80,14 @@ CScrSmpInfoEditor::CScrSmpInfoEditor(CContainer* pFrame, CScrSampleInfo& info)
     pNumber->SetLimits(CScrSampleInfo::eMinNumber, CScrSampleInfo::eMaxNumber);
     AddField(pNumber);
     BindFields();
+}
+
+int CScrSmpInfoEditor::OnAddComment(zEvent*)
+{
+    if (std::shared_ptr<CSampleLog> const& pLog = m_Info.GetSampleLog();
+        pLog && pLog->AddUserComment(GetWnd()))
+        SetModified(true);
+    return 1;
 }
 
 int CScrPartTitleEditor::TemplateOf(CScrSegmentedPart const& part)
@@ -88,6 +108,7 @@ CScrPartTitleEditor::CScrPartTitleEditor(CContainer* pFrame, CScrSegmentedPart& 
     auto* pConditions = dynamic_cast<CScrAnalysisCond*>(&part);
     if (pConditions)
         m_pSteps = new CScrAnlScriptSubedit(this, pConditions->GetScript(), part.IsEditable());
+    new CScrPartFilesSubEdit(this, part, m_pReports);
     BindFields();
     if (m_pSteps)
     {
@@ -99,4 +120,93 @@ CScrPartTitleEditor::CScrPartTitleEditor(CContainer* pFrame, CScrSegmentedPart& 
         m_pReports->GetField()->Fill();
         m_pReports->UpdateButtons();
     }
+}
+
+CScrPartFilesSubEdit::CScrPartFilesSubEdit(CVXBaseView* pOwner, CScrSegmentedPart& part,
+                                           CScrRptListSubEdit* pReports)
+    : CSubEditor(pOwner), m_Part(part), m_pReports(pReports)
+{
+    if (pOwner)
+        pOwner->AddSubEditor(this);
+    CWnd* pWnd = pOwner ? pOwner->GetWnd() : nullptr;
+    struct SButton
+    {
+        int m_iId;
+        int (CScrPartFilesSubEdit::*m_pfn)(zEvent*);
+    };
+    SButton const buttons[] = {{eLoad, &CScrPartFilesSubEdit::OnLoad},
+                               {eAddReports, &CScrPartFilesSubEdit::OnAddReports},
+                               {eSaveAs, &CScrPartFilesSubEdit::OnSaveAs}};
+    for (SButton const& b : buttons)
+        if (pWnd && pWnd->GetDlgItem(b.m_iId) && (b.m_iId != eAddReports || IsReportOptions()))
+        {
+            auto* pButton = new CVXButtonField(b.m_iId);
+            AddField(pButton);
+            pButton->AddHandler(this, b.m_pfn, eEventClick, 0);
+        }
+}
+
+CFileSpec CScrPartFilesSubEdit::Choose(unsigned int uiTitle, bool fSave) const
+{
+    std::uint32_t const iFamily = m_Part.GetFamily();
+    bool const fFamily1 = iFamily == 1;
+    SReportFileChoice choice;
+    choice.m_uiTitleText = uiTitle;
+    choice.m_iKind = 3;
+    choice.m_sPattern =
+        IsReportOptions() ? GetReportOptPattern(iFamily) : GetAnalysisCondPattern(iFamily);
+    choice.m_iFilterType = IsReportOptions() ? (fFamily1 ? 25 : 20) : (fFamily1 ? 24 : 19);
+    if (!fSave)
+        choice.m_iSecondFilterType = fFamily1 ? 23 : 18;
+    choice.m_fMustExist = !fSave;
+    std::vector<CFileSpec> const files = ChooseReportFiles(choice);
+    return files.empty() ? CFileSpec() : files.front();
+}
+
+int CScrPartFilesSubEdit::OnLoad(zEvent*)
+{
+    CFileSpec const file =
+        Choose(IsReportOptions() ? eTextLoadReportOptions : eTextLoadConditions, false);
+    if (file.IsEmpty())
+        return 1;
+    // A refused file has shown its error on the way (the part's own file has none).
+    if (m_Part.LoadFrom(file, CCoordSubset::eModeReadOnly) == 0)
+        return 1;
+    auto* pEditor = dynamic_cast<Editor*>(m_pOwner);
+    if (auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr)
+        pFrame->RefreshAll();
+    else if (m_pOwner)
+        m_pOwner->RefreshFields();
+    if (m_pOwner)
+        m_pOwner->SetModified(true);
+    return 1;
+}
+
+int CScrPartFilesSubEdit::OnAddReports(zEvent*)
+{
+    if (!m_pReports)
+        return 1;
+    CFileSpec const file = Choose(eTextAddReports, false);
+    if (file.IsEmpty())
+        return 1;
+    // The other file as stand-alone report options, read only and closed again.
+    CScrReportOpt other(m_Part.GetFamily(), GetDocumentFileManager(), file,
+                        CCoordSubset::eModeReadOnly);
+    if (other.IsLoaded())
+        m_pReports->InsertCopies(other.GetList());
+    else
+        other.ShowOpenError();
+    return 1;
+}
+
+int CScrPartFilesSubEdit::OnSaveAs(zEvent*)
+{
+    CFileSpec const file =
+        Choose(IsReportOptions() ? eTextSaveReportOptionsAs : eTextSaveConditionsAs, true);
+    if (file.IsEmpty() || m_Part.Save(file) != 0)
+        return 1;
+    CMsgBox().Show(eTextSaveFailed, m_pOwner ? m_pOwner->GetWnd() : nullptr);
+    if (m_pOwner)
+        m_pOwner->SetModified(true);
+    return 1;
 }

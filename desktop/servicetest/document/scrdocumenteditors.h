@@ -6,8 +6,11 @@
 
 #include "editor.h"
 
+#include <cstdint>
+
 class CContainer;
 class CScrAnlScriptSubedit;
+class CFileSpec;
 class CScrRptListSubEdit;
 class CScrSegmentedPart;
 class CScrSample;
@@ -34,9 +37,16 @@ public:
         eComments = 1117,
         eSkippable = 1669,
         eNumber = 1670,
+        eAddComment = 1664,
         ePrefixChars = 2
     };
     CScrSmpInfoEditor(CContainer* pFrame, CScrSampleInfo& info);
+
+    // A comment of the user's into the document's log; modified when one was added.
+    int OnAddComment(zEvent* pEvent = nullptr);
+
+private:
+    CScrSampleInfo& m_Info;
 };
 
 // The editors of the analysis conditions (1122, title 1500) and of the report options (1124,
@@ -58,4 +68,43 @@ public:
 private:
     CScrRptListSubEdit* m_pReports = nullptr; // the options' reports, the view's
     CScrAnlScriptSubedit* m_pSteps = nullptr; // the conditions' steps, the view's
+};
+
+// The file buttons of the conditions' and the report options' editors, each where the
+// owner's template has it: load the part from another file (1661), add the reports of
+// another file (1662, report options only) and save the part as a stand-alone file (1663).
+class CScrPartFilesSubEdit : public CSubEditor
+{
+public:
+    enum : int
+    {
+        eLoad = 1661,
+        eAddReports = 1662,
+        eSaveAs = 1663
+    };
+    enum : unsigned int
+    {
+        eTextLoadConditions = 2082,
+        eTextAddReports = 2083,
+        eTextLoadReportOptions = 2086,
+        eTextSaveConditionsAs = 2088,
+        eTextSaveReportOptionsAs = 2089,
+        eTextSaveFailed = 2062
+    };
+    // pReports: the report list's sub-editor of the report options, null for the conditions.
+    CScrPartFilesSubEdit(CVXBaseView* pOwner, CScrSegmentedPart& part,
+                         CScrRptListSubEdit* pReports);
+
+    int OnLoad(zEvent* pEvent = nullptr);
+    int OnAddReports(zEvent* pEvent = nullptr);
+    int OnSaveAs(zEvent* pEvent = nullptr);
+
+private:
+    bool IsReportOptions() const { return m_pReports != nullptr; }
+    // The file chosen in the service folder, empty when none; with the documents' type
+    // listed beside the part's own unless it is a save.
+    CFileSpec Choose(unsigned int uiTitle, bool fSave) const;
+
+    CScrSegmentedPart& m_Part;
+    CScrRptListSubEdit* m_pReports;
 };

@@ -117,6 +117,13 @@ void CScrAnlScriptSubedit::FillLines()
     }
 }
 
+void CScrAnlScriptSubedit::Refresh()
+{
+    int const iSelected = GetSelection();
+    FillLines();
+    Select(iSelected);
+}
+
 int CScrAnlScriptSubedit::GetSelection() const
 {
     int const i = m_pList ? m_pList->GetField()->GetCurSel() : -1;

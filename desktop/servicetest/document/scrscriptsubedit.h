@@ -64,6 +64,8 @@ public:
     void Select(int iLine);
     void UpdateButtons();
     void FillLines();
+    // The lines of the script as it stands now, after a load replaced it.
+    void Refresh() override;
 
     int OnInsert(zEvent* pEvent = nullptr);
     int OnEdit(zEvent* pEvent = nullptr);

@@ -1,12 +1,12 @@
 // The step editors in the window model: which fields a wait's type enables, the set-valves
 // buttons, and the recording editors' refusals and their care for the script's tables.
-#include "documentlog.h"
 #include "filemanager.h"
 #include "logger.h"
 #include "mainframe.h"
 #include "reportfilecommands.h"
 #include "scranalysiscond.h"
 #include "scranlscript.h"
+#include "scrdocumenteditors.h"
 #include "scrfamily.h"
 #include "scrreportopt.h"
 #include "scrrptlistedit.h"
@@ -403,12 +403,6 @@ std::vector<CFileSpec> ChooseImportFile(SReportFileChoice const&)
     ++s_iImportChoices;
     return {s_importFile};
 }
-// The file whose open error was shown.
-CStr s_sFileError;
-void RecordFileError(int, CStr const& sPath)
-{
-    s_sFileError = sPath;
-}
 
 std::unique_ptr<CScrAnlRecordStart> Recording(std::uint32_t uiSignal)
 {
@@ -427,7 +421,6 @@ TEST_F(CScrStepListTest, ImportsAnotherScriptsStepsOnlyOutsideBlocksAndWithFitti
     CFileManager hub(CStr(L"4175"), true);
     SetDocumentFileManager(&hub);
     TChooseReportFiles const pfnPrevious = SetReportFileChooser(&ChooseImportFile);
-    SetFileErrorShower(&RecordFileError);
     CFileSpec const sac(CStr(dir.Folder() + L"steps.SAC"));
     std::vector<std::uint16_t> sourceKinds;
     {
@@ -490,7 +483,8 @@ TEST_F(CScrStepListTest, ImportsAnotherScriptsStepsOnlyOutsideBlocksAndWithFitti
         if (c.m_uText == uOpenError)
         {
             EXPECT_EQ(m_script.GetStepArray(), before);
-            EXPECT_EQ(s_sFileError.Text(), c.m_file.GetPath().Text());
+            ASSERT_EQ(texts.size(), nMessages + 1) << ::testing::PrintToString(texts);
+            EXPECT_NE(texts.back().find(c.m_file.GetPath().Text()), std::wstring::npos);
             continue;
         }
         if (c.m_uText != 0)
@@ -513,7 +507,6 @@ TEST_F(CScrStepListTest, ImportsAnotherScriptsStepsOnlyOutsideBlocksAndWithFitti
         ASSERT_NE(m_script.GetTableList().Find(CStr(L"Continuous")), nullptr);
     }
     SetReportFileChooser(pfnPrevious);
-    SetFileErrorShower(nullptr);
     SetDocumentFileManager(nullptr);
 }
 
@@ -596,5 +589,100 @@ TEST_F(CScrReportListTest, TheSelectionDialogKeepsItsChecksOnOkAndPutsEveryFlagB
     m_input.Key(eVkSpace).Key(eVkDown).Key(eVkSpace).Key(eVkReturn);
     EXPECT_TRUE(EditReportSelection(m_pMain, m_list));
     EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true}));
+}
+
+// The report options' file buttons in their form over stand-alone options of one log:
+// reports added from another file go in as copies at the selection and leave that file as
+// it was; a load takes the other file's title and list; a file without report options is
+// refused with its error and the list stays; Save As writes options that read back.
+class CReportFilesHost : public CVXFormDialog
+{
+public:
+    CReportFilesHost(CWnd* pParent, CScrReportOpt& options)
+        : CVXFormDialog(pParent, 1124), m_Options(options)
+    {
+    }
+    bool BindFields() override
+    {
+        m_pReports = new CScrRptListSubEdit(this, m_Options.GetList());
+        new CScrPartFilesSubEdit(this, m_Options, m_pReports);
+        bool const fBound = CVXFormDialog::BindFields();
+        m_pReports->Refresh();
+        return fBound;
+    }
+    CScrRptListSubEdit* m_pReports = nullptr;
+
+private:
+    CScrReportOpt& m_Options;
+};
+
+TEST_F(CScrReportListTest, TheFileButtonsAddLoadAndSaveReportOptions)
+{
+    CTempDir dir;
+    CFileManager hub(CStr(L"4175"), true);
+    SetDocumentFileManager(&hub);
+    TChooseReportFiles const pfnPrevious = SetReportFileChooser(&ChooseImportFile);
+    auto const path = [&dir](wchar_t const* psz) { return CFileSpec(CStr(dir.Folder() + psz)); };
+    {
+        CScrReportOpt other(0, &hub, path(L"other.SRO"), CCoordSubset::eModeEdit);
+        other.SetTitle(CStr(L"Other"));
+        for (std::uint16_t const uwKind : {1, 0})
+            other.GetList().Insert(other.GetList().CreateReport(uwKind),
+                                   other.GetList().GetCount());
+        ASSERT_EQ(other.Save(CFileSpec()), 1);
+        CScrAnalysisCond conditions(0, &hub, path(L"steps.SAC"), CCoordSubset::eModeEdit);
+        ASSERT_EQ(conditions.Save(CFileSpec()), 1);
+    }
+    auto const bytes = [&dir](char const* psz)
+    {
+        std::ifstream is(dir.Path() / psz, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(is), {});
+    };
+    std::string const sOther = bytes("other.SRO");
+    CScrReportOpt options(0, &hub, path(L"own.SRO"), CCoordSubset::eModeEdit);
+    options.SetTitle(CStr(L"Own"));
+    options.GetList().Insert(options.GetList().CreateReport(0), 0);
+    auto const kinds = [&options]
+    {
+        std::vector<std::uint16_t> v;
+        for (std::uint16_t i = 0; i < options.GetList().GetCount(); ++i)
+            v.push_back(options.GetList().GetReport(i)->GetKind());
+        return v;
+    };
+    auto const press = [&](CFileSpec const& file, int iButton)
+    {
+        s_importFile = file;
+        CReportFilesHost host(m_pMain, options);
+        m_input.Call([&host] { host.m_pReports->GetField()->SetSelection(0, true); });
+        m_input.Click(iButton);
+        m_input.Call([&host] { host.OnCancel(); });
+        host.RunModal();
+    };
+
+    press(path(L"other.SRO"), CScrPartFilesSubEdit::eAddReports);
+    EXPECT_EQ(kinds(), (std::vector<std::uint16_t>{1, 0, 0}));
+    EXPECT_EQ(options.GetTitle(), L"Own");
+    EXPECT_EQ(bytes("other.SRO"), sOther);
+
+    press(path(L"steps.SAC"), CScrPartFilesSubEdit::eLoad);
+    std::vector<std::wstring> const refused = Messages();
+    ASSERT_EQ(refused.size(), 1u) << ::testing::PrintToString(refused);
+    EXPECT_NE(refused[0].find(path(L"steps.SAC").GetPath().Text()), std::wstring::npos);
+    EXPECT_EQ(kinds(), (std::vector<std::uint16_t>{1, 0, 0}));
+
+    press(path(L"other.SRO"), CScrPartFilesSubEdit::eLoad);
+    EXPECT_EQ(kinds(), (std::vector<std::uint16_t>{1, 0}));
+    EXPECT_EQ(options.GetTitle(), L"Other");
+
+    options.SetTitle(CStr(L"Copy"));
+    press(path(L"copy.SRO"), CScrPartFilesSubEdit::eSaveAs);
+    EXPECT_EQ(Messages(), refused);
+    {
+        CScrReportOpt copy(0, &hub, path(L"copy.SRO"), CCoordSubset::eModeReadOnly);
+        EXPECT_EQ(copy.GetTitle(), L"Copy");
+        EXPECT_EQ(copy.GetList().GetCount(), 2u);
+    }
+    SetReportFileChooser(pfnPrevious);
+    SetDocumentFileManager(nullptr);
 }
 } // namespace
