@@ -2040,7 +2040,8 @@ TEST_F(CProgramTest, TheUnitMenuReportsChosenFiles)
 // part again, the old inline conditions and report options as version 3 with their content in
 // separate segments, the information as version 19. Opened again in a fresh program, a
 // comment step added with the full editor's step list is saved after the script's steps, the
-// other parts' contents staying as they were; a third program keeps it and adds the next.
+// other parts' contents staying as they were; a third program keeps it and adds the next; a
+// fourth takes other conditions chosen on the basic editor.
 TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
 {
     std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
@@ -2154,6 +2155,17 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     std::map<int, std::string> const third = segments();
     EXPECT_EQ(others(third), others(first));
     expectAppended(script(second), script(third), "0a00", "72");
+
+    // The basic editor's choice of conditions from the service folder's "*.SAC": a fourth
+    // program takes their title and their one step.
+    std::filesystem::path const sac = service / "SHORT.SAC";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--sac", sac.string()}, {}), 0);
+    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",click=1501,down,return,click=1422"), 0)
+        << ReadFile(out) << ReadFile(messages);
+    std::map<int, std::string> const fourth = segments();
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_EQ(script(fourth).substr(40), "0100000002e001000400000071000000");
+    EXPECT_NE(fourth.at(1052).find("530068006f0072007400"), std::string::npos) << fourth.at(1052);
 }
 
 // Every command a person reaches in the menus and in a report window's selection bar, chosen

@@ -4,6 +4,8 @@
 #include "checkfield.h"
 #include "container.h"
 #include "editfield.h"
+#include "filecombos.h"
+#include "filesubsystem.h"
 #include "listboxfield.h"
 #include "msgbox.h"
 #include "numericeditfield.h"
@@ -57,7 +59,13 @@ CScrSimpleSampleEditor::CScrSimpleSampleEditor(CContainer* pFrame, CScrSample& d
     CScrSampleInfo& info = document.GetInfo();
     AddTestAndOperator(*this, info);
     AddField(new CVXTextEditField(CScrSmpInfoEditor::ePrefix, &info.m_sShortText, ePrefixChars));
+    std::vector<CScrPartNoviceSubEdit*> choices;
+    for (CScrSegmentedPart* pPart : {static_cast<CScrSegmentedPart*>(&document.GetConditions()),
+                                     static_cast<CScrSegmentedPart*>(&document.GetReportOptions())})
+        choices.push_back(new CScrPartNoviceSubEdit(this, *pPart));
     BindFields();
+    for (CScrPartNoviceSubEdit* p : choices)
+        p->Refresh();
 }
 
 CScrSmpInfoEditor::CScrSmpInfoEditor(CContainer* pFrame, CScrSampleInfo& info)
@@ -208,5 +216,62 @@ int CScrPartFilesSubEdit::OnSaveAs(zEvent*)
     CMsgBox().Show(eTextSaveFailed, m_pOwner ? m_pOwner->GetWnd() : nullptr);
     if (m_pOwner)
         m_pOwner->SetModified(true);
+    return 1;
+}
+
+CScrPartNoviceSubEdit::CScrPartNoviceSubEdit(CVXBaseView* pOwner, CScrSegmentedPart& part)
+    : CSubEditor(pOwner), m_Part(part), m_sShown(part.GetTitle())
+{
+    if (pOwner)
+        pOwner->AddSubEditor(this);
+    CWnd* pWnd = pOwner ? pOwner->GetWnd() : nullptr;
+    auto* pConditions = dynamic_cast<CScrAnalysisCond*>(&part);
+    auto* pOptions = dynamic_cast<CScrReportOpt*>(&part);
+    int const iCombo = pConditions ? eConditionsCombo : eReportOptionsCombo;
+    if (pWnd && pWnd->GetDlgItem(iCombo) && g_pFileSubsystem &&
+        g_pFileSubsystem->HasSelectorInfo(3))
+    {
+        CStr const sPattern = pConditions ? GetAnalysisCondPattern(part.GetFamily())
+                                          : GetReportOptPattern(part.GetFamily());
+        m_pCombo = new CFileSelectComboField(iCombo, &g_pFileSubsystem->GetSelectorInfo(3),
+                                             &m_sShown, sPattern, true, part.GetCreatorName());
+        m_pCombo->SetCountsForModified(false);
+        AddField(m_pCombo);
+        if (pOwner)
+            pOwner->AddLockField(m_pCombo, 3);
+        m_pCombo->AddHandler(this, &CScrPartNoviceSubEdit::OnFileChosen, eEventSelChange, iCombo);
+    }
+    // The steps only to look at: the full editor changes them.
+    if (pConditions && pWnd && pWnd->GetDlgItem(CScrAnlScriptSubedit::eList))
+        m_pSteps = new CScrAnlScriptSubedit(pOwner, pConditions->GetScript(), false);
+    if (pOptions && pWnd && pWnd->GetDlgItem(CScrRptListSubEdit::eList))
+        m_pReports = new CScrRptListSubEdit(pOwner, pOptions->GetList());
+}
+
+void CScrPartNoviceSubEdit::Refresh()
+{
+    m_sShown = m_Part.GetTitle();
+    if (m_pCombo)
+        m_pCombo->Refresh();
+    if (m_pSteps)
+        m_pSteps->Refresh();
+    if (m_pReports)
+        m_pReports->Refresh();
+}
+
+int CScrPartNoviceSubEdit::OnFileChosen(zEvent*)
+{
+    CFileSpec file;
+    if (!m_pCombo || !m_pCombo->GetSelectedFile(file) || !file.IsComplete())
+        return 1;
+    // A refused file has shown its error on the way.
+    if (m_Part.LoadFrom(file, CCoordSubset::eModeReadOnly) == 0)
+        return 1;
+    m_sShown = m_Part.GetTitle();
+    if (m_pOwner)
+    {
+        m_pOwner->RefreshFields();
+        m_pOwner->SetModified(true);
+    }
     return 1;
 }

@@ -16,6 +16,8 @@ class CScrSegmentedPart;
 class CScrSample;
 class CScrSampleInfo;
 
+class CFileSelectComboField;
+
 class CScrSimpleSampleEditor : public CVXIEditor
 {
 public:
@@ -107,4 +109,29 @@ private:
 
     CScrSegmentedPart& m_Part;
     CScrRptListSubEdit* m_pReports;
+};
+
+// The basic editor's choice of the conditions (combo 1501, with their steps read-only) or of
+// the report options (combo 1513, with their reports) from the files of the service folder:
+// the chosen file's part replaces the document's.
+class CScrPartNoviceSubEdit : public CSubEditor
+{
+public:
+    enum : int
+    {
+        eConditionsCombo = 1501,
+        eReportOptionsCombo = 1513
+    };
+    CScrPartNoviceSubEdit(CVXBaseView* pOwner, CScrSegmentedPart& part);
+
+    CFileSelectComboField* GetCombo() const { return m_pCombo; }
+    void Refresh() override;
+    int OnFileChosen(zEvent* pEvent = nullptr);
+
+private:
+    CScrSegmentedPart& m_Part;
+    CStr m_sShown;                             // the part's title, as the combo shows it
+    CFileSelectComboField* m_pCombo = nullptr; // owned by the view
+    CScrAnlScriptSubedit* m_pSteps = nullptr;  // owned by the view
+    CScrRptListSubEdit* m_pReports = nullptr;  // owned by the view
 };
