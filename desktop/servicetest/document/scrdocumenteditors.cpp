@@ -63,6 +63,7 @@ CScrSimpleSampleEditor::CScrSimpleSampleEditor(CContainer* pFrame, CScrSample& d
     for (CScrSegmentedPart* pPart : {static_cast<CScrSegmentedPart*>(&document.GetConditions()),
                                      static_cast<CScrSegmentedPart*>(&document.GetReportOptions())})
         choices.push_back(new CScrPartNoviceSubEdit(this, *pPart));
+    new CScrDocumentLoadSubEdit(this, document);
     BindFields();
     for (CScrPartNoviceSubEdit* p : choices)
         p->Refresh();
@@ -80,6 +81,8 @@ CScrSmpInfoEditor::CScrSmpInfoEditor(CContainer* pFrame, CScrSampleInfo& info)
     }
     AddTestAndOperator(*this, info);
     AddField(new CVXTextEditField(ePrefix, &info.m_sShortText, ePrefixChars));
+    if (auto* pDocument = dynamic_cast<CScrSample*>(info.GetParent()))
+        new CScrDocumentLoadSubEdit(this, *pDocument);
     AddField(new CVXTextEditField(eComments, &info.m_sComments, 512,
                                   SmpInfoEditorBase::eCommentOptions, 0, 0));
     AddField(new CVXCheckField(eSkippable, &info.m_wSkippable));
@@ -273,5 +276,48 @@ int CScrPartNoviceSubEdit::OnFileChosen(zEvent*)
         m_pOwner->RefreshFields();
         m_pOwner->SetModified(true);
     }
+    return 1;
+}
+
+CScrDocumentLoadSubEdit::CScrDocumentLoadSubEdit(CVXBaseView* pOwner, CScrSample& document)
+    : CSubEditor(pOwner), m_Document(document)
+{
+    if (pOwner)
+        pOwner->AddSubEditor(this);
+    CWnd* pWnd = pOwner ? pOwner->GetWnd() : nullptr;
+    if (!pWnd || !pWnd->GetDlgItem(eLoad))
+        return;
+    auto* pButton = new CVXButtonField(eLoad);
+    AddField(pButton);
+    if (pOwner)
+        pOwner->AddLockField(pButton, 7);
+    pButton->AddHandler(this, &CScrDocumentLoadSubEdit::OnLoad, eEventClick, 0);
+}
+
+int CScrDocumentLoadSubEdit::OnLoad(zEvent*)
+{
+    SReportFileChoice choice;
+    choice.m_uiTitleText = CScrSample::eTextChooseDocuments;
+    choice.m_iKind = 3;
+    choice.m_sPattern = GetServiceTestPattern(m_Document.GetFamily());
+    choice.m_fMustExist = true;
+    std::vector<CFileSpec> const files = ChooseReportFiles(choice);
+    if (files.empty())
+        return 1;
+    if (!m_Document.LoadPartsFrom(files.front()))
+    {
+        // A file that was read and refused has shown its error; a document that has run
+        // reads nothing.
+        if (m_Document.GetStatus() != CSampleBase::eStatusNotAnalysed)
+            CMsgBox::ShowFileError(m_Document.GetRootFileError(), files.front());
+        return 1;
+    }
+    auto* pEditor = dynamic_cast<Editor*>(m_pOwner);
+    if (auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr)
+        pFrame->RefreshAll();
+    else if (m_pOwner)
+        m_pOwner->RefreshFields();
+    if (m_pOwner)
+        m_pOwner->SetModified(true);
     return 1;
 }

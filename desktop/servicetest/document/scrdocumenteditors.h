@@ -135,3 +135,19 @@ private:
     CScrAnlScriptSubedit* m_pSteps = nullptr;  // owned by the view
     CScrRptListSubEdit* m_pReports = nullptr;  // owned by the view
 };
+
+// The information editors' button 1661: the information, conditions and report options of
+// another service-test document, taken into a document that has not run.
+class CScrDocumentLoadSubEdit : public CSubEditor
+{
+public:
+    enum : int
+    {
+        eLoad = 1661
+    };
+    CScrDocumentLoadSubEdit(CVXBaseView* pOwner, CScrSample& document);
+    int OnLoad(zEvent* pEvent = nullptr);
+
+private:
+    CScrSample& m_Document;
+};

@@ -10,6 +10,7 @@
 #include "scrfamily.h"
 #include "scrreportopt.h"
 #include "scrrptlistedit.h"
+#include "scrsample.h"
 #include "scrscriptsubedit.h"
 #include "scrstepeditors.h"
 #include "tempdir.h"
@@ -684,5 +685,68 @@ TEST_F(CScrReportListTest, TheFileButtonsAddLoadAndSaveReportOptions)
     }
     SetReportFileChooser(pfnPrevious);
     SetDocumentFileManager(nullptr);
+}
+
+// The information editors' button 1661 in the basic editor's form: a document that has not
+// run takes the other document's parts; one that has run reads nothing and says so.
+class CDocumentLoadHost : public CVXFormDialog
+{
+public:
+    CDocumentLoadHost(CWnd* pParent, CScrSample& document)
+        : CVXFormDialog(pParent, 1120), m_Document(document)
+    {
+    }
+    bool BindFields() override
+    {
+        new CScrDocumentLoadSubEdit(this, m_Document);
+        return CVXFormDialog::BindFields();
+    }
+
+private:
+    CScrSample& m_Document;
+};
+
+TEST_F(CScrStepListTest, ADocumentThatHasNotRunTakesTheOtherDocumentsParts)
+{
+    CTempDir dir;
+    CFileManager hub(CStr(L"4175"), true);
+    TChooseReportFiles const pfnPrevious = SetReportFileChooser(&ChooseImportFile);
+    auto const path = [&dir](wchar_t const* psz) { return CFileSpec(CStr(dir.Folder() + psz)); };
+    {
+        CScrSample source(0, &hub, path(L"source.ZEZ"), CCoordSubset::eModeEdit, false);
+        source.GetConditions().SetTitle(CStr(L"from the source"));
+        source.GetConditions().GetScript().InsertStep(std::make_unique<CScrAnlWaitStep>(), 0);
+        ASSERT_EQ(source.Save(CFileSpec()), 1);
+    }
+    s_importFile = path(L"source.ZEZ");
+    struct
+    {
+        std::uint16_t m_uStatus;
+        bool m_fLoads;
+    } const aCases[] = {{CSampleBase::eStatusAnalysed, false},
+                        {CSampleBase::eStatusNotAnalysed, true}};
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_uStatus);
+        CScrSample target(0, &hub, path(L"target.ZEZ"), CCoordSubset::eModeEdit, false);
+        ASSERT_TRUE(target.IsOpened());
+        target.SetStatus(c.m_uStatus);
+        std::size_t const nMessages = Messages().size();
+        CDocumentLoadHost host(m_pMain, target);
+        bool fModified = false;
+        m_input.Click(CScrDocumentLoadSubEdit::eLoad);
+        m_input.Call(
+            [&host, &fModified]
+            {
+                fModified = host.IsModified();
+                host.OnCancel();
+            });
+        host.RunModal();
+        EXPECT_EQ(target.GetConditions().GetTitle() == L"from the source", c.m_fLoads);
+        EXPECT_EQ(target.GetConditions().GetScript().GetCount(), c.m_fLoads ? 1u : 0u);
+        EXPECT_EQ(fModified, c.m_fLoads);
+        EXPECT_EQ(Messages().size(), nMessages + (c.m_fLoads ? 0 : 1));
+    }
+    SetReportFileChooser(pfnPrevious);
 }
 } // namespace
