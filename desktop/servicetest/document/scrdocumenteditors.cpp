@@ -50,6 +50,20 @@ void AddTestAndOperator(CVXIEditor& editor, CScrSampleInfo& info)
     editor.ShowControl(SmpInfoEditorBase::eInfoLabel2, info.m_fHideInfo2 == 0);
     editor.ShowControl(SmpInfoEditorBase::eInfoValue2, info.m_fHideInfo2 == 0);
 }
+
+// After a load from another file: the frame shows every editor again, and the owner's
+// document has changes to save.
+void ShowLoaded(CVXBaseView* pOwner)
+{
+    if (!pOwner)
+        return;
+    auto* pEditor = dynamic_cast<Editor*>(pOwner);
+    if (auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr)
+        pFrame->RefreshAll();
+    else
+        pOwner->RefreshFields();
+    pOwner->SetModified(true);
+}
 } // namespace
 
 CScrSimpleSampleEditor::CScrSimpleSampleEditor(CContainer* pFrame, CScrSample& document)
@@ -183,13 +197,7 @@ int CScrPartFilesSubEdit::OnLoad(zEvent*)
     // A refused file has shown its error on the way (the part's own file has none).
     if (m_Part.LoadFrom(file, CCoordSubset::eModeReadOnly) == 0)
         return 1;
-    auto* pEditor = dynamic_cast<Editor*>(m_pOwner);
-    if (auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr)
-        pFrame->RefreshAll();
-    else if (m_pOwner)
-        m_pOwner->RefreshFields();
-    if (m_pOwner)
-        m_pOwner->SetModified(true);
+    ShowLoaded(m_pOwner);
     return 1;
 }
 
@@ -312,12 +320,6 @@ int CScrDocumentLoadSubEdit::OnLoad(zEvent*)
             CMsgBox::ShowFileError(m_Document.GetRootFileError(), files.front());
         return 1;
     }
-    auto* pEditor = dynamic_cast<Editor*>(m_pOwner);
-    if (auto* pFrame = pEditor ? dynamic_cast<CContainer*>(pEditor->GetHost()) : nullptr)
-        pFrame->RefreshAll();
-    else if (m_pOwner)
-        m_pOwner->RefreshFields();
-    if (m_pOwner)
-        m_pOwner->SetModified(true);
+    ShowLoaded(m_pOwner);
     return 1;
 }
