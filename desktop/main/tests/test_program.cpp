@@ -2157,8 +2157,10 @@ TEST_F(CProgramTest, TheUnitMenuReportsChosenFiles)
 // Unit 1's Open Service Test Files in service mode: the service folder's "*.ZEZ" chosen by
 // name opens in its frame; the test field typed on the basic editor and File Save write every
 // part again, the old inline conditions and report options as version 3 with their content in
-// separate segments, the information as version 19. Opened and saved again in a fresh
-// program, the parts' contents stay as they were.
+// separate segments, the information as version 19. Opened again in a fresh program, a
+// comment step added with the full editor's step list is saved after the script's steps, the
+// other parts' contents staying as they were; a third program keeps it and adds the next; a
+// fourth takes other conditions chosen on the basic editor.
 TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
 {
     std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
@@ -2216,12 +2218,73 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     EXPECT_EQ(first.at(1051).substr(0, 2), "13");
     EXPECT_EQ(first.count(1054), 1u);
 
-    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",focus=1012,y,alt+f,s"), 0);
+    // The script segment (its element starts 02 E0) and the report list's; the script's step
+    // count is the u16 after the family's name and the version, at byte 20.
+    auto const script = [&](std::map<int, std::string> const& m)
+    {
+        for (std::string const& sHex : contents(m))
+            if (sHex.rfind("02e0", 0) == 0)
+                return sHex;
+        return std::string();
+    };
+    auto const others = [&](std::map<int, std::string> const& m)
+    {
+        std::multiset<std::string> s = contents(m);
+        s.erase(s.find(script(m)));
+        return s;
+    };
+    // A comment step typed as "q" or "r" appended to the script: the old steps kept, the count
+    // one more.
+    auto const expectAppended = [&](std::string const& sBefore, std::string const& sAfter,
+                                    std::string const& sCount, std::string const& sChar)
+    {
+        ASSERT_GT(sAfter.size(), sBefore.size() + 4);
+        EXPECT_EQ(sAfter.substr(0, 40), sBefore.substr(0, 40));
+        EXPECT_EQ(sAfter.substr(40, 4), sCount);
+        EXPECT_EQ(sAfter.substr(44, sBefore.size() - 44), sBefore.substr(44));
+        // Kind 0, version 2, the text as a one-character string.
+        EXPECT_EQ(sAfter.substr(sBefore.size()), "000002e0010004000000" + sChar + "000000");
+    };
+    // Page 1 of the page combo (its comments, 1117, are there once it is), from its test
+    // field back to the tabs and one to the right, the conditions; in the step list down to
+    // its empty last line (the list takes no End key), Insert, the first kind of the kind
+    // dialog (Comment), a character in the comment's editor, OK, then the frame's Save.
+    auto const addComment = [](char cText)
+    {
+        std::string sKeys = ",click=1474,down,return,click=1117,click=1012,shift+tab,right,"
+                            "click=1506";
+        for (int i = 0; i < 11; ++i)
+            sKeys += ",down";
+        return sKeys + ",click=1502,focus=1510,click=1," + cText + ",tab,space,click=1422";
+    };
+
+    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",focus=1012,y" + addComment('q')), 0)
+        << ReadFile(out) << ReadFile(messages);
     std::map<int, std::string> const second = segments();
-    EXPECT_EQ(contents(second), contents(first));
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_EQ(others(second), others(first));
+    EXPECT_EQ(script(first).substr(40, 4), "0800");
+    expectAppended(script(first), script(second), "0900", "71");
     EXPECT_NE(second.at(1051), first.at(1051)); // the test field typed into
     EXPECT_EQ(second.at(1053), first.at(1053).substr(0, first.at(1053).size() - 4) +
                                    second.at(1053).substr(second.at(1053).size() - 4));
+
+    // A fresh program reads the added step back: the next one goes after it.
+    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + addComment('r')), 0) << ReadFile(out);
+    std::map<int, std::string> const third = segments();
+    EXPECT_EQ(others(third), others(first));
+    expectAppended(script(second), script(third), "0a00", "72");
+
+    // The basic editor's choice of conditions from the service folder's "*.SAC": a fourth
+    // program takes their title and their one step.
+    std::filesystem::path const sac = service / "SHORT.SAC";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--sac", sac.string()}, {}), 0);
+    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",click=1501,down,return,click=1422"), 0)
+        << ReadFile(out) << ReadFile(messages);
+    std::map<int, std::string> const fourth = segments();
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_EQ(script(fourth).substr(40), "0100000002e001000400000071000000");
+    EXPECT_NE(fourth.at(1052).find("530068006f0072007400"), std::string::npos) << fourth.at(1052);
 }
 
 // Every command a person reaches in the menus and in a report window's selection bar, chosen

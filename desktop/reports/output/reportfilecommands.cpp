@@ -63,6 +63,8 @@ std::vector<CFileSpec> ChooseWithSelector(SReportFileChoice const& choice)
                            pMain ? pMain->GetSafeWnd() : nullptr);
     if (choice.m_iFilterType >= 0)
         selector.AddTypeFilter(choice.m_iFilterType);
+    if (choice.m_iSecondFilterType >= 0)
+        selector.AddTypeFilter(choice.m_iSecondFilterType);
     selector.ApplyMultiSelect();
     if (!selector.Run())
         return files;

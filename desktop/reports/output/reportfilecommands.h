@@ -38,9 +38,10 @@ IServiceTestReports& GetServiceTestReports();
 struct SReportFileChoice
 {
     unsigned int m_uiTitleText = 0;
-    int m_iKind = 0;        // the selector settings' data kind (its folder)
-    CStr m_sPattern;        // the name pattern the selection starts with
-    int m_iFilterType = -1; // the file type listed; -1: the pattern's
+    int m_iKind = 0;              // the selector settings' data kind (its folder)
+    CStr m_sPattern;              // the name pattern the selection starts with
+    int m_iFilterType = -1;       // the file type listed; -1: the pattern's
+    int m_iSecondFilterType = -1; // a second file type listed, or -1
     bool m_fMustExist = false;
 };
 // The chosen files; none when the choice was cancelled.

@@ -130,6 +130,20 @@ int CScrRptListSubEdit::Add(std::uint16_t uwKind)
     return 1;
 }
 
+void CScrRptListSubEdit::InsertCopies(CScrRptList const& other)
+{
+    int const i = m_pField->GetSelectedReport();
+    auto const uwAt = static_cast<std::uint16_t>(i < 0 ? m_List.GetCount() : i);
+    m_List.InsertCopies(other, uwAt);
+    Changed(uwAt);
+}
+
+void CScrRptListSubEdit::Refresh()
+{
+    m_pField->Fill();
+    UpdateButtons();
+}
+
 int CScrRptListSubEdit::OnDelete(zEvent*)
 {
     int const i = m_pField->GetSelectedReport();

@@ -53,6 +53,10 @@ public:
     CScrRptListField* GetField() const { return m_pField; }
     void UpdateButtons();
     int Move(int iBy);
+    // Copies of another list's reports, in their order, at the selection.
+    void InsertCopies(CScrRptList const& other);
+    // The list as it stands now, after a load replaced it.
+    void Refresh() override;
 
 private:
     int Add(std::uint16_t uwKind);

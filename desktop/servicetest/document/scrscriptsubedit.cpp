@@ -3,12 +3,16 @@
 #include "buttonfield.h"
 #include "listboxfield.h"
 #include "msgbox.h"
+#include "reportfilecommands.h"
+#include "scranalysiscond.h"
 #include "scranlscript.h"
 #include "scrfamily.h"
+#include "scrsample.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 
 namespace
@@ -56,7 +60,7 @@ CScrAnlScriptSubedit::CScrAnlScriptSubedit(CVXBaseView* pOwner, CScrAnlScript& s
         {eInsert, &CScrAnlScriptSubedit::OnInsert},     {eEdit, &CScrAnlScriptSubedit::OnEdit},
         {eDelete, &CScrAnlScriptSubedit::OnDelete},     {eClear, &CScrAnlScriptSubedit::OnClear},
         {eCopy, &CScrAnlScriptSubedit::OnCopy},         {eMoveUp, &CScrAnlScriptSubedit::OnMoveUp},
-        {eMoveDown, &CScrAnlScriptSubedit::OnMoveDown}, {eImport, nullptr},
+        {eMoveDown, &CScrAnlScriptSubedit::OnMoveDown}, {eImport, &CScrAnlScriptSubedit::OnImport},
     };
     for (SButton const& b : buttons)
         if (pWnd && pWnd->GetDlgItem(b.m_iId))
@@ -113,6 +117,13 @@ void CScrAnlScriptSubedit::FillLines()
     }
 }
 
+void CScrAnlScriptSubedit::Refresh()
+{
+    int const iSelected = GetSelection();
+    FillLines();
+    Select(iSelected);
+}
+
 int CScrAnlScriptSubedit::GetSelection() const
 {
     int const i = m_pList ? m_pList->GetField()->GetCurSel() : -1;
@@ -150,8 +161,7 @@ void CScrAnlScriptSubedit::UpdateButtons()
             pDetail->SetWindowText(pStep ? pStep->GetDetailText().Text() : L" ");
     }
     EnableButton(eInsert, m_fEditable);
-    // Importing another file's steps is not offered yet.
-    EnableButton(eImport, false);
+    EnableButton(eImport, m_fEditable);
     EnableButton(eEdit, fEditor);
     EnableButton(eDelete, m_fEditable && pStep);
     EnableButton(eClear, m_fEditable);
@@ -302,6 +312,74 @@ int CScrAnlScriptSubedit::OnCopy(zEvent*)
         return 1;
     m_Script.InsertStep(pStep->Clone(), static_cast<std::uint16_t>(i));
     Changed(i);
+    return 1;
+}
+
+int CScrAnlScriptSubedit::OnImport(zEvent*)
+{
+    if (!m_fEditable)
+        return 1;
+    auto const uiAt = static_cast<std::uint16_t>(GetSelection());
+    CWnd* pParent = m_pOwner ? m_pOwner->GetWnd() : nullptr;
+    int iLevel = 0;
+    for (std::uint16_t i = 0; i < uiAt; ++i)
+        iLevel += IsStart(*m_Script.GetStep(i)) ? 1 : IsStop(*m_Script.GetStep(i)) ? -1 : 0;
+    if (iLevel != 0)
+    {
+        CMsgBox().Show(eTextImportInsideBlock, pParent);
+        return 1;
+    }
+    std::uint32_t const iFamily = m_Script.GetFamily();
+    bool const fFamily1 = iFamily == 1;
+    SReportFileChoice choice;
+    choice.m_uiTitleText = eTextImportTitle;
+    choice.m_iKind = 3;
+    choice.m_sPattern = GetServiceTestPattern(iFamily);
+    choice.m_iFilterType = fFamily1 ? 23 : 18;
+    choice.m_iSecondFilterType = fFamily1 ? 24 : 19;
+    choice.m_fMustExist = true;
+    std::vector<CFileSpec> const files = ChooseReportFiles(choice);
+    if (files.empty())
+        return 1;
+    CFileSpec const& file = files.front();
+    std::wstring const sName = file.GetFileName().Text();
+    std::wstring const sExtension = GetServiceTestPattern(iFamily).Text().substr(1);
+    bool const fDocument =
+        sName.size() >= sExtension.size() &&
+        std::equal(sExtension.rbegin(), sExtension.rend(), sName.rbegin(),
+                   [](wchar_t a, wchar_t b) { return towupper(a) == towupper(b); });
+    std::unique_ptr<CScrSample> pDocument;
+    std::unique_ptr<CScrAnalysisCond> pConditions;
+    CScrAnlScript* pSource = nullptr;
+    if (fDocument)
+    {
+        pDocument = std::make_unique<CScrSample>(iFamily, GetDocumentFileManager(), file,
+                                                 CCoordSubset::eModeReadOnly, true);
+        if (pDocument->IsOpened())
+            pSource = &pDocument->GetConditions().GetScript();
+    }
+    else
+    {
+        pConditions = std::make_unique<CScrAnalysisCond>(iFamily, GetDocumentFileManager(), file,
+                                                         CCoordSubset::eModeReadOnly);
+        if (pConditions->IsLoaded())
+            pSource = &pConditions->GetScript();
+        else
+            pConditions->ShowOpenError();
+    }
+    if (!pSource)
+        return 1;
+    std::vector<CScrAnlStep*> const steps = pSource->GetStepArray();
+    for (CScrAnlStep const* p : steps)
+        if (!p->IsTableCompatible(m_Script.GetTableList()))
+        {
+            CMsgBox().Show(CStr(FormatFromStringId(eTextImportIncompatible) % p->GetName().Text()),
+                           pParent);
+            return 1;
+        }
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        m_Script.InsertStep(steps[i]->Clone(), static_cast<std::uint16_t>(uiAt + i));
+    Changed(uiAt);
     return 1;
 }
 

@@ -49,7 +49,10 @@ public:
     {
         eTextEdit = 30265,
         eTextView = 30266,
-        eTextClearQuestion = 2387
+        eTextClearQuestion = 2387,
+        eTextImportTitle = 2082,
+        eTextImportInsideBlock = 2562,
+        eTextImportIncompatible = 2563
     };
     static constexpr TColorRef s_crBlock = 0xFF0000;
 
@@ -61,12 +64,17 @@ public:
     void Select(int iLine);
     void UpdateButtons();
     void FillLines();
+    // The lines of the script as it stands now, after a load replaced it.
+    void Refresh() override;
 
     int OnInsert(zEvent* pEvent = nullptr);
     int OnEdit(zEvent* pEvent = nullptr);
     int OnDelete(zEvent* pEvent = nullptr);
     int OnClear(zEvent* pEvent = nullptr);
     int OnCopy(zEvent* pEvent = nullptr);
+    // The steps of another script (a document's or stand-alone conditions') inserted from
+    // the selected line, outside every block, when each step's recording fits this script's.
+    int OnImport(zEvent* pEvent = nullptr);
     int OnMoveUp(zEvent* = nullptr) { return Move(-1); }
     int OnMoveDown(zEvent* = nullptr) { return Move(1); }
     int Move(int iBy);

@@ -151,3 +151,19 @@ int CScrSegmentedPart::Save(CFileSpec const& path)
         Reload(GetRootFile());
     return iSaved;
 }
+
+int CScrSegmentedPart::LoadFrom(CFileSpec const& path, int iMode)
+{
+    // The record's snapshot holds only the title and the segment id: the content takes its own.
+    PushUndo();
+    Content().PushUndo();
+    int const iLoaded = CCoordSubset::LoadFrom(path, iMode);
+    if (iLoaded == 0)
+    {
+        Content().RestoreUndo();
+        RestoreUndo();
+    }
+    Content().PopUndo();
+    PopUndo();
+    return iLoaded;
+}

@@ -38,6 +38,8 @@ public:
     std::int16_t Reload(CSubsetFile* pFile) override;
     std::int16_t WriteSegment(CSubsetFile* pFile) override;
     int Save(CFileSpec const& path) override;
+    // A read that fails keeps what the part held, its content too.
+    int LoadFrom(CFileSpec const& path, int iMode) override;
 
     // The title as its editor's field edits it.
     CStr& TitleText() { return m_sTitle; }

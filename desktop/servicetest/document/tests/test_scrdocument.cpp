@@ -252,6 +252,33 @@ TEST_F(CScrDocumentTest, LoadsPartsFromAnotherFileOnlyBeforeARun)
     }
 }
 
+// A file without the part (report options loaded from stand-alone conditions, and the other
+// way round) is refused and the part keeps its title and content.
+TEST_F(CScrDocumentTest, AFailedLoadFromAnotherFileKeepsThePartAsItWas)
+{
+    for (wchar_t const* psz : {L"other.SAC", L"other.SRO"})
+    {
+        std::unique_ptr<CScrSegmentedPart> pPart;
+        if (std::wstring(psz).ends_with(L"SAC"))
+            pPart = std::make_unique<CScrAnalysisCond>(0, &m_Manager, Path(psz), 4);
+        else
+            pPart = std::make_unique<CScrReportOpt>(0, &m_Manager, Path(psz), 4);
+        ASSERT_EQ(pPart->Save(CFileSpec()), 1);
+    }
+    auto doc = Open(L"kept.ZEZ");
+    ASSERT_TRUE(doc->IsOpened());
+    doc->GetConditions().SetTitle(CStr(L"kept"));
+    doc->GetConditions().GetScript().InsertStep(std::make_unique<CScrAnlWaitStep>(), 0);
+    doc->GetReportOptions().SetTitle(CStr(L"kept"));
+    doc->GetReportOptions().GetList().Insert(doc->GetReportOptions().GetList().CreateReport(0), 0);
+    EXPECT_EQ(doc->GetConditions().LoadFrom(Path(L"other.SRO"), 3), 0);
+    EXPECT_EQ(doc->GetReportOptions().LoadFrom(Path(L"other.SAC"), 3), 0);
+    EXPECT_EQ(doc->GetConditions().GetTitle(), L"kept");
+    EXPECT_EQ(doc->GetConditions().GetScript().GetCount(), 1u);
+    EXPECT_EQ(doc->GetReportOptions().GetTitle(), L"kept");
+    EXPECT_EQ(doc->GetReportOptions().GetList().GetCount(), 1u);
+}
+
 TEST_F(CScrDocumentTest, NamesANewDocumentFromSafeTextAndTheFirstFreeNumber)
 {
     auto doc = Open(L"named.ZEZ");

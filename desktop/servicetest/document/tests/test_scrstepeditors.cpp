@@ -1,19 +1,26 @@
 // The step editors in the window model: which fields a wait's type enables, the set-valves
 // buttons, and the recording editors' refusals and their care for the script's tables.
+#include "filemanager.h"
 #include "logger.h"
 #include "mainframe.h"
+#include "reportfilecommands.h"
+#include "scranalysiscond.h"
 #include "scranlscript.h"
+#include "scrdocumenteditors.h"
 #include "scrfamily.h"
 #include "scrreportopt.h"
 #include "scrrptlistedit.h"
+#include "scrsample.h"
 #include "scrscriptsubedit.h"
 #include "scrstepeditors.h"
+#include "tempdir.h"
 #include "winbase.h"
 #include "wininput.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <vector>
@@ -384,11 +391,126 @@ TEST_F(CScrStepListTest, TheEmptyLineAndAReadOnlyListOfferOnlyWhatTheyMay)
         });
     m_input.Click(eIdOk);
     Run(false);
-    EXPECT_EQ(empty, (std::vector<bool>{true, false, false, true, false, false}));
+    EXPECT_EQ(empty, (std::vector<bool>{true, false, false, true, false, true}));
     EXPECT_EQ(readOnly, (std::vector<bool>{false, true, false, false, false, false}));
     EXPECT_TRUE(fEditorUp);
     EXPECT_FALSE(fEditorField);
 }
+// The chooser of the import: the one file the test gives, counted.
+CFileSpec s_importFile;
+int s_iImportChoices = 0;
+std::vector<CFileSpec> ChooseImportFile(SReportFileChoice const&)
+{
+    ++s_iImportChoices;
+    return {s_importFile};
+}
+
+std::unique_ptr<CScrAnlRecordStart> Recording(std::uint32_t uiSignal)
+{
+    auto p = std::make_unique<CScrAnlRecordStart>();
+    p->m_Record.Select(0, uiSignal == 0);
+    p->m_Record.Select(1, uiSignal == 1);
+    return p;
+}
+
+// Stand-alone conditions of a wait, a recording of pressure with a wait inside, imported
+// into a script at its selected line; outside every block, and only when their recording
+// records what this script's of that name does.
+TEST_F(CScrStepListTest, ImportsAnotherScriptsStepsOnlyOutsideBlocksAndWithFittingRecordings)
+{
+    CTempDir dir;
+    CFileManager hub(CStr(L"4175"), true);
+    SetDocumentFileManager(&hub);
+    TChooseReportFiles const pfnPrevious = SetReportFileChooser(&ChooseImportFile);
+    CFileSpec const sac(CStr(dir.Folder() + L"steps.SAC"));
+    std::vector<std::uint16_t> sourceKinds;
+    {
+        CScrAnalysisCond source(0, &hub, sac, CCoordSubset::eModeEdit);
+        CScrAnlScript& script = source.GetScript();
+        script.InsertStep(std::make_unique<CScrAnlWaitStep>(), 0);
+        script.InsertStep(Recording(0), 1);
+        script.InsertStep(std::make_unique<CScrAnlWaitStep>(), 2);
+        script.InsertStep(std::make_unique<CScrAnlRecordStop>(), 3);
+        for (CScrAnlStep const* p : script.GetStepArray())
+            sourceKinds.push_back(p->GetKind());
+        ASSERT_EQ(source.Save(CFileSpec()), 1);
+    }
+    CFileSpec const notContainer(CStr(dir.Folder() + L"text.SAC"));
+    std::ofstream(dir.Path() / "text.SAC") << "not a container";
+    using K = CScrAnlStep;
+    struct SCase
+    {
+        char const* m_pszName;
+        std::vector<std::uint16_t> m_kinds; // the script's, a recording of temperature
+        int m_iSelect;
+        CFileSpec m_file;
+        unsigned m_uText; // the refusal's; 0: the steps go in
+        int m_iChoices;
+    };
+    unsigned const uOpenError = 1; // the file's own open error
+    SCase const cases[] = {
+        {"InsideARepeat",
+         {K::eRepeatStart, K::eWait, K::eRepeatStop},
+         1,
+         sac,
+         CScrAnlScriptSubedit::eTextImportInsideBlock,
+         0},
+        {"OtherSignals",
+         {K::eRecordStart, K::eRecordStop},
+         2,
+         sac,
+         CScrAnlScriptSubedit::eTextImportIncompatible,
+         1},
+        {"NoContainer", {K::eWait}, 0, notContainer, uOpenError, 1},
+        {"BetweenTwoWaits", {K::eWait, K::eWait}, 1, sac, 0, 1},
+    };
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        m_script.Clear();
+        for (std::uint16_t const uwKind : c.m_kinds)
+            Append(uwKind == K::eRecordStart
+                       ? Recording(1)
+                       : GetScriptTypeTable(0).m_ppStepPrototypes[uwKind]->Clone());
+        std::vector<CScrAnlStep*> const before = m_script.GetStepArray();
+        s_importFile = c.m_file;
+        s_iImportChoices = 0;
+        std::size_t const nMessages = Messages().size();
+        At([&c](CScrAnlScriptSubedit& e) { e.Select(c.m_iSelect); });
+        m_input.Click(CScrAnlScriptSubedit::eImport);
+        Run();
+        EXPECT_EQ(s_iImportChoices, c.m_iChoices);
+        std::vector<std::wstring> const texts = Messages();
+        if (c.m_uText == uOpenError)
+        {
+            EXPECT_EQ(m_script.GetStepArray(), before);
+            ASSERT_EQ(texts.size(), nMessages + 1) << ::testing::PrintToString(texts);
+            EXPECT_NE(texts.back().find(c.m_file.GetPath().Text()), std::wstring::npos);
+            continue;
+        }
+        if (c.m_uText != 0)
+        {
+            EXPECT_EQ(m_script.GetStepArray(), before);
+            ASSERT_EQ(texts.size(), nMessages + 1);
+            EXPECT_EQ(texts.back(), c.m_uText == CScrAnlScriptSubedit::eTextImportIncompatible
+                                        ? CStr(FormatFromStringId(c.m_uText) % L"Continuous").Text()
+                                        : CStr(c.m_uText).Text());
+            continue;
+        }
+        EXPECT_EQ(texts.size(), nMessages);
+        std::vector<std::uint16_t> kinds;
+        for (CScrAnlStep const* p : m_script.GetStepArray())
+            kinds.push_back(p->GetKind());
+        EXPECT_EQ(kinds, (std::vector<std::uint16_t>{K::eWait, K::eWait, K::eRecordStart, K::eWait,
+                                                     K::eRecordStop, K::eWait}));
+        EXPECT_EQ(m_script.GetStep(0), before[0]);
+        EXPECT_EQ(m_script.GetStep(5), before[1]);
+        ASSERT_NE(m_script.GetTableList().Find(CStr(L"Continuous")), nullptr);
+    }
+    SetReportFileChooser(pfnPrevious);
+    SetDocumentFileManager(nullptr);
+}
+
 // The report list in the report options' form, hosted by a dialog of that template: a log,
 // an item list and a second log.
 class CReportListHost : public CVXFormDialog
@@ -468,5 +590,163 @@ TEST_F(CScrReportListTest, TheSelectionDialogKeepsItsChecksOnOkAndPutsEveryFlagB
     m_input.Key(eVkSpace).Key(eVkDown).Key(eVkSpace).Key(eVkReturn);
     EXPECT_TRUE(EditReportSelection(m_pMain, m_list));
     EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true}));
+}
+
+// The report options' file buttons in their form over stand-alone options of one log:
+// reports added from another file go in as copies at the selection and leave that file as
+// it was; a load takes the other file's title and list; a file without report options is
+// refused with its error and the list stays; Save As writes options that read back.
+class CReportFilesHost : public CVXFormDialog
+{
+public:
+    CReportFilesHost(CWnd* pParent, CScrReportOpt& options)
+        : CVXFormDialog(pParent, 1124), m_Options(options)
+    {
+    }
+    bool BindFields() override
+    {
+        m_pReports = new CScrRptListSubEdit(this, m_Options.GetList());
+        new CScrPartFilesSubEdit(this, m_Options, m_pReports);
+        bool const fBound = CVXFormDialog::BindFields();
+        m_pReports->Refresh();
+        return fBound;
+    }
+    CScrRptListSubEdit* m_pReports = nullptr;
+
+private:
+    CScrReportOpt& m_Options;
+};
+
+TEST_F(CScrReportListTest, TheFileButtonsAddLoadAndSaveReportOptions)
+{
+    CTempDir dir;
+    CFileManager hub(CStr(L"4175"), true);
+    SetDocumentFileManager(&hub);
+    TChooseReportFiles const pfnPrevious = SetReportFileChooser(&ChooseImportFile);
+    auto const path = [&dir](wchar_t const* psz) { return CFileSpec(CStr(dir.Folder() + psz)); };
+    {
+        CScrReportOpt other(0, &hub, path(L"other.SRO"), CCoordSubset::eModeEdit);
+        other.SetTitle(CStr(L"Other"));
+        for (std::uint16_t const uwKind : {1, 0})
+            other.GetList().Insert(other.GetList().CreateReport(uwKind),
+                                   other.GetList().GetCount());
+        ASSERT_EQ(other.Save(CFileSpec()), 1);
+        CScrAnalysisCond conditions(0, &hub, path(L"steps.SAC"), CCoordSubset::eModeEdit);
+        ASSERT_EQ(conditions.Save(CFileSpec()), 1);
+    }
+    auto const bytes = [&dir](char const* psz)
+    {
+        std::ifstream is(dir.Path() / psz, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(is), {});
+    };
+    std::string const sOther = bytes("other.SRO");
+    CScrReportOpt options(0, &hub, path(L"own.SRO"), CCoordSubset::eModeEdit);
+    options.SetTitle(CStr(L"Own"));
+    options.GetList().Insert(options.GetList().CreateReport(0), 0);
+    auto const kinds = [&options]
+    {
+        std::vector<std::uint16_t> v;
+        for (std::uint16_t i = 0; i < options.GetList().GetCount(); ++i)
+            v.push_back(options.GetList().GetReport(i)->GetKind());
+        return v;
+    };
+    auto const press = [&](CFileSpec const& file, int iButton)
+    {
+        s_importFile = file;
+        CReportFilesHost host(m_pMain, options);
+        m_input.Call([&host] { host.m_pReports->GetField()->SetSelection(0, true); });
+        m_input.Click(iButton);
+        m_input.Call([&host] { host.OnCancel(); });
+        host.RunModal();
+    };
+
+    press(path(L"other.SRO"), CScrPartFilesSubEdit::eAddReports);
+    EXPECT_EQ(kinds(), (std::vector<std::uint16_t>{1, 0, 0}));
+    EXPECT_EQ(options.GetTitle(), L"Own");
+    EXPECT_EQ(bytes("other.SRO"), sOther);
+
+    press(path(L"steps.SAC"), CScrPartFilesSubEdit::eLoad);
+    std::vector<std::wstring> const refused = Messages();
+    ASSERT_EQ(refused.size(), 1u) << ::testing::PrintToString(refused);
+    EXPECT_NE(refused[0].find(path(L"steps.SAC").GetPath().Text()), std::wstring::npos);
+    EXPECT_EQ(kinds(), (std::vector<std::uint16_t>{1, 0, 0}));
+
+    press(path(L"other.SRO"), CScrPartFilesSubEdit::eLoad);
+    EXPECT_EQ(kinds(), (std::vector<std::uint16_t>{1, 0}));
+    EXPECT_EQ(options.GetTitle(), L"Other");
+
+    options.SetTitle(CStr(L"Copy"));
+    press(path(L"copy.SRO"), CScrPartFilesSubEdit::eSaveAs);
+    EXPECT_EQ(Messages(), refused);
+    {
+        CScrReportOpt copy(0, &hub, path(L"copy.SRO"), CCoordSubset::eModeReadOnly);
+        EXPECT_EQ(copy.GetTitle(), L"Copy");
+        EXPECT_EQ(copy.GetList().GetCount(), 2u);
+    }
+    SetReportFileChooser(pfnPrevious);
+    SetDocumentFileManager(nullptr);
+}
+
+// The information editors' button 1661 in the basic editor's form: a document that has not
+// run takes the other document's parts; one that has run reads nothing and says so.
+class CDocumentLoadHost : public CVXFormDialog
+{
+public:
+    CDocumentLoadHost(CWnd* pParent, CScrSample& document)
+        : CVXFormDialog(pParent, 1120), m_Document(document)
+    {
+    }
+    bool BindFields() override
+    {
+        new CScrDocumentLoadSubEdit(this, m_Document);
+        return CVXFormDialog::BindFields();
+    }
+
+private:
+    CScrSample& m_Document;
+};
+
+TEST_F(CScrStepListTest, ADocumentThatHasNotRunTakesTheOtherDocumentsParts)
+{
+    CTempDir dir;
+    CFileManager hub(CStr(L"4175"), true);
+    TChooseReportFiles const pfnPrevious = SetReportFileChooser(&ChooseImportFile);
+    auto const path = [&dir](wchar_t const* psz) { return CFileSpec(CStr(dir.Folder() + psz)); };
+    {
+        CScrSample source(0, &hub, path(L"source.ZEZ"), CCoordSubset::eModeEdit, false);
+        source.GetConditions().SetTitle(CStr(L"from the source"));
+        source.GetConditions().GetScript().InsertStep(std::make_unique<CScrAnlWaitStep>(), 0);
+        ASSERT_EQ(source.Save(CFileSpec()), 1);
+    }
+    s_importFile = path(L"source.ZEZ");
+    struct
+    {
+        std::uint16_t m_uStatus;
+        bool m_fLoads;
+    } const aCases[] = {{CSampleBase::eStatusAnalysed, false},
+                        {CSampleBase::eStatusNotAnalysed, true}};
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_uStatus);
+        CScrSample target(0, &hub, path(L"target.ZEZ"), CCoordSubset::eModeEdit, false);
+        ASSERT_TRUE(target.IsOpened());
+        target.SetStatus(c.m_uStatus);
+        std::size_t const nMessages = Messages().size();
+        CDocumentLoadHost host(m_pMain, target);
+        bool fModified = false;
+        m_input.Click(CScrDocumentLoadSubEdit::eLoad);
+        m_input.Call(
+            [&host, &fModified]
+            {
+                fModified = host.IsModified();
+                host.OnCancel();
+            });
+        host.RunModal();
+        EXPECT_EQ(target.GetConditions().GetTitle() == L"from the source", c.m_fLoads);
+        EXPECT_EQ(target.GetConditions().GetScript().GetCount(), c.m_fLoads ? 1u : 0u);
+        EXPECT_EQ(fModified, c.m_fLoads);
+        EXPECT_EQ(Messages().size(), nMessages + (c.m_fLoads ? 0 : 1));
+    }
+    SetReportFileChooser(pfnPrevious);
 }
 } // namespace
