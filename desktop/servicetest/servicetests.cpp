@@ -5,6 +5,7 @@
 #include "instrumentsystembase.h"
 #include "reportfilecommands.h"
 #include "scranlstep.h"
+#include "scrcontroller.h"
 #include "scrfamily.h"
 #include "scrlogmonitor.h"
 #include "scrsample.h"
@@ -27,6 +28,7 @@ void InstallServiceTests()
     CInstrumentSystemBase::SetServiceTestDocumentsOpener(&OpenServiceTestDocuments);
     CScrAnlStep::SetEditor(&EditScriptStep);
     SetFrameSamples(&WrapFrameSamples(GetFrameSamples()));
+    SetServiceControllersMaker(&MakeServiceTestRunControllers);
 }
 
 void ShutDownServiceTests()

@@ -1,0 +1,37 @@
+// The service-test wizards without windows: the check that keeps a script from being sent,
+// and the wizard's record in the unit's state file.
+#include "scranlscript.h"
+#include "scranlstep.h"
+#include "scrselectstate.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void AddRecordings(CScrAnlScript& script, int nTables)
+{
+    for (int i = 0; i < nTables; ++i)
+    {
+        auto p = std::make_unique<CScrAnlStoreRecording>();
+        p->m_Record.SetName(CStr((MakeFormat(L"T%03d") % i).str()));
+        script.InsertStep(std::move(p), script.GetCount());
+    }
+}
+} // namespace
+
+TEST(CServiceTestSelection, SendsAScriptOnlyWhenTheModuleCanRunIt)
+{
+    struct SCase
+    {
+        int m_nTables;
+        unsigned int m_uiText;
+    };
+    for (SCase const c : {SCase{0, CServiceTestSelectSamplesState::eNoStepsText}, SCase{128, 0},
+                          SCase{129, CServiceTestSelectSamplesState::eTooManyTablesText}})
+    {
+        SCOPED_TRACE(c.m_nTables);
+        CScrAnlScript script(0);
+        AddRecordings(script, c.m_nTables);
+        EXPECT_EQ(CServiceTestSelectSamplesState::CheckScript(script), c.m_uiText);
+    }
+}
