@@ -9,6 +9,7 @@
 #include "schedstart.h"
 #include "scrfamily.h"
 #include "scrwizard.h"
+#include "scrwndstatus.h"
 #include "wizardheader.h"
 #include "wizzardview.h"
 #include "zmenu.h"
@@ -37,17 +38,19 @@ public:
     }
 };
 
-std::unique_ptr<CServiceTestWizard> MakeWizard(int iKind, CScrCommTransport* pChannel,
-                                               std::shared_ptr<CInstConfigBase> pUnit)
+std::unique_ptr<CServiceTestWizard> MakeWizard(int iKind, CInstrumentSystem4170& system)
 {
+    CScrCommTransport* pChannel = system.GetScriptChannel().get();
+    CUnitScriptLog* pLog = system.GetLogMonitor();
+    std::shared_ptr<CInstConfigBase> pUnit = system.GetConfig();
     switch (iKind)
     {
     case CServiceTestController::eDegasTest:
-        return std::make_unique<CServiceTestDegasWizard>(pChannel, std::move(pUnit));
+        return std::make_unique<CServiceTestDegasWizard>(pChannel, pLog, std::move(pUnit));
     case CServiceTestController::eUserDiag:
-        return std::make_unique<CUserDiagWizard>(pChannel, std::move(pUnit));
+        return std::make_unique<CUserDiagWizard>(pChannel, pLog, std::move(pUnit));
     default:
-        return std::make_unique<CServiceTestWizard>(iKind, pChannel, std::move(pUnit), true);
+        return std::make_unique<CServiceTestWizard>(iKind, pChannel, pLog, std::move(pUnit), true);
     }
 }
 } // namespace
@@ -98,8 +101,7 @@ CServiceTestController::Create(CInstrumentSystemBase& system, int iKind)
         return nullptr;
     std::shared_ptr<CInstConfigBase> pUnit = system.GetConfig();
     auto p = std::make_shared<CServiceTestControllerMade>(system, pUnit, iKind, *pKind);
-    std::unique_ptr<CServiceTestWizard> pWizard =
-        MakeWizard(iKind, p4170->GetScriptChannel().get(), std::move(pUnit));
+    std::unique_ptr<CServiceTestWizard> pWizard = MakeWizard(iKind, *p4170);
     bool const fActive = pWizard->IsActive();
     p->SetWizard(fActive, std::shared_ptr<CWizzardHandler>(std::move(pWizard)));
     return p;
@@ -111,10 +113,20 @@ CServiceTestController::CServiceTestController(CInstrumentSystemBase& system,
     : CInstrumentControllerBase(pUnit, kind), m_System(system), m_pUnit(std::move(pUnit)),
       m_iKind(iKind), m_fDocumentsExist(FindDocuments(0))
 {
+    if (auto* p4170 = dynamic_cast<CInstrumentSystem4170*>(&system);
+        p4170 && p4170->GetScriptChannel())
+        m_pStatus = std::make_unique<CScrWndStatus>(p4170->GetScriptChannel().get(),
+                                                    p4170->GetLogMonitor());
 }
 
 CServiceTestController::~CServiceTestController()
 {
+    // A view still on its frame is the frame's to delete.
+    if (CScrStatusView* pView = m_pStatus ? m_pStatus->GetView() : nullptr)
+    {
+        pView->ForgetStatus();
+        m_pStatus->SetView(nullptr);
+    }
     if (auto* pFrame = dynamic_cast<CScrWindowFrame*>(GetFrame()))
         pFrame->ForgetWizard();
     if (CServiceTestWizard* pWizard = GetServiceWizard())
@@ -219,6 +231,8 @@ CScrWindowFrame::CScrWindowFrame(CServiceTestController& controller)
     SetHeader(CreateHeader());
     SelectStep(eWizardStep);
     SetMinTrackRect(SRect{0, 0, GetMinWidth(), GetMinHeight()});
+    if (CScrWndStatus* pStatus = controller.GetRunStatus(); pStatus && GetWnd())
+        SetStatusView(new CScrStatusView(this, *pStatus, controller.GetConfig()));
 }
 
 CScrWindowFrame::~CScrWindowFrame()

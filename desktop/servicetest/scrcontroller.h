@@ -16,6 +16,7 @@
 class CInstLog;
 class CInstrumentSystemBase;
 class CScrCommTransport;
+class CScrWndStatus;
 class CServiceTestWizard;
 
 // The window records of the kinds; those of the scheduled diagnostic belong to its own
@@ -55,6 +56,8 @@ public:
     int GetServiceKind() const { return m_iKind; }
     bool DocumentsExist() const { return m_fDocumentsExist; }
     int GetCurrentControl() const { return m_iCurrentControl; }
+    // The unit's run status; null without a script channel.
+    CScrWndStatus* GetRunStatus() const { return m_pStatus.get(); }
 
     static SInstrumentWindowKind const* GetWindowKind(int iKind);
     // Whether the data folder holds a document of the family's pattern.
@@ -70,6 +73,7 @@ private:
     int m_iKind;
     bool m_fDocumentsExist = false;
     int m_iCurrentControl = 0;
+    std::unique_ptr<CScrWndStatus> m_pStatus;
 };
 
 class CScrWindowFrame : public CWizardFrameBase

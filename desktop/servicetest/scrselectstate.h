@@ -39,7 +39,7 @@ public:
     {
         eNoStepsText = 2640,
         eOverflowText = 2385,
-        eTooManyTablesText = 30270
+        eTooManyTablesText = 30423
     };
     enum : std::uint32_t
     {

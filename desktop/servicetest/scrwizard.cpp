@@ -9,9 +9,12 @@
 #include "reportfilecommands.h"
 #include "samplebase.h"
 #include "scrfamily.h"
+#include "scrrunview.h"
 #include "scrsample.h"
 #include "scrselectstate.h"
+#include "servicetestanalysisstate.h"
 #include "storedform.h"
+#include "wizzardview.h"
 
 namespace
 {
@@ -125,19 +128,19 @@ CScrSample* CServiceTestSamplesData::GetScrSample(std::uint32_t i) const
 
 // ---------------------------------------------------------------------------------------
 
-CServiceTestWizard::SRunState& CServiceTestWizard::GetRunStateHooks()
+CServiceTestAnalysisState* CServiceTestWizard::GetRunState() const
 {
-    static SRunState s_hooks;
-    return s_hooks;
+    return m_nStateId == eRunState ? dynamic_cast<CServiceTestAnalysisState*>(m_pState) : nullptr;
 }
 
 CServiceTestWizard::CServiceTestWizard(int iKind, CScrCommTransport* pChannel,
+                                       CUnitScriptLog* pLogMonitor,
                                        std::shared_ptr<CInstConfigBase> pUnit, bool fCreateNow)
     : CCoordSubset(GetDocumentFileManager(), pUnit->GetHardwareDir(), eModeEdit, 1,
                    EEditShare::eOwnSegment),
       m_pReportDest(std::make_shared<CReportDest>(CReportDest::eDestScreen, CFileSpec(), 1, 1,
                                                   CReportDest::eFileRep, 1)),
-      m_pChannel(pChannel), m_iKind(iKind), m_pUnit(std::move(pUnit))
+      m_pChannel(pChannel), m_pLogMonitor(pLogMonitor), m_iKind(iKind), m_pUnit(std::move(pUnit))
 {
     m_pReportDest->SetFile(CFileSpec());
     ChangeState(nullptr, eNoState, false);
@@ -199,9 +202,8 @@ std::uint32_t CServiceTestWizard::GetSize()
 {
     std::uint32_t ul = 5 + m_pReportDest->GetSize();
     ul += m_pSamples ? m_pSamples->GetSize() : 0;
-    SRunState const& hooks = GetRunStateHooks();
-    if (m_nStateId == eRunState && m_pState && hooks.m_pfnRecordSize)
-        ul += hooks.m_pfnRecordSize(*m_pState);
+    if (CServiceTestAnalysisState const* pRun = GetRunState())
+        ul += pRun->GetSaveSize();
     return ul;
 }
 
@@ -214,17 +216,16 @@ std::int16_t CServiceTestWizard::ReadBody(std::istream& is)
     if (!m_pSamples || !m_pSamples->Read(is) || !m_pReportDest->Read(is) ||
         !NStored::ReadU16(is, m_wRunningNumber) || !NStored::ReadU16(is, uwState))
         return 0;
-    SRunState const& hooks = GetRunStateHooks();
-    bool const fRunning =
-        hooks.m_pfnIsScriptRunning && hooks.m_pfnIsScriptRunning(m_pChannel) && hooks.m_pfnRead;
-    if (uwState != static_cast<std::uint16_t>(eRunState) || !fRunning)
+    // Whether the module still runs the script is the run state's question (Reattach): the
+    // channel may not have its first status yet.
+    if (uwState != static_cast<std::uint16_t>(eRunState))
     {
         ChangeState(nullptr, eNoState, false);
         return 1;
     }
     CWizzardState* pState = CreateState(eRunState);
     ChangeState(pState, eRunState, false);
-    if (!pState || !hooks.m_pfnRead(*pState, is))
+    if (!pState || !pState->Load(is))
     {
         ChangeState(nullptr, eNoState, false);
         return 0;
@@ -239,18 +240,20 @@ std::int16_t CServiceTestWizard::WriteBody(std::ostream& os)
     m_pReportDest->Write(os);
     NStored::WriteU16(os, m_wRunningNumber);
     NStored::WriteU16(os, static_cast<std::uint16_t>(m_nStateId));
-    SRunState const& hooks = GetRunStateHooks();
-    if (m_nStateId == eRunState && m_pState && hooks.m_pfnWrite)
-        hooks.m_pfnWrite(*m_pState, os);
+    if (CServiceTestAnalysisState* pRun = GetRunState())
+        pRun->Save(os);
     return os ? 1 : 0;
 }
 
 bool CServiceTestWizard::Reattach()
 {
-    if (!m_pState)
+    CServiceTestAnalysisState* pRun = GetRunState();
+    if (!pRun)
+    {
+        ChangeState(nullptr, eNoState, false);
         return false;
-    SRunState const& hooks = GetRunStateHooks();
-    if (hooks.m_pfnReattach && hooks.m_pfnReattach(*m_pState))
+    }
+    if (pRun->Reattach())
     {
         m_pUnit->SetBusy();
         m_uStatus = eStatusRunning;
@@ -264,7 +267,9 @@ bool CServiceTestWizard::Reattach()
 
 void CServiceTestWizard::Refresh()
 {
-    if (m_fLoading)
+    // A run read back waits for the channel's first status unsaved: its record stays as read.
+    CServiceTestAnalysisState const* pRun = GetRunState();
+    if (m_fLoading || (pRun && pRun->IsAwaitingStatus()))
         return;
     CCoordSubset::Save(CFileSpec());
     CommitIfWritable();
@@ -343,8 +348,22 @@ CWizzardState* CServiceTestWizard::CreateState(std::int16_t nId)
         pState = new CServiceTestSelectSamplesState(*this, m_pSamples, m_pUnit);
         break;
     case eRunState:
-        if (SRunState const& hooks = GetRunStateHooks(); hooks.m_pfnCreate)
-            pState = hooks.m_pfnCreate(*this);
+        if (m_pSamples)
+        {
+            CServiceTestAnalysisState::SHooks hooks;
+            hooks.m_fnEvent = [this](int iEvent) { OnEvent(iEvent); };
+            hooks.m_fnCloseReports = [this]
+            {
+                if (CServiceTestAnalysisState* p = GetRunState())
+                    if (auto* pRunView = dynamic_cast<CServiceTestAnalysisStateView*>(p->GetView()))
+                        pRunView->ClosePanes();
+            };
+            auto* pRun =
+                new CServiceTestAnalysisState(this, m_pUnit, m_pChannel, m_pLogMonitor, m_pSamples,
+                                              m_iKind, m_pReportDest.get(), std::move(hooks));
+            pRun->SetPromptPanel(m_pPromptPanel);
+            pState = pRun;
+        }
         break;
     default:
         break;
@@ -357,7 +376,15 @@ CVXFrameInterface* CServiceTestWizard::CreateView(CWizzardView* pView)
 {
     if (m_nStateId != eSelectState && m_nStateId != eRunState)
         return nullptr;
-    CVXFrameInterface* pContent = CWizzardStateMgr::CreateView(pView);
+    CVXFrameInterface* pContent = nullptr;
+    if (CServiceTestAnalysisState* pRun = GetRunState())
+    {
+        if (CVXViewFrame* pFrame = pView ? pView->GetFrame() : nullptr)
+            pContent = new CServiceTestAnalysisStateView(
+                pRun, pFrame, m_pSamples ? m_pSamples->GetScrSample(0) : nullptr);
+    }
+    else
+        pContent = CWizzardStateMgr::CreateView(pView);
     SetupButtons(m_nStateId);
     Refresh();
     return pContent;
@@ -404,7 +431,6 @@ void CServiceTestWizard::SetupButtons(std::int16_t nState)
 void CServiceTestWizard::SetPromptPanel(CWizardHeader* pPanel)
 {
     m_pPromptPanel = pPanel;
-    SRunState const& hooks = GetRunStateHooks();
-    if (m_nStateId == eRunState && m_pState && hooks.m_pfnSetPromptPanel)
-        hooks.m_pfnSetPromptPanel(*m_pState, pPanel);
+    if (CServiceTestAnalysisState* pRun = GetRunState())
+        pRun->SetPromptPanel(pPanel);
 }

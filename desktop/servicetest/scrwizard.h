@@ -20,6 +20,8 @@ class CInstConfigBase;
 class CReportDest;
 class CScrCommTransport;
 class CScrSample;
+class CServiceTestAnalysisState;
+class CUnitScriptLog;
 class CWizardHeader;
 
 class CServiceTestSamplesData : public CAnalysisSamplesData
@@ -102,25 +104,9 @@ public:
         eResultFolderKind = 4
     };
 
-    // The run state of the wizard (state 2), made by the run library; none: state 2 has no
-    // state of its own.
-    struct SRunState
-    {
-        CWizzardState* (*m_pfnCreate)(CServiceTestWizard& wizard) = nullptr;
-        // The record the run keeps in the wizard's, and whether a run read from it goes on.
-        std::uint32_t (*m_pfnRecordSize)(CWizzardState& state) = nullptr;
-        bool (*m_pfnRead)(CWizzardState& state, std::istream& is) = nullptr;
-        void (*m_pfnWrite)(CWizzardState& state, std::ostream& os) = nullptr;
-        bool (*m_pfnReattach)(CWizzardState& state) = nullptr;
-        void (*m_pfnSetPromptPanel)(CWizzardState& state, CWizardHeader* pPanel) = nullptr;
-        // Whether the unit's script channel reports a running script.
-        bool (*m_pfnIsScriptRunning)(CScrCommTransport* pChannel) = nullptr;
-    };
-    static SRunState& GetRunStateHooks();
-
     // fCreateNow: the samples list is made and the record read at once (the derived wizards
-    // always do).
-    CServiceTestWizard(int iKind, CScrCommTransport* pChannel,
+    // always do). The unit's log monitor gives the run its log and step lines; may be null.
+    CServiceTestWizard(int iKind, CScrCommTransport* pChannel, CUnitScriptLog* pLogMonitor,
                        std::shared_ptr<CInstConfigBase> pUnit, bool fCreateNow);
     ~CServiceTestWizard() override;
 
@@ -161,6 +147,8 @@ public:
     CScrCommTransport* GetChannel() const { return m_pChannel; }
     std::shared_ptr<CInstConfigBase> const& GetUnit() const { return m_pUnit; }
     bool IsLoading() const { return m_fLoading; }
+    // The run state while state 2 is current, else null.
+    CServiceTestAnalysisState* GetRunState() const;
 
 private:
     void HoldResumeLock(bool fHold);
@@ -169,6 +157,7 @@ private:
     bool m_fLoading = true;
     std::shared_ptr<CServiceTestSamplesData> m_pSamples;
     CScrCommTransport* m_pChannel;
+    CUnitScriptLog* m_pLogMonitor;
     int m_iKind;
     std::shared_ptr<CInstConfigBase> m_pUnit;
     std::uint16_t m_wRunningNumber = 0;
@@ -179,8 +168,9 @@ private:
 class CServiceTestDegasWizard : public CServiceTestWizard
 {
 public:
-    CServiceTestDegasWizard(CScrCommTransport* pChannel, std::shared_ptr<CInstConfigBase> pUnit)
-        : CServiceTestWizard(eDegasTest, pChannel, std::move(pUnit), true)
+    CServiceTestDegasWizard(CScrCommTransport* pChannel, CUnitScriptLog* pLogMonitor,
+                            std::shared_ptr<CInstConfigBase> pUnit)
+        : CServiceTestWizard(eDegasTest, pChannel, pLogMonitor, std::move(pUnit), true)
     {
     }
 };
@@ -188,8 +178,9 @@ public:
 class CUserDiagWizard : public CServiceTestWizard
 {
 public:
-    CUserDiagWizard(CScrCommTransport* pChannel, std::shared_ptr<CInstConfigBase> pUnit)
-        : CServiceTestWizard(eUserDiag, pChannel, std::move(pUnit), true)
+    CUserDiagWizard(CScrCommTransport* pChannel, CUnitScriptLog* pLogMonitor,
+                    std::shared_ptr<CInstConfigBase> pUnit)
+        : CServiceTestWizard(eUserDiag, pChannel, pLogMonitor, std::move(pUnit), true)
     {
     }
 };

@@ -2208,6 +2208,11 @@ TEST_F(CProgramTest, EveryCommandOfTheMenusDoesItsWork)
                                "\nProductPageUrl=https://product.example/4175\n"
                                "MakerWebSiteUrl=https://maker.example/\n");
     ASSERT_FALSE(program.empty());
+    // A diagnostic template, which the user diagnostic's command asks for.
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--file",
+                   (m_dir / "service" / "template" / "LEAK.ZEZ").string()},
+                  {}),
+              0);
     // What the walk writes lies outside the program's folder, which it watches.
     std::filesystem::path const outside = m_dir.string() + "-walk";
     std::filesystem::create_directories(outside);
