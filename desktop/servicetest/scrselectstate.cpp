@@ -102,10 +102,10 @@ void CServiceTestSelectSamplesState::TemplateChosen(CFileSpec const& file)
                                     : CStr(L" "));
     }
     CFileSpec result;
-    CStr const sFolder =
-        g_pFileSubsystem ? g_pFileSubsystem->GetSelectorInfo(CServiceTestWizard::eResultFolderKind)
-                               .GetDirectoryText()
-                         : CStr();
+    // The results go where the wizard's reset put its report destination: the folder of
+    // data kind 4.
+    std::shared_ptr<CReportDest> const& pDest = m_Wizard.GetReportDest();
+    CStr const sFolder = pDest ? pDest->GetFileSpec().GetFolder() : CStr();
     if (BuildServiceTestFileName(*m_pTemplateDocument, result, m_wRunningNumber,
                                  m_pUnit ? m_pUnit->GetSerial() : CStr(), sFolder))
     {
@@ -121,8 +121,12 @@ void CServiceTestSelectSamplesState::TemplateChosen(CFileSpec const& file)
 
 void CServiceTestSelectSamplesState::UpdateComment()
 {
+    bool fHasComment = m_Wizard.GetKind() >= CServiceTestWizard::eUserDiag;
     if (m_pView)
-        m_pView->UpdateComment();
+        fHasComment = m_pView->UpdateComment();
+    CScrSample* pDocument = m_pSamples ? m_pSamples->GetScrSample(0) : nullptr;
+    if (pDocument && fHasComment)
+        pDocument->GetInfo().SetInfoFieldValue(kCommentField, Comment());
 }
 
 bool CServiceTestSelectSamplesState::MakeResultDocument()
@@ -141,11 +145,8 @@ bool CServiceTestSelectSamplesState::MakeResultDocument()
     info.SetInfoFieldValue(2, CStr());
     info.SetInfoFieldValue(3, CStr());
     pDocument->Save(CFileSpec());
-    m_pSamples->SetSampleFile(0, m_Result);
     m_pSamples->SetSample(0, pDocument);
     UpdateComment();
-    if (m_pView == nullptr)
-        info.SetInfoFieldValue(kCommentField, Comment());
     m_Wizard.GetRunningNumber() = m_wRunningNumber;
     return true;
 }
@@ -329,21 +330,15 @@ void CServiceTestSelectSamplesStateView::RefreshFields()
 
 void CServiceTestSelectSamplesStateView::OnDestroyHook()
 {
-    UpdateComment();
+    if (m_pState)
+        m_pState->UpdateComment();
 }
 
-void CServiceTestSelectSamplesStateView::UpdateComment()
+bool CServiceTestSelectSamplesStateView::UpdateComment()
 {
-    if (!m_pState)
-        return;
     if (m_pEditor)
         m_pEditor->CommitAll();
-    CScrSample* pDocument =
-        m_pState->GetSamples() ? m_pState->GetSamples()->GetScrSample(0) : nullptr;
-    if (!pDocument || !m_fHasComment)
-        return;
     if (auto* pField = dynamic_cast<CVXEditField*>(FindField(eCommentId)))
         pField->Commit();
-    pDocument->GetInfo().SetInfoFieldValue(kCommentField,
-                                           CServiceTestSelectSamplesState::Comment());
+    return m_fHasComment;
 }

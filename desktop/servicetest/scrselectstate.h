@@ -126,8 +126,8 @@ public:
     void OnFieldsChanged();
     int OnTemplateChosen(zEvent* pEvent = nullptr);
     int OnEditDestinations(zEvent* pEvent);
-    // The fields read back; the comment into unit 0's document.
-    void UpdateComment();
+    // The fields read back; whether the form has the comment field.
+    bool UpdateComment();
     void SetControlText(int iControlId, CStr const& sText);
 
     int GetTemplateId() const { return m_iTemplateId; }

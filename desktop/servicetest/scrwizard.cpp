@@ -83,7 +83,7 @@ void CServiceTestSamplesData::AssignSample(std::uint32_t i, CFileSpec const& fil
     }
     else
         CMsgBox().Show(CStr(FormatFromStringId(eTextIncomplete) % file.GetPath().Text()));
-    SetSampleFile(i, file);
+    // The document names its file in the slot (not SetSampleFile, which opens through here).
     SetSample(i, std::move(pSample));
 }
 

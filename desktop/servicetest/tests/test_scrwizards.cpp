@@ -1,11 +1,22 @@
 // The service-test wizards without windows: the check that keeps a script from being sent,
-// and the wizard's record in the unit's state file.
+// the split of the run view, and a user diagnostic's result documents made from a template.
+#include "filemanager.h"
+#include "instconfigbase.h"
+#include "reportdest.h"
+#include "sampleinformation.h"
+#include "scranalysiscond.h"
 #include "scranlscript.h"
 #include "scranlstep.h"
 #include "scrrunview.h"
+#include "scrsample.h"
+#include "scrsampleinfo.h"
 #include "scrselectstate.h"
+#include "scrwizard.h"
+#include "tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace
 {
@@ -51,5 +62,86 @@ TEST(CServiceTestRunView, ReadsTheSplitIntoItsRange)
     {
         SCOPED_TRACE(CStr(c.m_pszText).GetAsciiPtr());
         EXPECT_EQ(ParseBodyPos(CStr(c.m_pszText)), c.m_dSplit);
+    }
+}
+
+namespace
+{
+class CTestUnit : public CInstConfigBase
+{
+public:
+    explicit CTestUnit(CFileSpec hardware) : CInstConfigBase(1, 0), m_Hardware(std::move(hardware))
+    {
+    }
+    CStr GetSerial() const override { return CStr(L"SN42"); }
+    CFileSpec GetHardwareDir() const override { return m_Hardware; }
+
+private:
+    CFileSpec m_Hardware;
+};
+
+class CUserDiagnosticTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterScriptCatalogue(); }
+    CUserDiagnosticTest() : m_pPrevious(GetDocumentFileManager())
+    {
+        SetDocumentFileManager(&m_Manager);
+    }
+    ~CUserDiagnosticTest() override { SetDocumentFileManager(m_pPrevious); }
+    CFileSpec Path(std::wstring const& s) const { return CFileSpec(CStr(m_Dir.Folder() + s)); }
+
+    CTempDir m_Dir;
+    CFileManager m_Manager{CStr(L"4175"), true};
+    CFileManager* m_pPrevious;
+};
+} // namespace
+
+// Each result takes the first free running number from the wizard's, which it keeps; the
+// typed comment replaces the template's field 2, and field 3 is cleared.
+TEST_F(CUserDiagnosticTest, AResultFromATemplateTakesTheNextNumberAndTheComment)
+{
+    CFileSpec const templateFile = Path(L"diag.ZEZ");
+    {
+        CScrSample doc(0, &m_Manager, templateFile, 4, false);
+        ASSERT_TRUE(doc.IsOpened());
+        doc.GetConditions().GetScript().InsertStep(std::make_unique<CScrAnlCommentStep>(), 0);
+        doc.GetInfo().m_sShortText = L"d";
+        doc.GetInfo().SetInfoFieldValue(2, CStr(L"template's"));
+        doc.GetInfo().SetInfoFieldValue(3, CStr(L"third"));
+        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
+        ASSERT_EQ(doc.Save(templateFile), 1);
+    }
+    auto pUnit = std::make_shared<CTestUnit>(Path(L"SN42.sst"));
+    CUserDiagWizard wizard(nullptr, nullptr, pUnit);
+    CFileSpec folder;
+    folder.SetFolder(CStr(m_Dir.Folder()));
+    wizard.GetReportDest()->SetFile(folder);
+    wizard.GetRunningNumber() = 4;
+    // Number 5 is taken already.
+    std::ofstream(ToAnsi(m_Dir.Folder() + L"dSN4200005.ZEZ"));
+    struct SCase
+    {
+        wchar_t const* m_pszComment;
+        wchar_t const* m_pszName;
+        std::uint16_t m_uwNext;
+    };
+    for (SCase const c : {SCase{L"first run", L"dSN4200004.ZEZ", 4},
+                          SCase{L"second run", L"dSN4200006.ZEZ", 6}})
+    {
+        SCOPED_TRACE(CStr(c.m_pszName).GetAsciiPtr());
+        CServiceTestSelectSamplesState state(wizard, wizard.GetSamples(), pUnit);
+        CServiceTestSelectSamplesState::Comment() = CStr(c.m_pszComment);
+        state.TemplateChosen(templateFile);
+        EXPECT_EQ(state.GetResultFile().GetFileName().Text(), c.m_pszName);
+        EXPECT_TRUE(state.Next());
+        CScrSample* pResult = wizard.GetSamples()->GetScrSample(0);
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(pResult->GetFileSpec().GetFileName().Text(), c.m_pszName);
+        EXPECT_EQ(pResult->GetInfo().GetInfoFieldValue(2).Text(), c.m_pszComment);
+        EXPECT_EQ(pResult->GetInfo().GetInfoFieldValue(3).Text(), L"");
+        EXPECT_EQ(pResult->GetConditions().GetScript().GetCount(), 1u);
+        EXPECT_EQ(wizard.GetRunningNumber(), c.m_uwNext);
+        wizard.GetSamples()->Reset();
     }
 }
