@@ -2,6 +2,9 @@
 // the split of the run view, and a user diagnostic's result documents made from a template.
 #include "filemanager.h"
 #include "instconfigbase.h"
+#include "instinitstartup.h"
+#include "linkharness.h"
+#include "mainframe.h"
 #include "reportdest.h"
 #include "sampleinformation.h"
 #include "scranalysiscond.h"
@@ -12,11 +15,16 @@
 #include "scrsampleinfo.h"
 #include "scrselectstate.h"
 #include "scrwizard.h"
+#include "servicetestanalysisstate.h"
 #include "tempdir.h"
+#include "winmodel.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -126,8 +134,8 @@ TEST_F(CUserDiagnosticTest, AResultFromATemplateTakesTheNextNumberAndTheComment)
         wchar_t const* m_pszName;
         std::uint16_t m_uwNext;
     };
-    for (SCase const c : {SCase{L"first run", L"dSN4200004.ZEZ", 4},
-                          SCase{L"second run", L"dSN4200006.ZEZ", 6}})
+    for (SCase const c :
+         {SCase{L"first run", L"dSN4200004.ZEZ", 4}, SCase{L"second run", L"dSN4200006.ZEZ", 6}})
     {
         SCOPED_TRACE(CStr(c.m_pszName).GetAsciiPtr());
         CServiceTestSelectSamplesState state(wizard, wizard.GetSamples(), pUnit);
@@ -144,4 +152,124 @@ TEST_F(CUserDiagnosticTest, AResultFromATemplateTakesTheNextNumberAndTheComment)
         EXPECT_EQ(wizard.GetRunningNumber(), c.m_uwNext);
         wizard.GetSamples()->Reset();
     }
+}
+
+using namespace NLinkTest;
+
+namespace
+{
+constexpr int ciWizardChannel = 4;
+
+// A running status in an operator wait, as the module sends it.
+std::string WaitingStatus()
+{
+    std::string b(28, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(b.data());
+    p[4] = 1;
+    p[12] = 1;
+    return b;
+}
+
+// A wizard on a script channel whose far end the test plays, in a unit's state file of its
+// own and a configuration folder of its own (the resume lock is kept there).
+class CServiceTestWizardRunTest : public CUserDiagnosticTest
+{
+protected:
+    CServiceTestWizardRunTest()
+        : m_Medium(CSimMedium::eReliable), m_Link(&m_Medium.Side(0)), m_Monitor(&m_Link),
+          m_Far(m_Medium.Side(1), {ciWizardChannel}, false)
+    {
+        char const* psz = std::getenv("XDG_CONFIG_HOME");
+        m_sConfig = psz ? psz : "";
+        m_fConfig = psz != nullptr;
+        ::setenv("XDG_CONFIG_HOME", ToAnsi(m_Dir.Folder()).c_str(), 1);
+        m_pMain = CreateMainFrame(m_model, SRect{0, 0, 900, 700});
+    }
+    ~CServiceTestWizardRunTest() override
+    {
+        while (IsRunOnceLocked())
+            RunOnceUnlock();
+        if (m_fConfig)
+            ::setenv("XDG_CONFIG_HOME", m_sConfig.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+    void SetUp() override
+    {
+        m_Link.Init();
+        ASSERT_TRUE(RunUntil(
+            m_Medium, [&] { return m_Monitor.m_iLinkUp >= 1; }, 60000));
+        RunFor(m_Medium, 300);
+    }
+    void FarSends(unsigned char ubID, std::string const& s)
+    {
+        m_Far.Channel(ciWizardChannel).Send(ubID, TBytes(s.begin(), s.end()));
+        RunFor(m_Medium, 300);
+    }
+    std::size_t Sent(unsigned char ubID)
+    {
+        RunFor(m_Medium, 300);
+        std::size_t n = 0;
+        for (auto const& m : std::exchange(m_Far.Channel(ciWizardChannel).m_aReceived, {}))
+            n += m.m_ubID == ubID ? 1 : 0;
+        return n;
+    }
+
+    CWinModel m_model;
+    CWnd* m_pMain = nullptr;
+    CFakeClock m_Clock;
+    CSimMedium m_Medium;
+    CCommDataLink m_Link;
+    CRecordingMonitor m_Monitor;
+    SStack m_Far;
+    std::string m_sConfig;
+    bool m_fConfig = false;
+};
+} // namespace
+
+// The program killed while its run waits for the operator: the wizard's record in the unit's
+// state file holds the run; a new wizard (the program started again) asks the channel for a
+// status and takes the run up when the module reports it running, with the prompt shown again
+// and the unit busy; the resume lock stays from Start on.
+TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
+{
+    CFileSpec const document = Path(L"run.ZEZ");
+    {
+        CScrSample doc(0, &m_Manager, document, 4, false);
+        auto pWait = std::make_unique<CScrAnlWaitStep>();
+        pWait->m_uiType = CScrAnlWaitStep::eOperator;
+        doc.GetConditions().GetScript().InsertStep(std::move(pWait), 0);
+        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
+        ASSERT_EQ(doc.Save(document), 1);
+    }
+    CFileSpec const hardware = Path(L"SN42.sst");
+    {
+        auto pChannel = std::make_shared<CScrCommTransport>(&m_Link, ciWizardChannel - 4);
+        auto pUnit = std::make_shared<CTestUnit>(hardware);
+        CServiceTestWizard wizard(0, pChannel.get(), nullptr, pUnit, true);
+        wizard.Start();
+        EXPECT_TRUE(IsRunOnceLocked());
+        wizard.GetSamples()->AssignSample(0, document, 4, false);
+        auto* pSelect = dynamic_cast<CServiceTestSelectSamplesState*>(wizard.GetState());
+        ASSERT_NE(pSelect, nullptr);
+        ASSERT_TRUE(pSelect->Next());
+        ASSERT_TRUE(wizard.IsRunState());
+        EXPECT_EQ(Sent(CScrCommTransportBase::eRunProgram), 1u);
+        FarSends(CScrCommTransportBase::eStatus, WaitingStatus());
+        wizard.Refresh();
+        // Killed: nothing of the wizard's end runs.
+        wizard.GetSamples()->ReleaseAll();
+    }
+    auto pChannel = std::make_shared<CScrCommTransport>(&m_Link, ciWizardChannel - 4);
+    auto pUnit = std::make_shared<CTestUnit>(hardware);
+    CServiceTestWizard again(0, pChannel.get(), nullptr, pUnit, true);
+    ASSERT_TRUE(again.IsRunState());
+    EXPECT_EQ(Sent(CScrCommTransportBase::eReqStatus), 1u);
+    FarSends(CScrCommTransportBase::eStatus, WaitingStatus());
+    CServiceTestAnalysisState* pRun = again.GetRunState();
+    ASSERT_NE(pRun, nullptr);
+    EXPECT_FALSE(pRun->IsAwaitingStatus());
+    EXPECT_NE(pRun->GetCtrl().GetWaitPrompt(), nullptr);
+    EXPECT_TRUE(pUnit->IsBusy());
+    EXPECT_TRUE(IsRunOnceLocked());
 }
