@@ -215,13 +215,13 @@ protected:
         return n;
     }
 
-    CWinModel m_model;
-    CWnd* m_pMain = nullptr;
     CFakeClock m_Clock;
     CSimMedium m_Medium;
     CCommDataLink m_Link;
     CRecordingMonitor m_Monitor;
     SStack m_Far;
+    CWinModel m_model;
+    CWnd* m_pMain = nullptr;
     std::string m_sConfig;
     bool m_fConfig = false;
 };
