@@ -6,6 +6,7 @@
 #include "probdiag.h"
 #include "reportfilecommands.h"
 #include "scranlstep.h"
+#include "scrcontroller.h"
 #include "scrfamily.h"
 #include "scrlogmonitor.h"
 #include "scrsample.h"
@@ -29,6 +30,7 @@ void InstallServiceTests()
     CScrAnlStep::SetEditor(&EditScriptStep);
     SetFrameSamples(&WrapFrameSamples(GetFrameSamples()));
     SetProblemDiagnosticsFactory(&MakeProblemDiagnostics);
+    SetServiceControllersMaker(&MakeServiceTestRunControllers);
 }
 
 void ShutDownServiceTests()

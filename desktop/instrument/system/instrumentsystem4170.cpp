@@ -22,6 +22,11 @@ void SetUnitViews4170(SUnitViews4170 const& views)
     g_UnitViews = views;
 }
 
+SUnitViews4170 const& GetUnitViews4170()
+{
+    return g_UnitViews;
+}
+
 void SetCalSystemFactory(TCalSystemFactory pfn)
 {
     g_pfnCalSystemFactory = pfn;

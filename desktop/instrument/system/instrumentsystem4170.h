@@ -49,6 +49,7 @@ struct SUnitViews4170
     int m_iStatusWidth = 0;
 };
 void SetUnitViews4170(SUnitViews4170 const& views);
+SUnitViews4170 const& GetUnitViews4170();
 
 // Makes a unit's analysis windows once its unit model exists; installed at start-up by the
 // analysis library (none: the unit has no analysis windows).
@@ -76,6 +77,8 @@ public:
     std::weak_ptr<CInstrument> GetInstrument() const { return m_pUnit; }
     // Null before InitUnit and without the service tests' factory.
     CUnitScriptLog* GetLogMonitor() const { return m_pLogMonitor.get(); }
+    // Null before InitUnit.
+    std::shared_ptr<CScrCommTransport> const& GetScriptChannel() const { return m_pScript; }
 
 private:
     std::shared_ptr<CInstConfig4170> m_pConfig;

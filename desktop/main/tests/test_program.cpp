@@ -2154,6 +2154,87 @@ TEST_F(CProgramTest, TheUnitMenuReportsChosenFiles)
     }
 }
 
+// Unit 1's service-test windows: the service and degas tests are offered only in service
+// mode, the user diagnostic only when the template folder holds a "*.ZEZ", and none while
+// another window holds the unit. An offered command opens its frame, at least 800 x 565,
+// which holds the unit and the resume lock (closing the program asks first); a greyed one
+// is refused.
+TEST_F(CProgramTest, TheUnitMenuOffersTheServiceTestWindows)
+{
+    struct SCase
+    {
+        char const* m_pszSettings;
+        bool m_fTemplate;
+        char const* m_pszCommand;
+        char const* m_pszWindow;     // null: refused
+        char const* m_apszStates[3]; // 4007, 4013, 4012
+    };
+    SCase const aCases[] = {
+        {"", false, "4007", nullptr, {"grayed", "grayed", "grayed"}},
+        {"StartServiceMode=1\n", false, "4012", nullptr, {"enabled", "enabled", "grayed"}},
+        {"StartServiceMode=1\n",
+         true,
+         "4007",
+         "ServiceTestAnalysis",
+         {"enabled", "grayed", "grayed"}},
+        {"", true, "4012", "ServiceTestUserDiag", {"grayed", "grayed", "enabled"}},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.m_pszSettings) + c.m_pszCommand);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::filesystem::path const program = PrepareDemoUnit(1, c.m_pszSettings);
+        ASSERT_FALSE(program.empty());
+        if (c.m_fTemplate)
+            ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--file",
+                           (m_dir / "service" / "template" / "LEAK.ZEZ").string()},
+                          {}),
+                      0);
+        std::filesystem::path const report = m_dir / "units.txt";
+        std::filesystem::path const messages = m_dir / "messages.txt";
+        std::filesystem::path const shot = m_dir / "servicetest.png";
+        ASSERT_EQ(Run({program.string(), "--units-report", report.string(), "--confirm-messages",
+                       messages.string(), "--unit-command", c.m_pszCommand, "--units-screenshot",
+                       shot.string()},
+                      {"QT_QPA_PLATFORM=offscreen"}, m_dir / "out.txt"),
+                  0)
+            << ReadFile(m_dir / "out.txt");
+        std::string const sReport = ReadFile(report);
+        std::tuple<char const*, unsigned int> const aItems[] = {
+            {"4007", 30971u}, {"4013", 30973u}, {"4012", 30972u}};
+        for (std::size_t i = 0; i < std::size(aItems); ++i)
+            EXPECT_NE(sReport.find(std::string("item ") + std::get<0>(aItems[i]) + " " +
+                                   c.m_apszStates[i] + " " + ProgramText(std::get<1>(aItems[i])) +
+                                   "\n"),
+                      std::string::npos)
+                << std::get<0>(aItems[i]) << "\n"
+                << sReport;
+        std::string const sMessages = ReadFile(messages);
+        if (!c.m_pszWindow)
+        {
+            EXPECT_EQ(sReport.find("window ServiceTest"), std::string::npos) << sReport;
+            EXPECT_NE(sMessages.find(ProgramText(1994)), std::string::npos) << sMessages;
+            EXPECT_NE(sReport.find("busy 0 0\n"), std::string::npos) << sReport;
+            continue;
+        }
+        std::string const sWindow = std::string("window ") + c.m_pszWindow + " ";
+        std::size_t const iWindow = sReport.find(sWindow);
+        ASSERT_NE(iWindow, std::string::npos) << sReport;
+        std::istringstream is(sReport.substr(iWindow + sWindow.size()));
+        int x = 0, y = 0, iWidth = 0, iHeight = 0;
+        is >> x >> y >> iWidth >> iHeight;
+        EXPECT_GE(iWidth, 800) << sReport;
+        EXPECT_GE(iHeight, 565) << sReport;
+        EXPECT_NE(sReport.find("busy 0 1\n"), std::string::npos) << sReport;
+        EXPECT_NE(sMessages.find(ProgramText(1988)), std::string::npos) << sMessages;
+        EXPECT_GT(PngSize(shot).first, 0u);
+        if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+            std::filesystem::copy_file(shot, std::string(pszKeep) + "." + c.m_pszCommand + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 // Unit 1's Open Service Test Files in service mode: the service folder's "*.ZEZ" chosen by
 // name opens in its frame; the test field typed on the basic editor and File Save write every
 // part again, the old inline conditions and report options as version 3 with their content in
@@ -2309,6 +2390,11 @@ TEST_F(CProgramTest, EveryCommandOfTheMenusDoesItsWork)
                                "\nProductPageUrl=https://product.example/4175\n"
                                "MakerWebSiteUrl=https://maker.example/\n");
     ASSERT_FALSE(program.empty());
+    // A diagnostic template, which the user diagnostic's command asks for.
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--file",
+                   (m_dir / "service" / "template" / "LEAK.ZEZ").string()},
+                  {}),
+              0);
     // What the walk writes lies outside the program's folder, which it watches.
     std::filesystem::path const outside = m_dir.string() + "-walk";
     std::filesystem::create_directories(outside);

@@ -1,0 +1,275 @@
+// The service-test wizards without windows: the check that keeps a script from being sent,
+// the split of the run view, and a user diagnostic's result documents made from a template.
+#include "filemanager.h"
+#include "instconfigbase.h"
+#include "instinitstartup.h"
+#include "linkharness.h"
+#include "mainframe.h"
+#include "reportdest.h"
+#include "sampleinformation.h"
+#include "scranalysiscond.h"
+#include "scranlscript.h"
+#include "scranlstep.h"
+#include "scrrunview.h"
+#include "scrsample.h"
+#include "scrsampleinfo.h"
+#include "scrselectstate.h"
+#include "scrwizard.h"
+#include "servicetestanalysisstate.h"
+#include "tempdir.h"
+#include "winmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+
+namespace
+{
+void AddRecordings(CScrAnlScript& script, int nTables)
+{
+    for (int i = 0; i < nTables; ++i)
+    {
+        auto p = std::make_unique<CScrAnlStoreRecording>();
+        p->m_Record.SetName(CStr((MakeFormat(L"T%03d") % i).str()));
+        script.InsertStep(std::move(p), script.GetCount());
+    }
+}
+} // namespace
+
+TEST(CServiceTestSelection, SendsAScriptOnlyWhenTheModuleCanRunIt)
+{
+    struct SCase
+    {
+        int m_nTables;
+        unsigned int m_uiText;
+    };
+    for (SCase const c : {SCase{0, CServiceTestSelectSamplesState::eNoStepsText}, SCase{128, 0},
+                          SCase{129, CServiceTestSelectSamplesState::eTooManyTablesText}})
+    {
+        SCOPED_TRACE(c.m_nTables);
+        CScrAnlScript script(0);
+        AddRecordings(script, c.m_nTables);
+        EXPECT_EQ(CServiceTestSelectSamplesState::CheckScript(script), c.m_uiText);
+    }
+}
+
+TEST(CServiceTestRunView, ReadsTheSplitIntoItsRange)
+{
+    struct SCase
+    {
+        wchar_t const* m_pszText;
+        double m_dSplit;
+    };
+    for (SCase const c :
+         {SCase{L"0.5", 0.5}, SCase{L"0.25", 0.25}, SCase{L"0.05", 0.1}, SCase{L"2", 0.9},
+          SCase{L"-3", 0.1}, SCase{L"nan", 0.5}, SCase{L"inf", 0.5}, SCase{L"-inf", 0.5},
+          SCase{L"", 0.5}, SCase{L"x", 0.5}})
+    {
+        SCOPED_TRACE(CStr(c.m_pszText).GetAsciiPtr());
+        EXPECT_EQ(ParseBodyPos(CStr(c.m_pszText)), c.m_dSplit);
+    }
+}
+
+namespace
+{
+class CTestUnit : public CInstConfigBase
+{
+public:
+    explicit CTestUnit(CFileSpec hardware) : CInstConfigBase(1, 0), m_Hardware(std::move(hardware))
+    {
+    }
+    CStr GetSerial() const override { return CStr(L"SN42"); }
+    CFileSpec GetHardwareDir() const override { return m_Hardware; }
+
+private:
+    CFileSpec m_Hardware;
+};
+
+class CUserDiagnosticTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterScriptCatalogue(); }
+    CUserDiagnosticTest() : m_pPrevious(GetDocumentFileManager())
+    {
+        SetDocumentFileManager(&m_Manager);
+    }
+    ~CUserDiagnosticTest() override { SetDocumentFileManager(m_pPrevious); }
+    CFileSpec Path(std::wstring const& s) const { return CFileSpec(CStr(m_Dir.Folder() + s)); }
+
+    CTempDir m_Dir;
+    CFileManager m_Manager{CStr(L"4175"), true};
+    CFileManager* m_pPrevious;
+};
+} // namespace
+
+// Each result takes the first free running number from the wizard's, which it keeps; the
+// typed comment replaces the template's field 2, and field 3 is cleared.
+TEST_F(CUserDiagnosticTest, AResultFromATemplateTakesTheNextNumberAndTheComment)
+{
+    CFileSpec const templateFile = Path(L"diag.ZEZ");
+    {
+        CScrSample doc(0, &m_Manager, templateFile, 4, false);
+        ASSERT_TRUE(doc.IsOpened());
+        doc.GetConditions().GetScript().InsertStep(std::make_unique<CScrAnlCommentStep>(), 0);
+        doc.GetInfo().m_sShortText = L"d";
+        doc.GetInfo().SetInfoFieldValue(2, CStr(L"template's"));
+        doc.GetInfo().SetInfoFieldValue(3, CStr(L"third"));
+        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
+        ASSERT_EQ(doc.Save(templateFile), 1);
+    }
+    auto pUnit = std::make_shared<CTestUnit>(Path(L"SN42.sst"));
+    CUserDiagWizard wizard(nullptr, nullptr, pUnit);
+    CFileSpec folder;
+    folder.SetFolder(CStr(m_Dir.Folder()));
+    wizard.GetReportDest()->SetFile(folder);
+    wizard.GetRunningNumber() = 4;
+    // Number 5 is taken already.
+    std::ofstream(ToAnsi(m_Dir.Folder() + L"dSN4200005.ZEZ"));
+    struct SCase
+    {
+        wchar_t const* m_pszComment;
+        wchar_t const* m_pszName;
+        std::uint16_t m_uwNext;
+    };
+    for (SCase const c :
+         {SCase{L"first run", L"dSN4200004.ZEZ", 4}, SCase{L"second run", L"dSN4200006.ZEZ", 6}})
+    {
+        SCOPED_TRACE(CStr(c.m_pszName).GetAsciiPtr());
+        CServiceTestSelectSamplesState state(wizard, wizard.GetSamples(), pUnit);
+        CServiceTestSelectSamplesState::Comment() = CStr(c.m_pszComment);
+        state.TemplateChosen(templateFile);
+        EXPECT_EQ(state.GetResultFile().GetFileName().Text(), c.m_pszName);
+        EXPECT_TRUE(state.Next());
+        CScrSample* pResult = wizard.GetSamples()->GetScrSample(0);
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(pResult->GetFileSpec().GetFileName().Text(), c.m_pszName);
+        EXPECT_EQ(pResult->GetInfo().GetInfoFieldValue(2).Text(), c.m_pszComment);
+        EXPECT_EQ(pResult->GetInfo().GetInfoFieldValue(3).Text(), L"");
+        EXPECT_EQ(pResult->GetConditions().GetScript().GetCount(), 1u);
+        EXPECT_EQ(wizard.GetRunningNumber(), c.m_uwNext);
+        wizard.GetSamples()->Reset();
+    }
+}
+
+using namespace NLinkTest;
+
+namespace
+{
+constexpr int ciWizardChannel = 4;
+
+// A running status in an operator wait, as the module sends it.
+std::string WaitingStatus()
+{
+    std::string b(28, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(b.data());
+    p[4] = 1;
+    p[12] = 1;
+    return b;
+}
+
+// A wizard on a script channel whose far end the test plays, in a unit's state file of its
+// own and a configuration folder of its own (the resume lock is kept there).
+class CServiceTestWizardRunTest : public CUserDiagnosticTest
+{
+protected:
+    CServiceTestWizardRunTest()
+        : m_Medium(CSimMedium::eReliable), m_Link(&m_Medium.Side(0)), m_Monitor(&m_Link),
+          m_Far(m_Medium.Side(1), {ciWizardChannel}, false)
+    {
+        char const* psz = std::getenv("XDG_CONFIG_HOME");
+        m_sConfig = psz ? psz : "";
+        m_fConfig = psz != nullptr;
+        ::setenv("XDG_CONFIG_HOME", ToAnsi(m_Dir.Folder()).c_str(), 1);
+        m_pMain = CreateMainFrame(m_model, SRect{0, 0, 900, 700});
+    }
+    ~CServiceTestWizardRunTest() override
+    {
+        while (IsRunOnceLocked())
+            RunOnceUnlock();
+        if (m_fConfig)
+            ::setenv("XDG_CONFIG_HOME", m_sConfig.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+    void SetUp() override
+    {
+        m_Link.Init();
+        ASSERT_TRUE(RunUntil(
+            m_Medium, [&] { return m_Monitor.m_iLinkUp >= 1; }, 60000));
+        RunFor(m_Medium, 300);
+    }
+    void FarSends(unsigned char ubID, std::string const& s)
+    {
+        m_Far.Channel(ciWizardChannel).Send(ubID, TBytes(s.begin(), s.end()));
+        RunFor(m_Medium, 300);
+    }
+    std::size_t Sent(unsigned char ubID)
+    {
+        RunFor(m_Medium, 300);
+        std::size_t n = 0;
+        for (auto const& m : std::exchange(m_Far.Channel(ciWizardChannel).m_aReceived, {}))
+            n += m.m_ubID == ubID ? 1 : 0;
+        return n;
+    }
+
+    CFakeClock m_Clock;
+    CSimMedium m_Medium;
+    CCommDataLink m_Link;
+    CRecordingMonitor m_Monitor;
+    SStack m_Far;
+    CWinModel m_model;
+    CWnd* m_pMain = nullptr;
+    std::string m_sConfig;
+    bool m_fConfig = false;
+};
+} // namespace
+
+// The program killed while its run waits for the operator: the wizard's record in the unit's
+// state file holds the run; a new wizard (the program started again) asks the channel for a
+// status and takes the run up when the module reports it running, with the prompt shown again
+// and the unit busy; the resume lock stays from Start on.
+TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
+{
+    CFileSpec const document = Path(L"run.ZEZ");
+    {
+        CScrSample doc(0, &m_Manager, document, 4, false);
+        auto pWait = std::make_unique<CScrAnlWaitStep>();
+        pWait->m_uiType = CScrAnlWaitStep::eOperator;
+        doc.GetConditions().GetScript().InsertStep(std::move(pWait), 0);
+        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
+        ASSERT_EQ(doc.Save(document), 1);
+    }
+    CFileSpec const hardware = Path(L"SN42.sst");
+    {
+        auto pChannel = std::make_shared<CScrCommTransport>(&m_Link, ciWizardChannel - 4);
+        auto pUnit = std::make_shared<CTestUnit>(hardware);
+        CServiceTestWizard wizard(0, pChannel.get(), nullptr, pUnit, true);
+        wizard.Start();
+        EXPECT_TRUE(IsRunOnceLocked());
+        wizard.GetSamples()->AssignSample(0, document, 4, false);
+        auto* pSelect = dynamic_cast<CServiceTestSelectSamplesState*>(wizard.GetState());
+        ASSERT_NE(pSelect, nullptr);
+        ASSERT_TRUE(pSelect->Next());
+        ASSERT_TRUE(wizard.IsRunState());
+        EXPECT_EQ(Sent(CScrCommTransportBase::eRunProgram), 1u);
+        FarSends(CScrCommTransportBase::eStatus, WaitingStatus());
+        wizard.Refresh();
+        // Killed: nothing of the wizard's end runs.
+        wizard.GetSamples()->ReleaseAll();
+    }
+    auto pChannel = std::make_shared<CScrCommTransport>(&m_Link, ciWizardChannel - 4);
+    auto pUnit = std::make_shared<CTestUnit>(hardware);
+    CServiceTestWizard again(0, pChannel.get(), nullptr, pUnit, true);
+    ASSERT_TRUE(again.IsRunState());
+    EXPECT_EQ(Sent(CScrCommTransportBase::eReqStatus), 1u);
+    FarSends(CScrCommTransportBase::eStatus, WaitingStatus());
+    CServiceTestAnalysisState* pRun = again.GetRunState();
+    ASSERT_NE(pRun, nullptr);
+    EXPECT_FALSE(pRun->IsAwaitingStatus());
+    EXPECT_NE(pRun->GetCtrl().GetWaitPrompt(), nullptr);
+    EXPECT_TRUE(pUnit->IsBusy());
+    EXPECT_TRUE(IsRunOnceLocked());
+}
