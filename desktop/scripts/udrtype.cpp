@@ -1,9 +1,11 @@
 #include "udrtype.h"
 
+#include "combinedreport.h"
 #include "kynpyscript.h"
 #include "reportlist4170.h"
 #include "scripttrust.h"
 #include "typeregistration.h"
+#include "udreditor.h"
 #include "udrreportface.h"
 
 #include <algorithm>
@@ -47,6 +49,13 @@ NKyn::CReport4170* CreateUserReport()
 
 namespace NKyn
 {
+void CUDRType::OpenEditor(CVXBaseView* pOwner)
+{
+    OpenReportPage(pOwner, CUDREditor::eTemplateId,
+                   [this](CTabPanelContainer* pPage)
+                   { new CUDREditor(CUDREditor::eTemplateId, pPage, this, m_pState); });
+}
+
 CUDRType::CUDRType() : m_pState(std::make_shared<SUDRStateKyn>()), m_Runner(m_pState)
 {
     m_sName = GetName();

@@ -46,6 +46,11 @@ public:
     std::int16_t WriteBody(std::ostream& os) override;
 
     SUDRStateKyn& GetState() { return *m_pState; }
+    std::shared_ptr<SUDRStateKyn> const& GetSharedState() const { return m_pState; }
+
+    int HasEditor() override { return 1; }
+    // The editing page (23036) in the report options' frame; shown again when it is open.
+    void OpenEditor(CVXBaseView* pOwner) override;
 
 private:
     std::shared_ptr<SUDRStateKyn> m_pState;
