@@ -20,6 +20,7 @@
 //      item-list and log reports
 //  21  a service-test document's parts: sample information, analysis conditions, report
 //      options, report list
+//  24  a report script file's bytes decoded into its text
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
 // desktop/spc/tests/fuzz_spcrecords.cpp, desktop/servicetest/tests/fuzz_servicetest.cpp,
@@ -32,7 +33,7 @@
 
 #include "fuzztrials.h"
 
-using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 22>;
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 25>;
 
 inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
 {

@@ -7,6 +7,7 @@
 #include "sampleeditortest.h"
 #include "scripttrust.h"
 #include "udreditor.h"
+#include "udrinteractive.h"
 #include "udrtype.h"
 #include "userstore.h"
 
@@ -41,22 +42,30 @@ protected:
         NUserStore::SetFolder(std::string());
         NKyn::SetUserReportFactory4170(nullptr);
     }
-    // The editing page of the sample's script report, opened from its report options' page.
-    CUDREditor* OpenPage()
+    // The sample in its frame, and its script report.
+    NKyn::CReportOptions4170* OpenSample()
     {
         MakeSample(L"u.SMP");
         m_pFrame = OpenFrame(L"u.SMP", 0);
-        if (!m_pFrame)
-            return nullptr;
         auto* pOptions =
-            dynamic_cast<NKyn::CReportOptions4170*>(SampleOf(m_pFrame).GetReportOptions());
-        if (!pOptions || pOptions->CreateEditors(m_pFrame) == 0)
+            m_pFrame
+                ? dynamic_cast<NKyn::CReportOptions4170*>(SampleOf(m_pFrame).GetReportOptions())
+                : nullptr;
+        if (!pOptions)
             return nullptr;
-        auto* pOwner = EditorOf<NKyn::CReportOptsEditor>(m_pFrame);
         NKyn::CReportListStandard& list = pOptions->GetReportList();
         for (int i = 0; i < list.GetCount() && !m_pReport; ++i)
             m_pReport = dynamic_cast<NKyn::CUDRType*>(list.GetItem(i));
-        if (!pOwner || !m_pReport)
+        return m_pReport ? pOptions : nullptr;
+    }
+    // The editing page of the sample's script report, opened from its report options' page.
+    CUDREditor* OpenPage()
+    {
+        NKyn::CReportOptions4170* pOptions = OpenSample();
+        if (!pOptions || pOptions->CreateEditors(m_pFrame) == 0)
+            return nullptr;
+        auto* pOwner = EditorOf<NKyn::CReportOptsEditor>(m_pFrame);
+        if (!pOwner)
             return nullptr;
         m_pReport->OpenEditor(pOwner);
         m_pReport->OpenEditor(pOwner);
@@ -263,5 +272,78 @@ TEST_F(UDREditorTest, FilesThatCannotBeTakenAreToldAndAsciiFaultsStillAdd)
         EXPECT_EQ(ShownTexts(), std::vector<std::wstring>{Text(c.uText)});
         EXPECT_EQ(Scripts().GetCount(), nBefore + c.nAdded);
     }
+}
+
+// Each slot with a script is a report page of the sample: its view shows the slot's first
+// two graphs, or says there is none, and its first summary section titled by its name.
+TEST_F(UDREditorTest, TheInteractiveViewShowsItsSlotsGraphsAndSummaryAndRerunsOnlyIt)
+{
+    ASSERT_NE(OpenSample(), nullptr);
+    wchar_t const* const apszScripts[] = {L"graph('G1', 'x', 'y').add('a', [1, 2], [3, 4])\n"
+                                          L"graph('G2', 'x', 'y').add('b', [1], [2])\n"
+                                          L"summary('S').add('Part', ['n 1'], [1.0])\n",
+                                          L"graph('Only', 'x', 'y').add('a', [1], [1])\n",
+                                          L"x = 1\n"};
+    for (int i = 0; i < 3; ++i)
+    {
+        CStr const sText(apszScripts[i]);
+        Slot(i).m_bEnabled = 1;
+        Slot(i).m_nScriptId = Scripts().Add(CStr(L"v.py"), sText);
+        Slot(i).m_sTitle = CStr(std::wstring(1, static_cast<wchar_t>(L'A' + i)));
+        NScriptTrust::AddToList(sText);
+    }
+    NKyn::CSample4170& sample = SampleOf(m_pFrame);
+    // The report page titled as the slot.
+    auto pageOf = [&](int iSlot)
+    {
+        for (int k = 0; k < sample.GetReportCount(); ++k)
+            if (sample.GetReportName(k) == Slot(iSlot).m_sTitle)
+                return 1 + k;
+        return -1;
+    };
+    struct SView
+    {
+        int nGraphs;
+        bool fSummary;
+    };
+    SView const aViews[] = {{2, true}, {1, false}, {0, false}};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_GE(pageOf(i), 1);
+        m_pFrame->SetPage(pageOf(i));
+        auto* pView = EditorOf<NKyn::CUDRInteractiveEditor>(m_pFrame);
+        ASSERT_NE(pView, nullptr);
+        EXPECT_TRUE(Slot(i).m_bInteractive);
+
+        for (int nPane = 0; nPane < 2; ++nPane)
+        {
+            CReportGraphData* pGraph = pView->GetGraphData(nPane);
+            ASSERT_NE(pGraph, nullptr);
+            bool const fShown = nPane < aViews[i].nGraphs;
+            EXPECT_EQ(pGraph->GetCurves().empty(), !fShown) << nPane;
+            CStr const& sTitle = pGraph->GetTitleItem()->GetText();
+            EXPECT_EQ(sTitle == CStr(NKyn::CUDRInteractiveEditor::eNoGraphText), !fShown) << nPane;
+        }
+        CParameterTable* pTable = pView->GetTextPaneTable();
+        ASSERT_TRUE(pTable && pTable->m_pLabelColumn);
+        std::vector<CStr> const& labels = pTable->m_pLabelColumn->GetStrings();
+        ASSERT_FALSE(labels.empty());
+        EXPECT_TRUE(labels[0] == (aViews[i].fSummary
+                                      ? CStr(L"n 1")
+                                      : CStr(NKyn::CUDRInteractiveEditor::eNoSummaryText)));
+        EXPECT_EQ(pTable->GetTable()->GetTitle().Find(L"Part") >= 0, aViews[i].fSummary);
+        // Its refresh reruns this slot alone.
+        m_pReport->GetState().GetResults(3)->AddOutput(std::make_shared<SUDROutput>());
+        int const nOwn = m_pReport->GetState().GetResults(i)->GetCount();
+        pView->RefreshPanes();
+        EXPECT_EQ(m_pReport->GetState().GetResults(3)->GetCount(), 1);
+        EXPECT_EQ(m_pReport->GetState().GetResults(i)->GetCount(), nOwn);
+        m_pReport->GetState().GetResults(3)->Clear();
+    }
+    m_pFrame->SetPage(0);
+    EXPECT_EQ(EditorOf<NKyn::CUDRInteractiveEditor>(m_pFrame), nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Slot(i).m_bInteractive) << i;
 }
 } // namespace
