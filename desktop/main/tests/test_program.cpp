@@ -1599,7 +1599,8 @@ TEST_F(CProgramTest, AScriptAddedAndEditedOnTheReportPageReportsUnasked)
     // The user-defined report's line of the report options' page (its eleventh), ticked,
     // and its page (1220); from there add (2591) twice, slot 1's script (2565) and title
     // (2550); saved, reported to the screen (1428) and saved as PDF; the script edited
-    // (2596: its text 2595, the last character), saved and reported again.
+    // (2596: its text 2595, the last character), saved and reported again; then, reopened,
+    // the slot's interactive view, the sample's last report page.
     std::string sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") +
                         ",click=1474,up,return,click=1043,click=1012,shift+tab,right,right,"
                         "click=1221,home";
@@ -1611,7 +1612,9 @@ TEST_F(CProgramTest, AScriptAddedAndEditedOnTheReportPageReportsUnasked)
              TypedIntoTheSelector("first.pdf") +
              ",click=1028,click=2596,focus=2592,tab,ctrl+end,left" + Backspaces(1) +
              ",3,click=1,ctrl+s," + "click=1428,click=1025," + TypedIntoTheSelector("second.pdf") +
-             ",click=1028,alt+f,x";
+             // Reopened, its last report page: the slot's interactive view (its caption 100).
+             ",click=1028,alt+f,c,alt+f,o," + TypedIntoTheSelector("road.smp") +
+             ",click=1474,end,return,click=100,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::vector<std::string> const env = {"QT_QPA_PLATFORM=offscreen",
