@@ -11,6 +11,7 @@
 #include "redrawlock.h"
 #include "scriptfiles.h"
 #include "scripttrust.h"
+#include "winmodel.h"
 
 namespace
 {
@@ -37,6 +38,9 @@ std::optional<std::vector<CStr>> ChooseWithSelector(CStr const& sTitle, bool fSe
 }
 
 NUDREdit::TPathChooser s_pfnChooser = &ChooseWithSelector;
+
+wchar_t const kScriptFace[] = L"Courier New";
+wchar_t const kFixedPitchFace[] = L"Monospace"; // the font system's alias of its fixed face
 
 void EnableDlgControl(CVXBaseView* pView, int iId, bool fEnable)
 {
@@ -301,6 +305,20 @@ CUDRScriptEditor::CUDRScriptEditor(CWnd* pParent, CStr const& sName, CStr const&
 bool CUDRScriptEditor::OnInitDialog()
 {
     bool const f = CMessageFormDlg::OnInitDialog();
+    // The dialog's font in fixed pitch: "Courier New", else the system's fixed-pitch face.
+    if (CWnd* pText = GetWnd() ? GetWnd()->GetDlgItem(eText) : nullptr)
+    {
+        CWinModel& model = pText->GetModel();
+        SFontDesc const* pDialog = model.GetFontDesc(GetWnd()->GetFont());
+        SFontDesc desc = pDialog ? *pDialog : MakeDialogFontDesc(std::wstring(), 8);
+        std::vector<std::wstring> const faces = model.GetDriver().m_fnListFontFaces
+                                                    ? model.GetDriver().m_fnListFontFaces()
+                                                    : std::vector<std::wstring>();
+        desc.m_sFace = std::find(faces.begin(), faces.end(), kScriptFace) != faces.end()
+                           ? kScriptFace
+                           : kFixedPitchFace;
+        pText->SendMessage(eWmSetFont, static_cast<TWParam>(model.FindOrCreateFont(desc)));
+    }
     UpdateOk();
     return f;
 }

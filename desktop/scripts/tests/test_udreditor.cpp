@@ -230,9 +230,23 @@ TEST_F(UDREditorTest, EditingATrailingBlankIsAChangeAndABlankNameCannotBeConfirm
     m_input.Click(S::eEdit).Key(eVkEnd);
     for (int i = 0; i < 4; ++i)
         m_input.Key(eVkBack);
-    m_input.Type(L"   ").Call([&] { fOkWithBlanks = okEnabled(); }).Key(eVkEscape);
+    std::wstring sFace;
+    m_input.Type(L"   ")
+        .Call(
+            [&]
+            {
+                fOkWithBlanks = okEnabled();
+                CWnd* pFocus = m_model.FromHandle(m_model.GetFocus());
+                CWnd* pText =
+                    pFocus ? pFocus->GetParent()->GetDlgItem(CUDRScriptEditor::eText) : nullptr;
+                SFontDesc const* pFont = pText ? m_model.GetFontDesc(pText->GetFont()) : nullptr;
+                sFace = pFont ? pFont->m_sFace : std::wstring();
+            })
+        .Key(eVkEscape);
     Play();
     EXPECT_FALSE(fOkWithBlanks);
+    // Without "Courier New" among the faces, the fixed-pitch one.
+    EXPECT_EQ(sFace, L"Monospace");
     EXPECT_TRUE(Scripts().GetName(nId) == CStr(L"e.py"));
 
     pPage->SetModified(false);
