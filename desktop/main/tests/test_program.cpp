@@ -1598,23 +1598,24 @@ TEST_F(CProgramTest, AScriptAddedAndEditedOnTheReportPageReportsUnasked)
     std::ofstream(m_dir / "scripts" / "be.py", std::ios::binary) << std::string("\xFE\xFF\0a", 4);
     // The user-defined report's line of the report options' page (its eleventh), ticked,
     // and its page (1220); from there add (2591) twice, slot 1's script (2565) and title
-    // (2550); saved, reported to the screen (1428) and saved as PDF; the script edited
-    // (2596: its text 2595, the last character), saved and reported again; then, reopened,
-    // the slot's interactive view, the sample's last report page.
-    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") +
-                        ",click=1474,up,return,click=1043,click=1012,shift+tab,right,right,"
+    // (2550); saved, reopened, reported to the screen (1428) and saved as PDF; on the page
+    // again the script edited (2596: its text 2595, the last character), saved and reported
+    // again; then, reopened, the slot's interactive view, the sample's last report page.
+    std::string const sOpen = "alt+f,o," + TypedIntoTheSelector("road.smp");
+    std::string sPage = ",click=1474,up,return,click=1043,click=1012,shift+tab,right,right,"
                         "click=1221,home";
     for (int i = 0; i < 10; ++i)
-        sKeys += ",down";
-    sKeys += ",space,click=1220,click=2591," + TypedIntoTheSelector("be.py") + ",click=2591," +
-             TypedIntoTheSelector("density.py") + ",click=2565,down,click=2550,end" +
-             Backspaces(8) + ",shift+d,e,n,s,i,t,y,ctrl+s,click=1428," + "click=1025," +
-             TypedIntoTheSelector("first.pdf") +
-             ",click=1028,click=2596,focus=2592,tab,ctrl+end,left" + Backspaces(1) +
-             ",3,click=1,ctrl+s," + "click=1428,click=1025," + TypedIntoTheSelector("second.pdf") +
-             // Reopened, its last report page: the slot's interactive view (its caption 100).
-             ",click=1028,alt+f,c,alt+f,o," + TypedIntoTheSelector("road.smp") +
-             ",click=1474,end,return,click=100,alt+f,x";
+        sPage += ",down";
+    std::string const sReopen = ",alt+f,c," + sOpen;
+    std::string const sKeys =
+        sOpen + sPage + ",space,click=1220,click=2591," + TypedIntoTheSelector("be.py") +
+        ",click=2591," + TypedIntoTheSelector("density.py") + ",click=2565,down,click=2550,end" +
+        Backspaces(8) + ",shift+d,e,n,s,i,t,y,tab,ctrl+s" + sReopen + ",click=1428,click=1025," +
+        TypedIntoTheSelector("first.pdf") + ",click=1028" + sPage +
+        ",click=1220,click=2596,focus=2592,tab,ctrl+end,left" + Backspaces(1) +
+        ",3,click=1,ctrl+s,click=1428,click=1025," + TypedIntoTheSelector("second.pdf") +
+        // Reopened, its last report page: the slot's interactive view (its caption 100).
+        ",click=1028" + sReopen + ",click=1474,end,return,click=100,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::vector<std::string> const env = {"QT_QPA_PLATFORM=offscreen",
