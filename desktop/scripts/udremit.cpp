@@ -45,6 +45,14 @@ CReportDataItemBase* EmitGraph(SUDRGraph const& graph, CReportModel& model, CRep
         pGraph->LinkTo(pLast, eGraphLinkValue);
     else
         pGraph->ResetLinks();
+    FillScriptGraph(graph, model, *pGraph);
+    return pGraph;
+}
+} // namespace
+
+void FillScriptGraph(SUDRGraph const& graph, CReportModel& model, CReportGraphData& graphItem)
+{
+    CReportGraphData* const pGraph = &graphItem;
     pGraph->SetTitleText(graph.m_sTitle);
     bool fRightAxis = false;
     for (SUDRCurve const& curve : graph.m_vCurves)
@@ -92,9 +100,7 @@ CReportDataItemBase* EmitGraph(SUDRGraph const& graph, CReportModel& model, CRep
         pCurve->Show();
     }
     pGraph->UpdateAxes();
-    return pGraph;
 }
-} // namespace
 
 CReportDataItemBase* EmitScriptResults(CReport& report, SUDRResultItem const& item,
                                        CReportModel& model, CReportTypeData* pType,

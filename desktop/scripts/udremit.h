@@ -7,6 +7,7 @@
 
 class CReport;
 class CReportDataItemBase;
+class CReportGraphData;
 class CReportModel;
 class CReportTypeData;
 
@@ -15,3 +16,5 @@ class CReportTypeData;
 CReportDataItemBase* EmitScriptResults(CReport& report, SUDRResultItem const& item,
                                        CReportModel& model, CReportTypeData* pType,
                                        CReportDataItemBase* pLast);
+// A graph result's axes and curves, with their default colours and markers, into a graph.
+void FillScriptGraph(SUDRGraph const& graph, CReportModel& model, CReportGraphData& graphItem);

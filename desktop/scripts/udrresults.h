@@ -115,9 +115,3 @@ public:
 private:
     std::vector<SUDRResultItem> m_vItems;
 };
-
-// The narrow control set: its id only (the controls come with the controls' editing).
-struct SUDRControlSet
-{
-    CStr m_sSetId;
-};

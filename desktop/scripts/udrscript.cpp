@@ -95,6 +95,11 @@ void UpdateControlSets(bp::list const& controls, SUDRControlSet& first, SUDRCont
             continue;
         SUDRControlSet& target = i == 0 ? first : others;
         target.m_sSetId = PyToText(set["set id"]);
+        long const nMembers = bp::len(members);
+        for (long k = 0; k < nMembers; ++k)
+            if (bp::extract<bp::dict> control(members[k]);
+                control.check() && bp::len(members[k]) > 0)
+                target.UpdateFromDict(control());
     }
 }
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pymanager.h"
+#include "udrcontrols.h"
 #include "udrresults.h"
 
 #include <functional>

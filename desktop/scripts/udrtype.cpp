@@ -1,9 +1,13 @@
 #include "udrtype.h"
 
+#include "combinedreport.h"
+#include "formtemplate.h"
 #include "kynpyscript.h"
 #include "reportlist4170.h"
 #include "scripttrust.h"
 #include "typeregistration.h"
+#include "udreditor.h"
+#include "udrinteractive.h"
 #include "udrreportface.h"
 
 #include <algorithm>
@@ -47,6 +51,13 @@ NKyn::CReport4170* CreateUserReport()
 
 namespace NKyn
 {
+void CUDRType::OpenEditor(CVXBaseView* pOwner)
+{
+    OpenReportPage(pOwner, CUDREditor::eTemplateId,
+                   [this](CTabPanelContainer* pPage)
+                   { new CUDREditor(CUDREditor::eTemplateId, pPage, this, m_pState); });
+}
+
 CUDRType::CUDRType() : m_pState(std::make_shared<SUDRStateKyn>()), m_Runner(m_pState)
 {
     m_sName = GetName();
@@ -82,6 +93,49 @@ void CUDRType::Prepare(CSample4170& sample, bool fMayAsk)
     if (fMayAsk)
         scope.emplace();
     NUDRReport::RunScripts(m_Runner, *this, false, BuildSamples(sample));
+}
+
+void CUDRType::RunInteractive(CSample4170& sample)
+{
+    NScriptTrust::CAskScope const scope;
+    NUDRReport::RunScripts(m_Runner, *this, true, BuildSamples(sample));
+}
+
+int CUDRType::PageSlot(int iIndex) const
+{
+    for (int i = 0; i < SUDRState::eSlots; ++i)
+        if (m_pState->m_apConfigs[static_cast<std::size_t>(i)]->m_nScriptId != 0 && iIndex-- == 0)
+            return i;
+    return -1;
+}
+
+int CUDRType::GetPageCount()
+{
+    int n = 0;
+    while (PageSlot(n) >= 0)
+        ++n;
+    return n;
+}
+
+CStr CUDRType::GetPageTitle(int iIndex)
+{
+    int const iSlot = PageSlot(iIndex);
+    return iSlot >= 0 ? NUDRReport::GetTitle(*m_pState, iSlot) : CStr();
+}
+
+bool CUDRType::OpenInteractiveEditor(CContainer* pFrame, CSample4170& sample, int iIndex)
+{
+    int const iSlot = PageSlot(iIndex);
+    return iSlot >= 0 && OpenInteractive(iSlot, sample, pFrame);
+}
+
+bool CUDRType::OpenInteractive(int iSlot, CSample4170& sample, CContainer* pFrame)
+{
+    // The frame's own page: the frame has emptied it for this one.
+    if (!pFrame || !HasFormTemplate(pFrame, CUDRInteractiveEditor::eTemplate))
+        return false;
+    new CUDRInteractiveEditor(*this, iSlot, sample, pFrame);
+    return true;
 }
 
 void CUDRType::Clear()

@@ -46,8 +46,24 @@ public:
     std::int16_t WriteBody(std::ostream& os) override;
 
     SUDRStateKyn& GetState() { return *m_pState; }
+    std::shared_ptr<SUDRStateKyn> const& GetSharedState() const { return m_pState; }
+
+    int HasEditor() override { return 1; }
+    // One interactive page per slot that has a script, under the slot's title.
+    int GetPageCount() override;
+    CStr GetPageTitle(int iIndex) override;
+    bool OpenInteractiveEditor(CContainer* pFrame, CSample4170& sample, int iIndex) override;
+    // The interactive view of the slot (0-4) in the frame's page.
+    bool OpenInteractive(int iSlot, CSample4170& sample, CContainer* pFrame);
+    // Reruns the slots whose interactive view is open, asking about an untrusted script.
+    void RunInteractive(CSample4170& sample);
+    // The editing page (23036) in the report options' frame; shown again when it is open.
+    void OpenEditor(CVXBaseView* pOwner) override;
 
 private:
+    // The slot of the report's interactive page, -1 for none.
+    int PageSlot(int iIndex) const;
+
     std::shared_ptr<SUDRStateKyn> m_pState;
     CUserDefReportType m_Runner;
 };

@@ -241,6 +241,13 @@ protected:
     // times reaches its name field) and choose it with Enter.
     // The selector takes the keys in its file name field (1430), its text selected, once it
     // is up: the name typed replaces the text, Enter accepts.
+    static std::string Backspaces(int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += ",backspace";
+        return s;
+    }
     static std::string TypedIntoTheSelector(std::string const& sName)
     {
         std::string s = "focus=1430";
@@ -1554,6 +1561,93 @@ TEST_F(CProgramTest, TheScriptsOfASampleFromElsewhereRunOnceTrustedOnTheScreen)
             sPrinted += sPage;
         EXPECT_NE(sPrinted.find(szMean), std::string::npos) << sPrinted;
     }
+}
+
+// A numpy script added on the sample's user-defined report page from the scripts folder,
+// chosen for slot 1 under the title Density and saved, reports its graph, table and summary
+// under that title with the numbers numpy computes here; edited in the script editor it
+// reports the new result. Neither report asks about trust: the user brought the texts in. A
+// file in a big-endian encoding is refused with its message and adds nothing.
+TEST_F(CProgramTest, AScriptAddedAndEditedOnTheReportPageReportsUnasked)
+{
+    std::filesystem::path program;
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::path const volumes = m_dir / "volumes.txt";
+    ASSERT_NO_FATAL_FAILURE(PrepareReportSample(program, volumes));
+    std::istringstream is(ReadFile(volumes));
+    std::vector<double> v;
+    for (double d = 0; is >> d;)
+        v.push_back(d);
+    ASSERT_FALSE(v.empty());
+    double const dMean = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    auto mean = [&](double k)
+    {
+        char sz[48];
+        std::snprintf(sz, sizeof sz, "mean %.6f", k * dMean);
+        return std::string(sz);
+    };
+    // The factor is the text's last character: the editor changes it.
+    std::ofstream(m_dir / "scripts" / "density.py", std::ios::binary)
+        << "import numpy as np\n"
+           "d = pycnometry_sample(0)['data']\n"
+           "p1, p2 = np.array(d['p1']), np.array(d['p2'])\n"
+           "v = d['cell volume'] - d['expansion volume'] / (p1 / p2 - 1)\n"
+           "def out(k):\n"
+           "    graph('Cycle volumes', 'Cycle', 'Volume').add('volume', "
+           "list(range(1, len(v) + 1)), (k * v).tolist())\n"
+           "    t = table('Volumes')\n"
+           "    t.addtable('Cycles')\n"
+           "    t.addcolumn('V', (k * v).tolist())\n"
+           "    summary('Spread').add('Volumes', ['mean %.6f' % (k * v.mean())], "
+           "[float(k * v.mean())])\n"
+           "out(1)";
+    std::ofstream(m_dir / "scripts" / "be.py", std::ios::binary) << std::string("\xFE\xFF\0a", 4);
+    // The user-defined report's line of the report options' page (its eleventh), ticked,
+    // and its page (1220); from there add (2591) twice, slot 1's script (2565) and title
+    // (2550); saved, reopened, reported to the screen (1428) and saved as PDF; on the page
+    // again the script edited (2596: its text 2595, the last character), saved and reported
+    // again; then, reopened, the slot's interactive view, the sample's last report page.
+    std::string const sOpen = "alt+f,o," + TypedIntoTheSelector("road.smp");
+    std::string sPage = ",click=1474,up,return,click=1043,click=1012,shift+tab,right,right,"
+                        "click=1221,home";
+    for (int i = 0; i < 10; ++i)
+        sPage += ",down";
+    std::string const sReopen = ",alt+f,c," + sOpen;
+    std::string const sKeys =
+        sOpen + sPage + ",space,click=1220,click=2591," + TypedIntoTheSelector("be.py") +
+        ",click=2591," + TypedIntoTheSelector("density.py") + ",click=2565,down,click=2550,end" +
+        Backspaces(8) + ",shift+d,e,n,s,i,t,y,tab,ctrl+s" + sReopen + ",click=1428,click=1025," +
+        TypedIntoTheSelector("first.pdf") + ",click=1028" + sPage +
+        ",click=1220,click=2596,focus=2592,tab,ctrl+end,left" + Backspaces(1) +
+        ",3,click=1,ctrl+s,click=1428,click=1025," + TypedIntoTheSelector("second.pdf") +
+        // Reopened, its last report page: the slot's interactive view (its caption 100).
+        ",click=1028" + sReopen + ",click=1474,end,return,click=100,alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::vector<std::string> const env = {"QT_QPA_PLATFORM=offscreen",
+                                          "XDG_CONFIG_HOME=" + (m_dir / "config").string()};
+    ASSERT_EQ(
+        Run({program.string(), "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
+            env, out),
+        0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), ProgramText(3052) + "\n") << ReadFile(out);
+    EXPECT_EQ(ReadFile(out).find("window: " + ProgramText(1786)), std::string::npos)
+        << ReadFile(out);
+    for (auto const& [pszFile, k] : {std::pair{"first.pdf", 1.0}, std::pair{"second.pdf", 3.0}})
+    {
+        SCOPED_TRACE(pszFile);
+        std::string sAll;
+        for (std::string const& sPage : ReadPdf(data / pszFile).m_pages)
+            sAll += sPage;
+        EXPECT_NE(sAll.find(mean(k)), std::string::npos) << mean(k) << "\n" << sAll;
+        // The graph under the slot's title, the table's section and the summary's.
+        for (char const* pszTitle : {"Density : Cycle volumes", "Cycles\nV\n", "Volumes\nmean"})
+            EXPECT_NE(sAll.find(pszTitle), std::string::npos) << pszTitle << "\n" << sAll;
+    }
+    // The sample keeps the edited text.
+    EXPECT_NE(ReadFile(data / "road.smp").find(std::string("o\0u\0t\0(\0\x33\0)\0", 12)),
+              std::string::npos);
 }
 
 // The folder tools/desktopfolder lays out, the one tools/run runs the program from, is an

@@ -3,9 +3,13 @@
 // summary, tabular, trend plot, the standard list, the combined list, the user-defined report,
 // its script list), the rest is its image. A record that reads is written, and what it writes
 // must read back to the same bytes.
+//
+// And a script file's bytes decoded (selector 24): the code is one of the reader's, a text
+// only where the file is kept, and every line of it ends CR LF (a CR may end the text).
 #include "fuzz_desktop.h"
 #include "reportentries4170.h"
 #include "reportlist4170.h"
+#include "scriptfiles.h"
 #include "summaryreport.h"
 #include "udrtype.h"
 
@@ -60,4 +64,24 @@ void ReportRecordsTrial(std::string const& bytes)
 }
 } // namespace
 
+namespace
+{
+void ScriptBytesTrial(std::string const& bytes)
+{
+    CStr sText;
+    int const iCode = NScriptFiles::DecodeScriptBytes(bytes, sText);
+    if (iCode < NScriptFiles::eReadAll || iCode > NScriptFiles::eTooLarge)
+        std::abort();
+    bool const fKept = iCode == NScriptFiles::eReadAll || iCode == NScriptFiles::eNotAscii;
+    if (!fKept && !sText.IsEmpty())
+        std::abort();
+    std::wstring const& s = sText.Text();
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((s[i] == L'\n' && (i == 0 || s[i - 1] != L'\r')) ||
+            (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] != L'\n'))
+            std::abort();
+}
+} // namespace
+
 [[maybe_unused]] bool const s_fRegistered = TDesktopFuzzTrials::Register(13, ReportRecordsTrial);
+[[maybe_unused]] bool const s_fScriptBytes = TDesktopFuzzTrials::Register(24, ScriptBytesTrial);

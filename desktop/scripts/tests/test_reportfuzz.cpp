@@ -7,3 +7,8 @@ TEST(ReportRecordsFuzz, CorpusReplays)
 {
     EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {13}), 10u); // the seeds
 }
+
+TEST(ScriptBytesFuzz, CorpusReplays)
+{
+    EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {24}), 5u); // the seeds
+}

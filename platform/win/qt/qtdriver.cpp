@@ -1269,19 +1269,14 @@ bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
             return true;
         }
     static std::map<std::string, std::pair<int, char const*>> const s_named = {
-        {"return", {Qt::Key_Return, "\r"}},
-        {"escape", {Qt::Key_Escape, "\x1b"}},
-        {"tab", {Qt::Key_Tab, "\t"}},
-        {"space", {Qt::Key_Space, " "}},
-        {"period", {Qt::Key_Period, "."}},
-        {"up", {Qt::Key_Up, ""}},
-        {"down", {Qt::Key_Down, ""}},
-        {"left", {Qt::Key_Left, ""}},
-        {"right", {Qt::Key_Right, ""}},
-        {"pageup", {Qt::Key_PageUp, ""}},
-        {"pagedown", {Qt::Key_PageDown, ""}},
-        {"home", {Qt::Key_Home, ""}},
-        {"end", {Qt::Key_End, ""}}};
+        {"return", {Qt::Key_Return, "\r"}},   {"escape", {Qt::Key_Escape, "\x1b"}},
+        {"tab", {Qt::Key_Tab, "\t"}},         {"space", {Qt::Key_Space, " "}},
+        {"period", {Qt::Key_Period, "."}},    {"up", {Qt::Key_Up, ""}},
+        {"down", {Qt::Key_Down, ""}},         {"left", {Qt::Key_Left, ""}},
+        {"right", {Qt::Key_Right, ""}},       {"pageup", {Qt::Key_PageUp, ""}},
+        {"pagedown", {Qt::Key_PageDown, ""}}, {"home", {Qt::Key_Home, ""}},
+        {"end", {Qt::Key_End, ""}},           {"backspace", {Qt::Key_Backspace, "\b"}},
+    };
     if (sRest.rfind("drag=", 0) == 0)
     {
         char cEnd = 0;

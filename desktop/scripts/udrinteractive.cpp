@@ -1,0 +1,84 @@
+#include "udrinteractive.h"
+
+#include "container.h"
+#include "parametertable.h"
+#include "reportgraph.h"
+#include "sample4170.h"
+#include "udremit.h"
+#include "udrtype.h"
+
+namespace NKyn
+{
+CUDRInteractiveEditor::CUDRInteractiveEditor(CUDRType& report, int iSlot, CSample4170& sample,
+                                             CContainer* pFrame)
+    : CVXIEditor(eTemplate, pFrame, &report, nullptr, CStr()),
+      CInteractive(GetWnd(), GetTemplateSize()), CInteractiveSize4170(pFrame), m_Report(report),
+      m_Sample(sample), m_pResults(report.GetState().GetResults(iSlot)),
+      m_pConfig(report.GetState().GetConfigs()[static_cast<std::size_t>(iSlot)])
+{
+    m_pConfig->m_bInteractive = true;
+    RunSlot();
+    CreateGraphPane(eFirstGraphPane, true);
+    CreateGraphPane(eSecondGraphPane, true);
+    CStr sSection(eNoSummaryText);
+    if (std::shared_ptr<SUDRSummary> const pSummary = m_pResults->GetSummary(0);
+        pSummary && !pSummary->m_vSections.empty() && !pSummary->m_vSections[0].m_vRows.empty())
+        sSection = pSummary->m_vSections[0].m_sName;
+    CreateTextPane(eTextPane, 0.5, sSection);
+    BindFields();
+    m_fReady = true;
+    CInteractive::RefreshPanes();
+}
+
+CUDRInteractiveEditor::~CUDRInteractiveEditor()
+{
+    m_pConfig->m_bInteractive = false;
+}
+
+void CUDRInteractiveEditor::RunSlot()
+{
+    m_Report.RunInteractive(m_Sample);
+}
+
+std::shared_ptr<SUDRGraph> CUDRInteractiveEditor::Graph(int n) const
+{
+    return n < m_pResults->CountGraphs() ? m_pResults->GetGraph(n) : nullptr;
+}
+
+void CUDRInteractiveEditor::RefreshPanes()
+{
+    if (!m_fReady)
+        return;
+    RunSlot();
+    CInteractive::RefreshPanes();
+}
+
+void CUDRInteractiveEditor::FillGraphPane(int nPane, CReportGraphData* pGraph)
+{
+    if (!pGraph)
+        return;
+    if (std::shared_ptr<SUDRGraph> const p = Graph(nPane == eFirstGraphPane ? 0 : 1))
+        FillScriptGraph(*p, GetReportModel(), *pGraph);
+    else
+        pGraph->SetTitleText(CStr(eNoGraphText));
+}
+
+void CUDRInteractiveEditor::FillTextPane(CParameterTable* pTable)
+{
+    std::shared_ptr<SUDRSummary> const pSummary = m_pResults->GetSummary(0);
+    if (!pTable || !pSummary || pSummary->m_vSections.empty() ||
+        pSummary->m_vSections[0].m_vRows.empty())
+    {
+        if (pTable)
+            pTable->AddRow(CStr(eNoSummaryText), CStr());
+        return;
+    }
+    for (auto const& [sLabel, sValue] : pSummary->m_vSections[0].m_vRows)
+        pTable->AddRow(sLabel, sValue);
+}
+
+void CUDRInteractiveEditor::OnSizeHook(unsigned int /*nType*/, int cx, int cy)
+{
+    LayoutPanes(cx, cy);
+}
+} // namespace NKyn

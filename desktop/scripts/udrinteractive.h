@@ -1,0 +1,55 @@
+// The interactive view of one slot of the instrument's script report (template 1352): the
+// slot's first two graphs, and its first summary's first section as label/value rows, in
+// the panes of CInteractive beside the view's form. The view reruns only its own slot (and
+// any other slot that is shown interactively) whenever it refreshes; closing it ends that.
+#pragma once
+
+#include "editor.h"
+#include "interactive.h"
+#include "reportoptions4170.h"
+#include "udrstate.h"
+
+#include <memory>
+
+class CContainer;
+
+namespace NKyn
+{
+class CSample4170;
+class CUDRType;
+
+class CUDRInteractiveEditor : public CVXIEditor, public CInteractive, public CInteractiveSize4170
+{
+public:
+    enum : int
+    {
+        eTemplate = 1352,
+        eFirstGraphPane = 0,
+        eSecondGraphPane = 1,
+        eTextPane = 2
+    };
+    enum : unsigned int
+    {
+        eNoGraphText = 3058,
+        eNoSummaryText = 3059
+    };
+
+    CUDRInteractiveEditor(CUDRType& report, int iSlot, CSample4170& sample, CContainer* pFrame);
+    ~CUDRInteractiveEditor() override;
+
+    void RefreshPanes() override;
+    void FillGraphPane(int nPane, CReportGraphData* pGraph) override;
+    void FillTextPane(CParameterTable* pTable) override;
+    void OnSizeHook(unsigned int nType, int cx, int cy) override;
+
+private:
+    void RunSlot();
+    std::shared_ptr<SUDRGraph> Graph(int n) const;
+
+    CUDRType& m_Report;
+    CSample4170& m_Sample;
+    std::shared_ptr<CUDRSubReport> m_pResults;
+    std::shared_ptr<SUDRConfig> m_pConfig;
+    bool m_fReady = false;
+};
+} // namespace NKyn
