@@ -3,7 +3,9 @@
 #include "framehooks.h"
 #include "instinit4170.h"
 #include "instrumentsystembase.h"
+#include "msgbox.h"
 #include "reportfilecommands.h"
+#include "reportmodel.h"
 #include "scranlstep.h"
 #include "scrfamily.h"
 #include "scrlogmonitor.h"
@@ -16,6 +18,30 @@ CStr ServiceTestPattern(int iFamily)
 {
     return GetServiceTestPattern(static_cast<std::uint32_t>(iFamily));
 }
+
+class CServiceTestReports : public IServiceTestReports
+{
+public:
+    CStr GetServiceTestPattern(int iFamily) override { return ServiceTestPattern(iFamily); }
+    bool BuildServiceTestReports(int iFamily, CFileSpec const& file, CReportModel& model) override
+    {
+        // One that does not open has shown why.
+        CScrSample document(static_cast<std::uint32_t>(iFamily), GetDocumentFileManager(), file,
+                            CCoordSubset::eModeReadOnly, true);
+        if (!document.IsOpened())
+            return false;
+        model.SetTitle(CStr(CSampleBase::eTextSampleReport) +
+                       file.GetCompactText(CSampleBase::eCompactPathChars));
+        document.GenerateReports(model);
+        if (!model.GetReportTypes().empty())
+            return true;
+        CMsgBox().Show(
+            CStr(FormatFromStringId(CSampleBase::eTextNoReportMade) % file.GetPath().Text()));
+        return false;
+    }
+};
+
+CServiceTestReports s_reports;
 } // namespace
 
 void InstallServiceTests()
@@ -23,6 +49,7 @@ void InstallServiceTests()
     SetScriptCatalogueRegistration(&RegisterScriptCatalogue);
     SetScriptLogFactory(&CScrLogMonitor::Create);
     SetServiceTestPatterns(&ServiceTestPattern);
+    SetServiceTestReports(&s_reports);
     SetServiceTestDocumentsRegistration(&RegisterServiceTestDocuments);
     CInstrumentSystemBase::SetServiceTestDocumentsOpener(&OpenServiceTestDocuments);
     CScrAnlStep::SetEditor(&EditScriptStep);
@@ -31,5 +58,6 @@ void InstallServiceTests()
 
 void ShutDownServiceTests()
 {
+    SetServiceTestReports(nullptr);
     ClearScriptTypeTables();
 }

@@ -1,5 +1,7 @@
 #include "scrsegmentedpart.h"
 
+#include "parametertable.h"
+
 #include "datacontainer.h"
 #include "seqsegment.h"
 #include "storedform.h"
@@ -150,4 +152,15 @@ int CScrSegmentedPart::Save(CFileSpec const& path)
     if (iSaved != 0 && GetRootFile() != pBefore)
         Reload(GetRootFile());
     return iSaved;
+}
+
+CReportDataItemBase* CScrSegmentedPart::AddTitleTable(unsigned int uiTableTitle,
+                                                      unsigned int uiTitleRow, CReportModel& model,
+                                                      CReportTypeData* pReportType,
+                                                      CReportDataItemBase* pPrevious)
+{
+    CReportDataItemBase* pLast = pPrevious;
+    CParameterTable table(pReportType, &pLast, CStr(uiTableTitle), 75, 775, model);
+    table.AddRowById(uiTitleRow, m_sTitle);
+    return table.GetTable();
 }
