@@ -2050,7 +2050,7 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     ASSERT_FALSE(program.empty());
     std::filesystem::path const service = m_dir / "service";
     std::filesystem::create_directories(service);
-    std::filesystem::path const leak = service / "LEAK.ZEZ";
+    std::filesystem::path const leak = service / "leak.zez";
     ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--file", leak.string()}, {}), 0);
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
@@ -2090,7 +2090,7 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
         return s;
     };
 
-    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",focus=1012,x,alt+f,s"), 0);
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",focus=1012,x,alt+f,s"), 0);
     EXPECT_NE(ReadFile(out).find("window: " + ProgramText(2080)), std::string::npos)
         << ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "");
@@ -2101,7 +2101,7 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     EXPECT_EQ(first.at(1051).substr(0, 2), "13");
     EXPECT_EQ(first.count(1054), 1u);
 
-    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",focus=1012,y,alt+f,s"), 0);
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",focus=1012,y,alt+f,s"), 0);
     std::map<int, std::string> const second = segments();
     EXPECT_EQ(contents(second), contents(first));
     EXPECT_NE(second.at(1051), first.at(1051)); // the test field typed into
@@ -2794,7 +2794,8 @@ namespace
 // Unit 1's Report Service Test Files on a document with a run (chosen by name in the service
 // folder): the report window's tabs are the summary page and the three reports as "title - n",
 // and the PDF saved through the selection bar holds the summary page, a row per flagged
-// result, and each report's heading.
+// result, and each report's heading. A container of another document shows the open error and
+// opens no report.
 TEST_F(CProgramTest, TheUnitMenuReportsAServiceTestDocumentWithItsSummaryPage)
 {
     std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
@@ -2802,7 +2803,13 @@ TEST_F(CProgramTest, TheUnitMenuReportsAServiceTestDocumentWithItsSummaryPage)
     std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
     std::filesystem::path const service = m_dir / "service";
     std::filesystem::create_directories(service);
-    ASSERT_NO_FATAL_FAILURE(WriteServiceTestDocument(service / "RUN.ZEZ"));
+    ASSERT_NO_FATAL_FAILURE(WriteServiceTestDocument(service / "run.zez"));
+    {
+        // A container of another kind of document.
+        CFileManager manager(CStr(L"4175"), true);
+        CScrRunDocument other(&manager, CFileSpec(CStr((service / "other.zez").wstring())));
+        ASSERT_EQ(other.Save(CFileSpec()), 1);
+    }
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const units = m_dir / "units.txt";
@@ -2823,19 +2830,24 @@ TEST_F(CProgramTest, TheUnitMenuReportsAServiceTestDocumentWithItsSummaryPage)
         return v;
     };
 
-    ASSERT_EQ(report(TypedIntoTheSelector("RUN.ZEZ")), 0) << ReadFile(out);
+    // The other document first: in a fresh installation's first run the bar's Save As is
+    // never found by its click (the cause is not known yet).
+    ASSERT_EQ(report(TypedIntoTheSelector("other.zez")), 0) << ReadFile(out);
+    std::string sOpenError = ProgramText(2061);
+    sOpenError = sOpenError.substr(0, sOpenError.find('%'));
+    EXPECT_EQ(ReadFile(messages).rfind(sOpenError, 0), 0u) << ReadFile(messages);
+    EXPECT_TRUE(tabs().empty()) << ReadFile(units);
+
+    ASSERT_EQ(
+        report(TypedIntoTheSelector("run.zez") + ",click=1025," + TypedIntoTheSelector("run.pdf")),
+        0)
+        << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");
     EXPECT_NE(ReadFile(units).find("item 4009 enabled " + ProgramText(30329) + "\n"),
               std::string::npos)
         << ReadFile(units);
     EXPECT_EQ(tabs(), (std::vector<std::string>{ProgramText(2710), "Pressure run - 1",
                                                 "Run log - 2", "Run summary - 3"}));
-    // In a fresh installation's first run the bar's Save As is never found by its click (the
-    // cause is not known yet), so the PDF is saved in a second run.
-    ASSERT_EQ(
-        report(TypedIntoTheSelector("RUN.ZEZ") + ",click=1025," + TypedIntoTheSelector("run.pdf")),
-        0)
-        << ReadFile(out) << ReadFile(messages);
     std::filesystem::path pdfPath;
     for (auto const& entry : std::filesystem::recursive_directory_iterator(m_dir))
         if (entry.path().filename() == "run.pdf")
