@@ -2830,8 +2830,8 @@ TEST_F(CProgramTest, TheUnitMenuReportsAServiceTestDocumentWithItsSummaryPage)
         return v;
     };
 
-    // The other document first: in a fresh installation's first run the bar's Save As is
-    // never found by its click (the cause is not known yet).
+    // The other document first: while the demo unit has no calibration file on the computer
+    // (a fresh installation's first run), the bar's Save As is never found by its click.
     ASSERT_EQ(report(TypedIntoTheSelector("other.zez")), 0) << ReadFile(out);
     std::string sOpenError = ProgramText(2061);
     sOpenError = sOpenError.substr(0, sOpenError.find('%'));
