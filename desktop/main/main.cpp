@@ -67,7 +67,8 @@
 //                       busy flag ("busy INDEX 0|1"), the items of its menu ("item ID
 //                       enabled|grayed TEXT"), the state of its analysis commands
 //                       ("command ID enabled|grayed") and the status panes of its open
-//                       windows ("status KEY ITEM TEXT")
+//                       windows ("status KEY ITEM TEXT") and the tabs of the report
+//                       windows ("report tab TEXT")
 //   --units-screenshot PATH  a PNG of the main window with the unit windows, with the report
 //   --open-report PATH  opens the report file in a report window once the main window is up
 //   --clipboard-report PATH  when the program ends, writes the text on the system's
@@ -110,6 +111,7 @@
 #include "qtwindowsystem.h"
 #include "reportcommands.h"
 #include "reportdestdlg.h"
+#include "reportframe.h"
 #include "servicepassword.h"
 #include "shelldefaults.h"
 #include "shellopen.h"
@@ -322,6 +324,14 @@ void ReportUnitStates(CInitStartupType& manager, CMainFrameBase* pFrame, std::os
                         << ' ' << ToUtf8(pStatus->GetValue(iItem).Text()) << '\n';
         }
     }
+    for (CReportFrameIf* pIf : pFrame->GetReportFrames())
+        if (auto* pReport = dynamic_cast<CReportFrame*>(pIf); pReport && pReport->GetView())
+        {
+            CRptTabCtrl& tabs = pReport->GetView()->GetTabCtrl();
+            for (int i = 0; i < tabs.GetItemCount(); ++i)
+                if (auto* pType = reinterpret_cast<CReportTypeData*>(tabs.GetParamAt(i)))
+                    out << "report tab " << ToUtf8(pType->GetName().Text()) << '\n';
+        }
 }
 
 // The keys of --keys-after not pressed yet: a chosen command's report waits for them, so

@@ -3,8 +3,10 @@
 #include "framehooks.h"
 #include "instinit4170.h"
 #include "instrumentsystembase.h"
+#include "msgbox.h"
 #include "probdiag.h"
 #include "reportfilecommands.h"
+#include "reportmodel.h"
 #include "scranlstep.h"
 #include "scrcontroller.h"
 #include "scrfamily.h"
@@ -18,6 +20,30 @@ CStr ServiceTestPattern(int iFamily)
 {
     return GetServiceTestPattern(static_cast<std::uint32_t>(iFamily));
 }
+
+class CServiceTestReports : public IServiceTestReports
+{
+public:
+    CStr GetServiceTestPattern(int iFamily) override { return ServiceTestPattern(iFamily); }
+    bool BuildServiceTestReports(int iFamily, CFileSpec const& file, CReportModel& model) override
+    {
+        // One that does not open has shown why.
+        CScrSample document(static_cast<std::uint32_t>(iFamily), GetDocumentFileManager(), file,
+                            CCoordSubset::eModeReadOnly, true);
+        if (!document.IsOpened())
+            return false;
+        model.SetTitle(CStr(CSampleBase::eTextSampleReport) +
+                       file.GetCompactText(CSampleBase::eCompactPathChars));
+        document.GenerateReports(model);
+        if (!model.GetReportTypes().empty())
+            return true;
+        CMsgBox().Show(
+            CStr(FormatFromStringId(CSampleBase::eTextNoReportMade) % file.GetPath().Text()));
+        return false;
+    }
+};
+
+CServiceTestReports s_reports;
 } // namespace
 
 void InstallServiceTests()
@@ -25,6 +51,7 @@ void InstallServiceTests()
     SetScriptCatalogueRegistration(&RegisterScriptCatalogue);
     SetScriptLogFactory(&CScrLogMonitor::Create);
     SetServiceTestPatterns(&ServiceTestPattern);
+    SetServiceTestReports(&s_reports);
     SetServiceTestDocumentsRegistration(&RegisterServiceTestDocuments);
     CInstrumentSystemBase::SetServiceTestDocumentsOpener(&OpenServiceTestDocuments);
     CScrAnlStep::SetEditor(&EditScriptStep);
@@ -35,5 +62,6 @@ void InstallServiceTests()
 
 void ShutDownServiceTests()
 {
+    SetServiceTestReports(nullptr);
     ClearScriptTypeTables();
 }

@@ -1503,7 +1503,8 @@ bool CFileSelector::OnAccept()
             else
                 m_SelectedPaths.push_back(RowPath(rows.front()));
         }
-        else if (m_fAcceptAllListed && ListCount() > 0)
+        // A name typed in full is the file chosen, not every listed one.
+        else if (m_fAcceptAllListed && ListCount() > 0 && spec.HasWildcard())
         {
             for (int i = 0, n = ListCount(); i < n; ++i)
                 if (isFile(i))

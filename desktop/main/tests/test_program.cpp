@@ -4,12 +4,17 @@
 // does not end is killed and the test fails.
 #include "pdfcheck.h"
 #include "reportmodel.h"
+#include "samplelog.h"
+#include "scranalysiscond.h"
+#include "scranlstep.h"
 #include "scrfamily.h"
 #include "scrgraphitem.h"
 #include "scrhistogram.h"
 #include "scrrectablelist.h"
+#include "scrreportopt.h"
 #include "scrrpt.h"
 #include "scrrun.h"
+#include "scrsample.h"
 #include "scrstat_ref.inc"
 #include "scrstatitems.h"
 #include "scrsummary.h"
@@ -1965,7 +1970,6 @@ TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
         {"SetFrameUserReports", "the user-defined script reports"},
         {"SetSchedDiagControllerFactory", "the service tests' scheduled diagnostics"},
         {"SetScheduledResultMaker", "the service tests' result documents"},
-        {"SetServiceTestReports", "the service tests' reports"},
     };
     std::filesystem::path const program = PrepareDemoUnit(1);
     ASSERT_FALSE(program.empty());
@@ -2342,7 +2346,7 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     ASSERT_FALSE(program.empty());
     std::filesystem::path const service = m_dir / "service";
     std::filesystem::create_directories(service);
-    std::filesystem::path const leak = service / "LEAK.ZEZ";
+    std::filesystem::path const leak = service / "leak.zez";
     ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--file", leak.string()}, {}), 0);
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
@@ -2382,7 +2386,7 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
         return s;
     };
 
-    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",focus=1012,x,alt+f,s"), 0);
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",focus=1012,x,alt+f,s"), 0);
     EXPECT_NE(ReadFile(out).find("window: " + ProgramText(2080)), std::string::npos)
         << ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "");
@@ -2433,7 +2437,7 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
         return sKeys + ",click=1502,focus=1510,click=1," + cText + ",tab,space,click=1422";
     };
 
-    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",focus=1012,y" + addComment('q')), 0)
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",focus=1012,y" + addComment('q')), 0)
         << ReadFile(out) << ReadFile(messages);
     std::map<int, std::string> const second = segments();
     EXPECT_EQ(ReadFile(messages), "");
@@ -2445,7 +2449,7 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
                                    second.at(1053).substr(second.at(1053).size() - 4));
 
     // A fresh program reads the added step back: the next one goes after it.
-    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + addComment('r')), 0) << ReadFile(out);
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + addComment('r')), 0) << ReadFile(out);
     std::map<int, std::string> const third = segments();
     EXPECT_EQ(others(third), others(first));
     expectAppended(script(second), script(third), "0a00", "72");
@@ -2454,7 +2458,7 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     // program takes their title and their one step.
     std::filesystem::path const sac = service / "SHORT.SAC";
     ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--sac", sac.string()}, {}), 0);
-    ASSERT_EQ(open(TypedIntoTheSelector("LEAK.ZEZ") + ",click=1501,down,return,click=1422"), 0)
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",click=1501,down,return,click=1422"), 0)
         << ReadFile(out) << ReadFile(messages);
     std::map<int, std::string> const fourth = segments();
     EXPECT_EQ(ReadFile(messages), "");
@@ -2930,6 +2934,93 @@ void WriteServiceTestReport(std::filesystem::path const& file)
     SetVariableTable(GetScriptTypeTable(0), 0, nullptr, nullptr);
 }
 
+// pdftotext writes the font's ligatures as such.
+std::string WithoutLigatures(std::string sText)
+{
+    for (auto const& [pszLigature, pszLetters] :
+         {std::pair{"\xEF\xAC\x83", "ffi"}, std::pair{"\xEF\xAC\x81", "fi"},
+          std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x82", "fl"}})
+        for (std::size_t i = sText.find(pszLigature); i != std::string::npos;
+             i = sText.find(pszLigature, i))
+            sText.replace(i, 3, pszLetters);
+    return sText;
+}
+
+// A service-test document with a run of the reference records in its recording
+// "Continuous" (pressure and temperature, as the unit's signals 0 and 1): an item-list report
+// of all five item kinds whose mean of the pressure exceeds its limit, the run's log, and a
+// summary whose one result lies within its limits.
+void WriteServiceTestDocument(std::filesystem::path const& file)
+{
+    RegisterScriptCatalogue();
+    SScrRunSeries const& s = ScrRunSeries();
+    std::size_t const n = 2000;
+    std::vector<std::uint32_t> const vTimes(s.m_vTimes.begin(), s.m_vTimes.begin() + n);
+    std::vector<double> const vPressure(s.m_vPressure.begin(), s.m_vPressure.begin() + n);
+    std::vector<double> const vTemp(s.m_vTemp.begin(), s.m_vTemp.begin() + n);
+    CFileManager manager(CStr(L"4175"), true);
+    CScrSample doc(0, &manager, CFileSpec(CStr(file.wstring())), CCoordSubset::eModeEdit, false);
+    ASSERT_TRUE(doc.IsOpened());
+    auto pStart = std::make_unique<CScrAnlRecordStart>();
+    pStart->m_Record.SetName(CStr(L"Continuous"));
+    pStart->m_Record.Select(0, true);
+    pStart->m_Record.Select(1, true);
+    doc.GetConditions().GetScript().InsertStep(std::move(pStart), 0);
+    MergeScrRun(doc.GetCollected(), 0, vTimes, {vPressure, vTemp});
+    ASSERT_TRUE(doc.GetSampleLog()->AddItem(SDateTime(), CStr(L"Run started")));
+    doc.SetStatus(CSampleBase::eStatusAnalysed);
+
+    auto pRun = std::make_unique<CScrRptData>(0);
+    pRun->m_sTitle = L"Pressure run";
+    pRun->m_sDataSource = L"Continuous";
+    auto pStats = std::make_unique<CScrRpt1DStat>(0);
+    pStats->m_sTitle = L"Pressure statistics";
+    pStats->m_awShow.fill(1);
+    pStats->m_first.m_awUpperOn[e1DMean] = 1;
+    pStats->m_first.m_adUpper[e1DMean] = 0;
+    pRun->m_vItems.push_back(std::move(pStats));
+    auto pFit = std::make_unique<CScrRpt2DStat>(0);
+    pFit->m_sTitle = L"Pressure in time";
+    pFit->m_choice.m_eXMode = e2DElapsedTime;
+    pFit->m_aReport[e2DSlope] = 1;
+    pRun->m_vItems.push_back(std::move(pFit));
+    auto pCells = std::make_unique<CScrRptTable>(0);
+    pCells->m_sTitle = L"Pressure cells";
+    pCells->m_sel.m_iStep = 500;
+    pCells->m_aColumnKind = {CScrRptTable::eColumnElapsed, CScrRptTable::eColumnVariable};
+    pRun->m_vItems.push_back(std::move(pCells));
+    auto pCurves = std::make_unique<CScrRptGraph>(0);
+    pCurves->m_sTitle = L"Pressure curves";
+    pCurves->m_aShown[1] = 1;
+    pRun->m_vItems.push_back(std::move(pCurves));
+    auto pBars = std::make_unique<CScrRptHistogram>(0);
+    pBars->m_sTitle = L"Pressure spread";
+    pBars->m_dMin = 19.3;
+    pBars->m_dMax = 19.9;
+    pBars->m_nBins = 30;
+    pRun->m_vItems.push_back(std::move(pBars));
+    auto pLog = std::make_unique<CScrRptLog>();
+    pLog->m_sTitle = L"Run log";
+    auto pSummary = std::make_unique<CScrRptSummary>(0);
+    pSummary->m_sTitle = L"Run summary";
+    auto pMean = std::make_unique<CScrRptSummaryVar>(0);
+    pMean->m_sDataSource = L"Continuous";
+    pMean->m_sName = L"m1";
+    pSummary->m_apVars.push_back(std::move(pMean));
+    auto pSpread = std::make_unique<CScrSummarySubRpt>(0, pSummary.get());
+    pSpread->m_sTitle = pSpread->m_sName = L"Mean pressure";
+    pSpread->m_sFormula = L"m1";
+    pSpread->m_awLimitOn[0] = pSpread->m_awLimitOn[2] = 1; // the first level's lower and upper
+    pSpread->m_adLimit[0] = 0;
+    pSpread->m_adLimit[2] = 100;
+    pSummary->m_apSubRpts.push_back(std::move(pSpread));
+    CScrRptList& list = doc.GetReportOptions().GetList();
+    list.Insert(std::move(pRun), 0);
+    list.Insert(std::move(pLog), 1);
+    list.Insert(std::move(pSummary), 2);
+    ASSERT_EQ(doc.Save(CFileSpec()), 1);
+}
+
 // A recorded run's reports opened from their report file and saved as PDF through the
 // selection bar: each statistic's row holds the reference's number in its format, the
 // absent data source its error line, the hidden items' report its heading alone, the
@@ -2959,13 +3050,7 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
     std::string sText;
     for (std::string const& sPage : pdf.m_pages)
         sText += sPage;
-    // pdftotext writes the font's ligatures as such.
-    for (auto const& [pszLigature, pszLetters] :
-         {std::pair{"\xEF\xAC\x83", "ffi"}, std::pair{"\xEF\xAC\x81", "fi"},
-          std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x82", "fl"}})
-        for (std::size_t i = sText.find(pszLigature); i != std::string::npos;
-             i = sText.find(pszLigature, i))
-            sText.replace(i, 3, pszLetters);
+    sText = WithoutLigatures(sText);
 
     std::vector<std::string> const titles = {"Pressure statistics",
                                              "Pressure in time",
@@ -3063,5 +3148,98 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
     EXPECT_NE(SectionOf(sText, "Slope squared", subs).find(Fixed(dSlope * dSlope / M_PI, 9)),
               std::string::npos)
         << sText;
+}
+} // namespace
+
+namespace
+{
+// Unit 1's Report Service Test Files on a document with a run (chosen by name in the service
+// folder): the report window's tabs are the summary page and the three reports as "title - n",
+// and the PDF saved through the selection bar holds the summary page, a row per flagged
+// result, and each report's heading. A container of another document shows the open error and
+// opens no report.
+TEST_F(CProgramTest, TheUnitMenuReportsAServiceTestDocumentWithItsSummaryPage)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const service = m_dir / "service";
+    std::filesystem::create_directories(service);
+    ASSERT_NO_FATAL_FAILURE(WriteServiceTestDocument(service / "run.zez"));
+    {
+        // A container of another kind of document.
+        CFileManager manager(CStr(L"4175"), true);
+        CScrRunDocument other(&manager, CFileSpec(CStr((service / "other.zez").wstring())));
+        ASSERT_EQ(other.Save(CFileSpec()), 1);
+    }
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const units = m_dir / "units.txt";
+    auto const report = [&](std::string const& sKeys)
+    {
+        std::filesystem::remove(messages);
+        return Run({program.string(), "--units-report", units.string(), "--answer-messages",
+                    messages.string(), "--unit-command", "4009", "--keys-after", "50", sKeys},
+                   {"QT_QPA_PLATFORM=offscreen"}, out);
+    };
+    auto const tabs = [&]
+    {
+        std::vector<std::string> v;
+        std::istringstream is(ReadFile(units));
+        for (std::string sLine; std::getline(is, sLine);)
+            if (sLine.rfind("report tab ", 0) == 0)
+                v.push_back(sLine.substr(11));
+        return v;
+    };
+
+    // The other document first: while the demo unit has no calibration file on the computer
+    // (a fresh installation's first run), the bar's Save As is never found by its click.
+    ASSERT_EQ(report(TypedIntoTheSelector("other.zez")), 0) << ReadFile(out);
+    std::string sOpenError = ProgramText(2061);
+    sOpenError = sOpenError.substr(0, sOpenError.find('%'));
+    EXPECT_EQ(ReadFile(messages).rfind(sOpenError, 0), 0u) << ReadFile(messages);
+    EXPECT_TRUE(tabs().empty()) << ReadFile(units);
+
+    ASSERT_EQ(
+        report(TypedIntoTheSelector("run.zez") + ",click=1025," + TypedIntoTheSelector("run.pdf")),
+        0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_NE(ReadFile(units).find("item 4009 enabled " + ProgramText(30329) + "\n"),
+              std::string::npos)
+        << ReadFile(units);
+    EXPECT_EQ(tabs(), (std::vector<std::string>{ProgramText(2710), "Pressure run - 1",
+                                                "Run log - 2", "Run summary - 3"}));
+    std::filesystem::path pdfPath;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(m_dir))
+        if (entry.path().filename() == "run.pdf")
+            pdfPath = entry.path();
+    ASSERT_FALSE(pdfPath.empty()) << ReadFile(out);
+    SPdfReading const pdf = ReadPdf(pdfPath);
+    ASSERT_GE(pdf.m_iPages, 2) << pdf.m_sInfo;
+    std::string sText;
+    for (std::string const& sPage : pdf.m_pages)
+        sText += sPage;
+    // The summary page first: the pressure's mean above its limit, the summary's one result
+    // within its limits, so that its table passes.
+    std::string const sSummary = WithoutLigatures(pdf.m_pages[0]);
+    EXPECT_NE(sSummary.find(ProgramText(2710)), std::string::npos) << sSummary;
+    for (auto const& [pszName, uiText] :
+         {std::pair{"Pressure statistics:", 2714u}, std::pair{"Run summary", 2712u}})
+    {
+        std::size_t const i = sSummary.find(pszName);
+        EXPECT_NE(i, std::string::npos) << pszName << "\n" << sSummary;
+        EXPECT_NE(sSummary.find(ProgramText(uiText), i == std::string::npos ? 0 : i),
+                  std::string::npos)
+            << pszName << "\n"
+            << sSummary;
+    }
+    EXPECT_EQ(sSummary.find("This table has no rows"), std::string::npos) << sSummary;
+    for (std::string const& sHeading :
+         {std::string("Pressure run"), std::string("Pressure statistics"),
+          std::string("Pressure cells"), std::string("Pressure curves"),
+          std::string("Pressure spread"), ProgramText(CSampleLog::GetLogTableTitleId()),
+          std::string("Run started"), std::string("Run summary")})
+        EXPECT_NE(sText.find(sHeading), std::string::npos) << sHeading << "\n" << sText;
 }
 } // namespace

@@ -9,11 +9,23 @@
 class CScrAnalysisCond : public CScrSegmentedPart
 {
 public:
+    enum : unsigned int
+    {
+        eTextSettingsTitle = 2071,
+        eTextTitleRow = 2072,
+        eTextStepColumn = 2094,
+        eTextDescriptionColumn = 2095
+    };
+
     CScrAnalysisCond(std::uint32_t iFamily, CCoordSubset* pDocument);
     CScrAnalysisCond(std::uint32_t iFamily, CFileManager* pHub, CFileSpec const& path, int iMode);
 
     std::int16_t GetSubsetId() override;
     void Clear() override;
+    // The title, then the script's steps.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
 
     CScrAnlScript& GetScript() { return m_Script; }
 

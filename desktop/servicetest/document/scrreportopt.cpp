@@ -1,6 +1,8 @@
 #include "scrreportopt.h"
 
+#include "parametertable.h"
 #include "scrfamily.h"
+#include "scrsummary.h"
 #include "storedform.h"
 
 #include <algorithm>
@@ -23,6 +25,8 @@ std::unique_ptr<CScrRpt> CScrRptList::CreateReport(std::uint16_t uwKind) const
         return std::make_unique<CScrRptLog>();
     case eScrRptData:
         return std::make_unique<CScrRptData>(m_iFamily);
+    case eScrRptSummary:
+        return std::make_unique<CScrRptSummary>(m_iFamily);
     default:
         return nullptr;
     }
@@ -129,4 +133,24 @@ CCoordSubset* CreateScrReportOpt(CFileSpec const& path, int iMode)
 CCoordSubset* CreateScrReportOpt067(CFileSpec const& path, int iMode)
 {
     return new CScrReportOpt(1, GetDocumentFileManager(), path, iMode);
+}
+
+CReportDataItemBase* CScrRptList::AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                                 CExportOptions* pOptions,
+                                                 CReportDataItemBase* pPrevious)
+{
+    CReportDataItemBase* pLast = pPrevious;
+    for (auto const& p : m_vReports)
+        pLast = p->AddReportTable(model, pReportType, pOptions, pLast);
+    return pLast;
+}
+
+CReportDataItemBase* CScrReportOpt::AddReportTable(CReportModel& model,
+                                                   CReportTypeData* pReportType,
+                                                   CExportOptions* pOptions,
+                                                   CReportDataItemBase* pPrevious)
+{
+    CReportDataItemBase* pLast =
+        AddTitleTable(eTextSettingsTitle, eTextTitleRow, model, pReportType, pPrevious);
+    return m_List.AddReportTable(model, pReportType, pOptions, pLast);
 }

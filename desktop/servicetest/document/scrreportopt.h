@@ -26,6 +26,10 @@ public:
     std::uint32_t GetSize() override;
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
+    // Each report's settings, in list order.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
 
     std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_vReports.size()); }
     CScrRpt* GetReport(std::uint16_t i) const
@@ -61,12 +65,21 @@ public:
     {
         eListSizeHint = 1024
     };
+    enum : unsigned int
+    {
+        eTextSettingsTitle = 2073,
+        eTextTitleRow = 2074
+    };
 
     CScrReportOpt(std::uint32_t iFamily, CCoordSubset* pDocument);
     CScrReportOpt(std::uint32_t iFamily, CFileManager* pHub, CFileSpec const& path, int iMode);
 
     std::int16_t GetSubsetId() override;
     void Clear() override;
+    // The title, then the list's settings.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
 
     CScrRptList& GetList() { return m_List; }
 

@@ -1,11 +1,15 @@
 #include "scrsample.h"
 
 #include "filesubsystem.h"
+#include "formdialog.h"
 #include "formtemplate.h"
 #include "framehooks.h"
 #include "mainframebase.h"
 #include "msgbox.h"
+#include "parametertable.h"
 #include "reportfilecommands.h"
+#include "reportheader.h"
+#include "reportmodel.h"
 #include "safefilename.h"
 #include "samplelog.h"
 #include "scranalysiscond.h"
@@ -13,8 +17,11 @@
 #include "scrdocumenteditors.h"
 #include "scrfamily.h"
 #include "scrreportopt.h"
+#include "scrrpt.h"
 #include "scrsampleinfo.h"
 #include "subsetfile.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -214,6 +221,156 @@ bool CScrSample::LoadPartsFrom(CFileSpec const& path)
 std::uint16_t CScrSample::CountEnabledReports() const
 {
     return m_pReportOpt ? m_pReportOpt->GetList().CountEnabled() : 0;
+}
+
+CReportDataItemBase* CScrSample::GenerateReports(CReportModel& model)
+{
+    if (!m_fOpened)
+        return nullptr;
+    AddSummaryPage(model);
+    CScrRptList& list = m_pReportOpt->GetList();
+    CScrRecTableList const& tables = m_pCond->GetScript().GetTableList();
+    CReportDataItemBase* pLast = nullptr;
+    for (std::uint16_t i = 0; i < list.GetCount(); ++i)
+    {
+        CScrRpt* p = list.GetReport(i);
+        pLast = nullptr;
+        if (!p->IsEnabled() || !p->IsShown(m_pCollected))
+            continue;
+        CReportTypeData* pType =
+            model.AddReportType(CStr(MakeFormat(L"%s - %d") % p->GetTitle().Text() % (i + 1)));
+        AddReportHeader(*pType, i == 0);
+        pLast = p->Generate(pType, model, nullptr, tables, *m_pCollected, m_pSampleLog.get());
+    }
+    return pLast;
+}
+
+void CScrSample::AddReportHeader(CReportTypeData& type, bool fFirstPage)
+{
+    auto* pHeader = dynamic_cast<CReportHeaderData*>(type.AddHeaderItem());
+    if (!pHeader)
+        return;
+    pHeader->SetHeaderText(CStr(eTextReportsHeader));
+    pHeader->m_bShowText = 1;
+    pHeader->SetTopCell1(GetApplicationName());
+    pHeader->SetTopCell2(m_pCollected->GetInstrumentText(), CStr(), CStr(), CStr());
+    pHeader->SetTopCell3Number(1);
+    for (int n = 1; n <= 3; ++n)
+        if (n == 1 || !m_pInfo->IsInfoFieldHidden(n))
+            pHeader->AddSecondTableRow(m_pInfo->GetInfoFieldLabel(n),
+                                       m_pInfo->GetInfoFieldValue(n));
+    pHeader->AddParameterById(eTextStartLabel, m_pCollected->GetStartTimeText());
+    pHeader->AddParameterById(eTextEndLabel, m_pCollected->GetEndTimeText());
+    pHeader->AddParameterById(eTextPrintedLabel, SDateTime().GetDateTimeText());
+    pHeader->AddFileRow(GetFileSpec(), CStr(eTextFileLabel));
+    pHeader->SetNoteText(fFirstPage ? m_pInfo->m_sComments : CStr());
+}
+
+void CScrSample::AddSummaryPage(CReportModel& model)
+{
+    if (!m_fOpened)
+        return;
+    CScrRptList& list = m_pReportOpt->GetList();
+    CScrRecTableList const& tables = m_pCond->GetScript().GetTableList();
+    std::vector<SScrEvalTable> kept;
+    for (std::uint16_t i = 0; i < list.GetCount(); ++i)
+    {
+        CScrRpt* p = list.GetReport(i);
+        if (!p->IsEnabled() || !p->IsShown(m_pCollected))
+            continue;
+        SScrEvalTable table = p->BuildReportTable(tables, *m_pCollected);
+        if (table.HasResults())
+            kept.push_back(std::move(table));
+    }
+    if (kept.empty())
+        return;
+    CReportTypeData* pType = model.AddReportType(CStr(eTextSummaryTitle));
+    AddReportHeader(*pType, true);
+    CReportDataItemBase* pLast = AddScrHeading(pType, nullptr, CStr(eTextSummaryTitle));
+    auto const passed = [](CParameterTable& table)
+    {
+        table.SetNarrowLabels(true);
+        table.SetCenterValues(true);
+        table.AddRow(CStr(), CStr(eTextAllPassed));
+    };
+    bool const fAllPassed =
+        std::all_of(kept.begin(), kept.end(), [](SScrEvalTable const& t) { return t.AllPassed(); });
+    // The one table of results only when it has its row: one without rows would say so.
+    if (fAllPassed)
+    {
+        CParameterTable summary(pType, &pLast, CStr(eTextSummaryTable), 75, 775, model);
+        passed(summary);
+        return;
+    }
+    for (SScrEvalTable const& t : kept)
+    {
+        CParameterTable table(pType, &pLast, t.m_sTitle, 75, 775, model);
+        if (t.AllPassed())
+        {
+            passed(table);
+            continue;
+        }
+        for (SScrEvalResult const& r : t.m_vResults)
+        {
+            if (!r.HasFlags())
+                continue;
+            unsigned int uiText = eTextWithin;
+            if (r.m_fOutside1 && r.m_fOutside2)
+                uiText = eTextOutsideBoth;
+            else if (r.m_fOutside1)
+                uiText = eTextOutside1;
+            else if (r.m_fOutside2)
+                uiText = eTextOutside2;
+            else if (r.m_fNoData)
+                uiText = eTextNotEvaluated;
+            table.AddRow(r.m_sName + CStr(L":"), CStr(uiText));
+        }
+    }
+}
+
+CReportDataItemBase* CScrSample::AddParameterTables(CReportModel& model, CReportTypeData& type,
+                                                    CStr const& sFileLabel)
+{
+    auto* pHeader = dynamic_cast<CReportHeaderData*>(type.AddHeaderItem());
+    if (!pHeader)
+        return nullptr;
+    pHeader->SetHeaderText(CStr(eTextParametersHeader));
+    pHeader->m_bShowText = 1;
+    pHeader->SetTopCell1(GetApplicationName());
+    pHeader->SetTopCell2(m_pCollected->GetInstrumentText(), CStr(), CStr(), CStr());
+    pHeader->AddSecondTableRow(m_pInfo->GetInfoFieldLabel(1), m_pInfo->GetInfoFieldValue(1));
+    pHeader->AddFileRow(GetFileSpec(), sFileLabel);
+    pHeader->AddParameterById(eTextPrintedLabel, SDateTime().GetDateTimeText());
+    CReportDataItemBase* pLast = pHeader;
+    pLast = m_pInfo->AddReportTable(model, &type, nullptr, pLast);
+    pLast = m_pCond->AddReportTable(model, &type, nullptr, pLast);
+    pLast = m_pReportOpt->AddReportTable(model, &type, nullptr, pLast);
+    // A document that has not run has no collected data to describe.
+    if (m_uStatus != eStatusNotAnalysed && m_uStatus != 32 && m_uStatus != 64)
+        pLast = m_pCollected->AddReportTable(model, &type, nullptr, pLast);
+    if (m_pSampleLog)
+        pLast = m_pSampleLog->AddLogTable(&type, pLast, model);
+    return pLast;
+}
+
+CReportDataItemBase* CScrSample::AddReportParameters(CReportModel& model,
+                                                     CReportTypeData* pReportType,
+                                                     CExportOptions* /*pOptions*/,
+                                                     CReportDataItemBase* pPrevious)
+{
+    if (!m_fOpened || !pReportType)
+        return pPrevious;
+    return AddParameterTables(model, *pReportType, CStr());
+}
+
+void CScrSample::BuildParameterReport(CReportModel& model)
+{
+    if (!m_fOpened)
+        return;
+    CStr const sName(MakeFormat(L"%s  :  %s") % CStr(eTextParameterReport).Text() %
+                     GetFileSpec().GetFileName().Text());
+    model.SetTitle(sName);
+    AddParameterTables(model, *model.AddReportType(sName), CStr(eTextFileLabel));
 }
 
 CCoordSubset* CreateScrSample(CFileSpec const& path, int iMode)

@@ -13,6 +13,9 @@
 #include <cstdint>
 
 class CFrameSamples;
+class CReportDataItemBase;
+class CReportModel;
+class CReportTypeData;
 class CScrAnalysisCond;
 class CScrCollectedData;
 class CScrReportOpt;
@@ -25,7 +28,22 @@ public:
     {
         eTextOpenFailed = 2061,
         eTextChooseDocuments = 2080,
-        eTextNoFreeName = 2392
+        eTextNoFreeName = 2392,
+        eTextParametersHeader = 2070,
+        eTextParameterReport = 2092,
+        eTextFileLabel = 2183,
+        eTextReportsHeader = 2202,
+        eTextStartLabel = 2207,
+        eTextEndLabel = 2208,
+        eTextPrintedLabel = 2209,
+        eTextSummaryTitle = 2710,
+        eTextSummaryTable = 2711,
+        eTextAllPassed = 2712,
+        eTextWithin = 2713,
+        eTextOutside1 = 2714,
+        eTextOutside2 = 2715,
+        eTextOutsideBoth = 2716,
+        eTextNotEvaluated = 2717
     };
     enum : std::uint16_t
     {
@@ -64,6 +82,23 @@ public:
     // that has not run (status 8).
     bool LoadPartsFrom(CFileSpec const& path);
     std::uint16_t CountEnabledReports() const;
+    int GetSelectedReportCount() override { return CountEnabledReports(); }
+
+    // The run's reports: the pass/fail summary page, then each enabled report shown for the
+    // collected data as its own report type. The last report's last item when that report
+    // was written, else null.
+    CReportDataItemBase* GenerateReports(CReportModel& model);
+    void GenerateReports(CReportModel& model, bool /*fMayAsk*/) override { GenerateReports(model); }
+    void AddReportHeader(CReportTypeData& type, bool fFirstPage);
+    // Nothing when no report has a judged result.
+    void AddSummaryPage(CReportModel& model);
+    // The parameter report: the header, each part's settings, the collected data's unless
+    // the document has not run, and the log.
+    CReportDataItemBase* AddReportParameters(CReportModel& model, CReportTypeData* pReportType,
+                                             CExportOptions* pOptions,
+                                             CReportDataItemBase* pPrevious) override;
+    // The parameter report as a model of its own, titled with the file's name.
+    void BuildParameterReport(CReportModel& model);
 
     std::uint32_t GetFamily() const { return m_iFamily; }
     CScrSampleInfo& GetInfo() { return *m_pInfo; }
@@ -72,6 +107,8 @@ public:
     CScrCollectedData& GetCollected() { return *m_pCollected; }
 
 private:
+    CReportDataItemBase* AddParameterTables(CReportModel& model, CReportTypeData& type,
+                                            CStr const& sFileLabel);
     bool HasAllParts() const { return m_pInfo && m_pCond && m_pReportOpt && m_pCollected; }
 
     std::uint32_t m_iFamily;

@@ -1,5 +1,6 @@
 #include "scrsampleinfo.h"
 
+#include "parametertable.h"
 #include "samplelog.h"
 #include "storedform.h"
 
@@ -52,4 +53,17 @@ std::int16_t CScrSampleInfo::WriteBody(std::ostream& os)
     NStored::WriteU16(os, m_wSkippable);
     NStored::WriteU16(os, m_wNumber);
     return os ? 1 : 0;
+}
+
+CReportDataItemBase* CScrSampleInfo::AddReportTable(CReportModel& model,
+                                                    CReportTypeData* pReportType,
+                                                    CExportOptions* /*pOptions*/,
+                                                    CReportDataItemBase* pPrevious)
+{
+    CReportDataItemBase* pLast = pPrevious;
+    CParameterTable table(pReportType, &pLast, CStr(eTextSettingsTitle), 75, 775, model);
+    table.AddRow(GetInfoFieldLabel(1), GetInfoFieldValue(1));
+    if (!IsInfoFieldHidden(2))
+        table.AddRow(GetInfoFieldLabel(2), GetInfoFieldValue(2));
+    return table.GetTable();
 }

@@ -23,6 +23,10 @@ public:
         eMinNumber = 1,
         eMaxNumber = 5000
     };
+    enum : unsigned int
+    {
+        eTextSettingsTitle = 1821
+    };
     enum : std::uint8_t
     {
         eFirstVersionWithSettings = 16
@@ -35,6 +39,10 @@ public:
     std::uint32_t GetSize() override { return CSampleInformationBase::GetSize() + 5; }
     std::int16_t ReadBody(std::istream& is) override;
     std::int16_t WriteBody(std::ostream& os) override;
+    // Fields 1 and, unless hidden, 2.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
 
     void SetSampleLog(std::shared_ptr<CSampleLog> pLog) { m_pLog = std::move(pLog); }
     std::shared_ptr<CSampleLog> const& GetSampleLog() const { return m_pLog; }

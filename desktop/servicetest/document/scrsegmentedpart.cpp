@@ -1,5 +1,7 @@
 #include "scrsegmentedpart.h"
 
+#include "parametertable.h"
+
 #include "datacontainer.h"
 #include "seqsegment.h"
 #include "storedform.h"
@@ -166,4 +168,15 @@ int CScrSegmentedPart::LoadFrom(CFileSpec const& path, int iMode)
     Content().PopUndo();
     PopUndo();
     return iLoaded;
+}
+
+CReportDataItemBase* CScrSegmentedPart::AddTitleTable(unsigned int uiTableTitle,
+                                                      unsigned int uiTitleRow, CReportModel& model,
+                                                      CReportTypeData* pReportType,
+                                                      CReportDataItemBase* pPrevious)
+{
+    CReportDataItemBase* pLast = pPrevious;
+    CParameterTable table(pReportType, &pLast, CStr(uiTableTitle), 75, 775, model);
+    table.AddRowById(uiTitleRow, m_sTitle);
+    return table.GetTable();
 }

@@ -58,6 +58,11 @@ protected:
     virtual std::size_t ContentSizeHint() = 0;
     // Attribute 2 of a stand-alone file.
     virtual wchar_t const* KindText() const = 0;
+    // The part's settings table below the previous item: one row of the title. Returns the
+    // table.
+    CReportDataItemBase* AddTitleTable(unsigned int uiTableTitle, unsigned int uiTitleRow,
+                                       CReportModel& model, CReportTypeData* pReportType,
+                                       CReportDataItemBase* pPrevious);
 
     std::uint32_t m_iFamily;
     std::uint16_t m_uwSegment = 0;

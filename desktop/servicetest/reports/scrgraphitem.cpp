@@ -2,6 +2,7 @@
 
 #include "defaults.h"
 #include "overlaylist.h"
+#include "parametertable.h"
 #include "reportgraph.h"
 #include "reportmodel.h"
 #include "scrcollecteddata.h"
@@ -266,4 +267,31 @@ CReportDataItemBase* CScrRptGraph::BuildReportTable(CReportTypeData* pReportType
     SetUpGraph(*pGraph, model);
     FillCurves(*pGraph, desc, table);
     return pGraph;
+}
+
+CStr ScrXName(std::uint32_t iFamily, std::uint16_t uiMode, std::uint16_t uiVariable)
+{
+    if (uiMode == CScrRptGraph::eXClock)
+        return CStr(2156u);
+    if (uiMode == CScrRptGraph::eXElapsed)
+        return CStr(2157u);
+    return ScrVariableName(iFamily, uiVariable);
+}
+
+CReportDataItemBase* CScrRptGraph::AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                                  CExportOptions* /*pOptions*/,
+                                                  CReportDataItemBase* pPrevious)
+{
+    return AddScrItemSettings(
+        *this, eTextSettingsTitle, m_sTitle, model, pReportType, pPrevious,
+        [this](CParameterTable& table)
+        {
+            table.AddYesNoRowById(eTextPoints, m_fPoints != 0);
+            table.AddYesNoRowById(eTextLines, m_fLines != 0);
+            table.AddRowById(eTextXName, ScrXName(m_iFamily, m_eXMode, m_aVariable[0]));
+            for (std::size_t i = 1; i < eSlots; ++i)
+                table.AddRow(CStr(FormatFromStringId(eTextSlot) % static_cast<int>(i)),
+                             m_aShown[i] != 0 ? ScrVariableName(m_iFamily, m_aVariable[i])
+                                              : CStr(eTextNotShown));
+        });
 }

@@ -19,6 +19,15 @@ public:
     {
         eSlots = 7 // 0 the x quantity, 1 the first curve, 2-6 further curves
     };
+    enum : unsigned int
+    {
+        eTextSettingsTitle = 2103,
+        eTextPoints = 2104,
+        eTextLines = 2105,
+        eTextSlot = 2107,
+        eTextXName = 2121,
+        eTextNotShown = 2155
+    };
     enum EXMode : std::uint16_t
     {
         eXClock = 0,
@@ -36,6 +45,10 @@ public:
     CStr GetTitle() const override { return m_sTitle; }
     std::uint16_t GetItemKind() const override { return eScrItemGraph; }
     bool IsShown(CScrCollectedData const* pData) override { return m_Condition.Matches(pData); }
+    // The settings: title, show-if rows and the item's own.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
     CReportDataItemBase* BuildReportTable(CReportTypeData* pReportType, CReportModel& model,
                                           CReportDataItemBase* pPrevious, SScrRecTable const& desc,
                                           CScrCollTableData& table) override;
@@ -64,3 +77,6 @@ public:
 protected:
     std::int16_t ReadVersion(std::istream& is, std::uint8_t ubVersion) override;
 };
+
+// The name of an x quantity: clock time, elapsed time or the variable's name.
+CStr ScrXName(std::uint32_t iFamily, std::uint16_t uiMode, std::uint16_t uiVariable);

@@ -3,6 +3,7 @@
 #include "defaults.h"
 #include "numbinning.h"
 #include "overlaylist.h"
+#include "parametertable.h"
 #include "reportgraph.h"
 #include "reportmodel.h"
 #include "scrcollecteddata.h"
@@ -167,4 +168,21 @@ CReportDataItemBase* CScrRptHistogram::BuildReportTable(CReportTypeData* pReport
     }
     pGraph->m_Legend.m_nMode = 2;
     return pGraph;
+}
+
+CReportDataItemBase* CScrRptHistogram::AddReportTable(CReportModel& model,
+                                                      CReportTypeData* pReportType,
+                                                      CExportOptions* /*pOptions*/,
+                                                      CReportDataItemBase* pPrevious)
+{
+    return AddScrItemSettings(
+        *this, eTextSettingsTitle, m_sTitle, model, pReportType, pPrevious,
+        [this](CParameterTable& table)
+        {
+            for (std::size_t i = 0; i < eSlots; ++i)
+                table.AddRow(
+                    CStr(FormatFromStringId(CScrRptGraph::eTextSlot) % static_cast<int>(i)),
+                    m_aShown[i] != 0 ? ScrVariableName(m_iFamily, m_aVariable[i])
+                                     : CStr(CScrRptGraph::eTextNotShown));
+        });
 }

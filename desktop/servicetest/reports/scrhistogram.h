@@ -23,6 +23,7 @@ public:
     enum : std::size_t
     {
         eSlots = 6,
+        eTextSettingsTitle = 2718,
         eMaxRecords = 65535
     };
 
@@ -36,6 +37,10 @@ public:
     CStr GetTitle() const override { return m_sTitle; }
     std::uint16_t GetItemKind() const override { return eScrItemHistogram; }
     bool IsShown(CScrCollectedData const* pData) override { return m_Condition.Matches(pData); }
+    // The settings: title, show-if rows and the item's own.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
     CReportDataItemBase* BuildReportTable(CReportTypeData* pReportType, CReportModel& model,
                                           CReportDataItemBase* pPrevious, SScrRecTable const& desc,
                                           CScrCollTableData& table) override;

@@ -1,5 +1,6 @@
 #include "scrrpt.h"
 
+#include "parametertable.h"
 #include "reportitem.h"
 #include "reportmodel.h"
 #include "samplelog.h"
@@ -37,6 +38,24 @@ CReportDataItemBase* AddErrorLine(CReportTypeData* pReportType, CReportDataItemB
 }
 
 } // namespace
+
+CReportDataItemBase* AddScrReportSettings(CScrRpt const& report, CStr const& sTitle,
+                                          CStr const* pDataSource, CReportModel& model,
+                                          CReportTypeData* pReportType,
+                                          CReportDataItemBase* pPrevious)
+{
+    CReportDataItemBase* pLast = pPrevious;
+    CParameterTable table(pReportType, &pLast, sTitle, 75, 775, model);
+    if (pDataSource != nullptr)
+    {
+        table.AddRowById(CScrRptItem::eTextTitleRow, report.GetTitle());
+        table.AddRowById(eTextDataSourceRow, *pDataSource);
+    }
+    else if (report.GetKind() == eScrRptLog)
+        table.AddRowById(CScrRptItem::eTextTitleRow, report.GetTitle());
+    table.AddYesNoRowById(eTextEnabledRow, report.IsEnabled());
+    return table.GetTable();
+}
 
 CReportDataItemBase* AddScrHeading(CReportTypeData* pReportType, CReportDataItemBase* pPrevious,
                                    CStr const& sTitle)
@@ -246,4 +265,22 @@ CReportDataItemBase* CScrRptLog::Generate(CReportTypeData* pReportType, CReportM
                                           CSampleLog const* pLog) const
 {
     return pLog != nullptr ? pLog->AddLogTable(pReportType, pPrevious, model) : pPrevious;
+}
+
+CReportDataItemBase* CScrRptData::AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                                 CExportOptions* pOptions,
+                                                 CReportDataItemBase* pPrevious)
+{
+    CReportDataItemBase* pLast =
+        AddScrReportSettings(*this, CStr(), &m_sDataSource, model, pReportType, pPrevious);
+    for (std::unique_ptr<CScrRptItem> const& p : m_vItems)
+        pLast = p->AddReportTable(model, pReportType, pOptions, pLast);
+    return pLast;
+}
+
+CReportDataItemBase* CScrRptLog::AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                                CExportOptions* /*pOptions*/,
+                                                CReportDataItemBase* pPrevious)
+{
+    return AddScrReportSettings(*this, CStr(), nullptr, model, pReportType, pPrevious);
 }

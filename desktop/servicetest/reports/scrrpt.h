@@ -20,6 +20,20 @@ CReportDataItemBase* AddScrHeading(CReportTypeData* pReportType, CReportDataItem
 CScrCollTableData* FindScrSourceTable(CScrRecTableList const& list, CScrCollectedData& data,
                                       CStr const& sSource, SScrRecTable const*& pDesc);
 
+enum : unsigned int
+{
+    eTextDataSourceRow = 2703,
+    eTextEnabledRow = 2704
+};
+
+class CScrRpt;
+// A report's settings table below the previous item: the title and the data source when
+// pDataSource is given (the log's title alone otherwise), and whether it is enabled.
+CReportDataItemBase* AddScrReportSettings(CScrRpt const& report, CStr const& sTitle,
+                                          CStr const* pDataSource, CReportModel& model,
+                                          CReportTypeData* pReportType,
+                                          CReportDataItemBase* pPrevious);
+
 enum EScrRptKind : std::uint16_t
 {
     eScrRptLog = 0,
@@ -39,6 +53,11 @@ public:
     virtual bool IsShown(CScrCollectedData const* pData) = 0;
     virtual SScrEvalTable BuildReportTable(CScrRecTableList const& list,
                                            CScrCollectedData& data) = 0;
+    // The report into the model below the previous item; the last item written.
+    virtual CReportDataItemBase* Generate(CReportTypeData* pReportType, CReportModel& model,
+                                          CReportDataItemBase* pPrevious,
+                                          CScrRecTableList const& list, CScrCollectedData& data,
+                                          CSampleLog const* pLog) = 0;
 
 protected:
     std::uint16_t m_wEnabled = 1;
@@ -66,6 +85,16 @@ public:
     CReportDataItemBase* Generate(CReportTypeData* pReportType, CReportModel& model,
                                   CReportDataItemBase* pPrevious, CScrRecTableList const& list,
                                   CScrCollectedData& data);
+    CReportDataItemBase* Generate(CReportTypeData* pReportType, CReportModel& model,
+                                  CReportDataItemBase* pPrevious, CScrRecTableList const& list,
+                                  CScrCollectedData& data, CSampleLog const* /*pLog*/) override
+    {
+        return Generate(pReportType, model, pPrevious, list, data);
+    }
+    // The settings: title, data source and enabled flag, then each item's.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
 
     // The editor's list operations on selection s; the list's trailing empty entry is s equal
     // to the count. Each answers the selection afterwards, s itself when nothing moved.
@@ -106,6 +135,15 @@ public:
     // The run's log as a report table below the previous item; without a log, nothing.
     CReportDataItemBase* Generate(CReportTypeData* pReportType, CReportModel& model,
                                   CReportDataItemBase* pPrevious, CSampleLog const* pLog) const;
+    CReportDataItemBase* Generate(CReportTypeData* pReportType, CReportModel& model,
+                                  CReportDataItemBase* pPrevious, CScrRecTableList const& /*list*/,
+                                  CScrCollectedData& /*data*/, CSampleLog const* pLog) override
+    {
+        return static_cast<CScrRptLog const*>(this)->Generate(pReportType, model, pPrevious, pLog);
+    }
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
 
     CStr m_sTitle;
 };

@@ -1,6 +1,8 @@
 #include "scrrptitem.h"
 
+#include "parametertable.h"
 #include "scrcollecteddata.h"
+#include "scrfamily.h"
 #include "scrgraphitem.h"
 #include "scrhistogram.h"
 #include "scrstatitems.h"
@@ -153,4 +155,52 @@ std::unique_ptr<CScrRptItem> ReadScrRptItem(std::uint32_t iFamily, std::istream&
     if (p->Read(is) == 0)
         return nullptr;
     return p;
+}
+
+void CScrShowIfBase::DescribeConditions(CParameterTable& table) const
+{
+    CStr asNames[2];
+    std::vector<std::uint32_t> const& states = m_Condition.GetStates();
+    for (std::size_t i = 0; i < states.size(); ++i)
+    {
+        if (states[i] > 1)
+            continue;
+        CStr& s = asNames[states[i]];
+        if (!s.IsEmpty())
+            s += CStr(L",");
+        s += GetConditionItemName(m_Condition.GetFamily(), static_cast<std::uint32_t>(i));
+    }
+    if (asNames[0].IsEmpty() && asNames[1].IsEmpty())
+    {
+        table.AddRow(CStr(CScrRptItem::eTextAlwaysShown), CStr());
+        return;
+    }
+    if (!asNames[0].IsEmpty())
+        table.AddRowById(CScrRptItem::eTextMustBePresent, asNames[0]);
+    if (!asNames[1].IsEmpty())
+        table.AddRowById(CScrRptItem::eTextMustBeAbsent, asNames[1]);
+}
+
+CStr ScrVariableName(std::uint32_t iFamily, std::uint16_t uiVariable)
+{
+    SScrFamilyTable const& t = GetScriptTypeTable(iFamily);
+    if (!t.m_pVariables || uiVariable >= t.m_nVariables ||
+        t.m_pVariables[uiVariable].m_idLabel == 0)
+        return CStr();
+    return CStr(unsigned{t.m_pVariables[uiVariable].m_idLabel});
+}
+
+CReportDataItemBase* AddScrItemSettings(CScrShowIfBase const& item, unsigned uiTableTitle,
+                                        CStr const& sTitle, CReportModel& model,
+                                        CReportTypeData* pReportType,
+                                        CReportDataItemBase* pPrevious,
+                                        std::function<void(CParameterTable&)> const& fAddRows)
+{
+    CReportDataItemBase* pLast = pPrevious;
+    CParameterTable table(pReportType, &pLast, CStr(uiTableTitle), 75, 775, model);
+    table.AddRowById(CScrRptItem::eTextTitleRow, sTitle);
+    item.DescribeConditions(table);
+    if (fAddRows)
+        fAddRows(table);
+    return table.GetTable();
 }

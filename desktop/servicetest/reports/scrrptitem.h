@@ -7,10 +7,12 @@
 #include "datacontainer.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <vector>
 
+class CParameterTable;
 class CReportDataItemBase;
 class CReportModel;
 class CReportTypeData;
@@ -38,6 +40,8 @@ public:
     void SetAlways(std::uint16_t f) { m_fAlways = f; }
     std::uint16_t GetAlways() const { return m_fAlways; }
     std::vector<std::uint32_t>& GetStates() { return m_aStates; }
+    std::vector<std::uint32_t> const& GetStates() const { return m_aStates; }
+    std::uint32_t GetFamily() const { return m_iFamily; }
 
 private:
     std::uint16_t m_fAlways = 1;
@@ -51,6 +55,9 @@ public:
     explicit CScrShowIfBase(std::uint32_t iFamily) : m_Condition(iFamily) {}
     virtual ~CScrShowIfBase() = default;
     CScrShowIfData& GetCondition() { return m_Condition; }
+    // The condition items that must be present, then those that must be absent, or the one
+    // row that says the item is always shown.
+    void DescribeConditions(CParameterTable& table) const;
 
 protected:
     CScrShowIfData m_Condition;
@@ -89,6 +96,14 @@ enum EScrItemKind : std::uint16_t
 class CScrRptItem : public CDataContainer
 {
 public:
+    enum : unsigned int
+    {
+        eTextTitleRow = 2096,
+        eTextMustBeAbsent = 2707,
+        eTextMustBePresent = 2708,
+        eTextAlwaysShown = 2709
+    };
+
     virtual CStr GetTitle() const = 0;
     virtual std::uint16_t GetItemKind() const = 0;
     virtual bool IsShown(CScrCollectedData const* pData) = 0;
@@ -115,6 +130,16 @@ protected:
     // The body of that version into a cleared item.
     virtual std::int16_t ReadVersion(std::istream& is, std::uint8_t ubVersion) = 0;
 };
+
+// A variable's name in the family's table; empty when it has none.
+CStr ScrVariableName(std::uint32_t iFamily, std::uint16_t uiVariable);
+// An item's settings table below the previous item: the title row, the show-if rows, then
+// the rows fAddRows adds. Returns the table.
+CReportDataItemBase* AddScrItemSettings(CScrShowIfBase const& item, unsigned uiTableTitle,
+                                        CStr const& sTitle, CReportModel& model,
+                                        CReportTypeData* pReportType,
+                                        CReportDataItemBase* pPrevious,
+                                        std::function<void(CParameterTable&)> const& fAddRows);
 
 // u16 kind, then the item's complete record.
 bool WriteScrRptItem(std::ostream& os, CScrRptItem* pItem);

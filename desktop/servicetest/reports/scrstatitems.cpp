@@ -4,6 +4,7 @@
 #include "parametertable.h"
 #include "scrcollecteddata.h"
 #include "scrfamily.h"
+#include "scrgraphitem.h"
 #include "scrstored.h"
 #include "storedform.h"
 
@@ -748,4 +749,62 @@ SScrEvalResult CScrRpt2DStat::Evaluate(SScrRecTable const& desc, CScrCollTableDa
 unsigned ScrVariableUnitId(std::uint32_t iFamily, std::uint16_t uiVariable, std::uint16_t uiChoice)
 {
     return VariableUnitId(iFamily, uiVariable, uiChoice);
+}
+
+namespace
+{
+// "Yes", with the decimals and the label when they are set.
+CStr ShownSettingText(CStr const& sDecimals, CStr const& sLabel)
+{
+    CStr s(CParameterTable::eYesText);
+    if (!sDecimals.IsEmpty())
+        s += CStr(L" ") + CStr(1483u) + CStr(L" ") + sDecimals;
+    if (!sLabel.IsEmpty())
+        s += CStr(L" ") + CStr(1484u) + CStr(L" ") + sLabel;
+    return s;
+}
+} // namespace
+
+CReportDataItemBase* CScrRpt1DStat::AddReportTable(CReportModel& model,
+                                                   CReportTypeData* pReportType,
+                                                   CExportOptions* /*pOptions*/,
+                                                   CReportDataItemBase* pPrevious)
+{
+    return AddScrItemSettings(
+        *this, 2109, m_sTitle, model, pReportType, pPrevious,
+        [this](CParameterTable& table)
+        {
+            table.AddRowById(2110, ScrVariableName(m_iFamily, m_choice.m_wVariable));
+            for (std::size_t i = 0; i < e1DStatCount; ++i)
+            {
+                CStr const sLabel = i == e1DDrift ? Text(2117, m_choice.m_wDriftMinutes)
+                                                  : CStr(static_cast<unsigned>(2111 + i));
+                table.AddRow(sLabel, m_awShow[i] != 0
+                                         ? ShownSettingText(m_asDecimals[i], m_asLabel[i])
+                                         : CStr(CParameterTable::eNoText));
+            }
+        });
+}
+
+CReportDataItemBase* CScrRpt2DStat::AddReportTable(CReportModel& model,
+                                                   CReportTypeData* pReportType,
+                                                   CExportOptions* /*pOptions*/,
+                                                   CReportDataItemBase* pPrevious)
+{
+    return AddScrItemSettings(
+        *this, 2120, m_sTitle, model, pReportType, pPrevious,
+        [this](CParameterTable& table)
+        {
+            table.AddRowById(2121, ScrXName(m_iFamily, m_choice.m_eXMode, m_choice.m_iXVariable));
+            table.AddRowById(2122, ScrVariableName(m_iFamily, m_choice.m_iYVariable));
+            for (std::size_t k = 0; k < e2DStatCount; ++k)
+            {
+                auto const uiLabel = static_cast<unsigned>(2123 + k);
+                bool const fYesNoOnly = k == 4 || k == 5 || (k >= 7 && k <= 10);
+                if (fYesNoOnly || m_aReport[k] == 0)
+                    table.AddYesNoRowById(uiLabel, m_aReport[k] != 0);
+                else
+                    table.AddRowById(uiLabel, ShownSettingText(m_asDecimals[k], m_asLabel[k]));
+            }
+        });
 }

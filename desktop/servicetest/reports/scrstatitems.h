@@ -94,6 +94,10 @@ public:
     std::uint16_t GetItemKind() const override { return eScrItem1DStat; }
     bool IsShown(CScrCollectedData const* pData) override { return m_Condition.Matches(pData); }
     SScrEvalResult Evaluate(SScrRecTable const& desc, CScrCollTableData& table) override;
+    // The settings: title, show-if rows and the item's own.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
     CReportDataItemBase* BuildReportTable(CReportTypeData* pReportType, CReportModel& model,
                                           CReportDataItemBase* pPrevious, SScrRecTable const& desc,
                                           CScrCollTableData& table) override;
@@ -130,6 +134,10 @@ public:
     std::uint16_t GetItemKind() const override { return eScrItem2DStat; }
     bool IsShown(CScrCollectedData const* pData) override { return m_Condition.Matches(pData); }
     SScrEvalResult Evaluate(SScrRecTable const& desc, CScrCollTableData& table) override;
+    // The settings: title, show-if rows and the item's own.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
     CReportDataItemBase* BuildReportTable(CReportTypeData* pReportType, CReportModel& model,
                                           CReportDataItemBase* pPrevious, SScrRecTable const& desc,
                                           CScrCollTableData& table) override;

@@ -1,6 +1,7 @@
 #include "scrsummary.h"
 
 #include "formulaparser.h"
+#include "parametertable.h"
 #include "scrcollecteddata.h"
 #include "scrfamily.h"
 #include "scrrectablelist.h"
@@ -615,4 +616,63 @@ CReportDataItemBase* CScrRptSummary::Generate(CReportTypeData* pReportType, CRep
         if (p->IsShown(&data))
             pLast = p->BuildReportTable(pReportType, model, pLast, *pDesc, *pTable);
     return pLast;
+}
+
+CReportDataItemBase* CScrRptSummary::AddReportTable(CReportModel& model,
+                                                    CReportTypeData* pReportType,
+                                                    CExportOptions* pOptions,
+                                                    CReportDataItemBase* pPrevious)
+{
+    CReportDataItemBase* pLast = AddScrReportSettings(*this, CStr(L"Name: ") + m_sTitle, nullptr,
+                                                      model, pReportType, pPrevious);
+    for (auto const& p : m_apSubRpts)
+        pLast = p->AddReportTable(model, pReportType, pOptions, pLast);
+    return pLast;
+}
+
+CReportDataItemBase* CScrSummarySubRpt::AddReportTable(CReportModel& model,
+                                                       CReportTypeData* pReportType,
+                                                       CExportOptions* /*pOptions*/,
+                                                       CReportDataItemBase* pPrevious)
+{
+    CReportDataItemBase* pLast = pPrevious;
+    CParameterTable table(pReportType, &pLast, m_sTitle, 75, 775, model);
+    table.AddRowById(2688, m_sTitle);
+    DescribeConditions(table);
+    table.AddRowById(CScrRptItem::eTextTitleRow, m_sName);
+    table.AddRowById(2684, m_sFormula);
+    table.AddRowById(2689, m_sUnit);
+    table.AddRowById(2690, CStr(std::to_wstring(m_wDecimals)));
+    // The formula with every variable 0: its parse error, or each variable it uses.
+    static std::vector<std::unique_ptr<CScrRptSummaryVar>> const s_none;
+    CSymExpressionContextScrFormula const context(m_pSummary ? m_pSummary->m_apVars : s_none);
+    bool fError = false;
+    CStr sError;
+    CSymExpression const expression =
+        ParseFormula(m_sFormula.GetAsciiPtr(), context, fError, sError);
+    if (fError)
+    {
+        table.AddRowById(2691, sError);
+        return table.GetTable();
+    }
+    CScrFormulaEvalContext const eval(nullptr, nullptr);
+    expression.Evaluate(&eval, &fError);
+    if (fError)
+    {
+        table.AddRow(CStr(), CStr(2692u));
+        return table.GetTable();
+    }
+    table.AddBlankRow();
+    for (SScrUsedVar const& used : eval.m_aUsed)
+    {
+        CScrRptSummaryVar const& v = *used.m_pVar;
+        table.AddRowById(2693, v.m_sDataSource);
+        table.AddRowById(2695, v.m_sName);
+        table.AddYesNoRowById(2674, v.m_fShowValue != 0);
+        table.AddRowById(2694, v.m_sLabel);
+        table.AddRowById(2690, CStr(std::to_wstring(v.m_wDecimals)));
+        table.AddYesNoRowById(v.m_eStat == CScrRptSummaryVar::eStat1D ? 2153 : 2154, true);
+        table.AddBlankRow();
+    }
+    return table.GetTable();
 }

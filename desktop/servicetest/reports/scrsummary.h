@@ -162,6 +162,10 @@ public:
     CStr GetTitle() const override { return m_sTitle; }
     std::uint16_t GetItemKind() const override { return eScrItemSummarySub; }
     bool IsShown(CScrCollectedData const* pData) override { return m_Condition.Matches(pData); }
+    // The settings: title, show-if rows and the item's own.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
     CReportDataItemBase* BuildReportTable(CReportTypeData* pReportType, CReportModel& model,
                                           CReportDataItemBase* pPrevious, SScrRecTable const& desc,
                                           CScrCollTableData& table) override;
@@ -216,6 +220,16 @@ public:
     CReportDataItemBase* Generate(CReportTypeData* pReportType, CReportModel& model,
                                   CReportDataItemBase* pPrevious, CScrRecTableList const& list,
                                   CScrCollectedData& data);
+    CReportDataItemBase* Generate(CReportTypeData* pReportType, CReportModel& model,
+                                  CReportDataItemBase* pPrevious, CScrRecTableList const& list,
+                                  CScrCollectedData& data, CSampleLog const* /*pLog*/) override
+    {
+        return Generate(pReportType, model, pPrevious, list, data);
+    }
+    // Its name and enabled flag, then each sub-report's settings.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
 
     std::uint32_t m_iFamily;
     CStr m_sTitle;

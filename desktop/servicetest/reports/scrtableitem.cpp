@@ -31,14 +31,6 @@ std::uint64_t RecordAt(CScrCollTableData& table, double dMinutes, bool fRelative
     return table.FindRecordAtOrAfter(static_cast<std::uint32_t>(ulT));
 }
 
-CStr VariableName(std::uint32_t iFamily, std::uint16_t uiVariable)
-{
-    SScrFamilyTable const& t = GetScriptTypeTable(iFamily);
-    if (!t.m_pVariables || uiVariable >= t.m_nVariables ||
-        t.m_pVariables[uiVariable].m_idLabel == 0)
-        return CStr();
-    return CStr(unsigned{t.m_pVariables[uiVariable].m_idLabel});
-}
 } // namespace
 
 SScrSelectedRecords SelectScrRecords(SScrRecordSelection const& sel, CScrCollTableData& table,
@@ -230,7 +222,7 @@ CReportDataItemBase* CScrRptTable::BuildReportTable(CReportTypeData* pReportType
         CStr sName, sUnit;
         if (c.m_eKind == eColumnVariable)
         {
-            sName = VariableName(m_iFamily, c.m_uiVariable);
+            sName = ScrVariableName(m_iFamily, c.m_uiVariable);
             unsigned const uiUnit = ScrVariableUnitId(m_iFamily, c.m_uiVariable, 0);
             sUnit = uiUnit ? CStr(uiUnit) : CStr();
         }
@@ -250,4 +242,37 @@ CReportDataItemBase* CScrRptTable::BuildReportTable(CReportTypeData* pReportType
     }
     FillRows(writer, columns, table);
     return writer.GetTable();
+}
+
+CReportDataItemBase* CScrRptTable::AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                                  CExportOptions* /*pOptions*/,
+                                                  CReportDataItemBase* pPrevious)
+{
+    return AddScrItemSettings(
+        *this, eTextSettingsTitle, m_sTitle, model, pReportType, pPrevious,
+        [this](CParameterTable& table)
+        {
+            for (std::size_t c = 0; c < eColumns; ++c)
+            {
+                CStr const sLabel(FormatFromStringId(eTextColumn) % static_cast<int>(c));
+                switch (m_aColumnKind[c])
+                {
+                case eColumnNone:
+                    table.AddRow(sLabel, CStr(eTextColumnNone));
+                    break;
+                case eColumnClock:
+                    table.AddRow(sLabel, CStr(eTextColumnClock));
+                    break;
+                case eColumnVariable:
+                    table.AddRow(sLabel, ScrVariableName(m_iFamily, m_aColumnVariable[c]));
+                    break;
+                case eColumnElapsed:
+                    table.AddRow(sLabel, CStr(eTextColumnElapsed));
+                    break;
+                default:
+                    table.AddBlankRow();
+                    break;
+                }
+            }
+        });
 }

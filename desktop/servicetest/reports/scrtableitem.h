@@ -47,6 +47,14 @@ CStr FormatScrRecordTime(std::uint32_t ulMs);
 class CScrRptTable : public CScrRptVersionedItem, public CScrShowIfBase
 {
 public:
+    enum : unsigned int
+    {
+        eTextSettingsTitle = 2099,
+        eTextColumn = 2100,
+        eTextColumnNone = 2101,
+        eTextColumnClock = 2102,
+        eTextColumnElapsed = 2157
+    };
     enum EColumnKind : std::uint16_t
     {
         eColumnNone = 0,
@@ -75,6 +83,10 @@ public:
     CStr GetTitle() const override { return m_sTitle; }
     std::uint16_t GetItemKind() const override { return eScrItemTable; }
     bool IsShown(CScrCollectedData const* pData) override { return m_Condition.Matches(pData); }
+    // The settings: title, show-if rows and the item's own.
+    CReportDataItemBase* AddReportTable(CReportModel& model, CReportTypeData* pReportType,
+                                        CExportOptions* pOptions,
+                                        CReportDataItemBase* pPrevious) override;
     CReportDataItemBase* BuildReportTable(CReportTypeData* pReportType, CReportModel& model,
                                           CReportDataItemBase* pPrevious, SScrRecTable const& desc,
                                           CScrCollTableData& table) override;

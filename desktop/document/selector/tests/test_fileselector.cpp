@@ -512,6 +512,33 @@ TEST_F(FileSelectorDialogTest, ChangeFolderTakesOnlyAnExistingOtherFolder)
     EXPECT_EQ(selector.GetFolderText(), DataFolder() + L"other/");
 }
 
+// With several files allowed, OK without a choice takes every listed file, while a name typed
+// in full takes that one file.
+TEST_F(FileSelectorDialogTest, AcceptingAllListedGivesWayToANameTypedInFull)
+{
+    MakeMixedFolder();
+    for (wchar_t const* pszTyped : {L"", L"S2.SMP"})
+    {
+        SCOPED_TRACE(pszTyped);
+        SFileSelectParams params = Params(3);
+        params.SetMultiSelect(true);
+        CFileSelector selector(params, CStr(Samples() + L"*.SMP"), nullptr, 0, CStr(), nullptr);
+        selector.ApplyMultiSelect();
+        if (*pszTyped != 0)
+            TypeInto(CFileSelector::eNameId, pszTyped);
+        m_input.Click(CFileSelector::eOkId);
+        ASSERT_TRUE(selector.Run());
+        std::vector<CStr> paths = selector.GetSelectedPaths();
+        std::sort(paths.begin(), paths.end());
+        std::vector<CStr> const expected =
+            *pszTyped != 0
+                ? std::vector<CStr>{CStr(Samples() + L"S2.SMP")}
+                : std::vector<CStr>{CStr(Samples() + L"S1.SMP"), CStr(Samples() + L"S2.SMP"),
+                                    CStr(Samples() + L"S3.SMP")};
+        EXPECT_EQ(paths, expected);
+    }
+}
+
 TEST_F(FileSelectorDialogTest, TwoFilesInModeSevenAreNamedAsSeveralFiles)
 {
     MakeMixedFolder();

@@ -2,12 +2,16 @@
 // tests/fixtures/scrdocument_ref.py, their separate segments across saves and failed saves,
 // what a run's save writes, loading parts from another file and the names of new documents.
 #include "containertest.h"
+#include "reportmodel.h"
+#include "reporttable.h"
 #include "samplelog.h"
 #include "scranalysiscond.h"
 #include "scranlstep.h"
 #include "scrreportopt.h"
+#include "scrrun.h"
 #include "scrsample.h"
 #include "scrsampleinfo.h"
+#include "scrstatitems.h"
 #include "tempdir.h"
 
 #include "scrdocument_ref.inc"
@@ -373,4 +377,178 @@ TEST_F(CScrDocumentTest, SavedAsAnotherFileTheDocumentKeepsThatFilesSegments)
     EXPECT_EQ(again->GetConditions().GetScript().GetCount(), 8u);
     EXPECT_EQ(again->GetReportOptions().GetList().GetCount(), 2u);
     EXPECT_EQ(SeparateIds(Segments(L"second.ZEZ")).size(), 2u);
+}
+
+namespace
+{
+using TRows = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// Each parameter table of the report type by title, with its rows.
+std::vector<std::pair<std::wstring, TRows>> TablesOf(CReportTypeData const& type)
+{
+    std::vector<std::pair<std::wstring, TRows>> v;
+    for (CReportTypeData::SItemEntry const& e : type.GetItems())
+    {
+        auto const* pTable = dynamic_cast<CReportTableData const*>(e.m_pItem.get());
+        if (!pTable)
+            continue;
+        TRows rows;
+        auto const& columns = pTable->GetColumns();
+        if (columns.size() == 2 && columns.front().m_pInfo->m_pColumn &&
+            columns.back().m_pInfo->m_pColumn)
+        {
+            auto const& labels = columns.front().m_pInfo->m_pColumn->GetStrings();
+            auto const& values = columns.back().m_pInfo->m_pColumn->GetStrings();
+            for (std::size_t i = 0; i < labels.size() && i < values.size(); ++i)
+                rows.emplace_back(labels[i].Text(), values[i].Text());
+        }
+        v.emplace_back(pTable->GetTitle().Text(), rows);
+    }
+    return v;
+}
+
+std::wstring Text(unsigned int uiId)
+{
+    return CStr(uiId).Text();
+}
+} // namespace
+
+TEST_F(CScrDocumentTest, AnEmptyOrAllDisabledReportListAddsNoReport)
+{
+    for (bool const fReports : {false, true})
+    {
+        SCOPED_TRACE(fReports);
+        auto doc = Open(fReports ? L"disabled.ZEZ" : L"empty.ZEZ");
+        ASSERT_TRUE(doc->IsOpened());
+        CScrRptList& list = doc->GetReportOptions().GetList();
+        if (fReports)
+        {
+            list.Insert(list.CreateReport(eScrRptLog), 0);
+            list.Insert(list.CreateReport(eScrRptData), 1);
+            for (std::uint16_t i = 0; i < list.GetCount(); ++i)
+                list.GetReport(i)->SetEnabled(0);
+        }
+        CReportModel model;
+        EXPECT_EQ(doc->GenerateReports(model), nullptr);
+        EXPECT_TRUE(model.GetReportTypes().empty());
+    }
+}
+
+// A run of 100 records of both signals in the recording "Continuous"; its report judges the
+// mean of signal 0 against an upper limit, and a second report names a data source the run
+// lacks.
+TEST_F(CScrDocumentTest, TheSummaryPageListsEachFlaggedResultOrOneRowWhenAllPass)
+{
+    struct SCase
+    {
+        double m_dUpper;
+        bool m_fAbsentSource;
+        std::vector<std::pair<std::wstring, TRows>> m_expected;
+    };
+    std::wstring const sPassed = Text(CScrSample::eTextAllPassed);
+    SCase const aCases[] = {
+        {1e9, false, {{Text(CScrSample::eTextSummaryTable), {{L"", sPassed}}}}},
+        {-1e9,
+         true,
+         {{L"Run", {{L"Mean:", Text(CScrSample::eTextOutside1)}}},
+          {L"Absent", {{L"Overnight:", Text(CScrSample::eTextNotEvaluated)}}}}},
+    };
+    SScrRunSeries const& s = ScrRunSeries();
+    std::vector<std::uint32_t> const vTimes(s.m_vTimes.begin(), s.m_vTimes.begin() + 100);
+    std::vector<double> const vTemp(s.m_vTemp.begin(), s.m_vTemp.begin() + 100);
+    std::vector<double> const vPressure(s.m_vPressure.begin(), s.m_vPressure.begin() + 100);
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_dUpper);
+        auto doc = Open(c.m_fAbsentSource ? L"fails.ZEZ" : L"passes.ZEZ");
+        ASSERT_TRUE(doc->IsOpened());
+        auto pStart = std::make_unique<CScrAnlRecordStart>();
+        pStart->m_Record.SetName(CStr(L"Continuous"));
+        pStart->m_Record.Select(0, true);
+        pStart->m_Record.Select(1, true);
+        doc->GetConditions().GetScript().InsertStep(std::move(pStart), 0);
+        MergeScrRun(doc->GetCollected(), 0, vTimes, {vTemp, vPressure});
+
+        CScrRptList& list = doc->GetReportOptions().GetList();
+        auto pRun = std::make_unique<CScrRptData>(0);
+        pRun->m_sTitle = L"Run";
+        pRun->m_sDataSource = L"Continuous";
+        auto pMean = std::make_unique<CScrRpt1DStat>(0);
+        pMean->m_sTitle = L"Mean";
+        pMean->m_awShow[e1DMean] = 1;
+        pMean->m_first.m_awUpperOn[e1DMean] = 1;
+        pMean->m_first.m_adUpper[e1DMean] = c.m_dUpper;
+        pRun->m_vItems.push_back(std::move(pMean));
+        list.Insert(std::move(pRun), 0);
+        if (c.m_fAbsentSource)
+        {
+            auto pAbsent = std::make_unique<CScrRptData>(0);
+            pAbsent->m_sTitle = L"Absent";
+            pAbsent->m_sDataSource = L"Overnight";
+            pAbsent->m_vItems.push_back(std::make_unique<CScrRpt1DStat>(0));
+            list.Insert(std::move(pAbsent), 1);
+        }
+
+        CReportModel model;
+        EXPECT_NE(doc->GenerateReports(model), nullptr);
+        std::vector<CReportTypeData*> types;
+        for (auto const& e : model.GetReportTypes())
+            types.push_back(e.m_pType.get());
+        ASSERT_EQ(types.size(), c.m_fAbsentSource ? 3u : 2u);
+        EXPECT_EQ(types[0]->GetName(), Text(CScrSample::eTextSummaryTitle));
+        EXPECT_EQ(types[1]->GetName(), L"Run - 1");
+        if (c.m_fAbsentSource)
+            EXPECT_EQ(types[2]->GetName(), L"Absent - 2");
+        EXPECT_NE(types[0]->GetHeader(), nullptr);
+        EXPECT_EQ(TablesOf(*types[0]), c.m_expected);
+    }
+}
+
+// The parameter report: the header and the settings of the information, the conditions,
+// the report options and the log; the collected data's only for a document that has run.
+TEST_F(CScrDocumentTest, TheParameterReportDescribesTheCollectedDataOnlyAfterARun)
+{
+    std::wstring const sCollected = Text(CScrCollectedData::eTextReportTitle);
+    for (std::uint16_t const uStatus : {8, 32, 64, 1})
+    {
+        SCOPED_TRACE(uStatus);
+        auto doc = Open(L"settings.ZEZ");
+        ASSERT_TRUE(doc->IsOpened());
+        doc->GetConditions().SetTitle(CStr(L"Leak test"));
+        CScrRptList& list = doc->GetReportOptions().GetList();
+        auto pRun = std::make_unique<CScrRptData>(0);
+        pRun->m_sTitle = L"Run";
+        pRun->m_sDataSource = L"Continuous";
+        pRun->m_vItems.push_back(std::make_unique<CScrRpt1DStat>(0));
+        list.Insert(std::move(pRun), 0);
+        doc->SetStatus(uStatus);
+        CReportModel model;
+        doc->BuildParameterReport(model);
+        ASSERT_EQ(model.GetReportTypes().size(), 1u);
+        CReportTypeData const& type = *model.GetReportTypes().front().m_pType;
+        EXPECT_EQ(type.GetName(), Text(CScrSample::eTextParameterReport) + L"  :  settings.ZEZ");
+        EXPECT_NE(type.GetHeader(), nullptr);
+        std::vector<std::wstring> titles;
+        std::map<std::wstring, TRows> rows;
+        for (auto const& [sTitle, vRows] : TablesOf(type))
+        {
+            titles.push_back(sTitle);
+            rows[sTitle] = vRows;
+        }
+        std::vector<std::wstring> expected = {Text(CScrSampleInfo::eTextSettingsTitle),
+                                              Text(CScrAnalysisCond::eTextSettingsTitle),
+                                              L"",
+                                              Text(CScrReportOpt::eTextSettingsTitle),
+                                              L"",
+                                              Text(2109)};
+        if (uStatus == 1)
+            expected.push_back(sCollected);
+        expected.push_back(Text(CSampleLog::GetLogTableTitleId()));
+        EXPECT_EQ(titles, expected);
+        EXPECT_EQ(rows[Text(CScrAnalysisCond::eTextSettingsTitle)],
+                  (TRows{{Text(CScrAnalysisCond::eTextTitleRow), L"Leak test"}}));
+        EXPECT_EQ(rows[L""], (TRows{{Text(2096), L"Run"},
+                                    {Text(eTextDataSourceRow), L"Continuous"},
+                                    {Text(eTextEnabledRow), Text(1480)}}));
+    }
 }
