@@ -530,6 +530,31 @@ TEST_F(CProgramTest, FileExitFromATableOfAReportWindowEndsTheProgram)
     EXPECT_EQ(ReadFile(messages), "");
 }
 
+// A text item of a shown report edited as a person does: a click on the report's first
+// text (its line below the header, in the report frame's client pixels) gives it the
+// keyboard, End and the typed letters add to it, Shift+Home selects it all, Ctrl+B makes it
+// bold, Ctrl+C copies it to the system's clipboard; the edit stays in the window and the
+// report is not changed, so File Exit asks nothing.
+TEST_F(CProgramTest, ATextItemOfAShownReportIsEditedAndCopied)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const clipboard = m_dir / "clipboard.txt";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
+             "--keys-after", "50",
+             "drag=120:118:120:118,end,space,n,e,w,shift+home,ctrl+b,ctrl+c,alt+f,x",
+             "--answer-messages", messages.string(), "--clipboard-report", clipboard.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    EXPECT_EQ(ReadFile(clipboard), "Cycles of the run new") << ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+}
+
 TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHolder)
 {
     std::filesystem::path const program = PrepareApplication();

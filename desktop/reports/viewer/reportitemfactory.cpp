@@ -2,6 +2,7 @@
 #include "reportitemview.h"
 #include "reportplainwin.h"
 #include "reporttablewin.h"
+#include "reporttextwin.h"
 
 std::unique_ptr<CReportDataItemViewBase> CreateReportItemView(int nKind, CStr const& sName)
 {

@@ -374,28 +374,6 @@ void CReportPlainWin::Redraw()
         pWnd->Invalidate();
 }
 
-CReportPlainWin::SPlainBlock CReportTextWin::BuildBlock(IDeviceContext& dc, int iDpi) const
-{
-    std::vector<SPlainBlock> parts;
-    if (CReportDataItemBase* pItem = GetItem())
-        ItemBlocks(dc, *pItem, iDpi, pItem->GetRect().m_left, parts);
-    SPlainBlock block;
-    for (SPlainBlock const& b : parts)
-        AppendBlock(block, b);
-    return block;
-}
-
-void CReportTextWin::RecalcSize()
-{
-    auto const* pText = dynamic_cast<CReportTextData const*>(GetItem());
-    if (!pText || (pText->m_byStyle & CReportTextData::eAutoHeight) == 0)
-        return;
-    CRecordingDC measure;
-    int const h = BuildBlock(measure, s_iScreenDpi).m_iHeight;
-    if (h > 0)
-        SetContentHeightPixels(h);
-}
-
 CReportPlainWin::SPlainBlock CReportImageWin::BuildBlock(IDeviceContext& dc, int iDpi) const
 {
     std::vector<SPlainBlock> parts;
@@ -454,26 +432,4 @@ void CReportHeaderWin::SetPageNumber(int nPage, int nPageCount)
 {
     SetPageCellText(CStr(FormatFromStringId(CReportHeaderData::ePageText) % nPage) +
                     CStr(L"/" + std::to_wstring(nPageCount)));
-}
-
-void CReportTextWin::ExportCells(std::wostream& os)
-{
-    auto* pTable = dynamic_cast<CReportTableData*>(GetItem());
-    if (!pTable)
-        return;
-    std::vector<STableColumnInfo*> cols;
-    // As many rows as the first column has values.
-    std::size_t const uRows = pTable->GetColumns().empty() || !pTable->GetColumns().front().m_pInfo
-                                  ? 0
-                                  : pTable->GetColumns().front().m_pInfo->GetEntryCount();
-    for (auto& e : pTable->GetColumns())
-        if (e.m_pInfo && e.m_pInfo->IsShown())
-            cols.push_back(e.m_pInfo.get());
-    for (std::size_t r = 0; r < uRows; ++r)
-    {
-        for (std::size_t c = 0; c < cols.size(); ++c)
-            os << (c ? L"\t" : L"")
-               << (r < cols[c]->GetEntryCount() ? cols[c]->GetCellText(r).Text() : L"");
-        os << L"\n";
-    }
 }

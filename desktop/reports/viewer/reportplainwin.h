@@ -1,6 +1,6 @@
-// The plain item windows of text, image and header items: each draws its item as a block
-// of texts and frames laid out for the device (text items and the header's children with
-// their fonts, an image as its frame with its file's name), on the screen at its window's
+// The plain item windows of image and header items: each draws its item as a block of
+// texts and frames laid out for the device (the header's children with their fonts, an
+// image as its frame with its file's name), on the screen at its window's
 // origin and on paper at its placement. The header window also carries the page cell that
 // shows the page of the print job.
 #pragma once
@@ -42,16 +42,6 @@ public:
     SRect PrintItem(IDeviceContext& dc, int nPage, SRect const& rcArea) override;
     void CopyAsText(std::wostream& os) override;
     void Redraw() override;
-};
-
-class CReportTextWin : public CReportPlainWin
-{
-public:
-    SPlainBlock BuildBlock(IDeviceContext& dc, int iDpi) const override;
-    // An item of automatic height takes its text's height.
-    void RecalcSize() override;
-    // A table's rows, cells separated by TAB, a line ending in LF.
-    void ExportCells(std::wostream& os) override;
 };
 
 class CReportImageWin : public CReportPlainWin

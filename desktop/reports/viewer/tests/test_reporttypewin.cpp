@@ -311,7 +311,8 @@ TEST_F(CReportTypeWinTest, TextOutputHeaderFirstThenTopToBottom)
     pWin->WriteAsText(text);
     std::wstring const s = text.str();
     EXPECT_EQ(s.find(L"Head"), 0u);
-    EXPECT_NE(s.find(L"\r\nFirst\r\nSecond\r\n"), std::wstring::npos) << s;
+    // A text item writes its lines between two line ends.
+    EXPECT_NE(s.find(L"\r\n\r\nFirst\r\n\r\n\r\nSecond\r\n\r\n"), std::wstring::npos) << s;
     CReportTypeWin none(CReportTypeWin::ePrint);
     std::wostringstream empty;
     none.WriteAsText(empty);
