@@ -555,6 +555,35 @@ TEST_F(CProgramTest, ATextItemOfAShownReportIsEditedAndCopied)
     EXPECT_EQ(ReadFile(messages), "");
 }
 
+// A report's pictures drawn in their image panes (the screenshot shows the 2 x 2 bitmap
+// stretched and the program's own "VtrCenterIcon.emf" played); a click on the bitmap's pane
+// (in the report frame's client pixels) and a right click there ask for another picture in
+// the chooser of the program's folder, whose Escape leaves the picture as it was.
+TEST_F(CProgramTest, AReportsMetafilePictureIsDrawnAndARightClickAsksForAnother)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const report = m_dir / "images.rep";
+    std::filesystem::path const emf =
+        std::filesystem::path(VTR_PROGRAM_4175).parent_path() / "VtrCenterIcon.emf";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, "--placed-images", "/nonexistent/a.bmp",
+                   emf.string(), report.string()},
+                  {}),
+              0);
+    std::filesystem::path const shot = m_dir / "images.png";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", report.string(), "--screenshot",
+                   shot.string(), "--keys-after", "50", "drag=280:80:280:80,rclick,escape,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    ExpectMainWindowShot(PngSize(shot));
+    EXPECT_NE(ReadFile(out).find("key escape: window: " + ProgramText(2655)), std::string::npos)
+        << ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+}
+
 TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHolder)
 {
     std::filesystem::path const program = PrepareApplication();

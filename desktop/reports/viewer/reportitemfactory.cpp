@@ -1,4 +1,5 @@
 #include "reportgraphwin.h"
+#include "reportimagewin.h"
 #include "reportitemview.h"
 #include "reportplainwin.h"
 #include "reporttablewin.h"

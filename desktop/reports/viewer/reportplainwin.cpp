@@ -374,14 +374,6 @@ void CReportPlainWin::Redraw()
         pWnd->Invalidate();
 }
 
-CReportPlainWin::SPlainBlock CReportImageWin::BuildBlock(IDeviceContext& dc, int iDpi) const
-{
-    std::vector<SPlainBlock> parts;
-    if (CReportDataItemBase* pItem = GetItem())
-        ItemBlocks(dc, *pItem, iDpi, pItem->GetRect().m_left, parts);
-    return parts.empty() ? SPlainBlock{} : parts.front();
-}
-
 CReportPlainWin::SPlainBlock CReportHeaderWin::BuildBlock(IDeviceContext& dc, int iDpi) const
 {
     auto* pHeader = dynamic_cast<CReportHeaderData*>(GetItem());

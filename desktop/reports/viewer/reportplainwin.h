@@ -44,13 +44,6 @@ public:
     void Redraw() override;
 };
 
-class CReportImageWin : public CReportPlainWin
-{
-public:
-    SPlainBlock BuildBlock(IDeviceContext& dc, int iDpi) const override;
-    void CopyAsText(std::wostream& /*os*/) override {}
-};
-
 class CReportHeaderWin : public CReportPlainWin
 {
 public:
