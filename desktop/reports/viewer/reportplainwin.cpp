@@ -422,6 +422,8 @@ void CReportHeaderWin::SetPageCellText(CStr const& sText)
 
 void CReportHeaderWin::SetPageNumber(int nPage, int nPageCount)
 {
-    SetPageCellText(CStr(FormatFromStringId(CReportHeaderData::ePageText) % nPage) +
-                    CStr(L"/" + std::to_wstring(nPageCount)));
+    // Without a count the page stands alone.
+    SetPageCellText(nPageCount == 0 ? CStr(FormatFromStringId(CReportHeaderData::ePageText) % nPage)
+                                    : CStr(FormatFromStringId(CReportHeaderData::ePageText + 1) %
+                                           nPage % nPageCount));
 }
