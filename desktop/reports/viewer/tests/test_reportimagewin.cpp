@@ -1,8 +1,10 @@
 // The image pane and its metafile cache, and the metafile player against the fixtures that
 // emf_ref.py writes from the published record layouts.
+#include "reportheader.h"
 #include "reportimage.h"
 #include "reportimagewin.h"
 #include "reportmodel.h"
+#include "reportplainwin.h"
 #include "utf8.h"
 #include "winemf.h"
 #include "wininput.h"
@@ -181,4 +183,23 @@ TEST_F(ImagePaneTest, ABitmapItemDrawsOneStretch)
     ASSERT_EQ(dc.Ops().size(), 1u) << dc.Listing();
     EXPECT_EQ(dc.Ops()[0].m_eKind, SDrawOp::eCanvas);
     EXPECT_EQ(dc.Ops()[0].m_rect, (SRect{10, 20, 50, 40}));
+}
+
+TEST_F(ImagePaneTest, AHeadersLogoIsPlayedInItsPlace)
+{
+    auto* pHeader = static_cast<CReportHeaderData*>(m_pType->AddHeaderItem());
+    pHeader->SetRect({75, 0, 774, 99}, false);
+    ASSERT_TRUE(pHeader->SetLogoFile(Write("logo.emf", Bytes(s_abEmfShapes))));
+    CReportHeaderWin win;
+    win.ReadDeviceResolution(nullptr);
+    ASSERT_TRUE(win.CreateItemWindow(pHeader, m_pParent));
+    CRecordingDC dc;
+    win.Paint(dc);
+    std::size_t nEllipses = 0;
+    for (SDrawOp const& op : dc.Ops())
+    {
+        nEllipses += op.m_eKind == SDrawOp::eEllipse;
+        EXPECT_EQ(op.m_sText.find(L"logo.emf"), std::wstring::npos) << dc.Listing();
+    }
+    EXPECT_EQ(nEllipses, 1u) << dc.Listing();
 }
