@@ -401,17 +401,17 @@ void CPlayer::Record(CEmfBytes const& b, std::uint32_t uType, std::size_t at, st
                           {rc.m_right, rc.m_top},
                           {rc.m_right, rc.m_bottom},
                           {rc.m_left, rc.m_bottom}},
-                         m_s.m_pen.m_fNull ? SPen{ePenSolid, 0, 0} : Pen(), Brush());
+                         m_s.m_pen.m_fNull ? SPen{ePenNull, 0, 0} : Pen(), Brush());
         break;
     }
     case eEllipse:
-        m_dc.DrawEllipse(MapRect(b, at + 8), m_s.m_pen.m_fNull ? SPen{ePenSolid, 0, 0} : Pen(),
+        m_dc.DrawEllipse(MapRect(b, at + 8), m_s.m_pen.m_fNull ? SPen{ePenNull, 0, 0} : Pen(),
                          Brush());
         break;
     case ePolygon:
     case ePolygon16:
         if (auto const pts = Points(b, at, nSize, uType == ePolygon16); pts.size() >= 2)
-            m_dc.DrawPolygon(pts, m_s.m_pen.m_fNull ? SPen{ePenSolid, 0, 0} : Pen(), Brush());
+            m_dc.DrawPolygon(pts, m_s.m_pen.m_fNull ? SPen{ePenNull, 0, 0} : Pen(), Brush());
         break;
     case ePolyline:
     case ePolyline16:

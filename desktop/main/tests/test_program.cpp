@@ -1473,12 +1473,17 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
 
 // A header text typed on the report options' page of a sample opened with File > Open (the
 // frame's full page, its third tab) and saved with the sample heads the sample's report above
-// its fields and the summary.
+// its fields and the summary, under the program's logo (rendered, it shows the disc, the bar
+// and the name).
 TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport)
 {
     std::filesystem::path program;
     std::filesystem::path const data = m_dir / "data";
     ASSERT_NO_FATAL_FAILURE(PrepareReportSample(program, m_dir / "volumes.txt"));
+    // The sample's logo, named without a folder, beside the program.
+    std::filesystem::copy_file(std::filesystem::path(VTR_PROGRAM_4175).parent_path() /
+                                   "vtrlogo.emf",
+                               m_dir / "vtrlogo.emf");
     // The page combo (1474) from the first report page, where the frame opens, up to the full
     // page (its comments, 1043, are there once it is); from
     // its first field back to the tabs, two to the right; the header text (1175),
