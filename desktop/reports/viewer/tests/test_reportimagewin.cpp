@@ -44,9 +44,13 @@ void ExpectOps(CRecordingDC const& dc, SEmfOpRef const* pRef, std::size_t nRef)
         EXPECT_EQ(rc.m_left, want.m_left) << i;
         EXPECT_EQ(rc.m_top, want.m_top) << i;
         if (want.m_right >= 0)
+        {
             EXPECT_EQ(rc.m_right, want.m_right) << i;
+        }
         if (want.m_bottom >= 0)
+        {
             EXPECT_EQ(rc.m_bottom, want.m_bottom) << i;
+        }
     }
 }
 
