@@ -6,6 +6,9 @@ program: make_artwork.py OUT_DIR NAME VERSION
   VtrCenterIcon.emf   the name, blended faintly into the middle of the ground: an enhanced
                       metafile of one header, one stretched one-pixel bitmap
                       (EMR_STRETCHDIBITS) per run of a letter's row, and the end record
+  vtrlogo.emf         the reports' logo: a disc, a bar and the name, drawn with the
+                      metafile's own records (brushes, pens, a font, an ellipse, a rectangle
+                      and a text) in a frame of 800 x 100 pixels
   splash.gif          the start-up picture: the name, then "VERSION" and the version, then a
                       bar that fills; it plays once in about a second and a half
   splash.wav          its sound, a short tone
@@ -166,6 +169,44 @@ def tone(path):
         w.writeframes(bytes(samples))
 
 
+def logo(name):
+    """A disc in SHADE, a bar in ACCENT beside it and the name in SHADE over the bar."""
+    def rec(kind, body=b""):
+        return struct.pack("<II", kind, 8 + len(body)) + body
+
+    def rgb(c):
+        return c[0] | c[1] << 8 | c[2] << 16
+
+    face = "DejaVu Sans".encode("utf-16-le").ljust(64, b"\0")
+    text = name.encode("utf-16-le")
+    text += b"\0" * (-len(text) % 4)
+    records = [
+        rec(39, struct.pack("<IIII", 1, 0, rgb(SHADE), 0)),       # brushes
+        rec(39, struct.pack("<IIII", 2, 0, rgb(ACCENT), 0)),
+        rec(37, struct.pack("<I", 0x80000008)),                    # the null pen
+        rec(37, struct.pack("<I", 1)),
+        rec(42, struct.pack("<4i", 0, 0, 100, 100)),               # the disc
+        rec(37, struct.pack("<I", 2)),
+        rec(43, struct.pack("<4i", 120, 30, 800, 70)),             # the bar
+        rec(82, struct.pack("<I5i8B", 3, -80, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0) + face),
+        rec(37, struct.pack("<I", 3)),
+        rec(18, struct.pack("<I", 1)),                             # transparent texts
+        rec(24, struct.pack("<I", rgb(SHADE))),
+        rec(84, struct.pack("<4iIff", 0, 0, 0, 0, 1, 1.0, 1.0) +
+            struct.pack("<iiIII4iI", 140, 10, len(name), 76, 0, 0, 0, 0, 0, 0) + text),
+        rec(14, struct.pack("<III", 0, 16, 20)),
+    ]
+    body = b"".join(records)
+    # 800 x 100 pixels of a device of 1024 x 768 on 271 x 203 mm.
+    to_mm100 = 27100 / 1024
+    header = struct.pack(
+        "<II4i4iIIIIHHIII2i2i", 1, 88, 0, 0, 799, 99,
+        0, 0, round(800 * to_mm100), round(100 * to_mm100 * 203 * 1024 / (271 * 768)),
+        0x464D4520, 0x10000, 88 + len(body), len(records) + 1, 4, 0, 0, 0, 0,
+        1024, 768, 271, 203)
+    return header + body
+
+
 def write(path, data):
     # A reader never finds half a file: each goes to its place in one rename.
     with open(path + ".tmp", "wb") as f:
@@ -180,6 +221,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     write(os.path.join(out, "Bkgnd.png"), ground())
     write(os.path.join(out, "VtrCenterIcon.emf"), metafile(name))
+    write(os.path.join(out, "vtrlogo.emf"), logo(name))
     write(os.path.join(out, "splash.gif"), splash(name, version))
     tone(os.path.join(out, "splash.wav.tmp"))
     os.replace(os.path.join(out, "splash.wav.tmp"), os.path.join(out, "splash.wav"))

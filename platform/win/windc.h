@@ -46,7 +46,8 @@ enum EPenStyle : int
     ePenDash = 1,
     ePenDot = 2,
     ePenDashDot = 3,
-    ePenDashDotDot = 4
+    ePenDashDotDot = 4,
+    ePenNull = 5 // no outline
 };
 
 struct SPen
@@ -139,7 +140,7 @@ public:
     virtual void DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
                              SBrush const& /*brush*/)
     {
-        for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t i = 0; pen.m_iStyle != ePenNull && i < points.size(); ++i)
             DrawPenLine(points[i], points[(i + 1) % points.size()], pen);
     }
     virtual void DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& /*brush*/)

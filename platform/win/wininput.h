@@ -48,6 +48,8 @@ struct SInputEvent
     unsigned int m_uCode = 0; // character, key or control id
     bool m_fShift = false;
     bool m_fControl = false;
+    // eKey: the key was down before (an auto-repeat): its eWmKeyDown says so (bit 30).
+    bool m_fRepeat = false;
     std::wstring m_sText;
     std::function<void()> m_fnCall;
     // A person's clicks and closes name the window they hit; a script's give 0.

@@ -803,7 +803,8 @@ void CWinModel::ApplyInput(SInputEvent const& input)
         hold(true);
         if (input.m_uCode < 256)
             m_fKeys[input.m_uCode] = true;
-        PostMessage(hTarget, fSys ? eWmSysKeyDown : eWmKeyDown, input.m_uCode, 1);
+        PostMessage(hTarget, fSys ? eWmSysKeyDown : eWmKeyDown, input.m_uCode,
+                    input.m_fRepeat ? static_cast<TLParam>(0x40000001) : 1);
         // The keys that make characters, as the message loop's translation gives them.
         if (input.m_uCode == eVkBack || input.m_uCode == eVkReturn || input.m_uCode == eVkEscape ||
             input.m_uCode == eVkTab || input.m_uCode == eVkSpace)

@@ -542,6 +542,60 @@ TEST_F(CProgramTest, FileExitFromATableOfAReportWindowEndsTheProgram)
     EXPECT_EQ(ReadFile(messages), "");
 }
 
+// A text item of a shown report edited as a person does: a click on the report's first
+// text (its line below the header, in the report frame's client pixels) gives it the
+// keyboard, End and the typed letters add to it, Shift+Home selects it all, Ctrl+B makes it
+// bold, Ctrl+C copies it to the system's clipboard; the edit stays in the window and the
+// report is not changed, so File Exit asks nothing.
+TEST_F(CProgramTest, ATextItemOfAShownReportIsEditedAndCopied)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const clipboard = m_dir / "clipboard.txt";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
+             "--keys-after", "50",
+             "drag=120:118:120:118,end,space,n,e,w,shift+home,ctrl+b,ctrl+c,alt+f,x",
+             "--answer-messages", messages.string(), "--clipboard-report", clipboard.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    EXPECT_EQ(ReadFile(clipboard), "Cycles of the run new") << ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+}
+
+// A report's pictures drawn in their image panes (the screenshot shows the 2 x 2 bitmap
+// stretched and the program's own "VtrCenterIcon.emf" played); a click on the bitmap's pane
+// (in the report frame's client pixels) and a right click there ask for another picture in
+// the chooser of the program's folder, whose Escape leaves the picture as it was.
+TEST_F(CProgramTest, AReportsMetafilePictureIsDrawnAndARightClickAsksForAnother)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const report = m_dir / "images.rep";
+    std::filesystem::path const emf =
+        std::filesystem::path(VTR_PROGRAM_4175).parent_path() / "VtrCenterIcon.emf";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTFILE_REF_PY, "--placed-images", "/nonexistent/a.bmp",
+                   emf.string(), report.string()},
+                  {}),
+              0);
+    std::filesystem::path const shot = m_dir / "images.png";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", report.string(), "--screenshot",
+                   shot.string(), "--keys-after", "50", "drag=280:80:280:80,rclick,escape,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    ExpectMainWindowShot(PngSize(shot));
+    EXPECT_NE(ReadFile(out).find("key escape: window: " + ProgramText(2655)), std::string::npos)
+        << ReadFile(out);
+    EXPECT_EQ(ReadFile(messages), "");
+}
+
 TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHolder)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -1437,12 +1491,17 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
 
 // A header text typed on the report options' page of a sample opened with File > Open (the
 // frame's full page, its third tab) and saved with the sample heads the sample's report above
-// its fields and the summary.
+// its fields and the summary, under the program's logo (rendered, it shows the disc, the bar
+// and the name).
 TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport)
 {
     std::filesystem::path program;
     std::filesystem::path const data = m_dir / "data";
     ASSERT_NO_FATAL_FAILURE(PrepareReportSample(program, m_dir / "volumes.txt"));
+    // The sample's logo, named without a folder, beside the program.
+    std::filesystem::copy_file(std::filesystem::path(VTR_PROGRAM_4175).parent_path() /
+                                   "vtrlogo.emf",
+                               m_dir / "vtrlogo.emf");
     // The page combo (1474) from the first report page, where the frame opens, up to the full
     // page (its comments, 1043, are there once it is); from
     // its first field back to the tabs, two to the right; the header text (1175),

@@ -109,6 +109,15 @@ unsigned char const* CBitmapCache::GetCachedBits(CStr const& sPath) const
     return pEntry ? pEntry->m_pBits : nullptr;
 }
 
+std::size_t CBitmapCache::GetCachedBitsSize(CStr const& sPath) const
+{
+    SEntry const* pEntry = Get(sPath);
+    return pEntry && pEntry->m_pBits
+               ? static_cast<std::size_t>(pEntry->m_Bytes.data() + pEntry->m_Bytes.size() -
+                                          pEntry->m_pBits)
+               : 0;
+}
+
 unsigned char const* CBitmapCache::GetCachedInfo(CStr const& sPath) const
 {
     SEntry const* pEntry = Get(sPath);

@@ -47,6 +47,8 @@ public:
     // Null when the path is not cached or its file could not be read as a bitmap.
     unsigned char const* GetCachedBits(CStr const& sPath) const;
     unsigned char const* GetCachedInfo(CStr const& sPath) const;
+    // The bytes from the colour bits to the file's end (0 when it is not cached).
+    std::size_t GetCachedBitsSize(CStr const& sPath) const;
 
     // 0 when the path is not cached.
     int GetRefCount(CStr const& sPath) const;

@@ -85,6 +85,14 @@ unsigned char const* CReportImageData::GetBits()
     return CBitmapCache::Instance().GetCachedBits(m_sPath);
 }
 
+std::size_t CReportImageData::GetBitsSize()
+{
+    if (m_eImageType != eBitmapFile)
+        return m_pBits ? static_cast<std::size_t>(m_pData.data() + m_pData.size() - m_pBits) : 0;
+    RegisterInCache();
+    return CBitmapCache::Instance().GetCachedBitsSize(m_sPath);
+}
+
 unsigned char const* CReportImageData::GetBitmapInfo()
 {
     if (m_eImageType != eBitmapFile)

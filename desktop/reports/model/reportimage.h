@@ -46,6 +46,8 @@ public:
     // Null when there is nothing to draw.
     unsigned char const* GetBits();
     unsigned char const* GetBitmapInfo();
+    // The bytes from GetBits to the end of the picture's data.
+    std::size_t GetBitsSize();
 
     EImageType GetImageType() const { return m_eImageType; }
     CStr const& GetPath() const { return m_sPath; }

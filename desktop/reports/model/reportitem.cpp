@@ -8,6 +8,7 @@
 #include "reportstream.h"
 #include "reporttable.h"
 #include "utf8.h"
+#include "winrichedit.h"
 
 #include <pugixml.hpp>
 
@@ -126,6 +127,23 @@ SRptLogFont SRptFont::GetLogFont(int iPixelsPerInch) const
     lf.m_bStrikeOut = (style.m_byEffects & eStrikeOut) != 0;
     lf.m_sFace = style.m_sFace.Text().substr(0, eFaceBytes);
     return lf;
+}
+
+SCharFormat SRptFont::GetCharFormat() const
+{
+    SRptLogFont const lf = GetLogFont(1440);
+    SRptStyle const style = GetEffective();
+    SCharFormat cf;
+    if (!lf.m_sFace.empty())
+        cf.m_sFace = lf.m_sFace;
+    cf.m_iTwips = lf.m_lfHeight < 0 ? -lf.m_lfHeight : lf.m_lfHeight;
+    cf.m_fBold = lf.m_lfWeight >= 700;
+    cf.m_fItalic = lf.m_bItalic;
+    cf.m_fUnderline = lf.m_bUnderline;
+    cf.m_fStrikeOut = lf.m_bStrikeOut;
+    cf.m_fAutoColor = (style.m_byEffects & eAutoColor) != 0;
+    cf.m_cr = MakeRgb(style.m_byRed, style.m_byGreen, style.m_byBlue);
+    return cf;
 }
 
 void SRptFont::WriteBlock(std::ostream& os, SRptStyle const& style)

@@ -84,6 +84,8 @@ struct SRptLogFont
     std::wstring m_sFace; // at most 32 characters
 };
 
+struct SCharFormat;
+
 struct SRptFont
 {
     enum : std::uint8_t
@@ -124,6 +126,8 @@ struct SRptFont
     TColorRef GetColor() const;
     // Height for a device of iPixelsPerInch vertical pixels per inch.
     SRptLogFont GetLogFont(int iPixelsPerInch) const;
+    // The rich-edit control's character format of the effective fields (height in twips).
+    SCharFormat GetCharFormat() const;
 
     // The stored form in the report file.
     static void WriteRptFont(std::ostream& os, SRptFont const& font);

@@ -1,7 +1,9 @@
 #include "reportgraphwin.h"
+#include "reportimagewin.h"
 #include "reportitemview.h"
 #include "reportplainwin.h"
 #include "reporttablewin.h"
+#include "reporttextwin.h"
 
 std::unique_ptr<CReportDataItemViewBase> CreateReportItemView(int nKind, CStr const& sName)
 {

@@ -3,6 +3,7 @@
 #include "reportgraph.h"
 #include "reportheader.h"
 #include "reportimage.h"
+#include "reportimagewin.h"
 #include "reporttable.h"
 #include "rptdrawfont.h"
 
@@ -241,8 +242,22 @@ void ItemBlocks(IDeviceContext& dc, CReportDataItemBase& item, int iDpi, int iOr
     }
     case CReportDataItemBase::eImage:
     {
-        // An image is named by its file, when it has one.
-        std::wstring const sPath = static_cast<CReportImageData&>(item).GetPath().Text();
+        auto& image = static_cast<CReportImageData&>(item);
+        if (image.GetImageType() != CReportImageData::eNone)
+        {
+            TBlock block;
+            TOp op;
+            op.m_eKind = TOp::ePicture;
+            int const x = ToPixels(item.GetRect().m_left - iOriginX, iDpi);
+            block.m_iHeight = ToPixels(item.GetHeight(), iDpi);
+            op.m_rc = {x, 0, x + ItemWidth(item, iDpi), block.m_iHeight};
+            op.m_pImage = &image;
+            block.m_ops.push_back(op);
+            out.push_back(block);
+            break;
+        }
+        // An image without a picture is named by its file, when it has one.
+        std::wstring const sPath = image.GetPath().Text();
         std::size_t const uSlash = sPath.find_last_of(L"/\\");
         out.push_back(FrameBlock(
             dc, item, CStr(uSlash == std::wstring::npos ? sPath : sPath.substr(uSlash + 1)),
@@ -331,6 +346,8 @@ void CReportPlainWin::DrawBlock(IDeviceContext& dc, SPlainBlock const& block, in
                        op.m_rc.m_bottom + y};
         if (op.m_eKind == SPlainOp::eFrame)
             dc.FrameRect(rc, op.m_cr);
+        else if (op.m_eKind == SPlainOp::ePicture)
+            DrawPictureOp(dc, op, rc);
         else if (!op.m_sText.empty())
         {
             dc.SelectFont(op.m_font);
@@ -374,40 +391,23 @@ void CReportPlainWin::Redraw()
         pWnd->Invalidate();
 }
 
-CReportPlainWin::SPlainBlock CReportTextWin::BuildBlock(IDeviceContext& dc, int iDpi) const
-{
-    std::vector<SPlainBlock> parts;
-    if (CReportDataItemBase* pItem = GetItem())
-        ItemBlocks(dc, *pItem, iDpi, pItem->GetRect().m_left, parts);
-    SPlainBlock block;
-    for (SPlainBlock const& b : parts)
-        AppendBlock(block, b);
-    return block;
-}
-
-void CReportTextWin::RecalcSize()
-{
-    auto const* pText = dynamic_cast<CReportTextData const*>(GetItem());
-    if (!pText || (pText->m_byStyle & CReportTextData::eAutoHeight) == 0)
-        return;
-    CRecordingDC measure;
-    int const h = BuildBlock(measure, s_iScreenDpi).m_iHeight;
-    if (h > 0)
-        SetContentHeightPixels(h);
-}
-
-CReportPlainWin::SPlainBlock CReportImageWin::BuildBlock(IDeviceContext& dc, int iDpi) const
-{
-    std::vector<SPlainBlock> parts;
-    if (CReportDataItemBase* pItem = GetItem())
-        ItemBlocks(dc, *pItem, iDpi, pItem->GetRect().m_left, parts);
-    return parts.empty() ? SPlainBlock{} : parts.front();
-}
-
 CReportPlainWin::SPlainBlock CReportHeaderWin::BuildBlock(IDeviceContext& dc, int iDpi) const
 {
     auto* pHeader = dynamic_cast<CReportHeaderData*>(GetItem());
     return pHeader ? HeaderBlock(dc, *pHeader, iDpi) : SPlainBlock{};
+}
+
+CReportHeaderWin::CReportHeaderWin() = default;
+CReportHeaderWin::~CReportHeaderWin() = default;
+
+void CReportHeaderWin::DrawPictureOp(IDeviceContext& dc, SPlainOp const& op, SRect const& rc)
+{
+    if (!m_pLogoView || m_pLogoView->GetItem() != op.m_pImage)
+    {
+        m_pLogoView = std::make_unique<CReportImageWin>();
+        m_pLogoView->LinkData(op.m_pImage);
+    }
+    m_pLogoView->DrawPicture(dc, rc.m_left, rc.m_top, rc.m_right, rc.m_bottom);
 }
 
 int CReportHeaderWin::MeasureHeight(IDeviceContext& dc) const
@@ -452,28 +452,8 @@ void CReportHeaderWin::SetPageCellText(CStr const& sText)
 
 void CReportHeaderWin::SetPageNumber(int nPage, int nPageCount)
 {
-    SetPageCellText(CStr(FormatFromStringId(CReportHeaderData::ePageText) % nPage) +
-                    CStr(L"/" + std::to_wstring(nPageCount)));
-}
-
-void CReportTextWin::ExportCells(std::wostream& os)
-{
-    auto* pTable = dynamic_cast<CReportTableData*>(GetItem());
-    if (!pTable)
-        return;
-    std::vector<STableColumnInfo*> cols;
-    // As many rows as the first column has values.
-    std::size_t const uRows = pTable->GetColumns().empty() || !pTable->GetColumns().front().m_pInfo
-                                  ? 0
-                                  : pTable->GetColumns().front().m_pInfo->GetEntryCount();
-    for (auto& e : pTable->GetColumns())
-        if (e.m_pInfo && e.m_pInfo->IsShown())
-            cols.push_back(e.m_pInfo.get());
-    for (std::size_t r = 0; r < uRows; ++r)
-    {
-        for (std::size_t c = 0; c < cols.size(); ++c)
-            os << (c ? L"\t" : L"")
-               << (r < cols[c]->GetEntryCount() ? cols[c]->GetCellText(r).Text() : L"");
-        os << L"\n";
-    }
+    // Without a count the page stands alone.
+    SetPageCellText(nPageCount == 0 ? CStr(FormatFromStringId(CReportHeaderData::ePageText) % nPage)
+                                    : CStr(FormatFromStringId(CReportHeaderData::ePageText + 1) %
+                                           nPage % nPageCount));
 }

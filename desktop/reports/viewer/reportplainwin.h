@@ -1,14 +1,18 @@
-// The plain item windows of text, image and header items: each draws its item as a block
-// of texts and frames laid out for the device (text items and the header's children with
-// their fonts, an image as its frame with its file's name), on the screen at its window's
+// The plain item windows of image and header items: each draws its item as a block of
+// texts and frames laid out for the device (the header's children with their fonts, an
+// image as its frame with its file's name), on the screen at its window's
 // origin and on paper at its placement. The header window also carries the page cell that
 // shows the page of the print job.
 #pragma once
 
 #include "reportitemview.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CReportImageData;
+class CReportImageWin;
 
 class CReportPlainWin : public CReportDataItemViewBase
 {
@@ -19,7 +23,8 @@ public:
         enum EKind : int
         {
             eText,
-            eFrame
+            eFrame,
+            ePicture // m_pImage's picture stretched onto m_rc
         };
         EKind m_eKind = eText;
         SRect m_rc;
@@ -27,6 +32,7 @@ public:
         SFontDesc m_font;
         TColorRef m_cr = 0;
         unsigned int m_uFormat = 0;
+        CReportImageData* m_pImage = nullptr;
     };
     struct SPlainBlock
     {
@@ -36,29 +42,17 @@ public:
 
     // The item laid out for a surface of that many dots per inch, measured on the context.
     virtual SPlainBlock BuildBlock(IDeviceContext& dc, int iDpi) const = 0;
-    static void DrawBlock(IDeviceContext& dc, SPlainBlock const& block, int x, int y);
+    void DrawBlock(IDeviceContext& dc, SPlainBlock const& block, int x, int y);
 
     void Paint(IDeviceContext& dc) override;
     SRect PrintItem(IDeviceContext& dc, int nPage, SRect const& rcArea) override;
     void CopyAsText(std::wostream& os) override;
     void Redraw() override;
-};
 
-class CReportTextWin : public CReportPlainWin
-{
-public:
-    SPlainBlock BuildBlock(IDeviceContext& dc, int iDpi) const override;
-    // An item of automatic height takes its text's height.
-    void RecalcSize() override;
-    // A table's rows, cells separated by TAB, a line ending in LF.
-    void ExportCells(std::wostream& os) override;
-};
-
-class CReportImageWin : public CReportPlainWin
-{
-public:
-    SPlainBlock BuildBlock(IDeviceContext& dc, int iDpi) const override;
-    void CopyAsText(std::wostream& /*os*/) override {}
+protected:
+    virtual void DrawPictureOp(IDeviceContext& /*dc*/, SPlainOp const& /*op*/, SRect const& /*rc*/)
+    {
+    }
 };
 
 class CReportHeaderWin : public CReportPlainWin
@@ -73,6 +67,16 @@ public:
     CStr GetPageCellText() const;
     void SetPageCellText(CStr const& sText);
     void SetPageNumber(int nPage, int nPageCount);
+
+    CReportHeaderWin();
+    ~CReportHeaderWin() override;
+
+protected:
+    // The logo through an image pane of its own, which holds its metafile.
+    void DrawPictureOp(IDeviceContext& dc, SPlainOp const& op, SRect const& rc) override;
+
+private:
+    std::unique_ptr<CReportImageWin> m_pLogoView;
 };
 
 // The item's text as the text output writes it.

@@ -216,6 +216,8 @@ QBrush ToQBrush(SBrush const& brush)
 
 QPen ToQPen(SPen const& pen)
 {
+    if (pen.m_iStyle == ePenNull)
+        return QPen(Qt::NoPen);
     static Qt::PenStyle const s_aStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
                                              Qt::DashDotLine, Qt::DashDotDotLine};
     QPen qpen(ToQColor(pen.m_cr));

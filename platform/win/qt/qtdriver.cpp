@@ -272,9 +272,11 @@ bool CQtWndWidget::event(QEvent* pEvent)
             ((pKey->modifiers() & Qt::ControlModifier) && pKey->key() == Qt::Key_V) ||
             ((pKey->modifiers() & Qt::ShiftModifier) && pKey->key() == Qt::Key_Insert);
         QString const sClipboard = fPaste ? QGuiApplication::clipboard()->text() : QString();
-        for (SInputEvent const& e :
-             TranslateKey(pKey->key(), pKey->modifiers(), pKey->text(), sClipboard))
+        for (SInputEvent e : TranslateKey(pKey->key(), pKey->modifiers(), pKey->text(), sClipboard))
+        {
+            e.m_fRepeat = e.m_eKind == SInputEvent::eKey && pKey->isAutoRepeat();
             m_driver.QueueInput(e);
+        }
         pKey->accept();
         return true;
     }

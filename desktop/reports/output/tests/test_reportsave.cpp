@@ -352,7 +352,9 @@ TEST_F(CReportSaveTest, TextIsUtf16WithAByteOrderMarkAndCrLf)
     std::string const sBody = s.substr(2);
     std::string const sHead = Utf16Le(u"Alpha head");
     EXPECT_EQ(sBody.substr(0, sHead.size()), sHead);
-    std::string const sItems = Utf16Le(u"\r\none \U0001D70C\r\ntwo\r\nthree\r\n");
+    // Each text item writes its lines between two line ends, and the report one after it.
+    std::string const sItems =
+        Utf16Le(u"\r\none \U0001D70C\r\n\r\n\r\ntwo\r\n\r\n\r\nthree\r\n\r\n");
     ASSERT_GE(sBody.size(), sItems.size());
     EXPECT_EQ(sBody.substr(sBody.size() - sItems.size()), sItems);
     // The header's own text ends with its line end before the items.

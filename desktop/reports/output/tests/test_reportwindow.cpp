@@ -265,8 +265,7 @@ TEST_F(CReportWindowTest, PrintRunsInOrderWithTheJobsTotal)
     ASSERT_EQ(pages.size(), 5u);
     for (std::size_t p = 0; p < pages.size(); ++p)
     {
-        EXPECT_TRUE(HasText(*pages[p], L"/5")) << p;
-        EXPECT_TRUE(HasText(*pages[p], L"Page " + std::to_wstring(p + 1))) << p;
+        EXPECT_TRUE(HasText(*pages[p], L"Page " + std::to_wstring(p + 1) + L" of 5")) << p;
         EXPECT_EQ(HasText(*pages[p], L"Beta header"), p >= 3) << p;
     }
 
@@ -277,7 +276,7 @@ TEST_F(CReportWindowTest, PrintRunsInOrderWithTheJobsTotal)
     ASSERT_EQ(m_printers.Jobs().size(), 2u);
     ASSERT_EQ(m_printers.Jobs()[1]->m_pages.size(), 2u);
     EXPECT_TRUE(HasText(*m_printers.Jobs()[1]->m_pages[0], L"Beta header"));
-    EXPECT_TRUE(HasText(*m_printers.Jobs()[1]->m_pages[1], L"/2"));
+    EXPECT_TRUE(HasText(*m_printers.Jobs()[1]->m_pages[1], L"Page 2 of 2"));
 
     // None chosen: the warning, and the dialog stays until Cancel.
     std::size_t const uBoxes = m_model.GetMessageBoxes().size();
@@ -321,8 +320,8 @@ TEST_F(CReportWindowTest, PreviewShowsEveryTypeWithoutTheDialog)
     pPreview->ToggleTwoPages();
     CRecordingDC dc;
     pPreview->Paint(dc);
-    EXPECT_TRUE(HasText(dc, L"Page 4/5"));
-    EXPECT_TRUE(HasText(dc, L"Page 5/5"));
+    EXPECT_TRUE(HasText(dc, L"Page 4 of 5"));
+    EXPECT_TRUE(HasText(dc, L"Page 5 of 5"));
     EXPECT_TRUE(HasText(dc, L"Beta header"));
     pPreview->Close();
     EXPECT_TRUE(m_printers.Jobs().empty());

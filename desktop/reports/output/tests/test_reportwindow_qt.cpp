@@ -335,7 +335,7 @@ TEST_F(CReportQtTest, RealPrintJobThroughTheDialog)
     std::size_t const uAlpha = sText.find("Alpha header");
     std::size_t const uAlphaLine = sText.find("Alpha line 1");
     std::size_t const uBeta = sText.find("Beta header");
-    std::size_t const uPage = sText.find("Page 2/2");
+    std::size_t const uPage = sText.find("Page 2 of 2");
     ASSERT_NE(uAlpha, std::string::npos) << sText;
     ASSERT_NE(uBeta, std::string::npos) << sText;
     EXPECT_LT(uAlpha, uAlphaLine);

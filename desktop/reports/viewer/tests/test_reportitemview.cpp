@@ -4,7 +4,7 @@
 #include "focusitem.h"
 #include "reportitemview.h"
 #include "reportmodel.h"
-#include "reportplainwin.h"
+#include "reporttextwin.h"
 #include "windc.h"
 
 #include <gtest/gtest.h>

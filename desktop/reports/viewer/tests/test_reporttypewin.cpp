@@ -290,13 +290,18 @@ TEST_F(CReportTypeWinTest, TheHeaderPrintsAtItsPlaceOnEveryPageWithTheJobsPage)
         pWin->PrintPage(page, p, p + 4, 9);
         std::vector<std::wstring> const t = Texts(page);
         EXPECT_TRUE(Has(t, L"Lab header")) << p;
-        EXPECT_TRUE(Has(t, L"Page " + std::to_wstring(p + 5) + L"/9")) << p;
+        EXPECT_TRUE(Has(t, L"Page " + std::to_wstring(p + 5) + L" of 9")) << p;
         EXPECT_TRUE(Has(t, L"Item " + std::to_wstring(p))) << p;
         auto const it = std::find_if(page.Ops().begin(), page.Ops().end(),
                                      [](SDrawOp const& op) { return op.m_sText == L"Lab header"; });
         ASSERT_NE(it, page.Ops().end());
         EXPECT_LT(it->m_rect.m_top, 100) << p;
     }
+    // Without a count the cell shows the page alone.
+    auto* pHeaderWin = dynamic_cast<CReportHeaderWin*>(pWin->GetHeaderWin());
+    ASSERT_TRUE(pHeaderWin);
+    pHeaderWin->SetPageNumber(4, 0);
+    EXPECT_EQ(pHeaderWin->GetPageCellText(), CStr(L"Page 4"));
 }
 
 TEST_F(CReportTypeWinTest, TextOutputHeaderFirstThenTopToBottom)
@@ -311,7 +316,8 @@ TEST_F(CReportTypeWinTest, TextOutputHeaderFirstThenTopToBottom)
     pWin->WriteAsText(text);
     std::wstring const s = text.str();
     EXPECT_EQ(s.find(L"Head"), 0u);
-    EXPECT_NE(s.find(L"\r\nFirst\r\nSecond\r\n"), std::wstring::npos) << s;
+    // A text item writes its lines between two line ends.
+    EXPECT_NE(s.find(L"\r\n\r\nFirst\r\n\r\n\r\nSecond\r\n\r\n"), std::wstring::npos) << s;
     CReportTypeWin none(CReportTypeWin::ePrint);
     std::wostringstream empty;
     none.WriteAsText(empty);
