@@ -23,20 +23,21 @@
 //  22  a service-test run's monitor record
 //  23  the problem-diagnostic texts of a unit
 //  24  a report script file's bytes decoded into its text
+//  26  a picture file (enhanced metafile) an image pane plays
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
 // desktop/spc/tests/fuzz_spcrecords.cpp, desktop/servicetest/tests/fuzz_servicetest.cpp,
 // desktop/scripts/tests/fuzz_reportrecords.cpp,
 // desktop/servicetest/reports/tests/fuzz_scrreports.cpp,
 // desktop/servicetest/document/tests/fuzz_scrdocument.cpp,
-// desktop/servicetest/tests/fuzz_scranlmon.cpp;
+// desktop/servicetest/tests/fuzz_scranlmon.cpp, desktop/reports/viewer/tests/fuzz_emf.cpp;
 // fuzztrials.h). Used by the
 // fuzz target and by the corpus replays of the ordinary tests.
 #pragma once
 
 #include "fuzztrials.h"
 
-using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 25>;
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 27>;
 
 inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
 {
