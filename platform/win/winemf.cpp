@@ -184,29 +184,39 @@ public:
     void Record(CEmfBytes const& b, std::uint32_t uType, std::size_t at, std::size_t nSize);
 
 private:
-    // Logical units to the reference device, then onto the destination.
+    // Logical units to the reference device, then onto the destination. A file's numbers
+    // can be anything: each step is held in a range where the next cannot overflow, and the
+    // result where differences of two points still fit an int.
+    static std::int64_t Held(std::int64_t v, std::int64_t limit)
+    {
+        return std::clamp(v, -limit, limit);
+    }
     SPoint Map(int x, int y) const
     {
-        std::int64_t dx = x - m_s.m_ptWindowOrg.m_x;
-        std::int64_t dy = y - m_s.m_ptWindowOrg.m_y;
+        constexpr std::int64_t eStep = std::int64_t{1} << 31;
+        constexpr std::int64_t eOut = std::int64_t{1} << 29;
+        std::int64_t dx = Held(std::int64_t{x} - m_s.m_ptWindowOrg.m_x, eStep);
+        std::int64_t dy = Held(std::int64_t{y} - m_s.m_ptWindowOrg.m_y, eStep);
         if ((m_s.m_iMapMode == 7 || m_s.m_iMapMode == 8) && m_s.m_ptWindowExt.m_x != 0 &&
             m_s.m_ptWindowExt.m_y != 0)
         {
             dx = dx * m_s.m_ptViewportExt.m_x / m_s.m_ptWindowExt.m_x;
             dy = dy * m_s.m_ptViewportExt.m_y / m_s.m_ptWindowExt.m_y;
         }
-        dx += m_s.m_ptViewportOrg.m_x;
-        dy += m_s.m_ptViewportOrg.m_y;
-        std::int64_t const fw = std::max(1, m_rcFrame.m_right - m_rcFrame.m_left);
-        std::int64_t const fh = std::max(1, m_rcFrame.m_bottom - m_rcFrame.m_top);
-        return {static_cast<int>(m_rcDest.m_left + (dx - m_rcFrame.m_left) *
-                                                       (m_rcDest.m_right - m_rcDest.m_left) / fw),
-                static_cast<int>(m_rcDest.m_top + (dy - m_rcFrame.m_top) *
-                                                      (m_rcDest.m_bottom - m_rcDest.m_top) / fh)};
+        dx = Held(dx + m_s.m_ptViewportOrg.m_x - m_rcFrame.m_left, eStep);
+        dy = Held(dy + m_s.m_ptViewportOrg.m_y - m_rcFrame.m_top, eStep);
+        std::int64_t const fw =
+            std::max<std::int64_t>(1, std::int64_t{m_rcFrame.m_right} - m_rcFrame.m_left);
+        std::int64_t const fh =
+            std::max<std::int64_t>(1, std::int64_t{m_rcFrame.m_bottom} - m_rcFrame.m_top);
+        std::int64_t const dw = std::int64_t{m_rcDest.m_right} - m_rcDest.m_left;
+        std::int64_t const dh = std::int64_t{m_rcDest.m_bottom} - m_rcDest.m_top;
+        return {static_cast<int>(Held(m_rcDest.m_left + dx * dw / fw, eOut)),
+                static_cast<int>(Held(m_rcDest.m_top + dy * dh / fh, eOut))};
     }
     int MapHeight(int h) const
     {
-        SPoint const a = Map(0, 0), b = Map(0, h < 0 ? -h : h);
+        SPoint const a = Map(0, 0), b = Map(0, h);
         return std::max(1, std::abs(b.m_y - a.m_y));
     }
     SRect MapRect(CEmfBytes const& b, std::size_t at) const
@@ -429,7 +439,8 @@ void CPlayer::Record(CEmfBytes const& b, std::uint32_t uType, std::size_t at, st
         for (std::size_t i = 0; i < nChars; ++i)
             s += static_cast<wchar_t>(b.U16(at + nOff + 2 * i));
         SFontDesc fd = m_s.m_font.m_font;
-        int const h = MapHeight(m_s.m_font.m_iFontHeight);
+        // No text is taller than this on any page or screen.
+        int const h = std::min(MapHeight(m_s.m_font.m_iFontHeight), 1 << 15);
         fd.m_iPixelHeight = fd.m_iHeight = h;
         fd.m_iAveCharWidth = std::max(1, h / 2);
         fd.m_iPointHeight10 = h * 720 / 96;
