@@ -259,11 +259,15 @@ int CScrRptDataView::FillEntryList(CVXListBoxBase& list, int iSelect)
 CScrRptModelView* CScrRptDataView::MakeItemView(CScrRptItem& item, CStr const& sSource,
                                                 SRect const& pane)
 {
-    SScrRecTable const* pDesc = nullptr;
-    CScrCollTableData* pTable = FindScrSourceTable(m_tables, m_data, sSource, pDesc);
-    if (!pTable || !pDesc)
+    // A table without records yet is shown too: its view fills at the first merge.
+    SScrRecTable const* pDesc = m_tables.Find(sSource);
+    std::uint16_t const i = m_tables.IndexOf(sSource);
+    if (!pDesc || i >= CScrCollectedData::eTables)
         return nullptr;
-    return CreateScrItemView(item, m_pFrame, pane, *pDesc, *pTable);
+    if (item.GetItemKind() == eScrItemSummarySub)
+        return new CScrSummarySubRptView(m_pFrame, pane, static_cast<CScrSummarySubRpt&>(item),
+                                         *pDesc, m_data);
+    return CreateScrItemView(item, m_pFrame, pane, *pDesc, m_data.GetTable(i));
 }
 
 void CScrRptDataView::ShowEntry(CVXListBoxBase& list, SRect const& pane)

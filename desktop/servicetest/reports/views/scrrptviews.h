@@ -208,7 +208,7 @@ private:
     CScrRptDataView(CScrRpt& report, EMode eMode, CVXViewFrame* pFrame,
                     CScrRecTableList const& tables, CScrCollectedData& data,
                     std::weak_ptr<CSampleLog> pLog);
-    // The selected item's view over the data source's recorded table; null without either.
+    // The item's view over the data source's recorded table; null without the data source.
     CScrRptModelView* MakeItemView(CScrRptItem& item, CStr const& sSource, SRect const& pane);
 
     CScrRpt& m_report;

@@ -178,8 +178,6 @@ TEST_F(CScrRptViewsTest, TheReportViewListsItsEntriesAndShowsTheChosenOne)
 {
     CScrRecTableList tables;
     tables.Add(L"Continuous")->m_vSignals = {0, 1};
-    m_data.GetTable(0).SetOwner(&m_data);
-    Merge(0, 100);
     auto* pHost = new CVXFormView(m_pFrame, 1272, SRect{0, 0, 800, 500});
     auto* pList = new CVXComboBoxField(2253);
     ASSERT_EQ(pHost->AddField(pList).m_pField, pList);
@@ -205,6 +203,17 @@ TEST_F(CScrRptViewsTest, TheReportViewListsItsEntriesAndShowsTheChosenOne)
     }
     CScrRptLog report;
     report.m_sTitle = L"Run log";
+    // Shown before the run records, an entry fills at the first merge.
+    {
+        std::unique_ptr<CScrRptView> pView = CreateScrRptView(data, m_pFrame, tables, m_data, log);
+        pView->FillEntryList(*pList, 0);
+        pView->ShowEntry(*pList, pane);
+        CScrRptModelView* pEntry = static_cast<CScrRptDataView&>(*pView).GetEntryView();
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_EQ(pEntry->GetFillCount(), 0);
+        Merge(0, 100);
+        EXPECT_EQ(pEntry->GetFillCount(), 2);
+    }
     struct SCase
     {
         CScrRpt* m_pReport;
