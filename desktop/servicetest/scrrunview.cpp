@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cwchar>
 #include <iterator>
-#include <tuple>
 #include <utility>
 
 namespace
@@ -43,12 +42,15 @@ double ParseBodyPos(CStr const& sText)
     return ClampBodyPos(d);
 }
 
+CScrResultBody::~CScrResultBody()
+{
+    Close();
+}
+
 void CScrResultBody::Close()
 {
-    for (CScrRptModelView*& p : m_apPanes)
-        if (CScrRptModelView* pPane = std::exchange(p, nullptr))
-            if (CWnd* pWnd = pPane->GetWnd())
-                pWnd->GetModel().DestroyWindow(pWnd->GetHandle());
+    for (std::unique_ptr<CScrRptView>& p : m_apPanes)
+        p.reset();
 }
 
 CServiceTestAnalysisStateView::CServiceTestAnalysisStateView(CServiceTestAnalysisState* pState,
@@ -103,25 +105,36 @@ CScrRpt* CServiceTestAnalysisStateView::CurrentCollection() const
     return m_pDocument->GetReportOptions().GetList().GetReport(m_aCollections[m_uChosen]);
 }
 
-CScrRptModelView* CServiceTestAnalysisStateView::MakePane(int iPart, SRect const& rect)
+std::unique_ptr<CScrRptView> CServiceTestAnalysisStateView::MakePane()
 {
     CScrRpt* pReport = CurrentCollection();
-    CVXViewFrame* pFrame = GetFrame();
-    if (!pReport || !pFrame || !m_pDocument)
+    if (!pReport || !m_pDocument)
         return nullptr;
-    if (auto* pLog = dynamic_cast<CScrRptLog*>(pReport))
-        return new CScrRptLogView(pFrame, rect, *pLog, m_pDocument->GetSampleLog().get());
-    auto* pData = dynamic_cast<CScrRptData*>(pReport);
-    if (!pData || iPart < 0 || static_cast<std::size_t>(iPart) >= pData->m_vItems.size())
-        return nullptr;
-    CScrRecTableList const& tables = m_pDocument->GetConditions().GetScript().GetTableList();
-    SScrRecTable const* pDesc = nullptr;
-    CScrCollTableData* pTable =
-        FindScrSourceTable(tables, m_pDocument->GetCollected(), pData->m_sDataSource, pDesc);
-    if (!pTable || !pDesc)
-        return nullptr;
-    return CreateScrItemView(*pData->m_vItems[static_cast<std::size_t>(iPart)], pFrame, rect,
-                             *pDesc, *pTable);
+    return CreateScrRptView(*pReport, GetFrame(),
+                            m_pDocument->GetConditions().GetScript().GetTableList(),
+                            m_pDocument->GetCollected(), m_pDocument->GetSampleLog());
+}
+
+int CServiceTestAnalysisStateView::FillPane(int iPane)
+{
+    CScrRptView* pPane = m_Body.Pane(iPane).get();
+    CVXComboBoxField* pCombo = iPane == 0 ? m_pFirst : m_pSecond;
+    bool const fChoice = pPane && pPane->HasEntryList() && pCombo;
+    ShowControl(iPane == 0 ? eFirstComboId : eSecondComboId, fChoice);
+    EnableControl(iPane == 0 ? eFirstComboId : eSecondComboId, fChoice);
+    EnableControl(iPane == 0 ? eFirstLabelId : eSecondLabelId, fChoice);
+    if (!fChoice)
+    {
+        if (pCombo)
+            pCombo->ResetContent();
+        return 0;
+    }
+    int const n = pPane->FillEntryList(*pCombo, m_aiParts[iPane]);
+    if (iPane == 0)
+        m_nParts = n;
+    pPane->ShowEntry(*pCombo, PaneRect(iPane));
+    m_iLayoutHeight = m_iHeight;
+    return n;
 }
 
 void CServiceTestAnalysisStateView::ChooseCollection(std::size_t i)
@@ -132,49 +145,25 @@ void CServiceTestAnalysisStateView::ChooseCollection(std::size_t i)
     m_nParts = 0;
     m_aiParts[0] = 0;
     m_aiParts[1] = 1;
-    auto* pData = dynamic_cast<CScrRptData*>(CurrentCollection());
-    if (pData)
-        m_nParts = static_cast<int>(pData->m_vItems.size());
-    bool const fChoice = pData && m_nParts > 0;
-    for (auto [pCombo, iCombo, iLabel, fShow] :
-         {std::tuple{m_pFirst, int(eFirstComboId), int(eFirstLabelId), fChoice},
-          std::tuple{m_pSecond, int(eSecondComboId), int(eSecondLabelId), fChoice && m_nParts > 1}})
-    {
-        if (pCombo)
-        {
-            pCombo->ResetContent();
-            if (fShow)
-            {
-                for (auto const& pItem : pData->m_vItems)
-                    pCombo->AddItem(pItem->GetTitle());
-                pCombo->SelectIndex(pCombo == m_pFirst ? 0 : 1, true);
-            }
-        }
-        ShowControl(iCombo, fShow);
-        EnableControl(iCombo, fShow);
-        EnableControl(iLabel, fShow);
-    }
-    if (CurrentCollection())
-    {
-        m_Body.Pane(0) = MakePane(m_aiParts[0], PaneRect(0));
-        if (m_nParts > 1)
-            m_Body.Pane(1) = MakePane(m_aiParts[1], PaneRect(1));
-        if (fChoice)
-            m_iLayoutHeight = m_iHeight;
-    }
+    m_Body.Pane(0) = MakePane();
+    FillPane(0);
+    if (m_nParts >= 2)
+        m_Body.Pane(1) = MakePane();
+    FillPane(1);
     Layout();
 }
 
 void CServiceTestAnalysisStateView::ChoosePart(int iPane, int iPart)
 {
     iPane &= 1;
-    if (iPart < 0 || iPart >= m_nParts)
+    CScrRptView* pPane = m_Body.Pane(iPane).get();
+    CVXComboBoxField* pCombo = iPane == 0 ? m_pFirst : m_pSecond;
+    if (iPart < 0 || iPart >= m_nParts || !pPane || !pCombo)
         return;
     m_aiParts[iPane] = iPart;
-    if (CScrRptModelView* pOld = std::exchange(m_Body.Pane(iPane), nullptr))
-        if (CWnd* pWnd = pOld->GetWnd())
-            pWnd->GetModel().DestroyWindow(pWnd->GetHandle());
-    m_Body.Pane(iPane) = MakePane(iPart, PaneRect(iPane));
+    if (pCombo->GetCurSel() != iPart)
+        pCombo->SelectIndex(iPart, true);
+    pPane->ShowEntry(*pCombo, PaneRect(iPane));
     m_iLayoutHeight = m_iHeight;
     Layout();
 }
@@ -201,9 +190,8 @@ void CServiceTestAnalysisStateView::Layout()
         if (CWnd* pWnd = GetSafeWnd())
             if (CWnd* pFrameCtl = pWnd->GetDlgItem(i == 0 ? eFirstFrameId : eSecondFrameId))
                 pFrameCtl->MoveWindow(rc);
-        if (CScrRptModelView* pPane = m_Body.Pane(i))
-            if (CWnd* pPaneWnd = pPane->GetWnd())
-                pPaneWnd->MoveWindow(rc);
+        if (CScrRptView* pPane = m_Body.Pane(i).get())
+            pPane->LayoutEntryView(rc);
     }
 }
 

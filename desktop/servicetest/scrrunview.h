@@ -1,8 +1,9 @@
 // CServiceTestAnalysisStateView: the wizard's view while a service test or diagnostic runs
 // (form 1272): a chooser of the document's enabled report collections (2251) and up to two
 // live panes of the chosen one, one above the other with a splitter between them whose place
-// ("BodyPos", section "private") the settings keep. A data collection's panes show one of its
-// items each, chosen in 2253 and 2255; a log collection's single pane the run's log.
+// ("BodyPos", section "private") the settings keep. Each pane is the collection's report view:
+// it lists its entries (items, sub-reports or the log) in 2253 or 2255 and shows the chosen
+// one; a collection of two or more entries has a second pane.
 //
 // CScrResultBody: the two panes, which it closes with the view.
 //
@@ -13,10 +14,11 @@
 #include "formview.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CScrRpt;
-class CScrRptModelView;
+class CScrRptView;
 class CScrSample;
 class CServiceTestAnalysisState;
 class CVXComboBoxField;
@@ -30,15 +32,15 @@ class CScrResultBody
 {
 public:
     CScrResultBody() = default;
-    ~CScrResultBody() { Close(); }
+    ~CScrResultBody();
     CScrResultBody(CScrResultBody const&) = delete;
     CScrResultBody& operator=(CScrResultBody const&) = delete;
 
     void Close();
-    CScrRptModelView*& Pane(int i) { return m_apPanes[i & 1]; }
+    std::unique_ptr<CScrRptView>& Pane(int i) { return m_apPanes[i & 1]; }
 
 private:
-    CScrRptModelView* m_apPanes[2] = {nullptr, nullptr};
+    std::unique_ptr<CScrRptView> m_apPanes[2];
 };
 
 class CServiceTestAnalysisStateView : public CVXFormView
@@ -84,7 +86,9 @@ private:
     int OnFirstPartChosen(zEvent* pEvent);
     int OnSecondPartChosen(zEvent* pEvent);
     CScrRpt* CurrentCollection() const;
-    CScrRptModelView* MakePane(int iPart, SRect const& rect);
+    std::unique_ptr<CScrRptView> MakePane();
+    // The pane's entries into its combo, and the chosen one shown; the number of entries.
+    int FillPane(int iPane);
     SRect PaneRect(int iPane) const;
     bool InSplitter(int y) const;
 

@@ -1,5 +1,6 @@
-// The service-test wizards without windows: the check that keeps a script from being sent,
-// the split of the run view, and a user diagnostic's result documents made from a template.
+// The service-test wizards: the check that keeps a script from being sent, the split of the
+// run view and its panes, and a user diagnostic's result documents made from a template.
+#include "appmainwnd.h"
 #include "filemanager.h"
 #include "instconfigbase.h"
 #include "instinitstartup.h"
@@ -10,13 +11,18 @@
 #include "scranalysiscond.h"
 #include "scranlscript.h"
 #include "scranlstep.h"
+#include "scrreportopt.h"
+#include "scrrptviews.h"
 #include "scrrunview.h"
 #include "scrsample.h"
 #include "scrsampleinfo.h"
 #include "scrselectstate.h"
+#include "scrstatitems.h"
+#include "scrsummary.h"
 #include "scrwizard.h"
 #include "servicetestanalysisstate.h"
 #include "tempdir.h"
+#include "viewframe.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +278,92 @@ TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
     EXPECT_NE(pRun->GetCtrl().GetWaitPrompt(), nullptr);
     EXPECT_TRUE(pUnit->IsBusy());
     EXPECT_TRUE(IsRunOnceLocked());
+}
+
+namespace
+{
+class CRunViewFrame : public CVXViewFrame
+{
+public:
+    bool SetupFrame() override { return true; }
+};
+
+using CServiceTestRunViewPanes = CUserDiagnosticTest;
+} // namespace
+
+// The chosen collection's panes list its entries and show the chosen ones: two or more
+// entries make a second pane, which starts at the second entry.
+TEST_F(CServiceTestRunViewPanes, ShowTheChosenEntriesOfTheChosenCollection)
+{
+    CWinModel model;
+    CWnd* pMain = CreateMainFrame(model, SRect{0, 0, 900, 700});
+    SetAppMainWnd(pMain);
+    CScrSample doc(0, &m_Manager, Path(L"run.ZEZ"), 4, false);
+    ASSERT_TRUE(doc.IsOpened());
+    AddRecordings(doc.GetConditions().GetScript(), 1);
+    CScrRptList& list = doc.GetReportOptions().GetList();
+    list.RemoveAll();
+    auto pData = std::make_unique<CScrRptData>(0);
+    pData->m_sDataSource = L"T000";
+    for (wchar_t const* psz : {L"Mean", L"Drift", L"Spread"})
+    {
+        auto pItem = std::make_unique<CScrRpt1DStat>(0);
+        pItem->m_sTitle = psz;
+        pData->m_vItems.push_back(std::move(pItem));
+    }
+    auto pSummary = std::make_unique<CScrRptSummary>(0);
+    pSummary->m_apSubRpts.push_back(std::make_unique<CScrSummarySubRpt>(0, pSummary.get()));
+    pSummary->m_apSubRpts.back()->m_sTitle = L"Ratio";
+    auto pLog = std::make_unique<CScrRptLog>();
+    pLog->m_sTitle = L"Run log";
+    list.Insert(std::move(pData), 0);
+    list.Insert(std::move(pSummary), 1);
+    list.Insert(std::move(pLog), 2);
+
+    auto* pFrame = new CRunViewFrame;
+    ASSERT_TRUE(pFrame->CreateFrame(SRect{0, 0, 820, 600}));
+    auto* pView = new CServiceTestAnalysisStateView(nullptr, pFrame, &doc);
+    ASSERT_EQ(pView->GetCollections().size(), 3u);
+    // What each pane shows, "-" for no pane or no entry view.
+    auto const shown = [&]
+    {
+        std::wstring s;
+        for (int i = 0; i < 2; ++i)
+        {
+            auto const* p = dynamic_cast<CScrRptDataView const*>(pView->GetBody().Pane(i).get());
+            s += (i ? L"|" : L"") + (p && p->GetEntryView()
+                                         ? p->GetEntryView()->GetReportType()->GetName().Text()
+                                         : std::wstring(L"-"));
+        }
+        return s;
+    };
+    // Its own style: the frame itself is not shown.
+    auto const visible = [&](int iId)
+    { return (pView->GetSafeWnd()->GetDlgItem(iId)->GetStyle() & eWsVisible) != 0; };
+    struct SStep
+    {
+        int m_iCollection; // chosen, or -1 for a part chosen in the second pane
+        int m_iPart;
+        wchar_t const* m_pszShown;
+        int m_nParts;
+        bool m_fSecondCombo;
+    } const aSteps[] = {
+        {0, 0, L"Mean|Drift", 3, true}, {-1, 2, L"Mean|Spread", 3, true},
+        {1, 0, L"Ratio|-", 1, false},   {2, 0, L"Run log|-", 1, false},
+        {0, 0, L"Mean|Drift", 3, true},
+    };
+    for (SStep const& c : aSteps)
+    {
+        SCOPED_TRACE(c.m_pszShown);
+        if (c.m_iCollection >= 0)
+            pView->ChooseCollection(static_cast<std::size_t>(c.m_iCollection));
+        else
+            pView->ChoosePart(1, c.m_iPart);
+        EXPECT_EQ(shown(), c.m_pszShown);
+        EXPECT_EQ(pView->GetPartCount(), c.m_nParts);
+        EXPECT_TRUE(visible(CServiceTestAnalysisStateView::eFirstComboId));
+        EXPECT_EQ(visible(CServiceTestAnalysisStateView::eSecondComboId), c.m_fSecondCombo);
+    }
+    model.DestroyWindow(pFrame->GetSafeWnd()->GetHandle());
+    SetAppMainWnd(nullptr);
 }

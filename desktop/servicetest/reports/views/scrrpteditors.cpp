@@ -7,6 +7,7 @@
 #include "minmaxsubeditor.h"
 #include "numericeditfield.h"
 #include "radiofield.h"
+#include "scranlstep.h"
 #include "scrfamily.h"
 #include "scrrectablelist.h"
 
@@ -376,10 +377,49 @@ CScrStatEditorBase::CScrStatEditorBase(CWnd* pParent, int iTemplateId, CScrRptIt
     pSource->SetText(pDesc ? pDesc->m_sName : CStr());
     AddField(pSource);
     AddField(new CVXTextEditField(eTitle, pTitle, 64));
-    // The families list no condition items yet: nothing to edit.
-    auto* pShowIf = new CVXButtonField(eShowIfButton);
-    AddField(pShowIf);
-    pShowIf->Disable();
+    AddField(new CScrShowIfButton(dynamic_cast<CScrShowIfBase*>(&item), *this));
+}
+
+bool EditScrCondition(CScrShowIfBase& part, CWnd* pParent)
+{
+    CScrShowIfData& condition = part.GetCondition();
+    CScrAnlStep* pStep = GetShowIfEditorStep(condition.GetFamily());
+    auto* pStepPart = dynamic_cast<CScrShowIfBase*>(pStep);
+    if (!pStepPart)
+        return false;
+    CScrShowIfData& own = pStepPart->GetCondition();
+    std::uint16_t const fSavedAlways = own.GetAlways();
+    std::vector<std::uint32_t> const vSavedStates = own.GetStates();
+    if (pStepPart != &part)
+    {
+        own.SetAlways(condition.GetAlways());
+        own.GetStates() = condition.GetStates();
+    }
+    bool const fAccepted = pStep->Edit(pParent);
+    if (fAccepted && pStepPart != &part)
+    {
+        condition.SetAlways(own.GetAlways());
+        condition.GetStates() = own.GetStates();
+    }
+    // The step's own condition stays as it was.
+    own.SetAlways(fSavedAlways);
+    own.GetStates() = vSavedStates;
+    return fAccepted;
+}
+
+bool CScrShowIfButton::Attach(CVXBaseView* pView)
+{
+    bool const fAttached = CVXButtonField::Attach(pView);
+    if (fAttached && (!m_pPart || m_pPart->GetCondition().GetStates().empty()))
+        Disable();
+    return fAttached;
+}
+
+void CScrShowIfButton::OnClicked()
+{
+    CVXButtonField::OnClicked();
+    if (m_pPart)
+        EditScrCondition(*m_pPart, m_dialog.GetWnd());
 }
 
 CScrStatEditorBase::~CScrStatEditorBase()

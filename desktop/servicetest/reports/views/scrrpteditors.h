@@ -4,6 +4,7 @@
 // place, takes a snapshot when it opens and puts it back when cancelled.
 #pragma once
 
+#include "buttonfield.h"
 #include "formdialog.h"
 #include "scrgraphitem.h"
 #include "scrhistogram.h"
@@ -23,6 +24,32 @@ struct SScrRecTable;
 bool EditScrRptItem(CScrRptItem& item, CWnd* pParent, SScrRecTable const* pDesc);
 // Runs the report's editor; a cancelled one leaves the report as it was.
 bool EditScrRptData(CScrRptData& report, CWnd* pParent, CScrRecTableList const& list);
+
+// Edits the condition in the family's show-if editor step; false, and nothing changed,
+// when the family has none or it was cancelled.
+bool EditScrCondition(CScrShowIfBase& part, CWnd* pParent);
+
+// The show-if button (2308) of an item's editor: a click edits the item's condition; a
+// condition without items leaves nothing to edit, so the button is disabled.
+class CScrShowIfButton : public CVXButtonField
+{
+public:
+    enum : int
+    {
+        eControlId = 2308
+    };
+    CScrShowIfButton(CScrShowIfBase* pPart, CMessageFormDlg& dialog)
+        : CVXButtonField(eControlId), m_pPart(pPart), m_dialog(dialog)
+    {
+    }
+
+    bool Attach(CVXBaseView* pView) override;
+    void OnClicked() override;
+
+private:
+    CScrShowIfBase* m_pPart; // the item's; null for an item without a condition
+    CMessageFormDlg& m_dialog;
+};
 
 // The limits dialog of statistic i: both levels' flags and limits bound, their messages
 // edited as copies and written back on OK.

@@ -1,5 +1,6 @@
 #include "scrrptviews.h"
 
+#include "listboxbase.h"
 #include "scrgraphitem.h"
 #include "scrhistogram.h"
 #include "scrrpt.h"
@@ -190,6 +191,150 @@ CScrRptModelView* CreateScrItemView(CScrRptItem& item, CVXViewFrame* pFrame, SRe
             return new CScrSummarySubRptView(pFrame, rect, static_cast<CScrSummarySubRpt&>(item),
                                              desc, *pData);
         return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+CScrRptDataView::CScrRptDataView(CScrRpt& report, EMode eMode, CVXViewFrame* pFrame,
+                                 CScrRecTableList const& tables, CScrCollectedData& data,
+                                 std::weak_ptr<CSampleLog> pLog)
+    : m_report(report), m_eMode(eMode), m_pFrame(pFrame), m_tables(tables), m_data(data),
+      m_pLog(std::move(pLog))
+{
+}
+
+CScrRptDataView::CScrRptDataView(CScrRptData& report, CVXViewFrame* pFrame,
+                                 CScrRecTableList const& tables, CScrCollectedData& data,
+                                 std::weak_ptr<CSampleLog> pLog)
+    : CScrRptDataView(report, EMode::eItems, pFrame, tables, data, std::move(pLog))
+{
+}
+
+CScrRptDataView::CScrRptDataView(CScrRptLog& report, CVXViewFrame* pFrame,
+                                 CScrRecTableList const& tables, CScrCollectedData& data,
+                                 std::weak_ptr<CSampleLog> pLog)
+    : CScrRptDataView(report, EMode::eLog, pFrame, tables, data, std::move(pLog))
+{
+}
+
+CScrRptDataView::CScrRptDataView(CScrRptSummary& report, CVXViewFrame* pFrame,
+                                 CScrRecTableList const& tables, CScrCollectedData& data,
+                                 std::weak_ptr<CSampleLog> pLog)
+    : CScrRptDataView(report, EMode::eSummary, pFrame, tables, data, std::move(pLog))
+{
+}
+
+int CScrRptDataView::FillEntryList(CVXListBoxBase& list, int iSelect)
+{
+    list.ResetContent();
+    int n = 0;
+    switch (m_eMode)
+    {
+    case EMode::eItems:
+        for (auto const& pItem : static_cast<CScrRptData&>(m_report).m_vItems)
+        {
+            list.AddItem(pItem->GetTitle());
+            ++n;
+        }
+        break;
+    case EMode::eSummary:
+        for (auto const& pSub : static_cast<CScrRptSummary&>(m_report).m_apSubRpts)
+        {
+            list.AddItem(pSub->GetTitle());
+            ++n;
+        }
+        break;
+    case EMode::eLog:
+    {
+        list.AddItem(m_report.GetTitle());
+        ++n;
+    }
+    break;
+    }
+    list.SelectIndex(iSelect, true);
+    return n;
+}
+
+CScrRptModelView* CScrRptDataView::MakeItemView(CScrRptItem& item, CStr const& sSource,
+                                                SRect const& pane)
+{
+    // A table without records yet is shown too: its view fills at the first merge.
+    SScrRecTable const* pDesc = m_tables.Find(sSource);
+    std::uint16_t const i = m_tables.IndexOf(sSource);
+    if (!pDesc || i >= CScrCollectedData::eTables)
+        return nullptr;
+    if (item.GetItemKind() == eScrItemSummarySub)
+        return new CScrSummarySubRptView(m_pFrame, pane, static_cast<CScrSummarySubRpt&>(item),
+                                         *pDesc, m_data);
+    return CreateScrItemView(item, m_pFrame, pane, *pDesc, m_data.GetTable(i));
+}
+
+void CScrRptDataView::ShowEntry(CVXListBoxBase& list, SRect const& pane)
+{
+    int const i = list.GetCurSel();
+    switch (m_eMode)
+    {
+    case EMode::eItems:
+    {
+        auto& report = static_cast<CScrRptData&>(m_report);
+        if (i < 0 || static_cast<std::size_t>(i) >= report.m_vItems.size() ||
+            !m_tables.Find(report.m_sDataSource))
+            return;
+        CloseEntryView();
+        m_pEntry =
+            MakeItemView(*report.m_vItems[static_cast<std::size_t>(i)], report.m_sDataSource, pane);
+        break;
+    }
+    case EMode::eSummary:
+    {
+        // The variables read their own data sources; the first one only says the run has data.
+        auto& summary = static_cast<CScrRptSummary&>(m_report);
+        SScrRecTable const* pFirst = m_tables.GetAt(0);
+        if (i < 0 || static_cast<std::size_t>(i) >= summary.m_apSubRpts.size() || !pFirst)
+            return;
+        CloseEntryView();
+        m_pEntry =
+            MakeItemView(*summary.m_apSubRpts[static_cast<std::size_t>(i)], pFirst->m_sName, pane);
+        break;
+    }
+    case EMode::eLog:
+        CloseEntryView();
+        m_pEntry = new CScrRptLogView(m_pFrame, pane, static_cast<CScrRptLog&>(m_report),
+                                      m_pLog.lock().get());
+        break;
+    }
+}
+
+void CScrRptDataView::CloseEntryView()
+{
+    CScrRptModelView* pEntry = std::exchange(m_pEntry, nullptr);
+    if (CWnd* pWnd = pEntry ? pEntry->GetSafeWnd() : nullptr)
+        pWnd->GetModel().DestroyWindow(pWnd->GetHandle());
+}
+
+void CScrRptDataView::LayoutEntryView(SRect const& pane)
+{
+    if (CWnd* pWnd = m_pEntry ? m_pEntry->GetSafeWnd() : nullptr)
+        pWnd->MoveWindow(pane);
+}
+
+std::unique_ptr<CScrRptView> CreateScrRptView(CScrRpt& report, CVXViewFrame* pFrame,
+                                              CScrRecTableList const& tables,
+                                              CScrCollectedData& data,
+                                              std::weak_ptr<CSampleLog> pLog)
+{
+    switch (report.GetKind())
+    {
+    case eScrRptData:
+        return std::make_unique<CScrRptDataView>(static_cast<CScrRptData&>(report), pFrame, tables,
+                                                 data, std::move(pLog));
+    case eScrRptLog:
+        return std::make_unique<CScrRptDataView>(static_cast<CScrRptLog&>(report), pFrame, tables,
+                                                 data, std::move(pLog));
+    case eScrRptSummary:
+        return std::make_unique<CScrRptDataView>(static_cast<CScrRptSummary&>(report), pFrame,
+                                                 tables, data, std::move(pLog));
     default:
         return nullptr;
     }

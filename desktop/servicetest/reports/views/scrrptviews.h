@@ -12,7 +12,13 @@
 #include "scrstatitems.h"
 #include "vxview.h"
 
+#include <memory>
+
+class CScrRpt;
 class CScrRpt1DStat;
+class CScrRptData;
+class CScrRptSummary;
+class CVXListBoxBase;
 class CScrRpt2DStat;
 class CScrRptGraph;
 class CScrRptHistogram;
@@ -153,3 +159,69 @@ private:
 // item without one.
 CScrRptModelView* CreateScrItemView(CScrRptItem& item, CVXViewFrame* pFrame, SRect const& rect,
                                     SScrRecTable const& desc, CScrCollTableData& table);
+
+// A report beside the run: the host lists its entries in its list field and shows the chosen
+// one's live view over its pane (a rectangle of the frame's view); the base has no entries.
+class CScrRptView
+{
+public:
+    virtual ~CScrRptView() = default;
+    virtual bool HasEntryList() const { return false; }
+    // The entry titles into the list, iSelect selected; the number of entries.
+    virtual int FillEntryList(CVXListBoxBase& /*list*/, int /*iSelect*/) { return 0; }
+    // The view of the entry selected in the list, in place of the one before.
+    virtual void ShowEntry(CVXListBoxBase& /*list*/, SRect const& /*pane*/) {}
+    virtual void CloseEntryView() {}
+    virtual void LayoutEntryView(SRect const& /*pane*/) {}
+};
+
+// An item-list report's items, a summary's sub-reports or the log as the entries, each
+// shown in the frame while it is chosen; the current entry view is closed with this view.
+class CScrRptDataView : public CScrRptView
+{
+public:
+    CScrRptDataView(CScrRptData& report, CVXViewFrame* pFrame, CScrRecTableList const& tables,
+                    CScrCollectedData& data, std::weak_ptr<CSampleLog> pLog);
+    CScrRptDataView(CScrRptLog& report, CVXViewFrame* pFrame, CScrRecTableList const& tables,
+                    CScrCollectedData& data, std::weak_ptr<CSampleLog> pLog);
+    CScrRptDataView(CScrRptSummary& report, CVXViewFrame* pFrame, CScrRecTableList const& tables,
+                    CScrCollectedData& data, std::weak_ptr<CSampleLog> pLog);
+    ~CScrRptDataView() override { CloseEntryView(); }
+    CScrRptDataView(CScrRptDataView const&) = delete;
+    CScrRptDataView& operator=(CScrRptDataView const&) = delete;
+
+    bool HasEntryList() const override { return true; }
+    int FillEntryList(CVXListBoxBase& list, int iSelect) override;
+    void ShowEntry(CVXListBoxBase& list, SRect const& pane) override;
+    void CloseEntryView() override;
+    void LayoutEntryView(SRect const& pane) override;
+
+    CScrRptModelView* GetEntryView() const { return m_pEntry; }
+
+private:
+    enum class EMode
+    {
+        eItems,
+        eLog,
+        eSummary
+    };
+    CScrRptDataView(CScrRpt& report, EMode eMode, CVXViewFrame* pFrame,
+                    CScrRecTableList const& tables, CScrCollectedData& data,
+                    std::weak_ptr<CSampleLog> pLog);
+    // The item's view over the data source's recorded table; null without the data source.
+    CScrRptModelView* MakeItemView(CScrRptItem& item, CStr const& sSource, SRect const& pane);
+
+    CScrRpt& m_report;
+    EMode m_eMode;
+    CVXViewFrame* m_pFrame;
+    CScrRecTableList const& m_tables;
+    CScrCollectedData& m_data;
+    std::weak_ptr<CSampleLog> m_pLog;
+    CScrRptModelView* m_pEntry = nullptr; // deletes itself with its window
+};
+
+// The report's view beside the run, in its kind's mode; null for an unknown kind.
+std::unique_ptr<CScrRptView> CreateScrRptView(CScrRpt& report, CVXViewFrame* pFrame,
+                                              CScrRecTableList const& tables,
+                                              CScrCollectedData& data,
+                                              std::weak_ptr<CSampleLog> pLog);

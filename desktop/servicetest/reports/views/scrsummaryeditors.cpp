@@ -458,10 +458,7 @@ CScrSummarySubRptEdit::CScrSummarySubRptEdit(CWnd* pParent, CScrSummarySubRpt& s
     : CMessageFormDlg(pParent, eTemplateId), m_sub(sub), m_fSnapshot(TakeSnapshot(sub))
 {
     AddField(new CVXTextEditField(eTitle, &sub.m_sTitle, 64));
-    // The families list no condition items yet: nothing to edit.
-    auto* pShowIf = new CVXButtonField(eShowIfButton);
-    AddField(pShowIf);
-    pShowIf->Disable();
+    AddField(new CScrShowIfButton(&sub, *this));
     AddField(new CVXTextEditField(eName, &sub.m_sName, 64));
     AddField(new CVXTextEditField(eFormula, &sub.m_sFormula, 1024));
     AddField(new CVXTextEditField(eUnit, &sub.m_sUnit, 32));

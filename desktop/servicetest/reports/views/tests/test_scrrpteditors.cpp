@@ -189,6 +189,24 @@ TEST_F(CScrRptEditorsTest, ACancelledReportOrTwoDimensionalItemIsLeftAsItWas)
     }
 }
 
+// The show-if button edits a condition only when it lists items; the families have no
+// editor step for it yet, so a click changes nothing.
+TEST_F(CScrRptEditorsTest, TheShowIfButtonIsEnabledOnlyForAConditionWithItems)
+{
+    for (std::size_t nStates : {0u, 1u})
+    {
+        // The families' conditions store no items; one is put in by hand.
+        CScrRpt1DStat item(0);
+        item.GetCondition().SetAlways(0);
+        item.GetCondition().GetStates().assign(nStates, 0);
+        InDialog([&] { EXPECT_EQ(IsEnabled(CScrShowIfButton::eControlId), nStates > 0); });
+        m_input.Click(CScrShowIfButton::eControlId);
+        m_input.Click(2);
+        EXPECT_FALSE(EditScrRptItem(item, m_pMain, m_list.Find(L"Continuous")));
+        EXPECT_FALSE(EditScrCondition(item, m_pMain));
+    }
+}
+
 TEST_F(CScrRptEditorsTest, TableGraphAndHistogramEditorsWriteOnOkAndLeaveTheItemOnCancel)
 {
     auto stored = [](CScrRptItem& item)

@@ -2,10 +2,13 @@
 // written once when the view opens, again at each merge into its table or entry into the
 // run's log, and no more once the view has closed.
 #include "appmainwnd.h"
+#include "comboboxfield.h"
+#include "formview.h"
 #include "mainframebase.h"
 #include "paneframe.h"
 #include "parametertable.h"
 #include "reportitem.h"
+#include "resources.h"
 #include "scrgraphitem.h"
 #include "scrhistogram.h"
 #include "scrrpt.h"
@@ -26,6 +29,10 @@ class CScrRptViewsTest : public testing::Test
 protected:
     CScrRptViewsTest()
     {
+        CWinModel::SResourceSource source;
+        source.m_pfnFindString = &FindResourceString;
+        source.m_pfnFindDialog = &FindDialogResource;
+        m_model.SetResourceSource(source);
         m_pMain = std::make_unique<CMainFrameBase>(0, nullptr);
         m_pMain->Create(m_model, SRect{0, 0, 1000, 700});
         SetAppMainWnd(m_pMain->GetSafeWnd());
@@ -163,5 +170,113 @@ TEST_F(CScrRptViewsTest, TheLogViewShowsAnEmptyLogAndRefillsAtEachEntryUntilClos
     EXPECT_EQ(pView->GetReportType()->GetItems().size(), 1u);
     m_model.DestroyWindow(pView->GetSafeWnd()->GetHandle());
     EXPECT_TRUE(log.AddItem(SDateTime(), L"After the view"));
+}
+
+// The run view's list of entries and its pane: the chosen entry's live view, one at a time,
+// closed with the report's view.
+TEST_F(CScrRptViewsTest, TheReportViewListsItsEntriesAndShowsTheChosenOne)
+{
+    CScrRecTableList tables;
+    tables.Add(L"Continuous")->m_vSignals = {0, 1};
+    auto* pHost = new CVXFormView(m_pFrame, 1272, SRect{0, 0, 800, 500});
+    auto* pList = new CVXComboBoxField(2253);
+    ASSERT_EQ(pHost->AddField(pList).m_pField, pList);
+    pHost->BindFields();
+    auto const log = std::make_shared<CSampleLog>(nullptr);
+    SRect const pane{15, 35, 785, 440};
+
+    CScrRptData data(0);
+    for (wchar_t const* psz : {L"Mean", L"Drift"})
+    {
+        auto p = std::make_unique<CScrRpt1DStat>(0);
+        p->m_sTitle = psz;
+        p->m_choice.m_wVariable = 1;
+        p->m_awShow[e1DMean] = 1;
+        data.m_vItems.push_back(std::move(p));
+    }
+    CScrRptSummary summary(0);
+    for (wchar_t const* psz : {L"Ratio", L"Circle", L"Spread"})
+    {
+        summary.m_apSubRpts.push_back(std::make_unique<CScrSummarySubRpt>(0, &summary));
+        summary.m_apSubRpts.back()->m_sTitle = psz;
+        summary.m_apSubRpts.back()->m_sFormula = L"pi";
+    }
+    CScrRptLog report;
+    report.m_sTitle = L"Run log";
+    // Shown before the run records, an entry fills at the first merge.
+    {
+        std::unique_ptr<CScrRptView> pView = CreateScrRptView(data, m_pFrame, tables, m_data, log);
+        pView->FillEntryList(*pList, 0);
+        pView->ShowEntry(*pList, pane);
+        CScrRptModelView* pEntry = static_cast<CScrRptDataView&>(*pView).GetEntryView();
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_EQ(pEntry->GetFillCount(), 0);
+        Merge(0, 100);
+        EXPECT_EQ(pEntry->GetFillCount(), 2);
+    }
+    struct SCase
+    {
+        CScrRpt* m_pReport;
+        int m_iSelect;
+        std::wstring m_sEntries; // the list, the selected one in brackets
+    } const aCases[] = {
+        {&data, 1, L"Mean;[Drift];"},
+        {&summary, 2, L"Ratio;Circle;[Spread];"},
+        {&report, 0, L"[Run log];"},
+    };
+    for (SCase const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pReport->GetTitle().Text());
+        std::unique_ptr<CScrRptView> pView =
+            CreateScrRptView(*c.m_pReport, m_pFrame, tables, m_data, log);
+        ASSERT_NE(pView, nullptr);
+        ASSERT_TRUE(pView->HasEntryList());
+        int const n = pView->FillEntryList(*pList, c.m_iSelect);
+        std::wstring sEntries;
+        for (int i = 0; i < pList->GetCount(); ++i)
+            sEntries += (i == pList->GetCurSel() ? L"[" + pList->GetItemText(i).Text() + L"]"
+                                                 : pList->GetItemText(i).Text()) +
+                        L";";
+        EXPECT_EQ(sEntries, c.m_sEntries);
+        EXPECT_EQ(n, pList->GetCount());
+        auto& view = static_cast<CScrRptDataView&>(*pView);
+        TWndHandle hBefore{};
+        for (int i = n - 1; i >= 0; --i)
+        {
+            pList->SelectIndex(i, true);
+            pView->ShowEntry(*pList, pane);
+            CScrRptModelView* pEntry = view.GetEntryView();
+            ASSERT_NE(pEntry, nullptr) << i;
+            // One entry view at a time: the one before is closed.
+            if (hBefore != TWndHandle{})
+                EXPECT_EQ(m_model.FromHandle(hBefore), nullptr) << i;
+            hBefore = pEntry->GetSafeWnd()->GetHandle();
+            EXPECT_EQ(pEntry->GetReportType()->GetName().Text(), pList->GetItemText(i).Text());
+            EXPECT_EQ(pEntry->GetSafeWnd()->GetRect().Width(), pane.Width());
+        }
+        // The previous entry views are gone and this one goes with the report's view: a merge
+        // that reached any of them would be a use after free.
+        pView.reset();
+        EXPECT_EQ(m_model.FromHandle(hBefore), nullptr);
+        Merge(100, 10);
+    }
+
+    // Without its data source the item-list report shows nothing, nor does a summary when the
+    // run lists no data source at all.
+    for (CScrRpt* pReport : {static_cast<CScrRpt*>(&data), static_cast<CScrRpt*>(&summary)})
+    {
+        CScrRecTableList none;
+        if (pReport == &data)
+        {
+            none.Add(L"Other")->m_vSignals = {0, 1};
+            data.m_sDataSource = L"Missing";
+        }
+        std::unique_ptr<CScrRptView> pView =
+            CreateScrRptView(*pReport, m_pFrame, none, m_data, log);
+        pView->FillEntryList(*pList, 0);
+        pView->ShowEntry(*pList, pane);
+        EXPECT_EQ(static_cast<CScrRptDataView&>(*pView).GetEntryView(), nullptr)
+            << pReport->GetTitle().Text();
+    }
 }
 } // namespace
