@@ -1293,7 +1293,7 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
 
     NTestPrint::CTestSpooler spooler;
     bool const fSpooler = spooler.Start(m_dir);
-    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("all.smp") + ",click=1428";
+    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("all.smp") + ",focus=101,shot=trend,click=1428";
     for (char const* pszName : {"all.pdf", "all.xls", "all.rep"})
         sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
     if (fSpooler)
@@ -1787,7 +1787,7 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
         0);
     std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
     std::string const sKeys = "tab,tab,drag=250:130:500:230,drag=400:150:401:200,rclick,l,"
-                              "click=1505,click=1,rclick,c,click=1025," +
+                              "click=1505,click=1,shot=graph,rclick,c,click=1025," +
                               TypedIntoTheSelector("worked.rep") + ",rclick,i," +
                               (bPrint ? "click=1026,click=1," : "") + "click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
@@ -1804,6 +1804,9 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
                             "key l: menu\n", "key click=1505: window: Legend\n", "key c: menu\n"})
         EXPECT_NE(sOut.find(psz), std::string::npos) << psz << "\n" << sOut;
     EXPECT_EQ(ReadFile(clipboard).rfind("Logarithmic\n", 0), 0u) << ReadFile(clipboard);
+    // The report window as the legend dialog left it (graph.png, beside the program).
+    EXPECT_NE(sOut.find("key shot=graph: window: "), std::string::npos) << sOut;
+    EXPECT_GT(PngSize(m_dir / "graph.png").first, 300u);
     std::filesystem::path const records = m_dir / "emf.txt";
     EXPECT_EQ(Run({VTR_PYTHON_EXE, VTR_EMF_READ_PY, clipboard.string() + ".emf"}, {}, records), 0)
         << ReadFile(records);
