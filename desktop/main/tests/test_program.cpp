@@ -1293,7 +1293,7 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
 
     NTestPrint::CTestSpooler spooler;
     bool const fSpooler = spooler.Start(m_dir);
-    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("all.smp") + ",focus=101,shot=trend,click=1428";
+    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("all.smp") + ",shot=trend,click=1428";
     for (char const* pszName : {"all.pdf", "all.xls", "all.rep"})
         sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
     if (fSpooler)
@@ -1306,6 +1306,9 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
               0)
         << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");
+    // The page as the sample opened (trend.png, beside the program).
+    EXPECT_NE(ReadFile(out).find("key shot=trend: window: "), std::string::npos);
+    EXPECT_GT(PngSize(m_dir / "trend.png").first, 300u);
     // The sample opened on its first interactive trend page, which kept its size at the close.
     std::string const sIni = ReadFile(m_dir / "4175.INI");
     std::size_t const uSize = sIni.find("KynReportSize=");
