@@ -52,7 +52,8 @@
 //                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left
 //                       button across it between those client pixels ("shift+drag=..." holds
 //                       Shift); "started" presses nothing and waits until the instrument
-//                       units have started
+//                       units have started; "shot=NAME" writes a PNG of the active window
+//                       (a report window, a document's page) as NAME.png beside the program
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -543,6 +544,7 @@ int main(int argc, char** argv)
                                                                               : int(eIdOk);
                 });
         g_nKeysLeft = options.m_iKeysAfterMs >= 0 ? options.m_keys.size() : 0;
+        system.SetShotFolder(ToUtf8(GetProgramFileSpec().GetFolder().Text()));
         if (options.m_iKeysAfterMs >= 0 &&
             !system.PressKeysAfter(options.m_iKeysAfterMs, options.m_keys,
                                    [](std::string const& sKey, std::string const& sReceiver)

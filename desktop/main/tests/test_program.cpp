@@ -1347,7 +1347,7 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
 
     NTestPrint::CTestSpooler spooler;
     bool const fSpooler = spooler.Start(m_dir);
-    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("all.smp") + ",click=1428";
+    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("all.smp") + ",shot=trend,click=1428";
     for (char const* pszName : {"all.pdf", "all.xls", "all.rep"})
         sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
     if (fSpooler)
@@ -1360,6 +1360,9 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
               0)
         << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");
+    // The page as the sample opened (trend.png, beside the program).
+    EXPECT_NE(ReadFile(out).find("key shot=trend: window: "), std::string::npos);
+    EXPECT_GT(PngSize(m_dir / "trend.png").first, 300u);
     // The sample opened on its first interactive trend page, which kept its size at the close.
     std::string const sIni = ReadFile(m_dir / "4175.INI");
     std::size_t const uSize = sIni.find("KynReportSize=");
@@ -1846,7 +1849,7 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
         0);
     std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
     std::string const sKeys = "tab,tab,drag=250:130:500:230,drag=400:150:401:200,rclick,l,"
-                              "click=1505,click=1,rclick,c,click=1025," +
+                              "click=1505,click=1,shot=graph,rclick,c,click=1025," +
                               TypedIntoTheSelector("worked.rep") + ",rclick,i," +
                               (bPrint ? "click=1026,click=1," : "") + "click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
@@ -1863,6 +1866,9 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
                             "key l: menu\n", "key click=1505: window: Legend\n", "key c: menu\n"})
         EXPECT_NE(sOut.find(psz), std::string::npos) << psz << "\n" << sOut;
     EXPECT_EQ(ReadFile(clipboard).rfind("Logarithmic\n", 0), 0u) << ReadFile(clipboard);
+    // The report window as the legend dialog left it (graph.png, beside the program).
+    EXPECT_NE(sOut.find("key shot=graph: window: "), std::string::npos) << sOut;
+    EXPECT_GT(PngSize(m_dir / "graph.png").first, 300u);
     std::filesystem::path const records = m_dir / "emf.txt";
     EXPECT_EQ(Run({VTR_PYTHON_EXE, VTR_EMF_READ_PY, clipboard.string() + ".emf"}, {}, records), 0)
         << ReadFile(records);

@@ -86,18 +86,21 @@ void CRSGraphAxisData::UpdateRange(std::vector<std::unique_ptr<CRSGraphCurveData
 {
     double dLow = std::numeric_limits<double>::infinity();
     double dHigh = -dLow;
-    auto widen = [&](double d)
+    auto widen = [this](double d, double& dLo, double& dHi)
     {
         if (std::isfinite(d) && (m_bLinear || d > 0))
         {
-            dLow = std::min(dLow, d);
-            dHigh = std::max(dHigh, d);
+            dLo = std::min(dLo, d);
+            dHi = std::max(dHi, d);
         }
     };
     for (double d : further)
-        widen(d);
+        widen(d, dLow, dHigh);
     int const iFirst = IsHorizontal() ? 0 : 1;
     for (auto const& pFirst : curves)
+    {
+        double dCurveLow = std::numeric_limits<double>::infinity();
+        double dCurveHigh = -dCurveLow;
         for (CRSGraphCurveData const* p = pFirst.get(); p; p = p->GetLinkedCurve())
             // x data widens horizontal axes, y data and the third column the others
             for (int iSlot = iFirst; iSlot < 3; iSlot += IsHorizontal() ? 3 : 1)
@@ -106,11 +109,63 @@ void CRSGraphAxisData::UpdateRange(std::vector<std::unique_ptr<CRSGraphCurveData
                 if (!slot.m_bInUse || slot.m_nAxisId != m_nId || !slot.m_pColumn)
                     continue;
                 for (double d : slot.m_pColumn->m_vNumbers)
-                    widen(d);
+                    widen(d, dCurveLow, dCurveHigh);
             }
+        if (dCurveLow > dCurveHigh)
+            continue;
+        if (pFirst->GetSlot(iFirst).m_nAxisId == m_nId)
+            WidenForLabels(*pFirst, dCurveLow, dCurveHigh);
+        dLow = std::min(dLow, dCurveLow);
+        dHigh = std::max(dHigh, dCurveHigh);
+    }
     if (dLow > dHigh)
         return;
     SetDataRange(dLow, dHigh);
+}
+
+void CRSGraphAxisData::WidenForLabels(CRSGraphCurveData const& curve, double& dLow,
+                                      double& dHigh) const
+{
+    CRSGraphCurveData::SSlot const& labels = curve.GetSlot(3);
+    if (!labels.m_bInUse || !labels.m_pColumn || labels.m_pColumn->m_vStrings.empty())
+        return;
+    // No plot is laid out yet: labels of 8 x 16 pixel characters beside a plot of a usual
+    // size, half an "A" (4 pixels) from their point.
+    constexpr double s_dCharWidth = 8, s_dCharHeight = 16, s_dHalfA = 4;
+    double const dPlot = IsHorizontal() ? 400 : 250;
+    std::size_t nLongest = 0;
+    for (CStr const& s : labels.m_pColumn->m_vStrings)
+        nLongest = std::max(nLongest, s.Text().size());
+    double const dExtent =
+        IsHorizontal() ? s_dCharWidth * static_cast<double>(nLongest) : s_dCharHeight;
+    // Columns of the label grid run left to right, rows top to bottom: factor -2 puts the
+    // label before its point, 0 after it.
+    int const iPlace =
+        IsHorizontal() ? curve.m_nLabelPosition % 9 % 3 : curve.m_nLabelPosition % 9 / 3;
+    double const dStart = dExtent * (iPlace - 2) / 2 + (iPlace - 1) * s_dHalfA;
+    double dBefore = std::max(0.0, -dStart);
+    double dAfter = std::max(0.0, dStart + dExtent);
+    // Pixels run towards higher values on a horizontal axis, towards lower ones on a vertical.
+    bool const bBeforeIsLow = IsHorizontal() != m_bReversed;
+    double& dPixelLow = bBeforeIsLow ? dBefore : dAfter;
+    double& dPixelHigh = bBeforeIsLow ? dAfter : dBefore;
+    double const dScale = std::min(1.0, dPlot / 2 / std::max(1.0, dBefore + dAfter));
+    dBefore *= dScale;
+    dAfter *= dScale;
+    // Labels before their points keep 8 % of the plot free at that end.
+    if (iPlace == 0)
+        dBefore += 0.08 * dPlot;
+    bool const bLog = !m_bLinear && dLow > 0;
+    double lo = bLog ? std::log10(dLow) : dLow;
+    double hi = bLog ? std::log10(dHigh) : dHigh;
+    double const dSpan = hi - lo;
+    if (!(dSpan > 0))
+        return;
+    double const dDrawn = dSpan * dPlot / (dPlot - dPixelLow - dPixelHigh);
+    lo -= dPixelLow * dDrawn / dPlot;
+    hi += dPixelHigh * dDrawn / dPlot;
+    dLow = bLog ? std::pow(10.0, lo) : lo;
+    dHigh = bLog ? std::pow(10.0, hi) : hi;
 }
 
 void CRSGraphAxisData::SetDataRange(double dLow, double dHigh)

@@ -79,9 +79,12 @@ public:
 
     // The data range of the curves drawn against this axis and of the further values (only
     // positive values on a logarithmic axis), through SetDataRange; the range stays when
-    // nothing gives a value.
+    // nothing gives a value. A curve with point labels widens its range so that its labels
+    // stay inside the plot.
     void UpdateRange(std::vector<std::unique_ptr<CRSGraphCurveData>> const& curves,
                      std::span<double const> further = {});
+    // The curve's range (lo, hi) on this axis grown for the room its point labels take.
+    void WidenForLabels(CRSGraphCurveData const& curve, double& dLow, double& dHigh) const;
     // Stores the extremes of the drawn data as the automatic range, no narrower than the
     // minimum span.
     void SetDataRange(double dLow, double dHigh);

@@ -113,6 +113,7 @@ void CQPainterDC::SelectFont(SFontDesc const& font)
 SDeviceCaps CQPainterDC::GetDeviceCaps() const
 {
     SDeviceCaps caps;
+    caps.m_iColors = m_iColors;
     if (QPaintDevice const* pDevice = m_painter.device())
     {
         caps.m_iDpiX = pDevice->logicalDpiX();

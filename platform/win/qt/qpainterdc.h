@@ -27,6 +27,8 @@ public:
     explicit CQPainterDC(QPainter& painter);
 
     SDeviceCaps GetDeviceCaps() const override;
+    // What the device can show, when it is not the screen's many (a grey-scale printer: 2).
+    void SetColorCount(int iColors) { m_iColors = iColors; }
     void SelectFont(SFontDesc const& font) override;
     void SetTextColor(TColorRef cr) override { m_crText = cr; }
     void SetClipRect(SRect const* pRect) override;
@@ -57,6 +59,7 @@ public:
 
 private:
     QPainter& m_painter;
+    int m_iColors = 0;
     QFont m_font;
     int m_iEscapement = 0;
     TColorRef m_crText = 0;

@@ -1287,6 +1287,16 @@ bool CQtDriver::ParseKeyName(std::string const& sName, SKeyPress& key)
             std::sscanf(sRest.c_str() + 5, "%d:%d:%d:%d%c", &a[0], &a[1], &a[2], &a[3], &cEnd) == 4;
         return key.m_fDrag;
     }
+    if (sRest.rfind("shot=", 0) == 0 && key.m_modifiers == Qt::NoModifier)
+    {
+        key.m_sShot = sRest.substr(5);
+        return !key.m_sShot.empty() &&
+               std::all_of(key.m_sShot.begin(), key.m_sShot.end(),
+                           [](char c) {
+                               return std::isalnum(static_cast<unsigned char>(c)) || c == '-' ||
+                                      c == '_';
+                           });
+    }
     if (sRest == "rclick" && key.m_modifiers == Qt::NoModifier)
     {
         key.m_fRightClickFocus = true;
@@ -1384,6 +1394,32 @@ void CQtDriver::PressKeysAfter(
                         e.m_fControl = key.m_modifiers & Qt::ControlModifier;
                         QueueInput(e);
                     }
+            }
+            else if (!key.m_sShot.empty())
+            {
+                // What a person looks at once the program has settled: the active window (a
+                // report window, a document's page).
+                if (!key.m_pShotTaken)
+                {
+                    auto pTaken = std::make_shared<std::optional<std::string>>();
+                    keys.front().m_pShotTaken = pTaken;
+                    WhenWaiting(
+                        [this, pTaken, sPath = m_sShotFolder + "/" + key.m_sShot + ".png"]
+                        {
+                            TWndHandle const h = m_pModel ? m_pModel->GetActiveWindow() : 0;
+                            QImage const image = h ? Screenshot(h) : QImage();
+                            *pTaken =
+                                !image.isNull() && image.save(QString::fromStdString(sPath), "PNG")
+                                    ? "window: " + Widget(h)->window()->windowTitle().toStdString()
+                                    : std::string("nothing");
+                        });
+                }
+                if (!keys.front().m_pShotTaken->has_value())
+                {
+                    PressKeysAfter(iDelayMs, std::move(keys), fnPressed);
+                    return;
+                }
+                sReceiver = **keys.front().m_pShotTaken;
             }
             else if (key.m_iClickId != 0)
             {
@@ -1751,6 +1787,11 @@ bool CQtWindowSystem::PressKeysAfter(
     }
     m_pDriver->PressKeysAfter(iDelayMs, std::move(presses), std::move(fnPressed));
     return true;
+}
+
+void CQtWindowSystem::SetShotFolder(std::string const& sFolder)
+{
+    m_pDriver->SetShotFolder(sFolder);
 }
 
 bool CQtWindowSystem::SaveScreenshot(TWndHandle hWnd, std::string const& sPath)

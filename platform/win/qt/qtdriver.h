@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,9 +129,15 @@ public:
         bool m_fDrag = false;
         int m_aiDrag[4] = {0, 0, 0, 0};
         std::function<bool()> m_fnUntil; // a named wait: nothing is pressed once it holds
+        // "shot=NAME": a PNG of the active window, NAME.png in the shot folder, taken once the
+        // model waits for input; the receiver it names, once taken
+        std::string m_sShot;
+        std::shared_ptr<std::optional<std::string>> m_pShotTaken;
         std::chrono::steady_clock::time_point m_giveUpAt{};
     };
     static bool ParseKeyName(std::string const& sName, SKeyPress& key);
+    // Where "shot=NAME" writes its PNG.
+    void SetShotFolder(std::string sFolder) { m_sShotFolder = std::move(sFolder); }
     void PressKeysAfter(int iDelayMs, std::vector<SKeyPress> keys,
                         std::function<void(std::string const&, std::string const&)> fnPressed);
     // The visible, enabled control with the id in the active window (its first in z-order
@@ -200,6 +207,7 @@ private:
     bool m_fHoverQueued = false; // the last input queued is a move without a button
     std::deque<std::function<void()>> m_actions;
     int m_iLaterInputs = 0; // PostInputAfter still to arrive
+    std::string m_sShotFolder = ".";
     // Owns the timers of PostInputAfter, so that a detachment cancels them.
     std::unique_ptr<QObject> m_pLaterInputs = std::make_unique<QObject>();
     QTimer m_wake; // ends a wait when the model's next timer is due

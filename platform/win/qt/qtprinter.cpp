@@ -21,9 +21,22 @@ void SetUpPrinter(QPrinter& printer, std::wstring const& sPrinter)
     printer.setFullPage(false);
 }
 
+// 2 for a printer whose driver offers no colour mode, else 0. A raw queue (CUPS's "Local Raw
+// Printer") hands the job on unread and says nothing of colour; Qt reports grey for it.
+int ColorsOf(QPrinter const& printer)
+{
+    QPrinterInfo const info(printer);
+    QList<QPrinter::ColorMode> const modes = info.supportedColorModes();
+    return info.makeAndModel() != QLatin1String("Local Raw Printer") && !modes.isEmpty() &&
+                   !modes.contains(QPrinter::Color)
+               ? 2
+               : 0;
+}
+
 SDeviceCaps CapsOf(QPrinter const& printer)
 {
     SDeviceCaps caps;
+    caps.m_iColors = ColorsOf(printer);
     caps.m_iDpiX = printer.logicalDpiX();
     caps.m_iDpiY = printer.logicalDpiY();
     QRect const page = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -60,6 +73,7 @@ public:
         else if (!m_printer.newPage())
             return nullptr;
         m_pDC = std::make_unique<CQPainterDC>(m_painter);
+        m_pDC->SetColorCount(ColorsOf(m_printer));
         return m_pDC.get();
     }
     bool EndJob() override

@@ -49,6 +49,9 @@ public:
         int iDelayMs, std::vector<std::string> const& keys,
         std::function<void(std::string const& sKey, std::string const& sReceiver)> fnPressed,
         std::map<std::string, std::function<bool()>> const& waits = {});
+    // Where the key "shot=NAME" of PressKeysAfter writes NAME.png, a screenshot of the active
+    // window at that point of the keys (the current folder unless set).
+    void SetShotFolder(std::string const& sFolder);
     // A PNG of the window with its children, under a caption bar when it has a caption.
     bool SaveScreenshot(TWndHandle hWnd, std::string const& sPath);
     // Waits, at most the time given, until the window system shows the window.

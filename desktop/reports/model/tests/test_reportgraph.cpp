@@ -244,6 +244,52 @@ TEST(ReportGraph, TheYRangeHoldsTheShownLinesOverTheXRange)
     }
 }
 
+// Point labels of five characters (8 x 16 pixels each, half an "A" from their point) stay
+// inside a plot of 400 x 250 pixels at every label position; the range grows only on the
+// sides the labels take, and labels before their points keep a further margin of 8 %.
+TEST(ReportGraph, AutomaticRangesMakeRoomForPointLabels)
+{
+    std::vector<double> v;
+    for (int i = 0; i <= 10; ++i)
+        v.push_back(i);
+    CDataSetColumnMap columns;
+    columns.Add(0, Numbers(0, v));
+    auto pLabels = std::make_unique<CDataSetColumn>(1);
+    for ([[maybe_unused]] double d : v)
+        pLabels->AddString(CStr(L"label"));
+    columns.Add(1, std::move(pLabels));
+    for (std::uint8_t nPos = 0; nPos < 9; ++nPos)
+    {
+        SCOPED_TRACE(static_cast<int>(nPos));
+        CReportGraphData graph;
+        CRSGraphAxisData* pX = graph.AddAxis(CRSGraphAxisData::eBottom, 1, CStr(L"x"));
+        CRSGraphAxisData* pY = graph.AddAxis(CRSGraphAxisData::eLeft, 2, CStr(L"y"));
+        CRSGraphCurveData* pCurve =
+            graph.AddCurve(CStr(), columns.FindColumn(0), 1, columns.FindColumn(0), 2, nullptr, 0);
+        pCurve->SetColumn(3, columns.FindColumn(1), 0);
+        pCurve->m_nLabelPosition = nPos;
+        graph.UpdateAxes();
+        int const fx = nPos % 3 - 2, fy = nPos / 3 - 2;
+        double dLeft = 400, dRight = 0, dTop = 250, dBottom = 0;
+        for (double d : v)
+        {
+            double const x = (d - pX->m_dAutoLow) / (pX->m_dAutoHigh - pX->m_dAutoLow) * 400;
+            double const y = (pY->m_dAutoHigh - d) / (pY->m_dAutoHigh - pY->m_dAutoLow) * 250;
+            double const l = x + 40.0 * fx / 2 + 4 * (fx + 1), t = y + 16.0 * fy / 2 + 4 * (fy + 1);
+            dLeft = std::min(dLeft, l);
+            dRight = std::max(dRight, l + 40);
+            dTop = std::min(dTop, t);
+            dBottom = std::max(dBottom, t + 16);
+        }
+        EXPECT_GE(dLeft, fx == -2 ? 0.08 * 400 - 1e-9 : -1e-9);
+        EXPECT_LE(dRight, 400 + 1e-9);
+        EXPECT_GE(dTop, fy == -2 ? 0.08 * 250 - 1e-9 : -1e-9);
+        EXPECT_LE(dBottom, 250 + 1e-9);
+        EXPECT_EQ(pX->m_dAutoLow == 0, fx == 0);
+        EXPECT_EQ(pY->m_dAutoLow == 0, fy == -2);
+    }
+}
+
 TEST(ReportGraph, TitlesLegendAndFieldsComeBackFromTheBody)
 {
     CReportGraphData graph;

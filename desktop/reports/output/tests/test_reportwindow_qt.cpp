@@ -382,5 +382,35 @@ TEST_F(CReportQtTest, RealPrintJobThroughTheDialog)
         EXPECT_EQ(RunProgram({"pdfinfo", after.back().string()}, &sSampleInfo), 0) << sSampleInfo;
     }
     SetDocumentFileManager(nullptr);
+
+    // A printer whose attributes offer no colour counts as a device of two colours, so that
+    // the graphs tell its lines apart by markers; the raw queue prints colour.
+    fs::path const ppd = m_dir / "grey.ppd";
+    std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                          "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                          "*PCFileName: \"GREY.PPD\"\n*Manufacturer: \"Test\"\n"
+                          "*Product: \"(Grey)\"\n*ModelName: \"Grey\"\n"
+                          "*ShortNickName: \"Grey\"\n*NickName: \"Grey\"\n"
+                          "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+                          "*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+                          "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
+                          "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                          "*CloseUI: *PageSize\n*DefaultImageableArea: A4\n"
+                          "*ImageableArea A4: \"18 18 577 824\"\n*DefaultPaperDimension: A4\n"
+                          "*PaperDimension A4: \"595 842\"\n";
+    ASSERT_EQ(RunProgram({"lpadmin", "-p", "greyq", "-E", "-v", "tofile:" + m_dir.string(), "-P",
+                          ppd.string()}),
+              0);
+    SDeviceCaps grey, colour;
+    ASSERT_TRUE(m_printers.GetPageCaps(L"greyq", grey));
+    ASSERT_TRUE(m_printers.GetPageCaps(L"testq", colour));
+    EXPECT_EQ(grey.m_iColors, 2);
+    EXPECT_EQ(colour.m_iColors, 0);
+    std::unique_ptr<IPrintJob> const pJob = m_printers.StartJob(L"greyq", L"grey");
+    ASSERT_NE(pJob, nullptr);
+    IDeviceContext* pPage = pJob->StartPage();
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->GetDeviceCaps().m_iColors, 2);
+    pJob->Abort();
 }
 } // namespace
