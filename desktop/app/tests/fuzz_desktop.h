@@ -22,6 +22,7 @@
 //      options, report list
 //  22  a service-test run's monitor record
 //  23  the problem-diagnostic texts of a unit
+//  25  the diagnostic schedule of a unit
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,
 // desktop/spc/tests/fuzz_spcrecords.cpp, desktop/servicetest/tests/fuzz_servicetest.cpp,
@@ -35,7 +36,7 @@
 
 #include "fuzztrials.h"
 
-using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 24>;
+using TDesktopFuzzTrials = TFuzzTrials<struct SDesktopFuzz, 26>;
 
 inline int VtrFuzzDesktop(std::uint8_t const* pData, std::size_t uiSize)
 {
