@@ -187,8 +187,3 @@ std::unique_ptr<CUnitDiagSchedule> MakeDiagSchedule(std::shared_ptr<CInstConfigB
     return std::make_unique<CScrScheduleDiagnosticData>(GetDocumentFileManager(),
                                                         pConfig->GetSchedDiagFile(), 0);
 }
-
-bool CScrScheduleDiagnosticData::Edit()
-{
-    return false;
-}

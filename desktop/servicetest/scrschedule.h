@@ -10,6 +10,7 @@
 #pragma once
 
 #include "coordsubset.h"
+#include "formdialog.h"
 #include "unitdiagschedule.h"
 
 #include <array>
@@ -74,3 +75,82 @@ private:
 // The unit's schedule bound to its schedule file, for the instrument system.
 std::unique_ptr<CUnitDiagSchedule>
 MakeDiagSchedule(std::shared_ptr<CInstConfigBase> const& pConfig);
+
+class CFileSelectComboField;
+class CVXCheckField;
+class CVXComboBoxField;
+class CVXListCtrlField;
+class CVXRadioField;
+
+// Edits the schedule in place: the entry of the frequency chosen, its window, templates,
+// ask flag and countdown, the weekly entry's weekday and the monthly entry's day. OK keeps
+// what the entry shown holds and clears every started flag.
+class CScrSchedDiagDlg : public CVXFormDialog
+{
+public:
+    enum : int
+    {
+        eTemplateId = 1320,
+        eMonthlyId = 2334, // to 2337, once
+        eOnceId = 2337,
+        eWeekdayId = 2338,
+        eMonthDayId = 2339,
+        eStartId = 2340,
+        eEndId = 2341,
+        eTemplateComboId = 2342,
+        eInsertId = 2343,
+        eRemoveId = 2344,
+        eRemoveAllId = 2345,
+        eCountdownId = 2347,
+        eAskId = 2348,
+        eListId = 2349,
+        eTemplateKind = 5
+    };
+    enum : unsigned int
+    {
+        eRemoveAllText = 2389,
+        eFirstWeekdayText = 2784,
+        eNameColumnText = 1674,
+        eNumberColumnText = 2791,
+        eSkippableColumnText = 2792
+    };
+
+    CScrSchedDiagDlg(CWnd* pParent, CScrScheduleDiagnosticData& data);
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+    // The row the buttons act on: the selected one, or row 0.
+    int GetActiveRow() const;
+    CWnd* GetPicker(int iId) const;
+    void SelectRow(int iRow);
+
+private:
+    void LoadEntry();
+    void StoreEntry();
+    void FillList(int iSelect);
+    void UpdateControls();
+    void CreatePicker(int iId);
+    void SetPickerTime(int iId, TTime64 t);
+    TTime64 GetPickerTime(int iId) const;
+    int OnFrequency(zEvent* pEvent);
+    int OnSelChange(zEvent* pEvent);
+    int OnInsert(zEvent* pEvent);
+    int OnRemove(zEvent* pEvent);
+    int OnRemoveAll(zEvent* pEvent);
+
+    CScrScheduleDiagnosticData& m_data;
+    int m_iShown = 0;  // the radio group's choice
+    int m_iLoaded = 0; // the entry the controls hold
+    std::uint16_t m_wAsk = 0;
+    CStr m_sChosen;
+    CVXRadioField* m_pFrequency = nullptr;
+    CVXComboBoxField* m_pWeekday = nullptr;
+    CVXComboBoxField* m_pMonthDay = nullptr;
+    CVXComboBoxField* m_pCountdown = nullptr;
+    CVXCheckField* m_pAsk = nullptr;
+    CFileSelectComboField* m_pTemplates = nullptr;
+    CVXListCtrlField* m_pList = nullptr;
+    CVXField* m_pRemove = nullptr;
+    CVXField* m_pRemoveAll = nullptr;
+};

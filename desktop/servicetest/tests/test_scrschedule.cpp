@@ -1,10 +1,12 @@
 // The unit's diagnostic schedule: its record against tests/fixtures/scrschedule_ref.py, the
-// defaults in the process's time zone, and its file (read back, or unreadable: message 1419
-// once and the defaults).
+// defaults in the process's time zone, its file (read back, or unreadable: message 1419 and
+// the defaults), and its dialog.
 #include "filemanager.h"
 #include "logger.h"
 #include "scrschedule.h"
 #include "tempdir.h"
+#include "unitwindowrig.h"
+#include "winlistbase.h"
 
 #include "scrschedule_ref.inc"
 
@@ -19,11 +21,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Three hours east of UTC, no summer time, while the test runs.
-class CScheduleZone : public ::testing::Test
+// Three hours east of UTC, no summer time, while the test runs; made before what it holds.
+class CZone
 {
-protected:
-    CScheduleZone()
+public:
+    CZone()
     {
         char const* psz = std::getenv("TZ");
         m_fHadZone = psz != nullptr;
@@ -32,7 +34,7 @@ protected:
         setenv("TZ", "XST-3", 1);
         tzset();
     }
-    ~CScheduleZone() override
+    ~CZone()
     {
         if (m_fHadZone)
             setenv("TZ", m_sZone.c_str(), 1);
@@ -40,9 +42,17 @@ protected:
             unsetenv("TZ");
         tzset();
     }
+    CZone(CZone const&) = delete;
+    CZone& operator=(CZone const&) = delete;
 
+private:
     bool m_fHadZone = false;
     std::string m_sZone;
+};
+
+class CScheduleZone : public ::testing::Test
+{
+    CZone m_zone;
 };
 
 void ExpectDefaults(CScrScheduleDiagnosticData const& data)
@@ -155,3 +165,99 @@ TEST_F(CScheduleZone, TheFileKeepsTheScheduleAndAnUnreadableOneTellsOnceAndGives
     CLogger::SetInstance(pOldLogger);
 }
 } // namespace
+
+namespace
+{
+// The schedule's dialog over the program's template, in the window model.
+class CScheduleDialogTest : public NUnitWindowTest::CUnitWindowTest
+{
+protected:
+    ~CScheduleDialogTest() override
+    {
+        if (m_pDlg && m_pDlg->GetSafeWnd())
+            m_model.DestroyWindow(m_pDlg->GetSafeWnd()->GetHandle());
+    }
+    void Open()
+    {
+        m_pDlg = new CScrSchedDiagDlg(m_pMain, m_data);
+        ASSERT_TRUE(m_pDlg->CreateModeless(m_pMain));
+    }
+    CWnd* Item(int iId) const { return m_pDlg->GetSafeWnd()->GetDlgItem(iId); }
+    bool Enabled(int iId) const { return Item(iId) && Item(iId)->IsEnabled(); }
+    void Click(int iId) { Item(iId)->SendMessage(eBmClick); }
+    std::wstring Shown(int iPicker) const { return Item(iPicker)->GetText(); }
+
+    CZone m_zone;
+    CScrScheduleDiagnosticData m_data{nullptr};
+    CScrSchedDiagDlg* m_pDlg = nullptr; // deletes itself with its window
+};
+
+TTime64 TimeOfDay(int iHour, int iMinute)
+{
+    return CScrScheduleDiagnosticData::DefaultWindowTime() + iHour * 3600 + iMinute * 60;
+}
+} // namespace
+
+// Which controls the entry shown allows, what switching the frequency keeps, remove and
+// remove all (answered No: the question waits unanswered), and OK.
+TEST_F(CScheduleDialogTest, EnablesByTheEntryShownKeepsEachEntrysEditsAndOkClearsTheStartedFlags)
+{
+    SScheduleEntry& daily = m_data.EditEntry(CUnitDiagSchedule::eDaily);
+    daily.m_files = {CFileSpec(L"/t/a.ZEZ"), CFileSpec(L"/t/b.ZEZ")};
+    daily.m_tStart = TimeOfDay(22, 0);
+    daily.m_tEnd = TimeOfDay(2, 30);
+    daily.m_wAsk = 1;
+    daily.m_wCountdown = 45;
+    for (int i = 0; i < CUnitDiagSchedule::eEntryCount; ++i)
+        m_data.SetStarted(i, true);
+    Open();
+
+    // Monthly, empty: its day, no removing, no countdown without the ask flag.
+    EXPECT_TRUE(Enabled(2339));
+    EXPECT_FALSE(Enabled(2338));
+    EXPECT_FALSE(Enabled(2344));
+    EXPECT_FALSE(Enabled(2345));
+    EXPECT_FALSE(Enabled(2347));
+    EXPECT_EQ(Shown(2340), L"00:00:00");
+
+    Click(2336);
+    EXPECT_FALSE(Enabled(2339));
+    EXPECT_FALSE(Enabled(2338));
+    EXPECT_TRUE(Enabled(2344));
+    EXPECT_TRUE(Enabled(2345));
+    EXPECT_TRUE(Enabled(2347));
+    EXPECT_EQ(Shown(2340), L"22:00:00");
+    EXPECT_EQ(Shown(2341), L"02:30:00");
+    EXPECT_EQ(Item(2347)->GetText(), L"45");
+    EXPECT_EQ(Item(2349)->SendMessage(eLvmGetItemCount), 3); // and the empty row
+
+    // The empty last row holds no file to remove.
+    m_pDlg->SelectRow(2);
+    EXPECT_FALSE(Enabled(2344));
+    m_pDlg->SelectRow(0);
+    Click(2344);
+    ASSERT_EQ(m_data.GetFileCount(2), 1u);
+    EXPECT_EQ(m_data.GetEntry(2).m_files[0].GetPath().Text(), L"/t/b.ZEZ");
+    EXPECT_EQ(m_pDlg->GetActiveRow(), 0);
+    Click(2345);
+    EXPECT_EQ(m_data.GetFileCount(2), 1u);
+    EXPECT_EQ(PendingMessages(), std::vector<std::wstring>{CStr(2389u).Text()});
+
+    // Weekly: its weekday; leaving daily kept the daily entry's controls.
+    Click(2335);
+    EXPECT_TRUE(Enabled(2338));
+    EXPECT_FALSE(Enabled(2339));
+    EXPECT_FALSE(Enabled(2345));
+    Click(2336);
+    EXPECT_EQ(Shown(2340), L"22:00:00");
+    EXPECT_EQ(Item(2347)->GetText(), L"45");
+
+    Click(1);
+    m_pDlg = nullptr; // gone with its window
+    EXPECT_EQ(m_data.GetShownFrequency(), 2u);
+    EXPECT_EQ(SecondsOfDay(m_data.GetEntry(2).m_tEnd), 2 * 3600 + 30 * 60);
+    EXPECT_EQ(m_data.GetEntry(2).m_wCountdown, 45u);
+    EXPECT_TRUE(m_data.IsAsk(2));
+    for (int i = 0; i < CUnitDiagSchedule::eEntryCount; ++i)
+        EXPECT_FALSE(m_data.IsStarted(i)) << i;
+}
