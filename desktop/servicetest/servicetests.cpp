@@ -5,11 +5,13 @@
 #include "instrumentsystembase.h"
 #include "probdiag.h"
 #include "reportfilecommands.h"
+#include "schedstart.h"
 #include "scranlstep.h"
 #include "scrcontroller.h"
 #include "scrfamily.h"
 #include "scrlogmonitor.h"
 #include "scrsample.h"
+#include "scrschedule.h"
 #include "scrstepeditors.h"
 
 namespace
@@ -31,6 +33,9 @@ void InstallServiceTests()
     SetFrameSamples(&WrapFrameSamples(GetFrameSamples()));
     SetProblemDiagnosticsFactory(&MakeProblemDiagnostics);
     SetServiceControllersMaker(&MakeServiceTestRunControllers);
+    SetDiagScheduleFactory(&MakeDiagSchedule);
+    SetScheduledResultMaker(&MakeScheduledResult);
+    SetSchedDiagControllerFactory(&MakeSchedDiagController);
 }
 
 void ShutDownServiceTests()

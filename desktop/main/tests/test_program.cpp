@@ -1867,10 +1867,7 @@ TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
     static std::map<std::string, char const*> const s_notYet = {
         {"CDirAttrCache::SetMessagePump",
          "a folder walk that pumps the window messages, guarded against the cache's re-entry"},
-        {"SetDiagScheduleFactory", "the service tests' diagnostic schedule"},
         {"SetFrameUserReports", "the user-defined script reports"},
-        {"SetSchedDiagControllerFactory", "the service tests' scheduled diagnostics"},
-        {"SetScheduledResultMaker", "the service tests' result documents"},
         {"SetServiceTestReports", "the service tests' reports"},
     };
     std::filesystem::path const program = PrepareDemoUnit(1);

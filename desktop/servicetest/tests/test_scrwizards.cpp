@@ -13,6 +13,7 @@
 #include "scranalysiscond.h"
 #include "scranlscript.h"
 #include "scranlstep.h"
+#include "scrcontroller.h"
 #include "scrrunview.h"
 #include "scrsample.h"
 #include "scrsampleinfo.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -411,4 +413,28 @@ TEST_F(CSchedDiagWizardTest, RunsOneThatCannotBeSkippedAndAConfirmedCancelEndsTh
     EXPECT_EQ(wizard.GetStateId(), CServiceTestWizard::eEndedState);
     EXPECT_FALSE(pUnit->IsBusy());
     EXPECT_EQ(Sent(CScrCommTransportBase::eRunProgram), 0u);
+}
+
+// A scheduled start's result documents: each a copy of its template under the next free name
+// of the serial in the entry's folder; a template that does not open gives none.
+TEST_F(CUserDiagnosticTest, AScheduledResultIsTheTemplateUnderTheNextFreeNameInTheFolder)
+{
+    CFileSpec const templateFile = Path(L"diag.ZEZ");
+    {
+        CScrSample doc(0, &m_Manager, templateFile, 4, false);
+        doc.GetConditions().GetScript().InsertStep(std::make_unique<CScrAnlCommentStep>(), 0);
+        doc.GetInfo().m_sShortText = L"d";
+        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
+        ASSERT_EQ(doc.Save(templateFile), 1);
+    }
+    std::filesystem::create_directories(ToAnsi(m_Dir.Folder() + L"Daily"));
+    CStr const sFolder(m_Dir.Folder() + L"Daily/");
+    CFileSpec const first = MakeScheduledResult(templateFile, 0, CStr(L"SN42"), sFolder);
+    CFileSpec const second = MakeScheduledResult(templateFile, 0, CStr(L"SN42"), sFolder);
+    EXPECT_EQ(first.GetPath().Text(), sFolder.Text() + L"dSN4200000.ZEZ");
+    EXPECT_EQ(second.GetPath().Text(), sFolder.Text() + L"dSN4200001.ZEZ");
+    CScrSample result(0, &m_Manager, second, 3, false);
+    ASSERT_TRUE(result.IsOpened());
+    EXPECT_EQ(result.GetConditions().GetScript().GetCount(), 1u);
+    EXPECT_TRUE(MakeScheduledResult(Path(L"none.ZEZ"), 0, CStr(L"SN42"), sFolder).IsEmpty());
 }
