@@ -128,6 +128,10 @@ bool CScrSchedDiagDlg::OnInitDialog()
                                reinterpret_cast<TLParam>(&column));
         }
     }
+    // The first template is offered; the last entry is the browse entry.
+    m_pTemplates->Refresh();
+    if (m_pTemplates->GetCurSel() < 0 && m_pTemplates->GetCount() > 1)
+        m_pTemplates->SetSelection(0, true);
     LoadEntry();
     return true;
 }

@@ -142,12 +142,16 @@ TEST_F(CScheduleZone, TheFileKeepsTheScheduleAndAnUnreadableOneTellsOnceAndGives
         data.SetStarted(2, true);
         data.SetWeekday(4);
         ASSERT_TRUE(data.Save());
+        // Saved again, as a start marks its entry.
+        data.SetStarted(3, true);
+        ASSERT_TRUE(data.Save());
     }
     {
         CFileManager manager(CStr(L"4175"), true);
         CScrScheduleDiagnosticData data(&manager, path, 0);
         EXPECT_EQ(data.GetFileCount(2), 1u);
         EXPECT_TRUE(data.IsStarted(2));
+        EXPECT_TRUE(data.IsStarted(3));
         EXPECT_EQ(data.GetWeekday(), 4u);
     }
     EXPECT_EQ(CLogger::Instance().GetPending().size(), 0u);
