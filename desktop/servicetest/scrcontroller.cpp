@@ -8,6 +8,8 @@
 #include "manualcontrolview.h"
 #include "schedstart.h"
 #include "scrfamily.h"
+#include "scrsample.h"
+#include "scrscheddiag.h"
 #include "scrwizard.h"
 #include "scrwndstatus.h"
 #include "wizardheader.h"
@@ -23,6 +25,8 @@ SInstrumentWindowKind const g_ServiceTestDegasWindowKind = {13,   0,    L"Servic
                                                             2170, 2007, 2639};
 SInstrumentWindowKind const g_ServiceTestUserDiagWindowKind = {12,   0,    L"ServiceTestUserDiag",
                                                                2193, 2007, 2639};
+SInstrumentWindowKind const g_ServiceTestUserSchedDiagWindowKind = {
+    65535, 0, L"ServiceTestUserSchedDiag", 2193, 2007, 2639};
 
 namespace
 {
@@ -49,6 +53,8 @@ std::unique_ptr<CServiceTestWizard> MakeWizard(int iKind, CInstrumentSystem4170&
         return std::make_unique<CServiceTestDegasWizard>(pChannel, pLog, std::move(pUnit));
     case CServiceTestController::eUserDiag:
         return std::make_unique<CUserDiagWizard>(pChannel, pLog, std::move(pUnit));
+    case CServiceTestController::eSchedDiag:
+        return std::make_unique<CSchedDiagWizard>(pChannel, pLog, std::move(pUnit));
     default:
         return std::make_unique<CServiceTestWizard>(iKind, pChannel, pLog, std::move(pUnit), true);
     }
@@ -65,6 +71,8 @@ SInstrumentWindowKind const* CServiceTestController::GetWindowKind(int iKind)
         return &g_ServiceTestDegasWindowKind;
     case eUserDiag:
         return &g_ServiceTestUserDiagWindowKind;
+    case eSchedDiag:
+        return &g_ServiceTestUserSchedDiagWindowKind;
     default:
         return nullptr;
     }
@@ -150,8 +158,12 @@ void CServiceTestController::UpdateCommand(unsigned int uCommand)
 {
     CServiceTestWizard const* pWizard = GetServiceWizard();
     bool const fReady = !m_pUnit->IsBusy() || (pWizard && pWizard->IsActive());
-    bool const fEnable = m_iKind == eUserDiag ? fReady && m_fDocumentsExist
-                                              : fReady && CDefaults::Instance().IsServiceMode();
+    bool const fDiagnostic = m_iKind == eUserDiag || m_iKind == eSchedDiag;
+    bool const fEnable =
+        fDiagnostic ? fReady && m_fDocumentsExist : fReady && CDefaults::Instance().IsServiceMode();
+    // The scheduled diagnostic has no command of its own: it stands for the schedule's.
+    if (m_iKind == eSchedDiag && m_pUnit)
+        uCommand = static_cast<unsigned int>(m_pUnit->GetIdBase()) + eScheduleCommandOffset;
     if (zMenu* pMenu = CUnitMenuHost::Instance().GetMenu())
         pMenu->EnableMenuItem(uCommand, fEnable);
 }
@@ -260,4 +272,33 @@ void MakeServiceTestRunControllers(CInstrumentSystemBase& system)
         system.CreateServiceTestController(iKind, CServiceTestController::Create(system, iKind),
                                            nullptr);
     MakeServiceTestControllers(system);
+}
+
+SSchedDiagController MakeSchedDiagController(CInstrumentSystemBase& system)
+{
+    SSchedDiagController made;
+    std::shared_ptr<CServiceTestController> p =
+        CServiceTestController::Create(system, CServiceTestController::eSchedDiag);
+    if (!p)
+        return made;
+    made.m_pWizard = dynamic_cast<CSchedDiagWizard*>(p->GetServiceWizard());
+    made.m_pController = std::move(p);
+    return made;
+}
+
+CFileSpec MakeScheduledResult(CFileSpec const& templateFile, int iScriptType, CStr const& sSerial,
+                              CStr const& sFolder)
+{
+    // Opening a file that is not there would give an empty document.
+    if (!templateFile.FileExists())
+        return CFileSpec();
+    CScrSample document(static_cast<std::uint32_t>(iScriptType), GetDocumentFileManager(),
+                        templateFile, CCoordSubset::eModeReadOnly, false);
+    CFileSpec result;
+    std::uint16_t uwSequence = 0;
+    if (!document.IsOpened() ||
+        !BuildServiceTestFileName(document, result, uwSequence, sSerial, sFolder) ||
+        document.Save(result) != 1)
+        return CFileSpec();
+    return result;
 }

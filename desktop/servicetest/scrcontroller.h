@@ -1,7 +1,7 @@
 // CServiceTestController: one of a unit's service-test windows (service test, degasser test,
-// user diagnostic). It owns its kind's wizard through the base, decides when the unit's
-// command is offered (the tests only in service mode, the diagnostic only when a "*.ZEZ"
-// template exists) and makes the panes of its frame: the wizard, the unit's log and the
+// user diagnostic, scheduled diagnostics). It owns its kind's wizard through the base, decides when
+// the unit's command is offered (the tests only in service mode, the diagnostics only when a
+// "*.ZEZ" template exists) and makes the panes of its frame: the wizard, the unit's log and the
 // manual-control schematic, whose current control it remembers.
 //
 // CScrWindowFrame: the frame of a service-test run, at least 800 x 565, with its three steps
@@ -9,6 +9,7 @@
 #pragma once
 
 #include "analysiscontroller.h"
+#include "schedstart.h"
 #include "wizardframebase.h"
 
 #include <memory>
@@ -19,11 +20,11 @@ class CScrCommTransport;
 class CScrWndStatus;
 class CServiceTestWizard;
 
-// The window records of the kinds; those of the scheduled diagnostic belong to its own
-// controller.
+// The window records of the kinds; the scheduled diagnostic's has no command of its own.
 extern SInstrumentWindowKind const g_ServiceTestAnalysisWindowKind;
 extern SInstrumentWindowKind const g_ServiceTestDegasWindowKind;
 extern SInstrumentWindowKind const g_ServiceTestUserDiagWindowKind;
+extern SInstrumentWindowKind const g_ServiceTestUserSchedDiagWindowKind;
 
 class CServiceTestController : public CInstrumentControllerBase, public CManualControlObserver
 {
@@ -32,14 +33,16 @@ public:
     {
         eServiceTest = 0,
         eDegasTest = 1,
-        eUserDiag = 2
+        eUserDiag = 2,
+        eSchedDiag = 3
     };
     enum : int
     {
-        eTemplateKind = 5 // the file subsystem's data kind of diagnostic templates
+        eTemplateKind = 5, // the file subsystem's data kind of diagnostic templates
+        eScheduleCommandOffset = 20
     };
 
-    // Null when the system has no unit model or the kind is not one of the three.
+    // Null when the system has no unit model or the kind is not one of the four.
     static std::shared_ptr<CServiceTestController> Create(CInstrumentSystemBase& system, int iKind);
     ~CServiceTestController() override;
 
@@ -118,3 +121,9 @@ private:
 // The unit's service-test controllers, kinds 0-2 here and the scheduled diagnostic through
 // its factory; what start-up installs as the system's maker.
 void MakeServiceTestRunControllers(CInstrumentSystemBase& system);
+// The scheduled diagnostic's controller with its wizard (kind 3), for the system.
+SSchedDiagController MakeSchedDiagController(CInstrumentSystemBase& system);
+// A new result document made from a template (opened read-only) in the folder, named from the
+// serial; an empty path when the template does not open or the result cannot be written.
+CFileSpec MakeScheduledResult(CFileSpec const& templateFile, int iScriptType, CStr const& sSerial,
+                              CStr const& sFolder);

@@ -144,14 +144,17 @@ CServiceTestWizard::CServiceTestWizard(int iKind, CScrCommTransport* pChannel,
 {
     m_pReportDest->SetFile(CFileSpec());
     ChangeState(nullptr, eNoState, false);
+    // The scheduled series has transitions of its own.
     for (SWizardTransition const& t :
-         std::initializer_list<SWizardTransition>{{eNoState, eEventRepeat, eSelectState},
-                                                  {eSelectState, eEventClose, eNoState},
-                                                  {eSelectState, eEventForward, eRunState},
-                                                  {eRunState, eEventForward, eSelectState},
-                                                  {eRunState, eEventOther, eSelectState},
-                                                  {eRunState, eEventRepeat, eRunState},
-                                                  {eRunState, eEventClose, eNoState}})
+         iKind == eSchedDiag
+             ? std::initializer_list<SWizardTransition>{}
+             : std::initializer_list<SWizardTransition>{{eNoState, eEventRepeat, eSelectState},
+                                                        {eSelectState, eEventClose, eNoState},
+                                                        {eSelectState, eEventForward, eRunState},
+                                                        {eRunState, eEventForward, eSelectState},
+                                                        {eRunState, eEventOther, eSelectState},
+                                                        {eRunState, eEventRepeat, eRunState},
+                                                        {eRunState, eEventClose, eNoState}})
         AddTransition(t.m_nFrom, t.m_nEvent, t.m_nTo);
     if (fCreateNow)
         CreateSamplesList();
@@ -170,9 +173,13 @@ void CServiceTestWizard::CreateSamplesList()
     m_pSamples->Reset();
     Clear();
     // The unit's state file may hold only other wizards' parts: then this one starts cleared.
-    ConnectAndLoadIfStored(*this);
-    if (Reattach() && HasState())
-        HoldResumeLock(true);
+    // A scheduled series is never saved, so none is taken up.
+    if (m_iKind != eSchedDiag)
+    {
+        ConnectAndLoadIfStored(*this);
+        if (Reattach() && HasState())
+            HoldResumeLock(true);
+    }
     m_fLoading = false;
     Refresh();
 }
@@ -269,7 +276,7 @@ void CServiceTestWizard::Refresh()
 {
     // A run read back waits for the channel's first status unsaved: its record stays as read.
     CServiceTestAnalysisState const* pRun = GetRunState();
-    if (m_fLoading || (pRun && pRun->IsAwaitingStatus()))
+    if (m_fLoading || m_iKind == eSchedDiag || (pRun && pRun->IsAwaitingStatus()))
         return;
     CCoordSubset::Save(CFileSpec());
     CommitIfWritable();
@@ -348,27 +355,35 @@ CWizzardState* CServiceTestWizard::CreateState(std::int16_t nId)
         pState = new CServiceTestSelectSamplesState(*this, m_pSamples, m_pUnit);
         break;
     case eRunState:
-        if (m_pSamples)
-        {
-            CServiceTestAnalysisState::SHooks hooks;
-            hooks.m_fnEvent = [this](int iEvent) { OnEvent(iEvent); };
-            hooks.m_fnCloseReports = [this]
-            {
-                if (CServiceTestAnalysisState* p = GetRunState())
-                    if (auto* pRunView = dynamic_cast<CServiceTestAnalysisStateView*>(p->GetView()))
-                        pRunView->ClosePanes();
-            };
-            auto* pRun =
-                new CServiceTestAnalysisState(this, m_pUnit, m_pChannel, m_pLogMonitor, m_pSamples,
-                                              m_iKind, m_pReportDest.get(), std::move(hooks));
-            pRun->SetPromptPanel(m_pPromptPanel);
-            pState = pRun;
-        }
+        pState = CreateRunState(nullptr);
         break;
     default:
         break;
     }
     SetupButtons(nId);
+    return pState;
+}
+
+CWizzardState* CServiceTestWizard::CreateRunState(std::function<void()> fnStartNext)
+{
+    CWizzardState* pState = nullptr;
+    if (m_pSamples)
+    {
+        CServiceTestAnalysisState::SHooks hooks;
+        hooks.m_fnStartNext = std::move(fnStartNext);
+        hooks.m_fnEvent = [this](int iEvent) { OnEvent(iEvent); };
+        hooks.m_fnCloseReports = [this]
+        {
+            if (CServiceTestAnalysisState* p = GetRunState())
+                if (auto* pRunView = dynamic_cast<CServiceTestAnalysisStateView*>(p->GetView()))
+                    pRunView->ClosePanes();
+        };
+        auto* pRun =
+            new CServiceTestAnalysisState(this, m_pUnit, m_pChannel, m_pLogMonitor, m_pSamples,
+                                          m_iKind, m_pReportDest.get(), std::move(hooks));
+        pRun->SetPromptPanel(m_pPromptPanel);
+        pState = pRun;
+    }
     return pState;
 }
 

@@ -14,6 +14,7 @@
 #include "wizzardstate.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CInstConfigBase;
@@ -149,6 +150,10 @@ public:
     bool IsLoading() const { return m_fLoading; }
     // The run state while state 2 is current, else null.
     CServiceTestAnalysisState* GetRunState() const;
+
+protected:
+    // The run of the document in slot 0; fnStartNext: what its end starts (a scheduled run).
+    CWizzardState* CreateRunState(std::function<void()> fnStartNext);
 
 private:
     void HoldResumeLock(bool fHold);

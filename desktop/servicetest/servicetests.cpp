@@ -7,11 +7,13 @@
 #include "probdiag.h"
 #include "reportfilecommands.h"
 #include "reportmodel.h"
+#include "schedstart.h"
 #include "scranlstep.h"
 #include "scrcontroller.h"
 #include "scrfamily.h"
 #include "scrlogmonitor.h"
 #include "scrsample.h"
+#include "scrschedule.h"
 #include "scrstepeditors.h"
 
 namespace
@@ -58,6 +60,9 @@ void InstallServiceTests()
     SetFrameSamples(&WrapFrameSamples(GetFrameSamples()));
     SetProblemDiagnosticsFactory(&MakeProblemDiagnostics);
     SetServiceControllersMaker(&MakeServiceTestRunControllers);
+    SetDiagScheduleFactory(&MakeDiagSchedule);
+    SetScheduledResultMaker(&MakeScheduledResult);
+    SetSchedDiagControllerFactory(&MakeSchedDiagController);
 }
 
 void ShutDownServiceTests()

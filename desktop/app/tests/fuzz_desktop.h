@@ -23,6 +23,7 @@
 //  22  a service-test run's monitor record
 //  23  the problem-diagnostic texts of a unit
 //  24  a report script file's bytes decoded into its text
+//  25  the diagnostic schedule of a unit
 //  26  a picture file (enhanced metafile) an image pane plays
 // (desktop/instrument/tests/fuzz_instrumentlink.cpp, desktop/document/selector/tests/
 // fuzz_shelllibrary.cpp, desktop/samples/tests/fuzz_sampleparts.cpp,

@@ -2031,10 +2031,7 @@ TEST_F(CProgramTest, InstallsEveryHookOfItsLibrariesAtStartUp)
     static std::map<std::string, char const*> const s_notYet = {
         {"CDirAttrCache::SetMessagePump",
          "a folder walk that pumps the window messages, guarded against the cache's re-entry"},
-        {"SetDiagScheduleFactory", "the service tests' diagnostic schedule"},
         {"SetFrameUserReports", "the user-defined script reports"},
-        {"SetSchedDiagControllerFactory", "the service tests' scheduled diagnostics"},
-        {"SetScheduledResultMaker", "the service tests' result documents"},
     };
     std::filesystem::path const program = PrepareDemoUnit(1);
     ASSERT_FALSE(program.empty());
@@ -3308,3 +3305,79 @@ TEST_F(CProgramTest, TheUnitMenuReportsAServiceTestDocumentWithItsSummaryPage)
         EXPECT_NE(sText.find(sHeading), std::string::npos) << sHeading << "\n" << sText;
 }
 } // namespace
+
+// Unit 1's Diagnostic Schedule by keys: the daily entry with a window over the whole day and
+// the template; OK saves it, and the entry, due at once, offers its countdown. Skipped, the
+// schedule's file holds the template and the started entry, the daily results folder is
+// there and nothing ran; accepted, the result document is written in the daily folder and
+// the scheduled diagnostic's frame runs it, the unit busy.
+TEST_F(CProgramTest, TheUnitMenuEditsTheDiagnosticScheduleByKeys)
+{
+    for (bool const fAccept : {false, true})
+    {
+        SCOPED_TRACE(fAccept ? "accepted" : "skipped");
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::filesystem::path const program = PrepareDemoUnit(1);
+        ASSERT_FALSE(program.empty());
+        ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--file",
+                       (m_dir / "service" / "template" / "LEAK.ZEZ").string()},
+                      {}),
+                  0);
+        std::filesystem::path const out = m_dir / "out.txt";
+        std::filesystem::path const messages = m_dir / "messages.txt";
+        std::string const sKeys =
+            "click=2336,click=2341,left,left,left,2,3,5,9,5,9,click=2343,click=1,click=" +
+            std::string(fAccept ? "1,started" : "2");
+        ASSERT_EQ(Run({program.string(), "--units-report", (m_dir / "units.txt").string(),
+                       "--answer-messages", messages.string(), "--unit-command", "4020",
+                       "--keys-after", "50", sKeys},
+                      {"QT_QPA_PLATFORM=offscreen"}, out),
+                  0)
+            << ReadFile(out);
+        EXPECT_EQ(ReadFile(messages), "");
+        std::string const sReport = ReadFile(m_dir / "units.txt");
+        EXPECT_NE(sReport.find("item 4020 enabled " + ProgramText(30989) + "\n"),
+                  std::string::npos);
+        std::vector<std::filesystem::path> schedules, results;
+        bool fDaily = false;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(m_dir))
+        {
+            if (entry.path().filename().string().rfind("scheddiagtests", 0) == 0)
+                schedules.push_back(entry.path());
+            if (entry.path().extension() == ".ZEZ" &&
+                entry.path().parent_path().filename() == ProgramText(2802))
+                results.push_back(entry.path());
+            fDaily =
+                fDaily || (entry.is_directory() && entry.path().filename() == ProgramText(2802));
+        }
+        EXPECT_TRUE(fDaily);
+        ASSERT_EQ(schedules.size(), 1u) << ReadFile(out);
+        std::string const sSchedule = ReadFile(schedules[0]);
+        std::string sName;
+        for (char c : std::string("LEAK.ZEZ"))
+            sName += std::string{c, '\0'};
+        // The template's path, then the entry's ask flag, countdown and started flag (the
+        // last record written: the container may keep an earlier one in its free space).
+        std::size_t const iName = sSchedule.rfind(sName);
+        ASSERT_NE(iName, std::string::npos) << ReadFile(out);
+        ASSERT_GE(sSchedule.size(), iName + sName.size() + 8);
+        EXPECT_EQ(sSchedule.substr(iName + sName.size(), 8),
+                  std::string("\0\0\0\0\x0f\0\x01\0", 8));
+        if (fAccept)
+        {
+            ASSERT_EQ(results.size(), 1u) << ReadFile(out);
+            EXPECT_TRUE(std::regex_match(results[0].filename().string(),
+                                         std::regex(R"(abcDemo\d{5}\.ZEZ)")))
+                << results[0];
+            EXPECT_NE(sReport.find("window ServiceTestUserSchedDiag "), std::string::npos)
+                << sReport;
+            EXPECT_NE(sReport.find("busy 0 1"), std::string::npos);
+        }
+        else
+        {
+            EXPECT_TRUE(results.empty());
+            EXPECT_NE(sReport.find("busy 0 0"), std::string::npos);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // The service-test wizards: the check that keeps a script from being sent, the split of the
-// run view and its panes, and a user diagnostic's result documents made from a template.
+// run view and its panes, a user diagnostic's result documents made from a template, a run taken up
+// after a restart, and a scheduled series (skipped, run, cancelled).
 #include "appmainwnd.h"
 #include "filemanager.h"
 #include "instconfigbase.h"
@@ -7,27 +8,33 @@
 #include "linkharness.h"
 #include "mainframe.h"
 #include "reportdest.h"
+#include "resources.h"
 #include "sampleinformation.h"
 #include "scranalysiscond.h"
 #include "scranlscript.h"
 #include "scranlstep.h"
+#include "scrcontroller.h"
 #include "scrreportopt.h"
 #include "scrrptviews.h"
 #include "scrrunview.h"
 #include "scrsample.h"
 #include "scrsampleinfo.h"
+#include "scrscheddiag.h"
 #include "scrselectstate.h"
 #include "scrstatitems.h"
 #include "scrsummary.h"
 #include "scrwizard.h"
 #include "servicetestanalysisstate.h"
 #include "tempdir.h"
+#include "tm1shot.h"
+#include "tmtimer.h"
 #include "viewframe.h"
 #include "winmodel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -366,4 +373,161 @@ TEST_F(CServiceTestRunViewPanes, ShowTheChosenEntriesOfTheChosenCollection)
     }
     model.DestroyWindow(pFrame->GetSafeWnd()->GetHandle());
     SetAppMainWnd(nullptr);
+}
+
+namespace
+{
+std::uint32_t g_ulTimerMs = 1000;
+std::uint32_t TimerClock()
+{
+    return g_ulTimerMs;
+}
+
+// A scheduled series on the test's timer clock, with the program's dialogs; the operator's
+// answers come from the modal loop's idle work.
+class CSchedDiagWizardTest : public CServiceTestWizardRunTest
+{
+protected:
+    CSchedDiagWizardTest()
+    {
+        CWinModel::SResourceSource source;
+        source.m_pfnFindString = &FindResourceString;
+        source.m_pfnFindDialog = &FindDialogResource;
+        m_model.SetResourceSource(source);
+        SetAppMainWnd(m_pMain);
+        SetTimeSource(&TimerClock);
+        m_iIdle = m_model.AddIdleHandler([this](int) { return Answer(); });
+    }
+    ~CSchedDiagWizardTest() override
+    {
+        m_model.RemoveIdleHandler(m_iIdle);
+        SetTimeSource(nullptr);
+        SetAppMainWnd(nullptr);
+    }
+    CFileSpec Document(std::wstring const& sName, bool fSkippable)
+    {
+        CFileSpec const path = Path(sName);
+        CScrSample doc(0, &m_Manager, path, 4, false);
+        doc.GetConditions().GetScript().InsertStep(std::make_unique<CScrAnlCommentStep>(), 0);
+        doc.GetInfo().m_wSkippable = fSkippable ? 1 : 0;
+        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
+        EXPECT_EQ(doc.Save(path), 1);
+        return path;
+    }
+    CWnd* Question() const
+    {
+        for (TWndHandle h : m_model.GetTopLevelWindows())
+            if (CWnd* p = m_model.FromHandle(h); p && p != m_pMain && p->GetDlgItem(1007))
+                return p;
+        return nullptr;
+    }
+    // Each question in turn: its text kept, then Cancel pressed or the countdown let run out.
+    bool Answer()
+    {
+        CWnd* pQuestion = Question();
+        if (!pQuestion || m_answers.empty())
+            return false;
+        m_asAsked.push_back(pQuestion->GetDlgItem(1007)->GetText());
+        bool const fWait = m_answers.front();
+        m_answers.erase(m_answers.begin());
+        if (fWait)
+        {
+            g_ulTimerMs += 60000 - 1;
+            CTimeOneShot::Tick();
+            // Not yet: a minute is the countdown.
+            EXPECT_EQ(Question(), pQuestion);
+            g_ulTimerMs += 1;
+            CTimeOneShot::Tick();
+        }
+        else
+            pQuestion->GetDlgItem(2)->SendMessage(eBmClick);
+        return false;
+    }
+
+    int m_iIdle = 0;
+    std::vector<bool> m_answers; // true: nobody answers
+    std::vector<std::wstring> m_asAsked;
+};
+} // namespace
+
+// Skippable diagnostics with the ask flag: one skipped on Cancel, one when nobody answered in
+// its minute; with the flag clear one is skipped unasked; then the series ends and lets the
+// unit go.
+TEST_F(CSchedDiagWizardTest, SkipsASkippableDiagnosticOnCancelOrWhenTheCountdownRunsOut)
+{
+    auto pUnit = std::make_shared<CTestUnit>(Path(L"SN42.sst"));
+    CSchedDiagWizard wizard(nullptr, nullptr, pUnit);
+    CFileSpec const a = Document(L"a.ZEZ", true);
+    CFileSpec const b = Document(L"b.ZEZ", true);
+    wizard.SetSchedule({a, b});
+    wizard.SetAsk(1);
+    wizard.SetCountdown(1);
+    m_answers = {false, true};
+    wizard.Start();
+    ASSERT_EQ(m_asAsked.size(), 2u);
+    EXPECT_NE(m_asAsked[0].find(a.GetPath().Text() + L"\n"), std::wstring::npos);
+    EXPECT_NE(m_asAsked[1].find(b.GetPath().Text()), std::wstring::npos);
+    EXPECT_EQ(Question(), nullptr);
+    EXPECT_EQ(wizard.GetStateId(), CServiceTestWizard::eEndedState);
+    EXPECT_FALSE(pUnit->IsBusy());
+    EXPECT_EQ(wizard.GetSamples()->GetScrSample(0), nullptr);
+    EXPECT_EQ(Sent(CScrCommTransportBase::eRunProgram), 0u);
+
+    m_asAsked.clear();
+    wizard.SetSchedule({Document(L"c.ZEZ", true)});
+    wizard.SetAsk(0);
+    wizard.Start();
+    EXPECT_TRUE(m_asAsked.empty());
+    EXPECT_EQ(wizard.GetStateId(), CServiceTestWizard::eEndedState);
+    EXPECT_FALSE(pUnit->IsBusy());
+}
+
+// A diagnostic that cannot be skipped runs at once; a cancel the operator confirmed in it (the
+// prompt panel sets the stop flag) ends the series when the run ends: the next document does
+// not run.
+TEST_F(CSchedDiagWizardTest, RunsOneThatCannotBeSkippedAndAConfirmedCancelEndsTheSeries)
+{
+    auto pChannel = std::make_shared<CScrCommTransport>(&m_Link, ciWizardChannel - 4);
+    auto pUnit = std::make_shared<CTestUnit>(Path(L"SN42.sst"));
+    CSchedDiagWizard wizard(pChannel.get(), nullptr, pUnit);
+    CFileSpec const first = Document(L"first.ZEZ", false);
+    wizard.SetSchedule({first, Document(L"second.ZEZ", false)});
+    wizard.Start();
+    ASSERT_TRUE(wizard.IsRunState());
+    EXPECT_TRUE(pUnit->IsBusy());
+    ASSERT_NE(wizard.GetSamples()->GetScrSample(0), nullptr);
+    EXPECT_EQ(wizard.GetSamples()->GetScrSample(0)->GetFileSpec(), first);
+    EXPECT_EQ(Sent(CScrCommTransportBase::eRunProgram), 1u);
+    EXPECT_EQ(wizard.GetSchedule().size(), 1u);
+
+    wizard.GetSamples()->SetOneValue(1);
+    // What the run's end does.
+    wizard.Start();
+    EXPECT_EQ(wizard.GetStateId(), CServiceTestWizard::eEndedState);
+    EXPECT_FALSE(pUnit->IsBusy());
+    EXPECT_EQ(Sent(CScrCommTransportBase::eRunProgram), 0u);
+}
+
+// A scheduled start's result documents: each a copy of its template under the next free name
+// of the serial in the entry's folder; a template that does not open gives none.
+TEST_F(CUserDiagnosticTest, AScheduledResultIsTheTemplateUnderTheNextFreeNameInTheFolder)
+{
+    CFileSpec const templateFile = Path(L"diag.ZEZ");
+    {
+        CScrSample doc(0, &m_Manager, templateFile, 4, false);
+        doc.GetConditions().GetScript().InsertStep(std::make_unique<CScrAnlCommentStep>(), 0);
+        doc.GetInfo().m_sShortText = L"d";
+        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
+        ASSERT_EQ(doc.Save(templateFile), 1);
+    }
+    std::filesystem::create_directories(ToAnsi(m_Dir.Folder() + L"Daily"));
+    CStr const sFolder(m_Dir.Folder() + L"Daily/");
+    CFileSpec const first = MakeScheduledResult(templateFile, 0, CStr(L"SN42"), sFolder);
+    CFileSpec const second = MakeScheduledResult(templateFile, 0, CStr(L"SN42"), sFolder);
+    EXPECT_EQ(first.GetPath().Text(), sFolder.Text() + L"dSN4200000.ZEZ");
+    EXPECT_EQ(second.GetPath().Text(), sFolder.Text() + L"dSN4200001.ZEZ");
+    CScrSample result(0, &m_Manager, second, 3, false);
+    ASSERT_TRUE(result.IsOpened());
+    EXPECT_EQ(result.GetConditions().GetScript().GetCount(), 1u);
+    EXPECT_TRUE(MakeScheduledResult(Path(L"none.ZEZ"), 0, CStr(L"SN42"), sFolder).IsEmpty());
 }

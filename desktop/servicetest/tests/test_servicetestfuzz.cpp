@@ -14,3 +14,8 @@ TEST(ServiceTestFuzz, ProblemDiagnosticCorpusReplays)
 {
     EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {23}), 2u); // the seeds
 }
+
+TEST(ServiceTestFuzz, ScheduleCorpusReplays)
+{
+    EXPECT_GE(TDesktopFuzzTrials::Replay(VTR_FUZZ_CORPORA_desktop, {25}), 3u); // the seeds
+}
