@@ -1,6 +1,6 @@
 // The service-test wizards: the check that keeps a script from being sent, the split of the
-// run view and its panes, a user diagnostic's result documents made from a template, a run taken up
-// after a restart, and a scheduled series (skipped, run, cancelled).
+// run view and its panes, a user diagnostic's result documents made from a template, a run
+// taken up after a restart, and a scheduled series (skipped, run, cancelled).
 #include "appmainwnd.h"
 #include "filemanager.h"
 #include "instconfigbase.h"
