@@ -146,8 +146,15 @@ TEST_F(CQtDriverTest, AClickByIdReachesAWindowBelowTheActiveOne)
                 ++iClicks;
         });
     std::string sReceiver;
-    ASSERT_TRUE(QtSystem().PressKeysAfter(
-        1, {"click=1025"}, [&](std::string const&, std::string const& s) { sReceiver = s; }));
+    ASSERT_TRUE(QtSystem().PressKeysAfter(1, {"click=1025"},
+                                          [&](std::string const&, std::string const& s)
+                                          {
+                                              sReceiver = s;
+                                              // Wakes the model's wait when nothing was clicked.
+                                              SInputEvent e;
+                                              e.m_eKind = SInputEvent::eCall;
+                                              QtDriver().QueueInput(e);
+                                          }));
     EXPECT_TRUE(m_model.RunUntil([&] { return !sReceiver.empty(); }));
     EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
     EXPECT_EQ(sReceiver, "window: Below");
