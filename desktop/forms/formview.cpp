@@ -74,6 +74,9 @@ void CVXFormView::CreateControls()
     TFontHandle const hFont = model.FindOrCreateFont(font);
     TWndHandle const hView = pWnd->GetHandle();
     pWnd->SendMessage(eWmSetFont, hFont, 0);
+    // The caption names the view's tab and a sub-frame's title.
+    if (!tmpl.m_sCaption.empty() && pWnd->GetText().empty())
+        pWnd->SetWindowText(tmpl.m_sCaption);
     // In template order at the bottom of the z-order: the template is the tab order.
     model.CreateTemplateControls(hView, tmpl, font, hFont);
 }

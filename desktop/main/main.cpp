@@ -46,7 +46,8 @@
 //                       as a person would, the first after MS milliseconds and each next
 //                       one MS later, into an open menu, a message box or the focus; prints
 //                       "key KEY: RECEIVER" for each. "click=ID" clicks the control ID of the
-//                       active window with the mouse, once it is there and enabled (an edit
+//                       active window (or of one that a modeless window lies above) with
+//                       the mouse, once it is there and enabled (an edit
 //                       with a browse button on its button); "focus=ID" waits until the
 //                       control ID has the keyboard; "rclick" right-clicks the middle of the
 //                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left

@@ -225,8 +225,11 @@ bool CContainer::BuildPage(bool fResize)
     if (Editor* p = GetCurrentEditor())
         SetActiveView(p);
     FillPageCombo();
-    bool const fKindChanged =
-        m_nShownPage < 0 || IsReportPage(m_nShownPage) != IsReportPage(m_nPage);
+    // Another editor page has editors of its own size (and the full page its tabs); report
+    // pages share one size.
+    bool const fKindChanged = m_nShownPage < 0 ||
+                              IsReportPage(m_nShownPage) != IsReportPage(m_nPage) ||
+                              (!IsReportPage(m_nPage) && m_nShownPage != m_nPage);
     bool fHintDiffers = false;
     if (m_fnSizeHint && GetWnd())
         fHintDiffers = m_fnSizeHint().Width() != GetWnd()->GetClientRect().Width() ||
@@ -444,7 +447,11 @@ void CContainer::PlaceChildren(int iWidth, int iHeight)
     {
         m_nTabHeight = m_pTabs->GetTabHeight() + 4;
         if (CWnd* p = m_pTabs->GetWnd())
+        {
             p->MoveWindow(SRect{0, 0, iWidth, m_nTabHeight});
+            // Made under a frame already shown, the control would stay hidden.
+            p->ShowWindow(true);
+        }
     }
     int const iStripTop = iHeight - m_nStripHeight;
     if (m_pStrip && m_pStrip->GetWnd())

@@ -316,6 +316,15 @@ TEST_F(CFormViewsTest, AnUnmeasurableTemplatePostsItsMessageAndGivesAnEmptyView)
     EXPECT_EQ(pMeasured->GetWnd()->GetRect(), (SRect{0, 0, 180, 39}));
 }
 
+TEST_F(CFormViewsTest, AViewIsNamedByItsTemplatesCaption)
+{
+    // The name a tab over the view shows.
+    CTestFrame* pFrame = NewFrame();
+    auto* pView = new CVXFormView(pFrame, 601, SRect{0, 0, 300, 60});
+    EXPECT_EQ(pView->GetWindowText().Text(), m_model.LoadString(28));
+    EXPECT_EQ(pView->GetWnd()->GetStyle() & eWsCaption, 0u);
+}
+
 TEST_F(CFormViewsTest, AButtonBarPlacesItsKindsFromBothEdges)
 {
     struct SCase

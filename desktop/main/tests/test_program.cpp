@@ -3254,14 +3254,8 @@ TEST_F(CProgramTest, TheUnitMenuReportsAServiceTestDocumentWithItsSummaryPage)
         return v;
     };
 
-    // The other document first: while the demo unit has no calibration file on the computer
-    // (a fresh installation's first run), the bar's Save As is never found by its click.
-    ASSERT_EQ(report(TypedIntoTheSelector("other.zez")), 0) << ReadFile(out);
-    std::string sOpenError = ProgramText(2061);
-    sOpenError = sOpenError.substr(0, sOpenError.find('%'));
-    EXPECT_EQ(ReadFile(messages).rfind(sOpenError, 0), 0u) << ReadFile(messages);
-    EXPECT_TRUE(tabs().empty()) << ReadFile(units);
-
+    // A fresh installation's first run: the demo unit's calibration comes to the computer,
+    // and its posted message lies over the report window while the bar's Save As is clicked.
     ASSERT_EQ(
         report(TypedIntoTheSelector("run.zez") + ",click=1025," + TypedIntoTheSelector("run.pdf")),
         0)
@@ -3303,6 +3297,12 @@ TEST_F(CProgramTest, TheUnitMenuReportsAServiceTestDocumentWithItsSummaryPage)
           std::string("Pressure spread"), ProgramText(CSampleLog::GetLogTableTitleId()),
           std::string("Run started"), std::string("Run summary")})
         EXPECT_NE(sText.find(sHeading), std::string::npos) << sHeading << "\n" << sText;
+
+    ASSERT_EQ(report(TypedIntoTheSelector("other.zez")), 0) << ReadFile(out);
+    std::string sOpenError = ProgramText(2061);
+    sOpenError = sOpenError.substr(0, sOpenError.find('%'));
+    EXPECT_EQ(ReadFile(messages).rfind(sOpenError, 0), 0u) << ReadFile(messages);
+    EXPECT_TRUE(tabs().empty()) << ReadFile(units);
 }
 } // namespace
 

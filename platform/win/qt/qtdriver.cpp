@@ -1483,7 +1483,18 @@ CWnd* CQtDriver::ClickableControl(int iId) const
             }
         return nullptr;
     };
-    return pActive && pActive->IsEnabled() ? find(*pActive) : nullptr;
+    if (CWnd* p = pActive && pActive->IsEnabled() ? find(*pActive) : nullptr)
+        return p;
+    // A person clicks into another window as well, one that a modeless window (a posted
+    // message) lies above; not while a modal one holds the input.
+    if (!m_pModel || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return nullptr;
+    for (TWndHandle h : m_pModel->GetTopLevelWindows())
+        if (CWnd* pTop = m_pModel->FromHandle(h);
+            pTop && pTop != pActive && pTop->IsWindowVisible() && pTop->IsEnabled())
+            if (CWnd* p = find(*pTop))
+                return p;
+    return nullptr;
 }
 
 bool CQtDriver::WaitedEnough(SKeyPress& key)

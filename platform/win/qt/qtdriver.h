@@ -141,7 +141,8 @@ public:
     void PressKeysAfter(int iDelayMs, std::vector<SKeyPress> keys,
                         std::function<void(std::string const&, std::string const&)> fnPressed);
     // The visible, enabled control with the id in the active window (its first in z-order
-    // at each level), or null.
+    // at each level), else in the first other enabled top-level window that has one while
+    // no modal window is up, or null.
     CWnd* ClickableControl(int iId) const;
     // Clicks the key's control once it can take the click; false while it is still waited
     // for. sReceiver says what was clicked.

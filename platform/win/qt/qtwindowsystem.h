@@ -40,7 +40,8 @@ public:
     // same delay later, into what takes keys then (an open menu, a message box, the focus):
     // "alt+f", "ctrl+l", "x", "return", "escape", "tab", "space", "period", "up", "down", "f1"
     // to "f12". "click=ID" clicks that control of the active window with the mouse instead,
-    // once it is shown and enabled there (asked again each delay, at most a minute).
+    // once it is shown and enabled there, or of another window a modeless one lies above
+    // (asked again each delay, at most a minute).
     // A name of waits presses nothing: the keys after it wait until its condition holds
     // (asked again each delay, at most a minute).
     // fnPressed hears each key with a description of what received it ("menu", "message box: TEXT",

@@ -82,6 +82,37 @@ TEST_F(DocumentFrame, StandsOnTheFullPageWithTabsStripAndPageCombo)
     EXPECT_TRUE(m_main.m_frames.empty());
 }
 
+// Each editor page gets the frame's room for its editors whole, below the shown tabs, when
+// the page combo changes to it: the full page's tabs take room the basic page had not.
+using BasicPageFrame = FrameTest;
+TEST_F(BasicPageFrame, EachEditorPageFitsItsEditorsAndShowsItsTabs)
+{
+    std::wstring const sFile = Path(L"alumina.smp");
+    MakeSampleFile(sFile, "Alumina\n1.5");
+    CContainer* pFrame = OpenFrame(sFile);
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_EQ(pFrame->GetPage(), 0);
+    pFrame->GetWnd()->ShowWindow(true);
+    for (int iPage : {1, 0, 1})
+    {
+        pFrame->SetPage(iPage);
+        ASSERT_NE(pFrame->GetCurrentEditor(), nullptr) << iPage;
+        CWnd const* pEditor = pFrame->GetCurrentEditor()->GetWnd();
+        // The fixture's editors are 320 x 120.
+        EXPECT_EQ(pEditor->GetClientRect().Height(), 120) << iPage;
+        EXPECT_EQ(pEditor->GetClientRect().Width(), 320) << iPage;
+        EXPECT_TRUE(pEditor->IsWindowVisible()) << iPage;
+        CTabPanel* pTabs = pFrame->GetTabs();
+        EXPECT_EQ(pTabs != nullptr, iPage == 1);
+        if (pTabs)
+        {
+            EXPECT_TRUE(pTabs->GetWnd()->IsWindowVisible());
+            EXPECT_EQ(pEditor->GetRect().m_top, pTabs->GetWnd()->GetRect().m_bottom);
+        }
+    }
+    m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
+}
+
 TEST_F(DocumentFrame, AnEditIsSavedAndTheReferenceReaderReadsItBack)
 {
     std::wstring const sFile = Path(L"alumina.smp");

@@ -124,6 +124,44 @@ TEST_F(CQtDriverTest, APressAndReleaseOnOneButtonIsAClick)
     EXPECT_EQ(m_model.GetFocus(), pB->GetHandle()); // the press took the focus first
 }
 
+// A modeless window (a posted message) above the window a person means to click in: the click
+// goes there, as a person's would.
+TEST_F(CQtDriverTest, AClickByIdReachesAWindowBelowTheActiveOne)
+{
+    CWnd* pBelow = Create(EWndKind::eDialog, 0, 0, L"Below", SRect{0, 0, 300, 200},
+                          eWsPopup | eWsCaption | eWsVisible);
+    CWnd* pButton = Create(EWndKind::eButton, 1025, pBelow->GetHandle(), L"Save As",
+                           SRect{5, 5, 105, 25}, eWsChild | eWsVisible | eWsTabStop);
+    CWnd* pPosted = Create(EWndKind::eDialog, 0, 0, L"Posted", SRect{50, 50, 250, 150},
+                           eWsPopup | eWsCaption | eWsVisible);
+    CWnd* pOk = Create(EWndKind::eButton, 1, pPosted->GetHandle(), L"OK", SRect{5, 5, 105, 25},
+                       eWsChild | eWsVisible | eWsTabStop);
+    m_model.SetFocus(pOk->GetHandle());
+    ASSERT_EQ(m_model.GetActiveWindow(), pPosted->GetHandle());
+    int iClicks = 0;
+    m_model.AddMessageHook(
+        [&](SMessageRecord const& r)
+        {
+            if (r.m_msg.m_uMsg == eWmCommand && r.m_msg.m_wParam == MakeWParam(1025, eBnClicked))
+                ++iClicks;
+        });
+    std::string sReceiver;
+    ASSERT_TRUE(QtSystem().PressKeysAfter(1, {"click=1025"},
+                                          [&](std::string const&, std::string const& s)
+                                          {
+                                              sReceiver = s;
+                                              // Wakes the model's wait when nothing was clicked.
+                                              SInputEvent e;
+                                              e.m_eKind = SInputEvent::eCall;
+                                              QtDriver().QueueInput(e);
+                                          }));
+    EXPECT_TRUE(m_model.RunUntil([&] { return !sReceiver.empty(); }));
+    EXPECT_TRUE(RunUntilWaitingIsDone(m_model));
+    EXPECT_EQ(sReceiver, "window: Below");
+    EXPECT_EQ(iClicks, 1);
+    EXPECT_EQ(m_model.GetFocus(), pButton->GetHandle());
+}
+
 TEST_F(CQtDriverTest, WindowsMadeBeforeTheAttachmentAreShownToo)
 {
     CWinModel model;
