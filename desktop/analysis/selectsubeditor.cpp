@@ -32,7 +32,6 @@ CSelectSubEditor::CSelectSubEditor(CVXBaseView* pOwner,
       m_pSamples(std::move(pSamples)), m_Mass(g_fmtKynSampleMass), m_CupMass(g_fmtKynSampleMass)
 {
     m_pSamples->AddTypeName(SelectionTypeName());
-    ListenToFields();
     bool const fSample = m_pSamples->GetSample(0) != nullptr;
     m_pMassField = new CVXNumericEditField<double>(eMassFieldId, m_Mass);
     m_pCupMassField =
@@ -51,27 +50,6 @@ CSelectSubEditor::CSelectSubEditor(CVXBaseView* pOwner,
 }
 
 CSelectSubEditor::~CSelectSubEditor() = default;
-
-void CSelectSubEditor::ListenToFields()
-{
-    // A field fires its events on itself, not on the view it sits on.
-    using TBase = CAnalysisSamplesSubEditor;
-    for (SSlot& slot : m_Slots)
-    {
-        std::pair<CVXButtonField*, int (TBase::*)(zEvent*)> const buttons[] = {
-            {slot.m_pNew, &TBase::OnNewSample},
-            {slot.m_pBrowse, &TBase::OnBrowse},
-            {slot.m_pEdit, &TBase::OnEditSample},
-            {slot.m_pRemove, &TBase::OnRemove}};
-        for (auto const& [pButton, pfn] : buttons)
-            if (pButton)
-                pButton->AddHandler(static_cast<TBase*>(this), pfn, eEventClick,
-                                    static_cast<std::uint32_t>(pButton->GetControlId()));
-    }
-    if (m_pCombo)
-        m_pCombo->AddHandler(static_cast<TBase*>(this), &TBase::MethodChosen, eEventSelChange,
-                             eMethodComboId);
-}
 
 void CSelectSubEditor::RefreshSlot(std::uint32_t i)
 {

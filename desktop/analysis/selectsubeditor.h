@@ -53,8 +53,6 @@ public:
     CVXNumericEditField<double>* GetCupMassField() const { return m_pCupMassField; }
 
 private:
-    void ListenToFields();
-
     std::shared_ptr<CAnalysisSamplesData> m_pSamples;
     TFormattedNumeric<double> m_Mass;
     TFormattedNumeric<double> m_CupMass;

@@ -138,6 +138,7 @@ CAnalysisSamplesSubEditor::CAnalysisSamplesSubEditor(CVXBaseView* pOwner,
         }
         m_pOwner->BindFields();
     }
+    ListenToFields();
     if (m_fMethodMode && m_pCombo)
         for (std::uint32_t i = 0; i < m_Slots.size(); ++i)
             if (auto pSample = m_pData->GetSample(i))
@@ -372,6 +373,27 @@ bool CAnalysisSamplesSubEditor::CanClose()
         if (auto pSample = m_pData->GetSample(i))
             pSample->Save(CFileSpec());
     return true;
+}
+
+void CAnalysisSamplesSubEditor::ListenToFields()
+{
+    // A field fires its events on itself, not on the view it sits on: a person's click
+    // reaches only these.
+    using TThis = CAnalysisSamplesSubEditor;
+    for (SSlot& slot : m_Slots)
+    {
+        std::pair<CVXButtonField*, int (TThis::*)(zEvent*)> const buttons[] = {
+            {slot.m_pNew, &TThis::OnNewSample},
+            {slot.m_pBrowse, &TThis::OnBrowse},
+            {slot.m_pEdit, &TThis::OnEditSample},
+            {slot.m_pRemove, &TThis::OnRemove}};
+        for (auto const& [pButton, pfn] : buttons)
+            if (pButton)
+                pButton->AddHandler(this, pfn, eEventClick,
+                                    static_cast<std::uint32_t>(pButton->GetControlId()));
+    }
+    if (m_pCombo)
+        m_pCombo->AddHandler(this, &TThis::MethodChosen, eEventSelChange, eMethodComboId);
 }
 
 int CAnalysisSamplesSubEditor::OnBrowse(zEvent* pEvent)

@@ -133,6 +133,9 @@ public:
     bool IsMadeHere(CFileSpec const& path) const { return m_MadeFiles.count(path.GetPath()) != 0; }
 
 protected:
+    // The slots' buttons and the method combo to their handlers.
+    void ListenToFields();
+
     struct SSlot
     {
         CStr m_sFileName;

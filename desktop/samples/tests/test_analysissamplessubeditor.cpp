@@ -163,6 +163,17 @@ TEST_F(SamplesSubEditorTest, SeveralFilesAreOfferedOnlyFromTheFirstSlotAndWhileN
     }
 }
 
+// A person's click fires on the button's field, not on the view: each slot's Browse asks.
+TEST_F(SamplesSubEditorTest, AClickOnASlotsBrowseButtonAsksForItsFiles)
+{
+    Open(s_iComboView);
+    for (int iId :
+         {int(CAnalysisSamplesSubEditor::eBrowseId) + 1, int(CAnalysisSamplesSubEditor::eBrowseId)})
+        m_pView->GetSafeWnd()->GetDlgItem(iId)->SendMessage(eBmClick);
+    using SAsked = CRecordingSamples::SAsked;
+    EXPECT_EQ(m_Data.m_Asked, (std::vector<SAsked>{{1, true}, {0, true}}));
+}
+
 TEST_F(SamplesSubEditorTest, ARemovedOrReplacedSampleLosesItsFileOnlyWhenMadeHereAndNotAnalysed)
 {
     CFileSpec const method = MakeMethod(L"quartz.MTH");
