@@ -81,4 +81,18 @@ void CUDRInteractiveEditor::OnSizeHook(unsigned int /*nType*/, int cx, int cy)
 {
     LayoutPanes(cx, cy);
 }
+
+int CUDRInteractiveEditor::AddMenuItems(CMenu& menu, int iPosition)
+{
+    return AddReportSettingItem(menu, iPosition, m_Report);
+}
+
+bool CUDRInteractiveEditor::OnMenuCommand(unsigned int uCommand)
+{
+    if (!ToggleReportSetting(uCommand, m_Report))
+        return false;
+    SetModified(true);
+    RefreshPanes();
+    return true;
+}
 } // namespace NKyn

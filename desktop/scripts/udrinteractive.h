@@ -41,6 +41,9 @@ public:
     void FillGraphPane(int nPane, CReportGraphData* pGraph) override;
     void FillTextPane(CParameterTable* pTable) override;
     void OnSizeHook(unsigned int nType, int cx, int cy) override;
+    // The graphs' menus tick, and toggle, whether the report goes out with the others.
+    int AddMenuItems(CMenu& menu, int iPosition) override;
+    bool OnMenuCommand(unsigned int uCommand) override;
 
 private:
     void RunSlot();

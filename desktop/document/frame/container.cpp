@@ -371,11 +371,10 @@ void CContainer::CreateStrip()
         p->OnFrameSetUp(this);
 }
 
-void CContainer::FillPageCombo()
+void CContainer::FillPageCombo(bool fOnlyChanged)
 {
     if (!m_pPageCombo || !m_pPageCombo->GetSafeWnd())
         return;
-    m_pPageCombo->ResetContent();
     std::vector<std::pair<CStr, int>> entries;
     entries.emplace_back(WithoutAmpersand(eBasicEditorText), 0);
     if (m_eViewKind == eViewFull)
@@ -384,6 +383,12 @@ void CContainer::FillPageCombo()
     int const iReports = m_pSubset ? m_pSubset->GetReportCount() : 0;
     for (int i = 0; i < iReports; ++i)
         entries.emplace_back(m_pSubset->GetReportName(i), iFirstReport + i);
+    bool fSame = fOnlyChanged && static_cast<int>(entries.size()) == m_pPageCombo->GetCount();
+    for (int i = 0; fSame && i < m_pPageCombo->GetCount(); ++i)
+        fSame = m_pPageCombo->GetItemText(i) == entries[static_cast<std::size_t>(i)].first;
+    if (fSame)
+        return;
+    m_pPageCombo->ResetContent();
     int iWidest = 0;
     for (auto const& [sText, iPage] : entries)
     {
@@ -854,6 +859,8 @@ void CContainer::UpdateButtons(CVXBaseView* pView)
     for (CContainer* p = this; p; p = p->m_pParentFrame)
     {
         bool const fErrors = p->HasErrors();
+        // An edit may add, drop or rename a report page (a script report's slots).
+        p->FillPageCombo(true);
         if (p->m_pPageCombo && p->m_pPageCombo->GetSafeWnd())
             p->m_pPageCombo->GetSafeWnd()->EnableWindow(!fErrors);
         if (p->m_pSaveButton && p->m_pSaveButton->GetSafeWnd())

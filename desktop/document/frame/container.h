@@ -198,7 +198,8 @@ private:
     bool BuildPage(bool fResize);
     void CreateStrip();
     CVXButtonField* AddStripButton(int iId, unsigned int uiTextId, bool fEnabled, int iKind);
-    void FillPageCombo();
+    // fOnlyChanged: left alone when its entries read the same.
+    void FillPageCombo(bool fOnlyChanged = false);
     void DestroyPageContent();
     void LayOut(bool fResize);
     void PlaceChildren(int iWidth, int iHeight);

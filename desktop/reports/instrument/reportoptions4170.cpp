@@ -25,6 +25,7 @@
 #include "samplepartfile.h"
 #include "subsetfile.h"
 #include "typeregistration.h"
+#include "winmenu.h"
 
 #include <istream>
 #include <ostream>
@@ -524,5 +525,24 @@ bool CReportOptions4170::OpenInteractivePage(CContainer* pFrame, CSample4170& sa
 {
     CReport4170* p = FindPageEntry(PageList(), iPage);
     return p && p->OpenInteractiveEditor(pFrame, sample, iPage);
+}
+
+int AddReportSettingItem(CMenu& menu, int iPosition, CBaseReport const& report)
+{
+    auto const nPos = static_cast<std::size_t>(std::max(iPosition, 0));
+    if (nPos > menu.GetItemCount())
+        return 0;
+    menu.InsertItem(nPos, eCmdReportSetting, CStr(eReportSettingText).Text());
+    menu.CheckItemAt(nPos, report.m_wInclude != 0);
+    menu.InsertSeparator(nPos + 1);
+    return 2;
+}
+
+bool ToggleReportSetting(unsigned int uCommand, CBaseReport& report)
+{
+    if (uCommand != eCmdReportSetting)
+        return false;
+    report.m_wInclude = report.m_wInclude == 0 ? 1 : 0;
+    return true;
 }
 } // namespace NKyn

@@ -22,6 +22,7 @@
 
 #include <memory>
 
+class CMenu;
 class CReportHeaderData;
 class CVXCheckListBoxField;
 
@@ -198,6 +199,17 @@ public:
     {
     }
 };
+// The graphs' menu item of the instrument's interactive pages, ticked while the report's
+// setting (whether it goes out with the sample's others) is on.
+enum : unsigned int
+{
+    eCmdReportSetting = 34026,
+    eReportSettingText = 2960
+};
+// The entries inserted at iPosition: the item and a separator.
+int AddReportSettingItem(CMenu& menu, int iPosition, CBaseReport const& report);
+// True when the command was the item's: the setting is toggled.
+bool ToggleReportSetting(unsigned int uCommand, CBaseReport& report);
 } // namespace NKyn
 
 void InstallReportOptions4170();

@@ -17,7 +17,6 @@ namespace NKyn
 namespace
 {
 constexpr unsigned int s_uTextVolume = 23063;
-constexpr unsigned int s_uTextSelected = 2960;
 } // namespace
 
 CTrendPlotInteractiveEditor::CTrendPlotInteractiveEditor(CSample4170& sample,
@@ -127,13 +126,7 @@ void CTrendPlotInteractiveEditor::OnSizeHook(unsigned int /*nType*/, int cx, int
 
 int CTrendPlotInteractiveEditor::AddMenuItems(CMenu& menu, int iPosition)
 {
-    auto const nPos = static_cast<std::size_t>(std::max(iPosition, 0));
-    if (nPos > menu.GetItemCount())
-        return 0;
-    menu.InsertItem(nPos, eCmdSelected, CStr(s_uTextSelected).Text());
-    menu.CheckItemAt(nPos, m_Report.m_wInclude != 0);
-    menu.InsertSeparator(nPos + 1);
-    return 2;
+    return AddReportSettingItem(menu, iPosition, m_Report);
 }
 
 bool CTrendPlotInteractiveEditor::OnMenuCommand(unsigned int uCommand)
@@ -141,9 +134,8 @@ bool CTrendPlotInteractiveEditor::OnMenuCommand(unsigned int uCommand)
     // Commands of the menu's pop-ups are nobody else's either.
     if ((uCommand >> 16) != 0)
         return true;
-    if (uCommand != eCmdSelected)
+    if (!ToggleReportSetting(uCommand, m_Report))
         return false;
-    m_Report.m_wInclude = m_Report.m_wInclude == 0 ? 1 : 0;
     SetModified(true);
     return true;
 }

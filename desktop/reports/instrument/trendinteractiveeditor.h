@@ -29,7 +29,7 @@ public:
         eTemplate = 23034,
         eMassField = CInteractiveSampleInputs::eMassField,
         eOverlays = 1217,
-        eCmdSelected = 34026,
+        eCmdSelected = eCmdReportSetting,
         eTrendPane = 0,
         eTextPane = 2,
         eRangePane = 3

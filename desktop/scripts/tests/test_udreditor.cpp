@@ -10,6 +10,7 @@
 #include "udrinteractive.h"
 #include "udrtype.h"
 #include "userstore.h"
+#include "winmenu.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,27 @@ TEST_F(UDREditorTest, TheInteractiveViewShowsItsSlotsGraphsAndSummaryAndRerunsOn
         EXPECT_EQ(m_pReport->GetState().GetResults(i)->GetCount(), nOwn);
         m_pReport->GetState().GetResults(3)->Clear();
     }
+    // The graphs' menu item toggles whether the report goes out with the others, ticked by it.
+    auto* pView = EditorOf<NKyn::CUDRInteractiveEditor>(m_pFrame);
+    CReportGraphRangeWin* pWin = pView->GetGraphWin(0);
+    ASSERT_NE(pWin, nullptr);
+    std::vector<bool> ticks;
+    m_model.SetMenuResponder(
+        [&](CMenu const& popup, SPoint) -> unsigned int
+        {
+            CMenu::SItem const* p = popup.FindItem(NKyn::eCmdReportSetting);
+            ticks.push_back(p && (p->m_uFlags & CMenu::eChecked) != 0);
+            return p ? p->m_uId : 0u;
+        });
+    pView->SetModified(false);
+    std::uint16_t const wInclude = m_pReport->m_wInclude;
+    pWin->ShowContextMenu({10, 10});
+    EXPECT_EQ(m_pReport->m_wInclude != 0, wInclude == 0);
+    pWin->ShowContextMenu({10, 10});
+    m_model.SetMenuResponder(nullptr);
+    EXPECT_EQ(m_pReport->m_wInclude, wInclude);
+    EXPECT_EQ(ticks, (std::vector<bool>{wInclude != 0, wInclude == 0}));
+    EXPECT_TRUE(pView->IsModified());
     m_pFrame->SetPage(0);
     EXPECT_EQ(EditorOf<NKyn::CUDRInteractiveEditor>(m_pFrame), nullptr);
     for (int i = 0; i < 3; ++i)

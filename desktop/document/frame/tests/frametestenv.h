@@ -65,6 +65,9 @@ public:
     }
     std::int16_t WriteBody(std::ostream& os) override { return WriteBlobBody(os, Blob()); }
     void OnFrameNotify(CContainer*, std::uint16_t uwCode) override { m_notified.push_back(uwCode); }
+    // With m_fNameIsReport, the name titles one report page.
+    int GetReportCount() override { return m_fNameIsReport ? 1 : 0; }
+    CStr GetReportName(int) override { return m_sName; }
 
     int CreateBasicEditor(CContainer* pFrame) override
     {
@@ -92,6 +95,7 @@ public:
     CStr m_sName;
     CStr m_sMass;
     std::vector<std::uint16_t> m_notified;
+    bool m_fNameIsReport = false;
 
 private:
     void MakeEditor(CContainer* pFrame, wchar_t const* pszTitle, CStr* pValue, int iId)

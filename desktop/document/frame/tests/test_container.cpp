@@ -113,6 +113,23 @@ TEST_F(BasicPageFrame, EachEditorPageFitsItsEditorsAndShowsItsTabs)
     m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
 }
 
+// An edit that adds or renames a report page shows in the page combo at once.
+TEST_F(DocumentFrame, ThePageComboFollowsAnEditOfTheReportPages)
+{
+    std::wstring const sFile = Path(L"alumina.smp");
+    MakeSampleFile(sFile, "Alumina\n1.5");
+    CContainer* pFrame = OpenFrame(sFile);
+    ASSERT_NE(pFrame->GetPageCombo(), nullptr);
+    Sample(pFrame).m_fNameIsReport = true;
+    for (wchar_t const* pszName : {L"Density", L"Pores"})
+    {
+        Edit(pFrame, &CFrameTestSample::m_sName, pszName);
+        ASSERT_EQ(pFrame->GetPageCombo()->GetCount(), 3);
+        EXPECT_TRUE(pFrame->GetPageCombo()->GetItemText(2) == CStr(pszName));
+        EXPECT_EQ(pFrame->GetPageCombo()->GetItemData(2), 2u);
+    }
+}
+
 TEST_F(DocumentFrame, AnEditIsSavedAndTheReferenceReaderReadsItBack)
 {
     std::wstring const sFile = Path(L"alumina.smp");
