@@ -145,17 +145,14 @@ CServiceTestWizard::CServiceTestWizard(int iKind, CScrCommTransport* pChannel,
     m_pReportDest->SetFile(CFileSpec());
     ChangeState(nullptr, eNoState, false);
     // The scheduled series has transitions of its own.
-    for (SWizardTransition const& t :
-         iKind == eSchedDiag
-             ? std::initializer_list<SWizardTransition>{}
-             : std::initializer_list<SWizardTransition>{{eNoState, eEventRepeat, eSelectState},
-                                                        {eSelectState, eEventClose, eNoState},
-                                                        {eSelectState, eEventForward, eRunState},
-                                                        {eRunState, eEventForward, eSelectState},
-                                                        {eRunState, eEventOther, eSelectState},
-                                                        {eRunState, eEventRepeat, eRunState},
-                                                        {eRunState, eEventClose, eNoState}})
-        AddTransition(t.m_nFrom, t.m_nEvent, t.m_nTo);
+    static constexpr SWizardTransition s_aTransitions[] = {
+        {eNoState, eEventRepeat, eSelectState},   {eSelectState, eEventClose, eNoState},
+        {eSelectState, eEventForward, eRunState}, {eRunState, eEventForward, eSelectState},
+        {eRunState, eEventOther, eSelectState},   {eRunState, eEventRepeat, eRunState},
+        {eRunState, eEventClose, eNoState}};
+    if (iKind != eSchedDiag)
+        for (SWizardTransition const& t : s_aTransitions)
+            AddTransition(t.m_nFrom, t.m_nEvent, t.m_nTo);
     if (fCreateNow)
         CreateSamplesList();
 }
