@@ -2,6 +2,7 @@
 // (six control charts and six correlations of three variables each) generated into a
 // report model. bench/spcreports_peer.py does the same sums and texts with numpy on the
 // same records, read from CSV; the records follow one rule on both sides.
+#include "benchdocuments.h"
 #include "filemanager.h"
 #include "reportmodel.h"
 #include "sample4170.h"
@@ -38,11 +39,7 @@ struct SStore
 {
     SStore()
     {
-        for (std::int16_t iType : {1401, 1402, 1403, 1404, 1405, 1419, 1420, 596})
-            m_Manager.AddApplicationName(iType, CStr(L"4175"));
-        SetDocumentFileManager(&m_Manager);
-        RegisterInstrumentTypes4170(CStr(L"4175"));
-        RegisterDocumentTypes4170();
+        RegisterBenchDocuments(m_Manager);
         std::wstring const sFolder = std::filesystem::temp_directory_path().wstring() + L"/";
         m_pOptions = std::make_unique<NKyn::CSPCOpt>(
             &m_Manager, CFileSpec(CStr(sFolder + L"b.SPC")), CCoordSubset::eModeEdit, nullptr);

@@ -1,6 +1,7 @@
 // The SPC store of 1,000 sample documents rebuilt from their files (each sample opened once,
 // every variable 100-179 computed), beside only opening and loading the same documents,
 // which is the floor of any rebuild. The samples go to a temporary folder of the run.
+#include "benchdocuments.h"
 #include "filemanager.h"
 #include "sample4170.h"
 #include "samplefamily4170.h"
@@ -31,11 +32,7 @@ struct SSamples
 {
     SSamples()
     {
-        for (std::int16_t iType : {1401, 1402, 1403, 1404, 1405, 1419, 1420, 596})
-            m_Manager.AddApplicationName(iType, CStr(L"4175"));
-        SetDocumentFileManager(&m_Manager);
-        RegisterInstrumentTypes4170(CStr(L"4175"));
-        RegisterDocumentTypes4170();
+        RegisterBenchDocuments(m_Manager);
         std::string const sFolder = TempFolder();
         m_sFolder = std::wstring(sFolder.begin(), sFolder.end());
         for (int i = 0; i < s_nSamples; ++i)
