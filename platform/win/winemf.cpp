@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -216,7 +217,8 @@ private:
     }
     int MapHeight(int h) const
     {
-        SPoint const a = Map(0, 0), b = Map(0, h);
+        SPoint const a = Map(0, 0),
+                     b = Map(0, h < 0 ? -std::max(h, -std::numeric_limits<int>::max()) : h);
         return std::max(1, std::abs(b.m_y - a.m_y));
     }
     SRect MapRect(CEmfBytes const& b, std::size_t at) const
