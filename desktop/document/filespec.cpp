@@ -242,11 +242,11 @@ std::wstring CFileSpec::Normalize(CStr const& sText)
 
 void CFileSpec::ParseDrive(std::wstring const& sText)
 {
-    m_lUNC = sText.size() > 2 && sText.compare(0, 2, L"//") == 0 ? 1 : 0;
+    // Only "//name" is a network root; three or more slashes are the root itself, else
+    // the composed "//" would read back as "/".
     wstring sDrive = RootName(sText);
-    if (sDrive.empty() && m_lUNC)
-        sDrive = L"//";
-    else if (sDrive.empty() && HasRootDirectory(sText))
+    m_lUNC = sDrive.empty() ? 0 : 1;
+    if (sDrive.empty() && HasRootDirectory(sText))
         sDrive = L"/";
     m_sDrive = CStr(sDrive);
 }

@@ -99,6 +99,11 @@ TEST(FileSpec, SetPathSplitsThePath)
         {L"c:\\data\\S1.SMP", L"", L"c:/data/", L"S1", L".SMP", L"c:/data/", L"S1.SMP",
          L"c:/data/S1.SMP", false},
         {L"", L"", L"", L"", L"", L"", L"", L"", false},
+        // Three or more leading slashes are the root, as the file system takes them.
+        {L"///", L"/", L"/", L"", L"", L"/", L"", L"/", false},
+        {L"////data///x.smp", L"/", L"/data/", L"x", L".smp", L"/data/", L"x.smp",
+         L"/data/x.smp", false},
+        {L"//server", L"//server", L"/", L"", L"", L"//server/", L"", L"//server/", true},
     };
     for (SParts const& c : cases)
     {
