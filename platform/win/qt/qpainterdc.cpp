@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace
@@ -189,11 +190,21 @@ void CQPainterDC::DrawPenLine(SPoint from, SPoint to, SPen const& pen)
         DrawLine(from, to, pen.m_cr);
         return;
     }
+    int const iWidth = std::max(1, pen.m_iWidth);
+    double const dPhase = pen == m_patternPen && from == m_ptPatternEnd ? m_dPatternPhase : 0.0;
     m_painter.save();
     QPen qpen(ToQColor(pen.m_cr));
     qpen.setStyle(style);
-    qpen.setWidth(std::max(1, pen.m_iWidth));
+    qpen.setWidth(iWidth);
     qpen.setCapStyle(Qt::FlatCap);
+    if (style != Qt::SolidLine)
+    {
+        // The offset is counted in pen widths.
+        qpen.setDashOffset(dPhase / iWidth);
+        m_patternPen = pen;
+        m_ptPatternEnd = to;
+        m_dPatternPhase = dPhase + std::hypot(to.m_x - from.m_x, to.m_y - from.m_y);
+    }
     m_painter.setPen(qpen);
     m_painter.setBackgroundMode(m_fOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(QBrush(ToQColor(m_crBack)));

@@ -65,6 +65,11 @@ private:
     TColorRef m_crText = 0;
     bool m_fOpaque = false;
     TColorRef m_crBack = MakeRgb(255, 255, 255);
+    // A patterned line that goes on where the last one ended, with the same pen, goes on
+    // with its pattern: curves and overlay lines are drawn a few pixels at a time.
+    SPoint m_ptPatternEnd;
+    SPen m_patternPen{-1, 0, 0};
+    double m_dPatternPhase = 0.0;
     struct SState
     {
         QFont m_font;

@@ -374,6 +374,23 @@ TEST(QtPens, DottedOpaqueWideAndDiagonalLinesAndTheSavedState)
         EXPECT_NE(image.pixel(1, 18), qRgb(255, 0, 255));
         EXPECT_NE(image.pixel(18, 1), qRgb(255, 0, 255));
     }
+    // A dashed line drawn a pixel at a time keeps its gaps, as one drawn in one piece.
+    for (int iStep : {40, 1})
+    {
+        SCOPED_TRACE(iStep);
+        QImage image(40, 3, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            CQPainterDC dc(painter);
+            for (int x = 0; x < 40; x += iStep)
+                dc.DrawPenLine({x, 1}, {x + iStep, 1}, SPen{ePenDash, 1, crPen});
+        }
+        int iGap = 0;
+        for (int x = 0; x < 40; ++x)
+            iGap += image.pixel(x, 1) == qRgb(255, 255, 255) ? 1 : 0;
+        EXPECT_GE(iGap, 10);
+    }
     CRecordingDC dc;
     dc.SaveState();
     dc.SetBkMode(eBkOpaque);
