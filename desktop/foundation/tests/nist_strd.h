@@ -1,7 +1,9 @@
-// Three linear-regression sets of NIST's Statistical Reference Datasets (StRD), typed from
-// NIST's public data pages NoInt1.dat, NoInt2.dat and Norris.dat, with their certified
-// values (15 significant digits).
+// Sets of NIST's Statistical Reference Datasets (StRD) with their certified values (15
+// significant digits): three linear-regression sets typed from NIST's public data pages
+// NoInt1.dat, NoInt2.dat and Norris.dat, and five univariate ones (below).
 #pragma once
+
+#include <vector>
 
 namespace NNistStrd
 {
@@ -41,4 +43,46 @@ inline SSet const s_aSets[] = {
     {"NoInt1", 11, s_adNoInt1X, s_adNoInt1Y, true, 0.0, 2.07438016528926, 0.999365492298663},
     {"NoInt2", 3, s_adNoInt2X, s_adNoInt2Y, true, 0.0, 0.727272727272727, 0.993348115299335},
 };
+
+// Univariate sets with their certified mean and sample SD. NumAcc1 is its three values;
+// NumAcc2-4 are built by their construction rule (the first value, then 500 pairs of the
+// values 0.1 below and above it; the certified values are exact); Mavro is the 50 values
+// of Mavro.dat (lower difficulty), which reproduce its certified mean, SD and lag-1
+// autocorrelation to 13 digits.
+struct SUnivariateSet
+{
+    char const* m_pszName;
+    std::vector<double> m_vValues;
+    double m_dMean;
+    double m_dStdDev;
+};
+
+inline std::vector<double> ConstructedNumAcc(double dCentre, double dLow, double dHigh)
+{
+    std::vector<double> v{dCentre};
+    for (int i = 0; i < 500; ++i)
+    {
+        v.push_back(dLow);
+        v.push_back(dHigh);
+    }
+    return v;
+}
+
+inline std::vector<SUnivariateSet> UnivariateSets()
+{
+    return {
+        {"NumAcc1", {10000001, 10000003, 10000002}, 10000002, 1},
+        {"NumAcc2", ConstructedNumAcc(1.2, 1.1, 1.3), 1.2, 0.1},
+        {"NumAcc3", ConstructedNumAcc(1000000.2, 1000000.1, 1000000.3), 1000000.2, 0.1},
+        {"NumAcc4", ConstructedNumAcc(10000000.2, 10000000.1, 10000000.3), 10000000.2, 0.1},
+        {"Mavro",
+         {2.00180, 2.00170, 2.00180, 2.00190, 2.00180, 2.00170, 2.00150, 2.00140, 2.00150, 2.00150,
+          2.00170, 2.00180, 2.00180, 2.00190, 2.00190, 2.00210, 2.00200, 2.00160, 2.00140, 2.00130,
+          2.00130, 2.00150, 2.00150, 2.00160, 2.00150, 2.00140, 2.00130, 2.00140, 2.00150, 2.00140,
+          2.00150, 2.00160, 2.00150, 2.00160, 2.00190, 2.00200, 2.00200, 2.00210, 2.00220, 2.00230,
+          2.00240, 2.00250, 2.00270, 2.00260, 2.00260, 2.00260, 2.00270, 2.00260, 2.00250, 2.00240},
+         2.00185600000000,
+         0.000429123454003053},
+    };
+}
 } // namespace NNistStrd

@@ -2758,8 +2758,12 @@ TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
               0);
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
+    // The first graph set's page (the tab after the tabular report) is looked at and saved as
+    // a report file before the whole report goes out as PDF.
     std::string const sKeys = "alt+f,d," + TypedIntoTheSelector("e2e.spc") + ",click=1343," +
-                              "click=1025," + TypedIntoTheSelector("spc.pdf") +
+                              "click=1184274,tab,home,right,shot=spcchart,click=1025," +
+                              TypedIntoTheSelector("spc.rep") + ",click=1025," +
+                              TypedIntoTheSelector("spc.pdf") +
                               ",click=1028,click=1219,alt+f,s,click=1023,click=1,alt+f,x";
     EXPECT_EQ(Run({program.string(), "--keys-after", "200", sKeys, "--confirm-messages",
                    messages.string()},
@@ -2806,6 +2810,27 @@ TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
               0);
     // Label points checked, the eight samples' store kept as form 1260 was answered.
     EXPECT_NE(ReadFile(read).find("options 0 1 8 4 0 8\n"), std::string::npos) << ReadFile(read);
+    // The report file opens again on the same chart (spcreopened.png beside spcchart.png).
+    std::filesystem::path rep;
+    for (auto const& e : std::filesystem::recursive_directory_iterator(m_dir))
+        if (e.path().filename() == "spc.rep")
+            rep = e.path();
+    ASSERT_FALSE(rep.empty()) << sOut;
+    std::filesystem::path const reopened = m_dir / "reopened.txt";
+    EXPECT_EQ(Run({program.string(), "--open-report", rep.string(), "--keys-after", "200",
+                   "click=1184274,tab,home,right,shot=spcreopened,click=1028,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, reopened),
+              0);
+    EXPECT_NE(ReadFile(reopened).find("key shot=spcreopened: window: "), std::string::npos)
+        << ReadFile(reopened);
+    EXPECT_EQ(PngSize(m_dir / "spcreopened.png"), PngSize(m_dir / "spcchart.png"));
+    EXPECT_GT(PngSize(m_dir / "spcchart.png").first, 300u);
+    if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+        for (char const* pszShot : {"spcchart", "spcreopened"})
+            std::filesystem::copy_file(m_dir / (std::string(pszShot) + ".png"),
+                                       std::string(pszKeep) + "." + pszShot + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
 }
 
 // Moving through the SPC editor's closed file combo with the arrow keys chooses each file it

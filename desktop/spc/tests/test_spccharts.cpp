@@ -269,6 +269,35 @@ TEST_F(SpcCharts, TheNorrisSetGivesItsCertifiedLine)
     EXPECT_NEAR(fit.m_dR, std::sqrt(norris.m_dRSquared), 1e-12);
 }
 
+// NIST's univariate sets through control charts (centre on the mean, limits at 1 SD): the
+// chart's mean and SD to at least 8 digits; NumAcc4's values are inexact in binary, which
+// leaves a double about 8.3 of them.
+TEST_F(SpcCharts, TheUnivariateSetsGiveTheirCertifiedMeanAndDeviation)
+{
+    for (NNistStrd::SUnivariateSet const& set : NNistStrd::UnivariateSets())
+    {
+        SCOPED_TRACE(set.m_pszName);
+        m_Store.Clear();
+        Fill(eY1, set.m_vValues);
+        m_pSet->m_uwCalc = CSPCGraphSet::eControlChart;
+        m_pSet->m_auwYVars = {eY1, 0, 0};
+        CSPCControlData& control = m_pSet->m_Control[0];
+        control.m_uwCenter = CSPCControlData::eCenterMean;
+        control.m_uwLimit = CSPCControlData::eLimitSigma;
+        control.m_NSigma.SetValue(1);
+        auto const graphs = ItemsOf<CReportGraphData>(Generate());
+        ASSERT_EQ(graphs.size(), 1u);
+        auto const lines = Lines(*graphs[0]);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_NEAR(lines[0].first, set.m_dMean, 1e-13 * set.m_dMean);
+        EXPECT_NEAR(lines[1].first - lines[0].first, set.m_dStdDev, 1e-8 * set.m_dStdDev);
+        EXPECT_NEAR(lines[0].first - lines[2].first, set.m_dStdDev, 1e-8 * set.m_dStdDev);
+        SSPCChartStatistics const s = SSPCChartStatistics::Of(set.m_vValues);
+        EXPECT_EQ(s.m_nCount, set.m_vValues.size());
+        EXPECT_NEAR(s.m_dStdDev, set.m_dStdDev, 1e-8 * set.m_dStdDev);
+    }
+}
+
 // Graphs share the page's height and link below each other through their tables; a
 // variable no longer held is reported and skipped, none left gives the error table.
 TEST_F(SpcCharts, GraphsShareThePageAndSkipRemovedVariables)
