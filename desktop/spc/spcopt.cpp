@@ -624,7 +624,9 @@ bool CSPCSampleList::SelectSamples(CStr const& sTitle)
     for (CFileSpec const& file : m_Files)
         chosen.push_back(file.GetPath());
     std::int16_t iWhole = static_cast<std::int16_t>(m_uwWholeFolder);
-    CFileListSelector selector(params, &chosen, &iWhole, 0, folder.GetPath(), pInfo, 0);
+    // No cap on the samples: a limit of 0 would leave Add disabled, and only a negative one
+    // offers the whole-folder box.
+    CFileListSelector selector(params, &chosen, &iWhole, 0, folder.GetPath(), pInfo, -1);
     for (std::int32_t lKind = 1; lKind <= 7; ++lKind)
         if (lKind != m_lInstrumentKind)
             selector.AddExcludedKind(lKind);

@@ -19,6 +19,7 @@
 #include "scrstatitems.h"
 #include "scrsummary.h"
 #include "scrtableitem.h"
+#include "spcsamples.h"
 #include "splash_ref.inc"
 #include "testspooler.h"
 #include "xlscheck.h"
@@ -2831,6 +2832,120 @@ TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
             std::filesystem::copy_file(m_dir / (std::string(pszShot) + ".png"),
                                        std::string(pszKeep) + "." + pszShot + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
+}
+
+// The road of SPC: new options through the SPC command, twenty sample documents of the data
+// folder chosen as a whole folder, mass, density and volume as the variables and in the
+// tabular report, a control chart of the mass and a correlation of volume and mass; Show
+// Reports, Save with its keep-data question, and the options reopened with every choice.
+TEST_F(CProgramTest, SPCOptionsMadeInTheirEditorReportTwentySamples)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    ASSERT_EQ(Run({program.string(), "--close-after", "300"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
+    std::vector<NSpcSamples::SSample> const samples = NSpcSamples::Write(m_dir / "data", 20);
+    ASSERT_EQ(samples.size(), 20u);
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const out = m_dir / "out.txt";
+    // Samples: the whole data folder; variables: mass, solids density, average volume; the
+    // tabular report with the three; graph set 1 a control chart of the mass with limits at
+    // 3 SD; graph set 2 the volume against the mass.
+    std::string const sKeys =
+        "alt+f,d," + TypedIntoTheSelector("road.spc") +
+        ",click=1238,click=1445,shot=spcsamples,click=2124,click=1218,click=1300,click=1301,"
+        "click=1316,shot=spcvariables,click=1,click=1221,home,space,click=1220,click=1244,home,"
+        "space,down,space,down,space,click=1422,click=1221,home,down,space,click=1220,click=1243,"
+        "click=1273,down,return,click=1271,click=1235,click=1247,click=1249,home,shift+end,3,"
+        "click=1,click=1422,click=1221,home,down,down,space,click=1220,click=1242,click=1272,down,"
+        "return,click=1273,down,down,down,return,click=1422,click=1241,shot=spceditor,"
+        "click=1343,shot=spctabular,click=1184274,tab,home,right,shot=spcchart,right,"
+        "shot=spccorrelation,click=1025," +
+        TypedIntoTheSelector("road.pdf") + ",click=1028,alt+f,s,click=1,alt+f,x";
+    EXPECT_EQ(Run({program.string(), "--keys-after", "200", sKeys, "--confirm-messages",
+                   messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    std::string const sOut = ReadFile(out);
+    std::filesystem::path const options = m_dir / "spc" / "road.spc";
+    std::filesystem::path const read = m_dir / "read.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SPCRECORDS_REF_PY, "--read", options.string()}, {}, read),
+              0);
+    // Recalculation off, the twenty files (the whole folder) and their twenty records kept as
+    // the keep-data question was answered.
+    EXPECT_NE(ReadFile(read).find("options 0 0 20 4 0 20\n"), std::string::npos)
+        << ReadFile(read) << sOut;
+    std::filesystem::path const listing = m_dir / "listing.txt";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", options.string()}, {}, listing),
+              0);
+    // The tabular report holds variables 100, 101 and 116.
+    std::smatch tabular;
+    std::string const sListing = ReadFile(listing);
+    ASSERT_TRUE(std::regex_search(sListing, tabular, std::regex("segment 582 [0-9]+ ([0-9a-f]+)")))
+        << sListing;
+    EXPECT_NE(tabular[1].str().find("640065007400"), std::string::npos) << tabular[1];
+    std::filesystem::path pdf;
+    for (auto const& e : std::filesystem::recursive_directory_iterator(m_dir))
+        if (e.path().filename() == "road.pdf")
+            pdf = e.path();
+    ASSERT_FALSE(pdf.empty()) << sOut;
+    std::string sText;
+    for (std::string const& sPage : ReadPdf(pdf).m_pages)
+        sText += sPage;
+    auto const fixed = [](double d)
+    {
+        char ac[32];
+        std::snprintf(ac, sizeof ac, "%.4f", d);
+        return std::string(ac);
+    };
+    auto const cell = [](unsigned int uiText, double d)
+    {
+        char ac[32];
+        std::snprintf(ac, sizeof ac, "%g", d);
+        std::string s = ProgramText(uiText);
+        return s.replace(s.find('%'), 2, ac);
+    };
+    // The control chart of the mass and the least-squares line of the volume on it.
+    double dSumM = 0, dSumV = 0;
+    for (NSpcSamples::SSample const& sample : samples)
+    {
+        dSumM += sample.m_dMass;
+        dSumV += sample.m_dVolume;
+    }
+    double const dMeanM = dSumM / 20, dMeanV = dSumV / 20;
+    double dSmm = 0, dSvv = 0, dSmv = 0;
+    for (NSpcSamples::SSample const& sample : samples)
+    {
+        dSmm += (sample.m_dMass - dMeanM) * (sample.m_dMass - dMeanM);
+        dSvv += (sample.m_dVolume - dMeanV) * (sample.m_dVolume - dMeanV);
+        dSmv += (sample.m_dMass - dMeanM) * (sample.m_dVolume - dMeanV);
+    }
+    double const dSD = std::sqrt(dSmm / 19);
+    double const dSlope = dSmv / dSmm;
+    for (std::string const& sWant :
+         {fixed(samples[0].m_dMass), fixed(samples[0].m_dVolume), fixed(samples[19].m_dMass),
+          fixed(samples[19].m_dVolume), cell(2302, dMeanM), cell(2303, dSD),
+          cell(2304, dSD / dMeanM), cell(2306, 20), cell(2311, dSlope),
+          cell(2312, dMeanV - dSlope * dMeanM), cell(2313, dSmv / std::sqrt(dSmm * dSvv)),
+          cell(2314, 20)})
+        EXPECT_NE(sText.find(sWant), std::string::npos) << sWant << "\n" << sText;
+    // Opened again through the SPC command, the editor shows the same choices.
+    std::filesystem::path const again = m_dir / "again.txt";
+    EXPECT_EQ(Run({program.string(), "--keys-after", "200",
+                   "alt+f,d," + TypedIntoTheSelector("road.spc") + ",shot=spcreopened,alt+f,x",
+                   "--answer-messages", (m_dir / "again_messages.txt").string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, again),
+              0);
+    EXPECT_NE(ReadFile(again).find("key shot=spcreopened: window: "), std::string::npos)
+        << ReadFile(again);
+    EXPECT_EQ(ReadFile(m_dir / "again_messages.txt"), "");
+    if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+        for (char const* pszShot : {"spcsamples", "spcvariables", "spceditor", "spctabular",
+                                    "spcchart", "spccorrelation", "spcreopened"})
+            if (std::filesystem::exists(m_dir / (std::string(pszShot) + ".png")))
+                std::filesystem::copy_file(m_dir / (std::string(pszShot) + ".png"),
+                                           std::string(pszKeep) + "." + pszShot + ".png",
+                                           std::filesystem::copy_options::overwrite_existing);
 }
 
 // Moving through the SPC editor's closed file combo with the arrow keys chooses each file it
