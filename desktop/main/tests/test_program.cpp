@@ -2834,6 +2834,23 @@ TEST_F(CProgramTest, TheSPCReportsOfAStoreGoToTheReportWindowWithTheirNumbers)
                                        std::filesystem::copy_options::overwrite_existing);
 }
 
+// A restricted user finds the SPC command greyed: D in the File menu opens nothing.
+TEST_F(CProgramTest, ARestrictedUserGetsNoSPCCommand)
+{
+    std::filesystem::path const program = PrepareApplication("RestrictUser=1\n");
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const out = m_dir / "out.txt";
+    EXPECT_EQ(
+        Run({program.string(), "--keys-after", "200", "alt+f,d,shot=restricted,escape,alt+f,x",
+             "--answer-messages", (m_dir / "messages.txt").string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("key shot=restricted: window: " VTR_PRODUCT_TEXT "\n"), std::string::npos)
+        << sOut;
+    EXPECT_EQ(sOut.find(ProgramText(1386)), std::string::npos) << sOut;
+}
+
 // The road of SPC: new options through the SPC command, twenty sample documents of the data
 // folder chosen as a whole folder, mass, density and volume as the variables and in the
 // tabular report, a control chart of the mass and a correlation of volume and mass; Show
