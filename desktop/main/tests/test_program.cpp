@@ -2851,6 +2851,28 @@ TEST_F(CProgramTest, ARestrictedUserGetsNoSPCCommand)
     EXPECT_EQ(sOut.find(ProgramText(1386)), std::string::npos) << sOut;
 }
 
+// An SPC file that does not open as options is named in the message the command shows, and
+// no editor opens.
+TEST_F(CProgramTest, TheSPCCommandNamesAFileItCannotOpen)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::ofstream(m_dir / "spc" / "broken.spc", std::ios::binary) << "not a container";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    EXPECT_EQ(Run({program.string(), "--keys-after", "200",
+                   "alt+f,d," + TypedIntoTheSelector("broken.spc") + ",shot=after,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0);
+    std::string const sOut = ReadFile(out);
+    std::string sWant = ProgramText(1397);
+    sWant.replace(sWant.find('%'), 2, "broken");
+    EXPECT_NE(ReadFile(messages).find(sWant), std::string::npos) << ReadFile(messages) << sOut;
+    EXPECT_NE(sOut.find("key shot=after: window: " VTR_PRODUCT_TEXT "\n"), std::string::npos)
+        << sOut;
+}
+
 // The road of SPC: new options through the SPC command, twenty sample documents of the data
 // folder chosen as a whole folder, mass, density and volume as the variables and in the
 // tabular report, a control chart of the mass and a correlation of volume and mass; Show
