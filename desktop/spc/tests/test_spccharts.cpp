@@ -267,6 +267,17 @@ TEST_F(SpcCharts, TheNorrisSetGivesItsCertifiedLine)
     EXPECT_NEAR(fit.m_dSlope, norris.m_dB1, 1e-12 * std::fabs(norris.m_dB1));
     EXPECT_NEAR(fit.m_dIntercept, norris.m_dB0, 1e-12 * std::fabs(norris.m_dB0));
     EXPECT_NEAR(fit.m_dR, std::sqrt(norris.m_dRSquared), 1e-12);
+    // The graph's regression line is that fit.
+    FillPairs(x, y);
+    m_pSet->m_uwCalc = CSPCGraphSet::eCorrelation;
+    m_pSet->m_uwXVar = eY1;
+    m_pSet->m_auwYVars = {eY2, 0, 0};
+    auto const graphs = ItemsOf<CReportGraphData>(Generate());
+    ASSERT_EQ(graphs.size(), 1u);
+    auto const lines = Lines(*graphs[0]);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].second, norris.m_dB1, 1e-12 * std::fabs(norris.m_dB1));
+    EXPECT_NEAR(lines[0].first, norris.m_dB0, 1e-12 * std::fabs(norris.m_dB0));
 }
 
 // NIST's univariate sets through control charts (centre on the mean, limits at 1 SD): the
