@@ -2509,14 +2509,19 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
 
     ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",focus=1012,y" + addComment('q', true)), 0)
         << ReadFile(out) << ReadFile(messages);
-    for (char const* pszShot : {"page0", "info", "conditions"})
+    // The pages' screenshots, kept for a look where asked.
+    auto const shots = [&](std::initializer_list<char const*> names)
     {
-        std::filesystem::path const shot = m_dir / (std::string(pszShot) + ".png");
-        EXPECT_GT(PngSize(shot).first, 0u) << pszShot;
-        if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
-            std::filesystem::copy_file(shot, std::string(pszKeep) + "." + pszShot + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+        for (char const* pszShot : names)
+        {
+            std::filesystem::path const shot = m_dir / (std::string(pszShot) + ".png");
+            EXPECT_GT(PngSize(shot).first, 0u) << pszShot;
+            if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+                std::filesystem::copy_file(shot, std::string(pszKeep) + "." + pszShot + ".png",
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+    };
+    shots({"page0", "info", "conditions"});
     std::map<int, std::string> const second = segments();
     EXPECT_EQ(ReadFile(messages), "");
     // The user's comment in the log, as UTF-16 text.
@@ -2560,6 +2565,22 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     EXPECT_EQ(ReadFile(messages), "");
     EXPECT_EQ(script(fourth).substr(40), "0100000002e001000400000071000000");
     EXPECT_NE(fourth.at(1052).find("530068006f0072007400"), std::string::npos) << fourth.at(1052);
+
+    // The report options' tab: on the list's empty row Edit adds an item list in its editor.
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") +
+                   ",click=1474,down,return,click=1117,click=1012,shift+tab,right,right,"
+                   "shot=reports,click=1521,down,down,click=1516,shot=itemlist,return,click=1422"),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_NE(ReadFile(out).find("key shot=itemlist: window: " + ProgramText(1536)),
+              std::string::npos)
+        << ReadFile(out);
+    shots({"reports", "itemlist"});
+    // The list's version, then its count: a third report.
+    std::map<int, std::string> const fifth = segments();
+    EXPECT_EQ(others(fifth).size(), 1u);
+    EXPECT_EQ(others(fifth).begin()->substr(0, 6), "010300");
+    EXPECT_EQ(script(fifth), script(fourth));
 
     // List Service Test Files: the chosen files' list in a report window.
     ASSERT_EQ(command("4010", TypedIntoTheSelector("leak.zez")), 0) << ReadFile(out);
