@@ -2559,8 +2559,13 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     // program takes their title and their one step.
     std::filesystem::path const sac = service / "SHORT.SAC";
     ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--sac", sac.string()}, {}), 0);
-    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",click=1501,down,return,click=1422"), 0)
+    // Then the basic editor's Save As (1663) writes it as another file too.
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") +
+                   ",click=1501,down,return,click=1422,click=1663," +
+                   TypedIntoTheSelector("copy.zez")),
+              0)
         << ReadFile(out) << ReadFile(messages);
+    EXPECT_TRUE(std::filesystem::exists(service / "copy.zez")) << ReadFile(out);
     std::map<int, std::string> const fourth = segments();
     EXPECT_EQ(ReadFile(messages), "");
     EXPECT_EQ(script(fourth).substr(40), "0100000002e001000400000071000000");

@@ -1,5 +1,6 @@
 #include "scrdocumenteditors.h"
 
+#include "appmainwnd.h"
 #include "buttonfield.h"
 #include "checkfield.h"
 #include "container.h"
@@ -7,6 +8,7 @@
 #include "filecombos.h"
 #include "filesubsystem.h"
 #include "listboxfield.h"
+#include "mainframebase.h"
 #include "msgbox.h"
 #include "numericeditfield.h"
 #include "reportfilecommands.h"
@@ -336,13 +338,28 @@ CScrDocumentLoadSubEdit::CScrDocumentLoadSubEdit(CVXBaseView* pOwner, CScrSample
     if (pOwner)
         pOwner->AddSubEditor(this);
     CWnd* pWnd = pOwner ? pOwner->GetWnd() : nullptr;
-    if (!pWnd || !pWnd->GetDlgItem(eLoad))
-        return;
-    auto* pButton = new CVXButtonField(eLoad);
-    AddField(pButton);
-    if (pOwner)
-        pOwner->AddLockField(pButton, s_uLockedOnceRun);
-    pButton->AddHandler(this, &CScrDocumentLoadSubEdit::OnLoad, eEventClick, 0);
+    if (pWnd && pWnd->GetDlgItem(eLoad))
+    {
+        auto* pButton = new CVXButtonField(eLoad);
+        AddField(pButton);
+        if (pOwner)
+            pOwner->AddLockField(pButton, s_uLockedOnceRun);
+        pButton->AddHandler(this, &CScrDocumentLoadSubEdit::OnLoad, eEventClick, 0);
+    }
+    if (pWnd && pWnd->GetDlgItem(eSaveAs))
+    {
+        auto* pButton = new CVXButtonField(eSaveAs);
+        AddField(pButton);
+        pButton->AddHandler(this, &CScrDocumentLoadSubEdit::OnSaveAs, eEventClick, 0);
+    }
+}
+
+int CScrDocumentLoadSubEdit::OnSaveAs(zEvent*)
+{
+    // Posted: the command runs on the active frame once the click is over.
+    if (CWnd* pMain = GetAppMainWnd())
+        pMain->PostMessage(eWmCommand, CMainFrameBase::eSaveAsCommand);
+    return 1;
 }
 
 int CScrDocumentLoadSubEdit::OnLoad(zEvent*)
