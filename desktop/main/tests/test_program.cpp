@@ -2571,16 +2571,21 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     EXPECT_EQ(script(fourth).substr(40), "0100000002e001000400000071000000");
     EXPECT_NE(fourth.at(1052).find("530068006f0072007400"), std::string::npos) << fourth.at(1052);
 
-    // The report options' tab: on the list's empty row Edit adds an item list in its editor.
+    // The report options' tab: on the list's empty row Edit adds an item list in its editor;
+    // a summary added and cancelled in its editor does not go in.
     ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") +
                    ",click=1474,down,return,click=1117,click=1012,shift+tab,right,right,"
-                   "shot=reports,click=1521,down,down,click=1516,shot=itemlist,return,click=1422"),
+                   "shot=reports,click=1521,down,down,click=1516,shot=itemlist,return,"
+                   "click=1664,shot=summary,escape,click=1422"),
               0)
         << ReadFile(out) << ReadFile(messages);
     EXPECT_NE(ReadFile(out).find("key shot=itemlist: window: " + ProgramText(1536)),
               std::string::npos)
         << ReadFile(out);
-    shots({"reports", "itemlist"});
+    EXPECT_NE(ReadFile(out).find("key shot=summary: window: " + ProgramText(1574)),
+              std::string::npos)
+        << ReadFile(out);
+    shots({"reports", "itemlist", "summary"});
     // The list's version, then its count: a third report.
     std::map<int, std::string> const fifth = segments();
     EXPECT_EQ(others(fifth).size(), 1u);
