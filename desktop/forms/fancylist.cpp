@@ -111,6 +111,9 @@ TLResult CVXFancyListField::OnKey(CWnd& wnd, unsigned int uKey, int iCaret)
         wnd.SendMessage(eLbSetCurSel, static_cast<TWParam>(iNew));
     m_iCurIndex = iNew;
     wnd.Invalidate();
+    // As the list's own keys do: whoever shows the selected item's details follows it.
+    if (wnd.GetStyle() & eLbsNotify)
+        model.NotifyParent(wnd.GetHandle(), eLbnSelChange);
     return -2;
 }
 

@@ -1,5 +1,6 @@
 // CVXFancyListField: an owner-drawn list box whose items each have a text colour. It takes
-// every key itself: Up and Down move the selection (never past either end), and with Ctrl
+// every key itself: Up and Down move the selection (never past either end) and report it as
+// a click does, and with Ctrl
 // they ask the list's host to move the entry instead, posting "WM_MOVELISTBOXENTRY" (the
 // key, the caret item) to the host's message-only window, found by its class name.
 //

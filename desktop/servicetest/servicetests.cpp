@@ -12,9 +12,12 @@
 #include "scrcontroller.h"
 #include "scrfamily.h"
 #include "scrlogmonitor.h"
+#include "scrrpteditors.h"
+#include "scrrptlistedit.h"
 #include "scrsample.h"
 #include "scrschedule.h"
 #include "scrstepeditors.h"
+#include "scrsummaryeditors.h"
 
 namespace
 {
@@ -46,6 +49,15 @@ public:
 };
 
 CServiceTestReports s_reports;
+
+bool EditServiceTestReport(CScrRpt& report, CWnd* pParent, CScrRecTableList const& tables)
+{
+    if (auto* pData = dynamic_cast<CScrRptData*>(&report))
+        return EditScrRptData(*pData, pParent, tables);
+    if (auto* pSummary = dynamic_cast<CScrRptSummary*>(&report))
+        return EditScrRptSummary(*pSummary, pParent, &tables);
+    return false;
+}
 } // namespace
 
 void InstallServiceTests()
@@ -57,6 +69,7 @@ void InstallServiceTests()
     SetServiceTestDocumentsRegistration(&RegisterServiceTestDocuments);
     CInstrumentSystemBase::SetServiceTestDocumentsOpener(&OpenServiceTestDocuments);
     CScrAnlStep::SetEditor(&EditScriptStep);
+    SetScrRptEditor(&EditServiceTestReport);
     SetFrameSamples(&WrapFrameSamples(GetFrameSamples()));
     SetProblemDiagnosticsFactory(&MakeProblemDiagnostics);
     SetServiceControllersMaker(&MakeServiceTestRunControllers);

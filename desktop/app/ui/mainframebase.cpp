@@ -263,6 +263,13 @@ void CMainFrameBase::BindFrameCommands()
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnNextWindow, eNextWindowCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnSaveDocument, eSaveCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnSaveAllDocuments, eSaveAllCommand);
+    // Bound from the start: an editor's Save As posts the command before the File menu was
+    // ever opened.
+    if (!m_fSaveAsBound)
+    {
+        m_fSaveAsBound = true;
+        pMenu->AddCommandHandler(this, &CMainFrameBase::OnSaveDocumentAs, eSaveAsCommand);
+    }
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnPrintReport, ePrintCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnPreviewReport, ePrintPreviewCommand);
     pMenu->AddCommandHandler(this, &CMainFrameBase::OnCloseDocument, eCloseCommand);

@@ -293,15 +293,18 @@ public:
     std::vector<std::pair<unsigned int, int>> m_moves;
 };
 
-TEST_F(CListFieldTest, FancyListPostsMovesAndStopsAtTheEnds)
+TEST_F(CListFieldTest, FancyListPostsMovesReportsSelectionsAndStopsAtTheEnds)
 {
     auto* pCtrl = new CMovingList(&m_owner, s_iListId);
     CVXFancyListField* pField = pCtrl->GetField();
     for (wchar_t const* p : {L"a", L"b", L"c", L"d"})
         pField->AddItem(CStr(p));
-    CWnd* pList = m_owner.AddList(EWndKind::eListBox, eLbsOwnerDrawFixed | eLbsHasStrings);
+    CWnd* pList =
+        m_owner.AddList(EWndKind::eListBox, eLbsOwnerDrawFixed | eLbsHasStrings | eLbsNotify);
+    m_owner.Listen(pField);
     m_owner.BindFields();
     pField->SetSelection(2, true); // the next-to-last
+    m_owner.m_log.clear();
     m_model.SetFocus(pList->GetHandle());
     CMessageSequence seq(m_model);
     seq.Only({CVXFancyListField::MoveEntryMessage()});
@@ -314,6 +317,8 @@ TEST_F(CListFieldTest, FancyListPostsMovesAndStopsAtTheEnds)
     EXPECT_EQ(pCtrl->m_moves, (std::vector<std::pair<unsigned int, int>>{{eVkDown, 2}}));
     EXPECT_SEQUENCE(seq, {Posted(0, CVXFancyListField::MoveEntryMessage())});
     EXPECT_EQ(pList->SendMessage(eLbGetCurSel), 3);
+    // The plain Down's new selection is reported; the move and the stop at the end are not.
+    EXPECT_EQ(m_owner.m_log, (std::vector<std::string>{"modified", "3:3"}));
     EXPECT_NE(m_model.FindMessageWindow(pCtrl->GetClassName().Text()), 0u);
 }
 

@@ -2400,9 +2400,11 @@ TEST_F(CProgramTest, TheUnitMenuOffersTheServiceTestWindows)
 // name opens in its frame; the test field typed on the basic editor and File Save write every
 // part again, the old inline conditions and report options as version 3 with their content in
 // separate segments, the information as version 19. Opened again in a fresh program, a
-// comment step added with the full editor's step list is saved after the script's steps, the
-// other parts' contents staying as they were; a third program keeps it and adds the next; a
-// fourth takes other conditions chosen on the basic editor.
+// comment of the user's goes into the log and a comment step added with the full editor's
+// step list is saved after the script's steps, the other parts' contents staying as they were;
+// a third program keeps it and adds the next; a fourth takes other conditions chosen on the
+// basic editor. List Service Test Files reports the chosen file; a damaged one shows its
+// error and stays as it was.
 TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
 {
     std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
@@ -2413,14 +2415,15 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--file", leak.string()}, {}), 0);
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const out = m_dir / "out.txt";
-    auto const open = [&](std::string const& sKeys)
+    auto const command = [&](char const* pszCommand, std::string const& sKeys)
     {
         std::filesystem::remove(messages);
         return Run({program.string(), "--units-report", (m_dir / "units.txt").string(),
-                    "--answer-messages", messages.string(), "--unit-command", "4006",
+                    "--answer-messages", messages.string(), "--unit-command", pszCommand,
                     "--keys-after", "100", sKeys},
                    {"QT_QPA_PLATFORM=offscreen"}, out);
     };
+    auto const open = [&](std::string const& sKeys) { return command("4006", sKeys); };
     // Each segment's hex by id, the ids from 3100 as the separate segments' contents.
     auto const segments = [&]
     {
@@ -2449,7 +2452,7 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
         return s;
     };
 
-    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",focus=1012,x,alt+f,s"), 0);
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",focus=1012,x,shot=page0,alt+f,s"), 0);
     EXPECT_NE(ReadFile(out).find("window: " + ProgramText(2080)), std::string::npos)
         << ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "");
@@ -2487,23 +2490,59 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
         // Kind 0, version 2, the text as a one-character string.
         EXPECT_EQ(sAfter.substr(sBefore.size()), "000002e0010004000000" + sChar + "000000");
     };
-    // Page 1 of the page combo (its comments, 1117, are there once it is), from its test
-    // field back to the tabs and one to the right, the conditions; in the step list down to
-    // its empty last line (the list takes no End key), Insert, the first kind of the kind
-    // dialog (Comment), a character in the comment's editor, OK, then the frame's Save.
-    auto const addComment = [](char cText)
+    // Page 1 of the page combo (its comments, 1117, are there once it is), where the first
+    // time the log takes a comment "z" of the user's (1664); from its test field back to the
+    // tabs and one to the right, the conditions; in the step list down to its empty last line
+    // (the list takes no End key), Insert, the first kind of the kind dialog (Comment), a
+    // character in the comment's editor, OK, then the frame's Save.
+    auto const addComment = [](char cText, bool fFirst = false)
     {
-        std::string sKeys = ",click=1474,down,return,click=1117,click=1012,shift+tab,right,"
-                            "click=1506";
+        std::string sKeys = ",click=1474,down,return,click=1117";
+        if (fFirst)
+            sKeys += ",shot=info,click=1664,z,click=1";
+        sKeys += ",click=1012,shift+tab,right,click=1506";
+        if (fFirst)
+            sKeys += ",shot=conditions";
         for (int i = 0; i < 11; ++i)
             sKeys += ",down";
         return sKeys + ",click=1502,focus=1510,click=1," + cText + ",tab,space,click=1422";
     };
 
-    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",focus=1012,y" + addComment('q')), 0)
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",focus=1012,y" + addComment('q', true)), 0)
         << ReadFile(out) << ReadFile(messages);
+    // The pages' screenshots, kept for a look where asked.
+    auto const shots = [&](std::initializer_list<char const*> names)
+    {
+        for (char const* pszShot : names)
+        {
+            std::filesystem::path const shot = m_dir / (std::string(pszShot) + ".png");
+            EXPECT_GT(PngSize(shot).first, 0u) << pszShot;
+            if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+                std::filesystem::copy_file(shot, std::string(pszKeep) + "." + pszShot + ".png",
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+    };
+    shots({"page0", "info", "conditions"});
     std::map<int, std::string> const second = segments();
     EXPECT_EQ(ReadFile(messages), "");
+    // The user's comment in the log, as UTF-16 text.
+    std::string sComment = ProgramText(2035);
+    sComment.replace(sComment.find("%s"), 2, "z");
+    std::string sCommentHex;
+    for (char const c : sComment)
+    {
+        char acHex[8];
+        std::snprintf(acHex, sizeof acHex, "%02x00", static_cast<unsigned char>(c));
+        sCommentHex += acHex;
+    }
+    auto const holds = [&](std::map<int, std::string> const& m)
+    {
+        return std::any_of(m.begin(), m.end(),
+                           [&](auto const& segment)
+                           { return segment.second.find(sCommentHex) != std::string::npos; });
+    };
+    EXPECT_FALSE(holds(first));
+    EXPECT_TRUE(holds(second));
     EXPECT_EQ(others(second), others(first));
     EXPECT_EQ(script(first).substr(40, 4), "0800");
     expectAppended(script(first), script(second), "0900", "71");
@@ -2521,12 +2560,55 @@ TEST_F(CProgramTest, TheUnitMenuOpensAServiceTestDocumentAndSavesEveryPart)
     // program takes their title and their one step.
     std::filesystem::path const sac = service / "SHORT.SAC";
     ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--sac", sac.string()}, {}), 0);
-    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") + ",click=1501,down,return,click=1422"), 0)
+    // Then the basic editor's Save As (1663) writes it as another file too.
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") +
+                   ",click=1501,down,return,click=1422,click=1663," +
+                   TypedIntoTheSelector("copy.zez")),
+              0)
         << ReadFile(out) << ReadFile(messages);
+    EXPECT_TRUE(std::filesystem::exists(service / "copy.zez")) << ReadFile(out);
     std::map<int, std::string> const fourth = segments();
     EXPECT_EQ(ReadFile(messages), "");
     EXPECT_EQ(script(fourth).substr(40), "0100000002e001000400000071000000");
     EXPECT_NE(fourth.at(1052).find("530068006f0072007400"), std::string::npos) << fourth.at(1052);
+
+    // The report options' tab: on the list's empty row Edit adds an item list in its editor;
+    // a summary added and cancelled in its editor does not go in.
+    ASSERT_EQ(open(TypedIntoTheSelector("leak.zez") +
+                   ",click=1474,down,return,click=1117,click=1012,shift+tab,right,right,"
+                   "shot=reports,click=1521,down,down,click=1516,shot=itemlist,return,"
+                   "click=1664,shot=summary,escape,click=1422"),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_NE(ReadFile(out).find("key shot=itemlist: window: " + ProgramText(1536)),
+              std::string::npos)
+        << ReadFile(out);
+    EXPECT_NE(ReadFile(out).find("key shot=summary: window: " + ProgramText(1574)),
+              std::string::npos)
+        << ReadFile(out);
+    shots({"reports", "itemlist", "summary"});
+    // The list's version, then its count: a third report.
+    std::map<int, std::string> const fifth = segments();
+    EXPECT_EQ(others(fifth).size(), 1u);
+    EXPECT_EQ(others(fifth).begin()->substr(0, 6), "010300");
+    EXPECT_EQ(script(fifth), script(fourth));
+
+    // List Service Test Files: the chosen files' list in a report window.
+    ASSERT_EQ(command("4010", TypedIntoTheSelector("leak.zez")), 0) << ReadFile(out);
+    EXPECT_NE(ReadFile(m_dir / "units.txt").find("report tab " + ProgramText(1676) + "\n"),
+              std::string::npos)
+        << ReadFile(m_dir / "units.txt");
+
+    // A damaged document: its error with the path, no frame, the file as it was.
+    std::filesystem::path const bad = service / "bad.zez";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--damaged", bad.string()}, {}), 0);
+    std::string const sBad = ReadFile(bad);
+    ASSERT_EQ(open(TypedIntoTheSelector("bad.zez")), 0) << ReadFile(out);
+    std::string sOpenError = ProgramText(2061);
+    sOpenError = sOpenError.substr(0, sOpenError.find('%'));
+    EXPECT_EQ(ReadFile(messages).rfind(sOpenError, 0), 0u) << ReadFile(messages);
+    EXPECT_NE(ReadFile(messages).find(bad.string()), std::string::npos) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(bad), sBad);
 }
 
 // Every command a person reaches in the menus and in a report window's selection bar, chosen

@@ -1,5 +1,6 @@
 #include "scrdocumenteditors.h"
 
+#include "appmainwnd.h"
 #include "buttonfield.h"
 #include "checkfield.h"
 #include "container.h"
@@ -7,6 +8,7 @@
 #include "filecombos.h"
 #include "filesubsystem.h"
 #include "listboxfield.h"
+#include "mainframebase.h"
 #include "msgbox.h"
 #include "numericeditfield.h"
 #include "reportfilecommands.h"
@@ -23,6 +25,24 @@
 namespace
 {
 constexpr int s_iTitleChars = 41;
+// The lock bits of the fields: what a document's status (1 analysed, 2 analysing, 4 marked)
+// locks.
+constexpr unsigned int s_uLockedOnceRun = 7;
+constexpr unsigned int s_uLockedByARun = 3;
+constexpr unsigned int s_uLockedWhenMarked = 4;
+
+// The document's status as the editor's lock mask; false when no document answers (a
+// stand-alone part).
+bool ApplyDocumentLock(CVXIEditor& editor, std::uint16_t* puwStatus = nullptr)
+{
+    std::uint16_t uwStatus = 0;
+    if (!QueryDocumentStatus(editor, uwStatus))
+        return false;
+    editor.ApplyLockMask(uwStatus, false);
+    if (puwStatus)
+        *puwStatus = uwStatus;
+    return true;
+}
 
 // Information fields 1 and 2 with their labels, the second one unless hidden.
 void AddTestAndOperator(CVXIEditor& editor, CScrSampleInfo& info)
@@ -72,7 +92,10 @@ CScrSimpleSampleEditor::CScrSimpleSampleEditor(CContainer* pFrame, CScrSample& d
 {
     CScrSampleInfo& info = document.GetInfo();
     AddTestAndOperator(*this, info);
-    AddField(new CVXTextEditField(CScrSmpInfoEditor::ePrefix, &info.m_sShortText, ePrefixChars));
+    auto* pPrefix =
+        new CVXTextEditField(CScrSmpInfoEditor::ePrefix, &info.m_sShortText, ePrefixChars);
+    AddField(pPrefix);
+    AddLockField(pPrefix, s_uLockedOnceRun);
     std::vector<CScrPartNoviceSubEdit*> choices;
     for (CScrSegmentedPart* pPart : {static_cast<CScrSegmentedPart*>(&document.GetConditions()),
                                      static_cast<CScrSegmentedPart*>(&document.GetReportOptions())})
@@ -81,6 +104,7 @@ CScrSimpleSampleEditor::CScrSimpleSampleEditor(CContainer* pFrame, CScrSample& d
     BindFields();
     for (CScrPartNoviceSubEdit* p : choices)
         p->Refresh();
+    ApplyDocumentLock(*this);
 }
 
 CScrSmpInfoEditor::CScrSmpInfoEditor(CContainer* pFrame, CScrSampleInfo& info)
@@ -94,7 +118,9 @@ CScrSmpInfoEditor::CScrSmpInfoEditor(CContainer* pFrame, CScrSampleInfo& info)
         pButton->AddHandler(this, &CScrSmpInfoEditor::OnAddComment, eEventClick, 0);
     }
     AddTestAndOperator(*this, info);
-    AddField(new CVXTextEditField(ePrefix, &info.m_sShortText, ePrefixChars));
+    auto* pPrefix = new CVXTextEditField(ePrefix, &info.m_sShortText, ePrefixChars);
+    AddField(pPrefix);
+    AddLockField(pPrefix, s_uLockedOnceRun);
     if (auto* pDocument = dynamic_cast<CScrSample*>(info.GetParent()))
         new CScrDocumentLoadSubEdit(this, *pDocument);
     AddField(new CVXTextEditField(eComments, &info.m_sComments, 512,
@@ -105,6 +131,7 @@ CScrSmpInfoEditor::CScrSmpInfoEditor(CContainer* pFrame, CScrSampleInfo& info)
     pNumber->SetLimits(CScrSampleInfo::eMinNumber, CScrSampleInfo::eMaxNumber);
     AddField(pNumber);
     BindFields();
+    ApplyDocumentLock(*this);
 }
 
 int CScrSmpInfoEditor::OnAddComment(zEvent*)
@@ -127,14 +154,29 @@ CScrPartTitleEditor::CScrPartTitleEditor(CContainer* pFrame, CScrSegmentedPart& 
 {
     int const iTitle =
         TemplateOf(part) == eConditionsTemplate ? eConditionsTitle : eReportOptionsTitle;
-    AddField(new CVXTextEditField(iTitle, &part.TitleText(), s_iTitleChars));
+    auto* pTitle = new CVXTextEditField(iTitle, &part.TitleText(), s_iTitleChars);
+    AddField(pTitle);
+    AddLockField(pTitle, s_uLockedByARun);
     if (auto* pOptions = dynamic_cast<CScrReportOpt*>(&part))
-        m_pReports = new CScrRptListSubEdit(this, pOptions->GetList());
+    {
+        // A document's reports draw on its script's recordings.
+        auto* pDocument = dynamic_cast<CScrSample*>(part.GetParent());
+        m_pReports = new CScrRptListSubEdit(
+            this, pOptions->GetList(),
+            pDocument ? &pDocument->GetConditions().GetScript().GetTableList() : nullptr);
+    }
     auto* pConditions = dynamic_cast<CScrAnalysisCond*>(&part);
+    // A document's steps change only before it has run; a stand-alone part's as it is open.
+    std::uint16_t uwStatus = CSampleBase::eStatusNotAnalysed;
+    bool const fDocument = QueryDocumentStatus(*this, uwStatus);
     if (pConditions)
-        m_pSteps = new CScrAnlScriptSubedit(this, pConditions->GetScript(), part.IsEditable());
+        m_pSteps = new CScrAnlScriptSubedit(this, pConditions->GetScript(),
+                                            part.IsEditable() &&
+                                                uwStatus == CSampleBase::eStatusNotAnalysed);
     new CScrPartFilesSubEdit(this, part, m_pReports);
     BindFields();
+    if (fDocument)
+        ApplyLockMask(uwStatus, false);
     if (m_pSteps)
     {
         m_pSteps->FillLines();
@@ -167,6 +209,9 @@ CScrPartFilesSubEdit::CScrPartFilesSubEdit(CVXBaseView* pOwner, CScrSegmentedPar
         {
             auto* pButton = new CVXButtonField(b.m_iId);
             AddField(pButton);
+            if (b.m_iId != eSaveAs && pOwner)
+                pOwner->AddLockField(pButton,
+                                     IsReportOptions() ? s_uLockedWhenMarked : s_uLockedOnceRun);
             pButton->AddHandler(this, b.m_pfn, eEventClick, 0);
         }
 }
@@ -249,7 +294,7 @@ CScrPartNoviceSubEdit::CScrPartNoviceSubEdit(CVXBaseView* pOwner, CScrSegmentedP
         m_pCombo->SetCountsForModified(false);
         AddField(m_pCombo);
         if (pOwner)
-            pOwner->AddLockField(m_pCombo, 3);
+            pOwner->AddLockField(m_pCombo, s_uLockedByARun);
         m_pCombo->AddHandler(this, &CScrPartNoviceSubEdit::OnFileChosen, eEventSelChange, iCombo);
     }
     // The steps only to look at: the full editor changes them.
@@ -293,13 +338,28 @@ CScrDocumentLoadSubEdit::CScrDocumentLoadSubEdit(CVXBaseView* pOwner, CScrSample
     if (pOwner)
         pOwner->AddSubEditor(this);
     CWnd* pWnd = pOwner ? pOwner->GetWnd() : nullptr;
-    if (!pWnd || !pWnd->GetDlgItem(eLoad))
-        return;
-    auto* pButton = new CVXButtonField(eLoad);
-    AddField(pButton);
-    if (pOwner)
-        pOwner->AddLockField(pButton, 7);
-    pButton->AddHandler(this, &CScrDocumentLoadSubEdit::OnLoad, eEventClick, 0);
+    if (pWnd && pWnd->GetDlgItem(eLoad))
+    {
+        auto* pButton = new CVXButtonField(eLoad);
+        AddField(pButton);
+        if (pOwner)
+            pOwner->AddLockField(pButton, s_uLockedOnceRun);
+        pButton->AddHandler(this, &CScrDocumentLoadSubEdit::OnLoad, eEventClick, 0);
+    }
+    if (pWnd && pWnd->GetDlgItem(eSaveAs))
+    {
+        auto* pButton = new CVXButtonField(eSaveAs);
+        AddField(pButton);
+        pButton->AddHandler(this, &CScrDocumentLoadSubEdit::OnSaveAs, eEventClick, 0);
+    }
+}
+
+int CScrDocumentLoadSubEdit::OnSaveAs(zEvent*)
+{
+    // Posted: the command runs on the active frame once the click is over.
+    if (CWnd* pMain = GetAppMainWnd())
+        pMain->PostMessage(eWmCommand, CMainFrameBase::eSaveAsCommand);
+    return 1;
 }
 
 int CScrDocumentLoadSubEdit::OnLoad(zEvent*)

@@ -137,16 +137,19 @@ private:
 };
 
 // The information editors' button 1661: the information, conditions and report options of
-// another service-test document, taken into a document that has not run.
+// another service-test document, taken into a document that has not run; and 1663: the
+// document saved as another file by the program's Save As, so that its frame follows it.
 class CScrDocumentLoadSubEdit : public CSubEditor
 {
 public:
     enum : int
     {
-        eLoad = 1661
+        eLoad = 1661,
+        eSaveAs = 1663
     };
     CScrDocumentLoadSubEdit(CVXBaseView* pOwner, CScrSample& document);
     int OnLoad(zEvent* pEvent = nullptr);
+    int OnSaveAs(zEvent* pEvent = nullptr);
 
 private:
     CScrSample& m_Document;

@@ -1,7 +1,9 @@
 #include "scrrptlistedit.h"
 
 #include "buttonfield.h"
+#include "hookregistry.h"
 #include "msgbox.h"
+#include "scrrectablelist.h"
 #include "scrreportopt.h"
 
 #include <algorithm>
@@ -9,7 +11,14 @@
 namespace
 {
 constexpr std::uint32_t s_nEmptyRow = 0xFFFFFFFF;
+TScrRptEditor s_pfnEditor = nullptr;
+NHooks::CRegistration const s_hookEditor("SetScrRptEditor", &s_pfnEditor);
 } // namespace
+
+void SetScrRptEditor(TScrRptEditor pfn)
+{
+    s_pfnEditor = pfn;
+}
 
 CScrRptListField::CScrRptListField(int iControlId, CScrRptList& list, bool fEmptyRow)
     : CVXCheckListBoxField(iControlId), m_List(list), m_fEmptyRow(fEmptyRow)
@@ -50,8 +59,9 @@ int CScrRptListField::OnCheck(zEvent*)
     return 1;
 }
 
-CScrRptListSubEdit::CScrRptListSubEdit(CVXBaseView* pOwner, CScrRptList& list)
-    : CSubEditor(pOwner), m_List(list)
+CScrRptListSubEdit::CScrRptListSubEdit(CVXBaseView* pOwner, CScrRptList& list,
+                                       CScrRecTableList const* pTables)
+    : CSubEditor(pOwner), m_List(list), m_pTables(pTables)
 {
     if (pOwner)
         pOwner->AddSubEditor(this);
@@ -66,7 +76,7 @@ CScrRptListSubEdit::CScrRptListSubEdit(CVXBaseView* pOwner, CScrRptList& list)
         {eAddData, &CScrRptListSubEdit::OnAddData},
         {eAddLog, &CScrRptListSubEdit::OnAddLog},
         {eAddSummary, &CScrRptListSubEdit::OnAddSummary},
-        {eEdit, nullptr},
+        {eEdit, &CScrRptListSubEdit::OnEdit},
         {eDelete, &CScrRptListSubEdit::OnDelete},
         {eDeleteAll, &CScrRptListSubEdit::OnDeleteAll},
         {eMoveUp, &CScrRptListSubEdit::OnMoveUp},
@@ -92,10 +102,12 @@ CScrRptListSubEdit::~CScrRptListSubEdit()
 
 void CScrRptListSubEdit::UpdateButtons()
 {
-    bool const fReport = m_pField->GetSelectedReport() >= 0;
-    // No report kind has an editor yet.
+    int const i = m_pField->GetSelectedReport();
+    bool const fReport = i >= 0;
+    // On the empty row Edit adds an item-list report, as Add does.
     if (CVXField* p = FindField(eEdit))
-        p->Enable(false);
+        p->Enable(s_pfnEditor &&
+                  (!fReport || m_List.GetReport(static_cast<std::uint16_t>(i))->IsEditable()));
     if (CVXField* p = FindField(eDelete))
         p->Enable(fReport);
     if (CVXField* p = FindField(eAddSummary))
@@ -121,7 +133,7 @@ int CScrRptListSubEdit::OnSelChange(zEvent*)
 int CScrRptListSubEdit::Add(std::uint16_t uwKind)
 {
     std::unique_ptr<CScrRpt> pReport = m_List.CreateReport(uwKind);
-    if (!pReport)
+    if (!pReport || (pReport->IsEditable() && s_pfnEditor && !RunEditor(*pReport)))
         return 1;
     int const i = m_pField->GetSelectedReport();
     auto const uwAt = static_cast<std::uint16_t>(i < 0 ? m_List.GetCount() : i);
@@ -142,6 +154,24 @@ void CScrRptListSubEdit::Refresh()
 {
     m_pField->Fill();
     UpdateButtons();
+}
+
+bool CScrRptListSubEdit::RunEditor(CScrRpt& report) const
+{
+    CScrRecTableList const none;
+    return s_pfnEditor && s_pfnEditor(report, m_pOwner ? m_pOwner->GetWnd() : nullptr,
+                                      m_pTables ? *m_pTables : none);
+}
+
+int CScrRptListSubEdit::OnEdit(zEvent*)
+{
+    int const i = m_pField->GetSelectedReport();
+    if (i < 0)
+        return Add(eScrRptData);
+    CScrRpt* pReport = m_List.GetReport(static_cast<std::uint16_t>(i));
+    if (pReport && pReport->IsEditable() && RunEditor(*pReport))
+        Changed(i);
+    return 1;
 }
 
 int CScrRptListSubEdit::OnDelete(zEvent*)

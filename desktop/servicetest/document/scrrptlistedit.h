@@ -10,7 +10,15 @@
 
 #include <cstdint>
 
+class CScrRpt;
 class CScrRptList;
+class CScrRecTableList;
+
+// Runs a report's editor over the recordings it may draw on; true when accepted, and a
+// cancelled one leaves the report as it was. The program installs it, where the report
+// editors are; without one, reports are added as they are made and none is edited.
+using TScrRptEditor = bool (*)(CScrRpt& report, CWnd* pParent, CScrRecTableList const& tables);
+void SetScrRptEditor(TScrRptEditor pfn);
 
 class CScrRptListField : public CVXCheckListBoxField
 {
@@ -47,7 +55,9 @@ public:
     {
         eTextDeleteAllQuestion = 2388
     };
-    CScrRptListSubEdit(CVXBaseView* pOwner, CScrRptList& list);
+    // pTables: the recordings of the document's script, none for stand-alone options.
+    CScrRptListSubEdit(CVXBaseView* pOwner, CScrRptList& list,
+                       CScrRecTableList const* pTables = nullptr);
     ~CScrRptListSubEdit() override;
 
     CScrRptListField* GetField() const { return m_pField; }
@@ -63,6 +73,7 @@ private:
     int OnAddData(zEvent*) { return Add(1); }
     int OnAddLog(zEvent*) { return Add(0); }
     int OnAddSummary(zEvent*) { return Add(2); }
+    int OnEdit(zEvent* pEvent);
     int OnDelete(zEvent* pEvent);
     int OnDeleteAll(zEvent* pEvent);
     int OnMoveUp(zEvent*) { return Move(-1); }
@@ -70,7 +81,11 @@ private:
     int OnSelChange(zEvent* pEvent);
     void Changed(int iSelect);
 
+    // The report's editor, when it has one and one is installed; true when accepted.
+    bool RunEditor(CScrRpt& report) const;
+
     CScrRptList& m_List;
+    CScrRecTableList const* m_pTables;
     CScrRptListField* m_pField = nullptr; // owned by the view
 };
 

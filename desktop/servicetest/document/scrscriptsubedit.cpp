@@ -74,6 +74,8 @@ CScrAnlScriptSubedit::CScrAnlScriptSubedit(CVXBaseView* pOwner, CScrAnlScript& s
     if (pWnd && pWnd->GetDlgItem(eList))
     {
         m_pList = new CScrStepsListCtrl(pOwner, *this);
+        // A line chosen is no change to the steps.
+        m_pList->GetField()->SetCountsForModified(false);
         m_pList->GetField()->AddHandler(this, &CScrAnlScriptSubedit::OnSelChange, eEventSelChange,
                                         0);
         m_pList->GetField()->AddHandler(this, &CScrAnlScriptSubedit::OnActivate, eEventDblClick, 0);

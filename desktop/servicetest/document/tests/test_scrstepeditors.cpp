@@ -1,6 +1,9 @@
 // The step editors in the window model: which fields a wait's type enables, the set-valves
 // buttons, and the recording editors' refusals and their care for the script's tables.
+#include "appmainwnd.h"
+#include "container.h"
 #include "filemanager.h"
+#include "framehooks.h"
 #include "logger.h"
 #include "mainframe.h"
 #include "reportfilecommands.h"
@@ -22,6 +25,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -396,6 +400,32 @@ TEST_F(CScrStepListTest, TheEmptyLineAndAReadOnlyListOfferOnlyWhatTheyMay)
     EXPECT_TRUE(fEditorUp);
     EXPECT_FALSE(fEditorField);
 }
+// Up and Down in the list: the detail line and the buttons follow the line they reach, and
+// the steps are not changed by it.
+TEST_F(CScrStepListTest, TheArrowKeysTakeTheDetailLineAndTheButtonsAlong)
+{
+    Append(std::make_unique<CScrAnlWaitStep>());
+    std::wstring const sWait = m_script.GetStep(0)->GetDetailText().Text();
+    std::vector<std::pair<std::wstring, bool>> seen; // the detail line, Delete enabled
+    auto const look = [&] {
+        m_input.Call([&]
+                     { seen.emplace_back(Control(1507)->GetText(), Control(1504)->IsEnabled()); });
+    };
+    m_input.Call([&] { m_model.SetFocus(Control(1506)->GetHandle()); });
+    look();
+    m_input.Key(eVkDown);
+    look();
+    m_input.Key(eVkUp);
+    look();
+    bool fModified = true;
+    At([&](CScrAnlScriptSubedit&) { fModified = m_pHost->IsModified(); });
+    Run();
+    // Only a change to the steps is one to save.
+    EXPECT_FALSE(fModified);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::wstring, bool>>{
+                        {sWait, true}, {L" ", false}, {sWait, true}}));
+}
+
 // The chooser of the import: the one file the test gives, counted.
 CFileSpec s_importFile;
 int s_iImportChoices = 0;
@@ -582,6 +612,51 @@ TEST_F(CScrReportListTest, MovesStopAtTheEndsAndDeleteAllAnsweredNoKeepsTheList)
     EXPECT_EQ(Order(), (std::vector<CScrRpt*>{m_reports[1], m_reports[0], m_reports[2]}));
 }
 
+// Edit runs the selected report's editor, and on the empty row adds an item list as Add
+// does; a report added and cancelled in its editor does not go in, and a log has no editor.
+TEST_F(CScrReportListTest, AddAndEditRunTheReportsEditorAndEditOnTheEmptyRowAddsAnItemList)
+{
+    static std::vector<std::uint16_t> s_edited;
+    static bool s_fAccept = true;
+    s_edited.clear();
+    SetScrRptEditor(
+        [](CScrRpt& report, CWnd*, CScrRecTableList const&)
+        {
+            s_edited.push_back(report.GetKind());
+            return s_fAccept;
+        });
+    CReportListHost host(m_pMain, m_list);
+    auto const select = [&](int i)
+    { m_input.Call([&host, i] { host.m_pReports->GetField()->SetSelection(i, true); }); };
+    bool fEditOnALog = true;
+    bool fModified = false;
+    select(0);
+    m_input.Call([&] { fEditOnALog = Control(CScrRptListSubEdit::eEdit)->IsEnabled(); });
+    select(1);
+    m_input.Click(CScrRptListSubEdit::eEdit);
+    select(3); // the empty row
+    m_input.Click(CScrRptListSubEdit::eEdit);
+    select(0);
+    m_input.Call([] { s_fAccept = false; });
+    m_input.Click(CScrRptListSubEdit::eAddSummary);
+    m_input.Call(
+        [&]
+        {
+            fModified = host.IsModified();
+            host.OnCancel();
+        });
+    host.RunModal();
+    SetScrRptEditor(nullptr);
+    s_fAccept = true;
+    EXPECT_FALSE(fEditOnALog);
+    EXPECT_TRUE(fModified);
+    EXPECT_EQ(s_edited, (std::vector<std::uint16_t>{1, 1, 2}));
+    std::vector<CScrRpt*> const order = Order();
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(std::vector<CScrRpt*>(order.begin(), order.begin() + 3), m_reports);
+    EXPECT_EQ(order[3]->GetKind(), 1u);
+}
+
 TEST_F(CScrReportListTest, TheSelectionDialogKeepsItsChecksOnOkAndPutsEveryFlagBackOnCancel)
 {
     m_input.Key(eVkSpace).Key(eVkDown).Key(eVkSpace).Key(eVkEscape);
@@ -748,5 +823,62 @@ TEST_F(CScrStepListTest, ADocumentThatHasNotRunTakesTheOtherDocumentsParts)
         EXPECT_EQ(Messages().size(), nMessages + (c.m_fLoads ? 0 : 1));
     }
     SetReportFileChooser(pfnPrevious);
+}
+
+// The document's status locks its editors: once it has run, its prefix, the parts taken from
+// other files, the titles and the steps stay as they ran; the reports may still be chosen, and
+// the parts saved as files of their own.
+TEST_F(CScrStepListTest, ADocumentThatHasRunLocksWhatItRanWith)
+{
+    CTempDir dir;
+    CFileManager hub(CStr(L"4175"), true);
+    CFrameSamples* const pPreviousSamples = GetFrameSamples();
+    SetFrameSamples(&WrapFrameSamples(pPreviousSamples));
+    CWnd* const pPreviousMain = GetAppMainWnd();
+    SetAppMainWnd(m_pMain);
+    struct
+    {
+        std::uint16_t m_uStatus;
+        bool m_fOpen;
+    } const aCases[] = {{CSampleBase::eStatusAnalysed, false},
+                        {CSampleBase::eStatusNotAnalysed, true}};
+    // The editor's template, then its controls.
+    std::vector<std::pair<int, std::vector<int>>> const aControls = {
+        {1120, {504, 1661}},
+        {1121, {504, 1661, 1669}},
+        {1122, {1500, 1661, 1502, 1663}},
+        {1124, {1512, 1661, 1662, 1663}}};
+    for (auto const& c : aCases)
+    {
+        SCOPED_TRACE(c.m_uStatus);
+        auto* pDocument = new CScrSample(0, &hub, CFileSpec(CStr(dir.Folder() + L"locked.ZEZ")),
+                                         CCoordSubset::eModeEdit, false);
+        pDocument->SetStatus(c.m_uStatus);
+        // No report to open the frame on: it opens on the basic editor.
+        pDocument->GetReportOptions().GetList().RemoveAll();
+        auto* pFrame = new CContainer(pDocument, true);
+        ASSERT_TRUE(pFrame->Create());
+        std::map<int, std::vector<bool>> seen;
+        for (int const iPage : {0, 1})
+        {
+            pFrame->SetPage(iPage);
+            for (Editor* pEditor : pFrame->GetEditors())
+                for (auto const& [iTemplate, ids] : aControls)
+                    if (pEditor->GetTemplateId() == iTemplate)
+                        for (int const iId : ids)
+                        {
+                            CWnd* pControl = pEditor->GetWnd()->GetDlgItem(iId);
+                            seen[iTemplate].push_back(pControl && pControl->IsEnabled());
+                        }
+        }
+        bool const f = c.m_fOpen;
+        EXPECT_EQ(seen, (std::map<int, std::vector<bool>>{{1120, {f, f}},
+                                                          {1121, {f, f, true}},
+                                                          {1122, {f, f, f, true}},
+                                                          {1124, {f, true, true, true}}}));
+        m_model.DestroyWindow(pFrame->GetWnd()->GetHandle());
+    }
+    SetAppMainWnd(pPreviousMain);
+    SetFrameSamples(pPreviousSamples);
 }
 } // namespace
