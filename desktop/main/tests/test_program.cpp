@@ -1873,7 +1873,8 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
     EXPECT_EQ(Run({VTR_PYTHON_EXE, VTR_EMF_READ_PY, clipboard.string() + ".emf"}, {}, records), 0)
         << ReadFile(records);
     // The graph window's client pixels, its frame in hundredths of a millimetre at 96 dots
-    // per inch, one bitmap of those pixels between the header and the end.
+    // per inch, the drawing as records between the header and the end: the title and the
+    // tick labels in text records, lines and polygons, no bitmap.
     std::string const sRecords = ReadFile(records);
     int w = 0, h = 0;
     ASSERT_EQ(std::sscanf(sRecords.c_str(), "description meta\nbounds %d %d", &w, &h), 2)
@@ -1882,9 +1883,11 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
     EXPECT_GT(h, 200);
     for (std::string const& s :
          {"frame " + std::to_string(w * 2540 / 96) + " " + std::to_string(h * 2540 / 96) + "\n",
-          "bitmap " + std::to_string(w) + " " + std::to_string(h) + "\n",
-          std::string("records 1 81 14\n")})
+          std::string("\ntext Logarithmic\n"), std::string("\ntext Pressure\n"),
+          std::string("\ntext 1,000\n"), std::string("\nrecords 1 "), std::string(" 4 "),
+          std::string(" 3 "), std::string(" 84 "), std::string(" 14\n")})
         EXPECT_NE(sRecords.find(s), std::string::npos) << s << sRecords;
+    EXPECT_EQ(sRecords.find("\nbitmap "), std::string::npos) << sRecords;
     if (bPrint)
     {
         std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
