@@ -262,9 +262,9 @@ void DrawBumpEdge(IDeviceContext& dc, SRect const& rect)
           GetSysColor(eColorBtnShadow), GetSysColor(eColorBtnHighlight));
 }
 
-int WordBrokenTextHeight(IDeviceContext& dc, std::wstring const& sText, int iWidth)
+std::vector<std::wstring> WordBrokenLines(IDeviceContext& dc, std::wstring const& sText, int iWidth)
 {
-    int nLines = 0;
+    std::vector<std::wstring> lines;
     std::size_t uStart = 0;
     while (uStart <= sText.size())
     {
@@ -272,25 +272,30 @@ int WordBrokenTextHeight(IDeviceContext& dc, std::wstring const& sText, int iWid
         if (uEnd == std::wstring::npos)
             uEnd = sText.size();
         std::wstring sLine;
-        ++nLines;
         std::size_t i = uStart;
-        while (i <= uEnd)
+        while (i < uEnd)
         {
-            std::size_t j = sText.find_first_of(L" \n", i);
+            std::size_t j = sText.find(L' ', i);
             if (j == std::wstring::npos || j > uEnd)
                 j = uEnd;
             std::wstring const sWord = sText.substr(i, j - i);
             std::wstring const sTry = sLine.empty() ? sWord : sLine + L' ' + sWord;
             if (!sLine.empty() && dc.TextWidth(sTry) > iWidth)
             {
-                ++nLines;
+                lines.push_back(sLine);
                 sLine = sWord;
             }
             else
                 sLine = sTry;
             i = j + 1;
         }
+        lines.push_back(sLine);
         uStart = uEnd + 1;
     }
-    return nLines * dc.LineHeight();
+    return lines;
+}
+
+int WordBrokenTextHeight(IDeviceContext& dc, std::wstring const& sText, int iWidth)
+{
+    return static_cast<int>(WordBrokenLines(dc, sText, iWidth).size()) * dc.LineHeight();
 }

@@ -299,3 +299,6 @@ void DrawBumpEdge(IDeviceContext& dc, SRect const& rect);
 // line per line feed, and more where words do not fit (a word wider than the width stands
 // alone on its line).
 int WordBrokenTextHeight(IDeviceContext& dc, std::wstring const& sText, int iWidth);
+// Those lines.
+std::vector<std::wstring> WordBrokenLines(IDeviceContext& dc, std::wstring const& sText,
+                                          int iWidth);

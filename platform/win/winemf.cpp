@@ -370,6 +370,7 @@ void CPlayer::Record(CEmfBytes const& b, std::uint32_t uType, std::size_t at, st
         SEmfObject o;
         o.m_eKind = SEmfObject::eFont;
         o.m_iFontHeight = b.I32(at + 12);
+        o.m_font.m_iEscapement = b.I32(at + 20);
         o.m_font.m_iWeight = b.I32(at + 28) >= 600 ? 700 : 400;
         o.m_font.m_fItalic = b.U8(at + 32) != 0;
         o.m_font.m_fUnderline = b.U8(at + 33) != 0;
@@ -597,4 +598,432 @@ void StretchDIBits(IDeviceContext& dc, SRect const& rcDest, SPicture const& pict
     CCanvas canvas(w, h, MakeRgb(255, 255, 255));
     canvas.DrawPicture({0, 0, w, h}, picture);
     dc.DrawCanvas({rcDest.m_left, rcDest.m_top}, canvas);
+}
+
+namespace
+{
+constexpr std::uint32_t s_uStockNullBrush = s_uStockBit | 5;
+constexpr std::uint32_t s_uStockBlackPen = s_uStockBit | 7;
+constexpr std::uint32_t s_uStockNullPen = s_uStockBit | 8;
+constexpr std::uint32_t s_uStockFont = s_uStockBit | 13;
+// The object table: the reserved entry, then one pen, one brush, one font.
+constexpr std::int32_t s_iPenHandle = 1;
+constexpr std::int32_t s_iBrushHandle = 2;
+constexpr std::int32_t s_iFontHandle = 3;
+constexpr std::int32_t s_iHandles = 4;
+
+void AppendU32(std::string& s, std::uint32_t u)
+{
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+
+void PutUtf16(std::string& s, std::wstring const& sText)
+{
+    for (wchar_t c : sText)
+    {
+        auto const u = static_cast<std::uint32_t>(c) & 0xFFFF;
+        s.push_back(static_cast<char>(u & 0xFF));
+        s.push_back(static_cast<char>(u >> 8));
+    }
+    while (s.size() % 4 != 0)
+        s.push_back(0);
+}
+
+bool SameFont(SFontDesc const& a, SFontDesc const& b)
+{
+    return a.m_sFace == b.m_sFace && FontPixelHeight(a) == FontPixelHeight(b) &&
+           a.m_iWeight == b.m_iWeight && a.m_fItalic == b.m_fItalic &&
+           a.m_fUnderline == b.m_fUnderline && a.m_fStrikeOut == b.m_fStrikeOut &&
+           a.m_iEscapement == b.m_iEscapement;
+}
+
+// The text as drawn: "&x" shows x, "&&" one "&", unless the format takes "&" as it is.
+std::wstring WithoutPrefixes(std::wstring const& s, unsigned int uFormat)
+{
+    if ((uFormat & eDtNoPrefix) && !(uFormat & eDtHidePrefix))
+        return s;
+    std::wstring out;
+    for (std::size_t i = 0; i < s.size(); ++i)
+    {
+        if (s[i] == L'&' && i + 1 < s.size())
+            ++i;
+        out += s[i];
+    }
+    return out;
+}
+
+} // namespace
+
+CEmfWriterDC::CEmfWriterDC(IDeviceContext& dc, int iWidth, int iHeight)
+    : m_dc(dc), m_iWidth(std::max(1, iWidth)), m_iHeight(std::max(1, iHeight))
+{
+    // The state a clip change goes back to.
+    Record(eSaveDc, {});
+    Record(eSetBkMode, {eBkTransparent});
+    m_fileBkMode = eBkTransparent;
+}
+
+void CEmfWriterDC::Record(std::uint32_t uType, std::vector<std::int32_t> const& values)
+{
+    AppendU32(m_records, uType);
+    AppendU32(m_records, static_cast<std::uint32_t>(8 + 4 * values.size()));
+    for (std::int32_t i : values)
+        AppendU32(m_records, static_cast<std::uint32_t>(i));
+    ++m_uRecords;
+}
+
+std::string CEmfWriterDC::Finish(std::wstring const& sDescription) const
+{
+    std::int32_t const iFrameWidth = m_iWidth * 2540 / 96;
+    std::int32_t const iFrameHeight = m_iHeight * 2540 / 96;
+    std::string out;
+    AppendU32(out, eHeader);
+    AppendU32(out, 0); // its size, below
+    for (std::int32_t i :
+         {0, 0, m_iWidth - 1, m_iHeight - 1, 0, 0, iFrameWidth - 1, iFrameHeight - 1})
+        AppendU32(out, static_cast<std::uint32_t>(i));
+    AppendU32(out, s_uEmfSignature);
+    AppendU32(out, 0x10000);
+    AppendU32(out, 0); // the file's size, below
+    AppendU32(out, m_uRecords + 2);
+    AppendU32(out, static_cast<std::uint32_t>(s_iHandles)); // with the reserved field's 0
+    std::wstring const sText = sDescription + std::wstring(2, L'\0');
+    AppendU32(out, static_cast<std::uint32_t>(sText.size()));
+    AppendU32(out, 88);
+    AppendU32(out, 0); // no palette
+    // The reference device: a screen of 96 dots per inch.
+    for (std::uint32_t u : {1920u, 1440u, 508u, 381u})
+        AppendU32(out, u);
+    PutUtf16(out, sText);
+    auto const setU32 = [&out](std::size_t n, std::size_t u)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            out[n + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+    };
+    setU32(4, out.size());
+    out += m_records;
+    for (std::uint32_t u : {std::uint32_t{eEof}, 20u, 0u, 16u, 20u})
+        AppendU32(out, u);
+    setU32(48, out.size());
+    return out;
+}
+
+void CEmfWriterDC::UsePen(SPen const& pen)
+{
+    if (m_filePen && *m_filePen == pen)
+        return;
+    m_filePen = pen;
+    if (pen.m_iStyle == ePenNull)
+    {
+        Record(eSelectObject, {static_cast<std::int32_t>(s_uStockNullPen)});
+        return;
+    }
+    if (m_fPenMade)
+    {
+        Record(eSelectObject, {static_cast<std::int32_t>(s_uStockBlackPen)});
+        Record(eDeleteObject, {s_iPenHandle});
+    }
+    Record(eCreatePen, {s_iPenHandle, pen.m_iStyle, std::max(1, pen.m_iWidth), 0,
+                        static_cast<std::int32_t>(pen.m_cr)});
+    Record(eSelectObject, {s_iPenHandle});
+    m_fPenMade = true;
+}
+
+void CEmfWriterDC::UseBrush(SBrush const& brush)
+{
+    if (m_fileBrush && *m_fileBrush == brush)
+        return;
+    m_fileBrush = brush;
+    if (brush.m_iStyle == eBrushHollow)
+    {
+        Record(eSelectObject, {static_cast<std::int32_t>(s_uStockNullBrush)});
+        return;
+    }
+    if (m_fBrushMade)
+    {
+        Record(eSelectObject, {static_cast<std::int32_t>(s_uStockNullBrush)});
+        Record(eDeleteObject, {s_iBrushHandle});
+    }
+    bool const fHatched = brush.m_iStyle == eBrushHatched;
+    Record(eCreateBrush, {s_iBrushHandle, fHatched ? 2 : 0, static_cast<std::int32_t>(brush.m_cr),
+                          fHatched ? brush.m_iHatch : 0});
+    Record(eSelectObject, {s_iBrushHandle});
+    m_fBrushMade = true;
+}
+
+void CEmfWriterDC::UseTextState()
+{
+    if (!m_fileFont || !SameFont(*m_fileFont, m_s.m_font))
+    {
+        m_fileFont = m_s.m_font;
+        if (m_fFontMade)
+        {
+            Record(eSelectObject, {static_cast<std::int32_t>(s_uStockFont)});
+            Record(eDeleteObject, {s_iFontHandle});
+        }
+        SFontDesc const& f = m_s.m_font;
+        // A LOGFONTW: the character height (negative), the turn of the line, weight and
+        // effects, the face in 32 characters.
+        std::vector<std::int32_t> v = {s_iFontHandle,
+                                       -FontPixelHeight(f),
+                                       0,
+                                       f.m_iEscapement,
+                                       f.m_iEscapement,
+                                       f.m_iWeight,
+                                       (f.m_fItalic ? 1 : 0) | (f.m_fUnderline ? 1 << 8 : 0) |
+                                           (f.m_fStrikeOut ? 1 << 16 : 0) | (1 << 24),
+                                       0};
+        std::wstring sFace = f.m_sFace.substr(0, 31);
+        sFace.resize(32, L'\0');
+        for (std::size_t i = 0; i < 32; i += 2)
+            v.push_back(
+                static_cast<std::int32_t>((static_cast<std::uint32_t>(sFace[i]) & 0xFFFF) |
+                                          (static_cast<std::uint32_t>(sFace[i + 1]) << 16)));
+        Record(eCreateFont, v);
+        Record(eSelectObject, {s_iFontHandle});
+        m_fFontMade = true;
+    }
+    if (m_fileText != m_s.m_crText)
+        Record(eSetTextColor, {static_cast<std::int32_t>(m_s.m_crText)});
+    m_fileText = m_s.m_crText;
+    if (m_fileBkMode != m_s.m_iBkMode)
+        Record(eSetBkMode, {m_s.m_iBkMode});
+    m_fileBkMode = m_s.m_iBkMode;
+    if (m_s.m_iBkMode == eBkOpaque && m_fileBack != m_s.m_crBack)
+    {
+        Record(eSetBkColor, {static_cast<std::int32_t>(m_s.m_crBack)});
+        m_fileBack = m_s.m_crBack;
+    }
+}
+
+void CEmfWriterDC::SelectFont(SFontDesc const& font)
+{
+    m_s.m_font = font;
+    m_dc.SelectFont(font);
+}
+
+void CEmfWriterDC::SetTextColor(TColorRef cr)
+{
+    m_s.m_crText = cr;
+    m_dc.SetTextColor(cr);
+}
+
+void CEmfWriterDC::SetBkMode(int iMode)
+{
+    m_s.m_iBkMode = iMode == eBkOpaque ? eBkOpaque : eBkTransparent;
+    m_dc.SetBkMode(iMode);
+}
+
+void CEmfWriterDC::SetBkColor(TColorRef cr)
+{
+    m_s.m_crBack = cr;
+    m_dc.SetBkColor(cr);
+}
+
+void CEmfWriterDC::WriteClip()
+{
+    // A clip only narrows in a metafile: the saved state without one comes back first, and
+    // with it the stock objects.
+    Record(eRestoreDc, {-1});
+    Record(eSaveDc, {});
+    m_filePen.reset();
+    m_fileBrush.reset();
+    m_fileFont.reset();
+    m_fileText.reset();
+    m_fileBack.reset();
+    m_fileBkMode.reset();
+    m_fPenMade = m_fBrushMade = m_fFontMade = false;
+    if (m_s.m_clip)
+        Record(eIntersectClip,
+               {m_s.m_clip->m_left, m_s.m_clip->m_top, m_s.m_clip->m_right, m_s.m_clip->m_bottom});
+}
+
+void CEmfWriterDC::SetClipRect(SRect const* pRect)
+{
+    m_s.m_clip = pRect ? std::optional<SRect>(*pRect) : std::nullopt;
+    WriteClip();
+    m_dc.SetClipRect(pRect);
+}
+
+void CEmfWriterDC::SaveState()
+{
+    m_states.push_back(m_s);
+    m_dc.SaveState();
+}
+
+void CEmfWriterDC::RestoreState()
+{
+    m_dc.RestoreState();
+    if (m_states.empty())
+        return;
+    bool const fClip = m_states.back().m_clip != m_s.m_clip;
+    m_s = m_states.back();
+    m_states.pop_back();
+    if (fClip)
+        WriteClip();
+}
+
+void CEmfWriterDC::FillRect(SRect const& rect, TColorRef cr)
+{
+    m_dc.FillRect(rect, cr);
+    UsePen({ePenNull, 0, 0});
+    UseBrush({eBrushSolid, 0, cr});
+    Record(eRectangle, {rect.m_left, rect.m_top, rect.m_right, rect.m_bottom});
+}
+
+void CEmfWriterDC::FrameRect(SRect const& rect, TColorRef cr)
+{
+    m_dc.FrameRect(rect, cr);
+    UsePen({ePenSolid, 1, cr});
+    UseBrush({eBrushHollow, 0, 0});
+    Record(eRectangle, {rect.m_left, rect.m_top, rect.m_right - 1, rect.m_bottom - 1});
+}
+
+void CEmfWriterDC::DrawLine(SPoint from, SPoint to, TColorRef cr)
+{
+    m_dc.DrawLine(from, to, cr);
+    UsePen({ePenSolid, 1, cr});
+    Record(ePolyline,
+           {std::min(from.m_x, to.m_x), std::min(from.m_y, to.m_y), std::max(from.m_x, to.m_x),
+            std::max(from.m_y, to.m_y), 2, from.m_x, from.m_y, to.m_x, to.m_y});
+}
+
+void CEmfWriterDC::DrawPenLine(SPoint from, SPoint to, SPen const& pen)
+{
+    m_dc.DrawPenLine(from, to, pen);
+    if (pen.m_iStyle == ePenNull)
+        return;
+    UsePen(pen);
+    if (pen.m_iStyle != ePenSolid)
+    {
+        // The gaps of a broken pen.
+        if (m_fileBkMode != m_s.m_iBkMode)
+            Record(eSetBkMode, {m_s.m_iBkMode});
+        m_fileBkMode = m_s.m_iBkMode;
+        if (m_s.m_iBkMode == eBkOpaque && m_fileBack != m_s.m_crBack)
+            Record(eSetBkColor, {static_cast<std::int32_t>(m_s.m_crBack)});
+        if (m_s.m_iBkMode == eBkOpaque)
+            m_fileBack = m_s.m_crBack;
+    }
+    Record(ePolyline,
+           {std::min(from.m_x, to.m_x), std::min(from.m_y, to.m_y), std::max(from.m_x, to.m_x),
+            std::max(from.m_y, to.m_y), 2, from.m_x, from.m_y, to.m_x, to.m_y});
+}
+
+void CEmfWriterDC::DrawPolygon(std::vector<SPoint> const& points, SPen const& pen,
+                               SBrush const& brush)
+{
+    m_dc.DrawPolygon(points, pen, brush);
+    if (points.size() < 2)
+        return;
+    UsePen(pen);
+    UseBrush(brush);
+    std::vector<std::int32_t> v = {points[0].m_x, points[0].m_y, points[0].m_x, points[0].m_y,
+                                   static_cast<std::int32_t>(points.size())};
+    for (SPoint const& pt : points)
+    {
+        v[0] = std::min(v[0], pt.m_x);
+        v[1] = std::min(v[1], pt.m_y);
+        v[2] = std::max(v[2], pt.m_x);
+        v[3] = std::max(v[3], pt.m_y);
+        v.push_back(pt.m_x);
+        v.push_back(pt.m_y);
+    }
+    Record(ePolygon, v);
+}
+
+void CEmfWriterDC::DrawEllipse(SRect const& rect, SPen const& pen, SBrush const& brush)
+{
+    m_dc.DrawEllipse(rect, pen, brush);
+    UsePen(pen);
+    UseBrush(brush);
+    Record(eEllipse, {rect.m_left, rect.m_top, rect.m_right, rect.m_bottom});
+}
+
+void CEmfWriterDC::DrawFocusRect(SRect const& rect)
+{
+    m_dc.DrawFocusRect(rect);
+    UsePen({ePenDot, 1, m_s.m_crText});
+    UseBrush({eBrushHollow, 0, 0});
+    Record(eRectangle, {rect.m_left, rect.m_top, rect.m_right - 1, rect.m_bottom - 1});
+}
+
+void CEmfWriterDC::WriteText(SPoint pt, std::wstring const& sLine)
+{
+    if (sLine.empty())
+        return;
+    int const w = m_dc.TextWidth(sLine);
+    int const h = m_dc.LineHeight();
+    // EMR_EXTTEXTOUTW: bounds, the graphics mode, scales, then the text: its reference point
+    // (the top-left corner, as the alignment of 0 says), its characters and their advances.
+    std::vector<std::int32_t> v = {pt.m_x,
+                                   pt.m_y,
+                                   pt.m_x + w - 1,
+                                   pt.m_y + h - 1,
+                                   1,
+                                   0,
+                                   0,
+                                   pt.m_x,
+                                   pt.m_y,
+                                   static_cast<std::int32_t>(sLine.size()),
+                                   76,
+                                   0,
+                                   0,
+                                   0,
+                                   -1,
+                                   -1};
+    std::string sChars;
+    PutUtf16(sChars, sLine);
+    v.push_back(static_cast<std::int32_t>(76 + sChars.size()));
+    std::size_t const nAt = m_records.size();
+    Record(eTextOutW, v);
+    m_records += sChars;
+    int iBefore = 0;
+    for (std::size_t i = 1; i <= sLine.size(); ++i)
+    {
+        int const iAfter = m_dc.TextWidth(sLine.substr(0, i));
+        AppendU32(m_records, static_cast<std::uint32_t>(iAfter - iBefore));
+        iBefore = iAfter;
+    }
+    std::size_t const nSize = m_records.size() - nAt;
+    for (std::size_t i = 0; i < 4; ++i)
+        m_records[nAt + 4 + i] = static_cast<char>((nSize >> (8 * i)) & 0xFF);
+}
+
+void CEmfWriterDC::DrawText(SRect const& rect, std::wstring const& sText, unsigned int uFormat)
+{
+    m_dc.DrawText(rect, sText, uFormat);
+    std::wstring const s = WithoutPrefixes(sText, uFormat);
+    if (s.empty())
+        return;
+    UseTextState();
+    int const lh = m_dc.LineHeight();
+    std::vector<std::wstring> lines;
+    if (uFormat & eDtSingleLine)
+        lines.push_back(s);
+    else
+        lines = WordBrokenLines(
+            m_dc, s, (uFormat & eDtWordBreak) ? rect.Width() : std::numeric_limits<int>::max());
+    int y = rect.m_top;
+    if ((uFormat & eDtSingleLine) && (uFormat & eDtVCenter))
+        y += (rect.Height() - lh) / 2;
+    else if ((uFormat & eDtSingleLine) && (uFormat & eDtBottom))
+        y = rect.m_bottom - lh;
+    // A turned line runs from the rectangle's top-left corner along its angle.
+    int const iTurn = m_s.m_font.m_iEscapement;
+    for (std::wstring const& sLine : lines)
+    {
+        int const w = m_dc.TextWidth(sLine);
+        int const iInto = (uFormat & eDtCenter)  ? (rect.Width() - w) / 2
+                          : (uFormat & eDtRight) ? rect.Width() - w
+                                                 : 0;
+        SPoint pt{rect.m_left + iInto, y};
+        if (iTurn == 900)
+            pt = {rect.m_left, y - iInto};
+        else if (iTurn == 2700)
+            pt = {rect.m_left, y + iInto};
+        WriteText(pt, sLine);
+        y += lh;
+    }
 }

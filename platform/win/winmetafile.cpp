@@ -1,7 +1,7 @@
 // The enhanced metafiles that ship beside the program: a header, bitmaps stretched onto the
 // picture (EMR_STRETCHDIBITS, uncompressed 24 or 32 bits, copied as they are) and the end
 // record. Other records are passed over. Coordinates are pixels from the header's bounds;
-// what no bitmap covers is transparent. The program writes its own copies in the same form.
+// what no bitmap covers is transparent. EncodeEnhancedMetafile writes a picture in the same form.
 #include "winpicture.h"
 
 #include <algorithm>

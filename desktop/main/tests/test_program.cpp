@@ -1849,10 +1849,17 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
             {}),
         0);
     std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
+    // Its curve is hidden through the menu for the save and shown again, and the axis
+    // dialog (the third of the Axes submenu, vertical axes first: Time) fixes its limits at
+    // 0 and 1,000,000 before the copy as a picture.
+    std::string const sAxisLimits = "rclick,x,down,down,return,tab,tab,end" + Backspaces(30) +
+                                    ",1,0,0,0,0,0,0,tab,tab,end" + Backspaces(30) + ",0,return";
     std::string const sKeys = "tab,tab,drag=250:130:500:230,drag=400:150:401:200,rclick,l,"
-                              "click=1505,click=1,shot=graph,rclick,c,click=1025," +
-                              TypedIntoTheSelector("worked.rep") + ",rclick,i," +
-                              (bPrint ? "click=1026,click=1," : "") + "click=1028,alt+f,x";
+                              "click=1505,click=1,shot=graph,rclick,c,rclick,u,return,"
+                              "click=1025," +
+                              TypedIntoTheSelector("worked.rep") + ",rclick,u,return," +
+                              sAxisLimits + ",rclick,i," + (bPrint ? "click=1026,click=1," : "") +
+                              "click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const clipboard = m_dir / "clipboard.txt";
@@ -1860,13 +1867,14 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
         Run({program.string(), "--open-report", shown.string(), "--keys-after", "50", sKeys,
              "--answer-messages", messages.string(), "--clipboard-report", clipboard.string()},
             {"QT_QPA_PLATFORM=offscreen"}, out),
-        0);
+        0)
+        << ReadFile(out);
     std::string const sOut = ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "") << sOut;
     for (char const* psz : {"key drag=250:130:500:230: window: ", "key rclick: window: ",
                             "key l: menu\n", "key click=1505: window: Legend\n", "key c: menu\n"})
         EXPECT_NE(sOut.find(psz), std::string::npos) << psz << "\n" << sOut;
-    EXPECT_EQ(ReadFile(clipboard).rfind("Logarithmic\n", 0), 0u) << ReadFile(clipboard);
+    EXPECT_EQ(ReadFile(clipboard).rfind("Logarithmic\n", 0), 0u) << ReadFile(clipboard) << sOut;
     // The report window as the legend dialog left it (graph.png, beside the program).
     EXPECT_NE(sOut.find("key shot=graph: window: "), std::string::npos) << sOut;
     EXPECT_GT(PngSize(m_dir / "graph.png").first, 300u);
@@ -1874,7 +1882,8 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
     EXPECT_EQ(Run({VTR_PYTHON_EXE, VTR_EMF_READ_PY, clipboard.string() + ".emf"}, {}, records), 0)
         << ReadFile(records);
     // The graph window's client pixels, its frame in hundredths of a millimetre at 96 dots
-    // per inch, one bitmap of those pixels between the header and the end.
+    // per inch, the drawing as records between the header and the end: the title and the
+    // tick labels in text records, lines and polygons, no bitmap.
     std::string const sRecords = ReadFile(records);
     int w = 0, h = 0;
     ASSERT_EQ(std::sscanf(sRecords.c_str(), "description meta\nbounds %d %d", &w, &h), 2)
@@ -1883,9 +1892,12 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
     EXPECT_GT(h, 200);
     for (std::string const& s :
          {"frame " + std::to_string(w * 2540 / 96) + " " + std::to_string(h * 2540 / 96) + "\n",
-          "bitmap " + std::to_string(w) + " " + std::to_string(h) + "\n",
-          std::string("records 1 81 14\n")})
+          std::string("\ntext Logarithmic\n"), std::string("\ntext Pressure\n"),
+          std::string("\ntext first\n"), std::string("\ntext 0\n"),
+          std::string("\ntext 1,000,000\n"), std::string("\nrecords 1 "), std::string(" 4 "),
+          std::string(" 3 "), std::string(" 84 "), std::string(" 14\n")})
         EXPECT_NE(sRecords.find(s), std::string::npos) << s << sRecords;
+    EXPECT_EQ(sRecords.find("\nbitmap "), std::string::npos) << sRecords;
     if (bPrint)
     {
         std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
@@ -1900,14 +1912,19 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
     std::string const sSaved = ReadFile(corpus / "worked.rep");
     EXPECT_FALSE(sSaved.empty());
     EXPECT_NE(sSaved, ReadFile(shown));
-    // Opened again it shows the zoomed graph with its legend at the right (worked.png).
+    // Opened again it shows the zoomed graph with its legend at the right and its curve
+    // hidden (worked.png): copied as text, it has the title and no curve.
     std::filesystem::path const shot = m_dir / "worked.png";
     EXPECT_EQ(
         Run({program.string(), "--open-report", (corpus / "worked.rep").string(), "--screenshot",
-             shot.string(), "--close-after", "500", "--answer-messages", messages.string()},
+             shot.string(), "--keys-after", "50", "tab,tab,rclick,c,alt+f,x", "--answer-messages",
+             messages.string(), "--clipboard-report", clipboard.string()},
             {"QT_QPA_PLATFORM=offscreen"}, out),
         0);
     ExpectMainWindowShot(PngSize(shot));
+    std::string const sWorked = ReadFile(clipboard);
+    EXPECT_EQ(sWorked.rfind("Logarithmic\n", 0), 0u) << sWorked << ReadFile(out);
+    EXPECT_EQ(sWorked.find("first"), std::string::npos) << sWorked;
 }
 
 // Ctrl+S with a report window active saves that report through its Save As dialog.

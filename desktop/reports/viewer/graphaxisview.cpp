@@ -67,31 +67,6 @@ std::wstring Printf(char const* pszFormat, int n)
     return std::wstring(buf, buf + std::char_traits<char>::length(buf));
 }
 
-// Greedy word breaking into lines no wider than iWidth; a word wider than that stands alone.
-std::vector<std::wstring> BreakWords(IDeviceContext& dc, std::wstring const& sText, int iWidth)
-{
-    std::vector<std::wstring> lines;
-    std::wstring sLine;
-    std::size_t ui = 0;
-    while (ui < sText.size())
-    {
-        std::size_t const uiEnd = std::min(sText.find(L' ', ui), sText.size());
-        std::wstring const sWord = sText.substr(ui, uiEnd - ui);
-        std::wstring const sTry = sLine.empty() ? sWord : sLine + L' ' + sWord;
-        if (!sLine.empty() && dc.TextWidth(sTry) > iWidth)
-        {
-            lines.push_back(sLine);
-            sLine = sWord;
-        }
-        else
-            sLine = sTry;
-        ui = uiEnd + 1;
-    }
-    if (!sLine.empty() || lines.empty())
-        lines.push_back(sLine);
-    return lines;
-}
-
 void DrawTextAt(IDeviceContext& dc, int x, int y, std::wstring const& s)
 {
     if (s.empty())
@@ -488,7 +463,7 @@ void CRSGraphAxisView::Measure(IDeviceContext& dc, int iAreaWidth, int iAreaHeig
         SFontDesc font = FontOf(m_Axis.m_TitleFont, iDpi);
         font.m_iEscapement = 0;
         m_iTitleLineHeight = LineHeightOf(dc, font);
-        std::vector<std::wstring> const lines = BreakWords(dc, sTitle, iLength);
+        std::vector<std::wstring> const lines = WordBrokenLines(dc, sTitle, iLength);
         int iWidest = 0;
         for (std::wstring const& s : lines)
             iWidest = std::max(iWidest, dc.TextWidth(s));

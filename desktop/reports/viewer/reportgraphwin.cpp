@@ -2,6 +2,7 @@
 
 #include "curvedefaults.h"
 #include "rptdrawfont.h"
+#include "winemf.h"
 #include "winpicture.h"
 #include "winpreview.h"
 
@@ -818,11 +819,20 @@ void CReportGraphWin::CopyAsMetafile()
     SRect const rc = pWnd->GetClientRect();
     int const w = std::max(1, rc.Width());
     int const h = std::max(1, rc.Height());
+    // One paint gives the picture's pixels and its metafile's records.
+    std::string sMetafile;
+    auto const draw = [&](IDeviceContext& dc)
+    {
+        CEmfWriterDC emf(dc, w, h);
+        Paint(emf);
+        sMetafile = emf.Finish(L"meta");
+    };
     SPicture picture;
     CWinModel& model = pWnd->GetModel();
-    if (!model.RenderPicture(
-            w, h, [this](IDeviceContext& dc) { Paint(dc); }, picture))
+    if (!model.RenderPicture(w, h, draw, picture))
     {
+        CRecordingDC dc;
+        draw(dc);
         picture.m_iWidth = w;
         picture.m_iHeight = h;
         picture.m_pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
@@ -830,8 +840,7 @@ void CReportGraphWin::CopyAsMetafile()
     }
     std::wostringstream os;
     CopyAsText(os);
-    model.SetClipboardPicture(
-        EncodeEnhancedMetafile(picture, w * 2540 / 96, h * 2540 / 96, L"meta"), picture, os.str());
+    model.SetClipboardPicture(std::move(sMetafile), picture, os.str());
 }
 
 void CReportGraphWin::OnDataChange(std::uint32_t ulCode)

@@ -838,7 +838,7 @@ bool CQtDriver::HasSameItems(QMenu const& menu, CMenu const& source)
     return true;
 }
 
-void CQtDriver::FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source)
+void CQtDriver::FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source, bool fPostCommands)
 {
     for (std::size_t i = 0; i < source.GetItemCount(); ++i)
     {
@@ -851,7 +851,7 @@ void CQtDriver::FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source)
         {
             QMenu* pSub = menu.addMenu(sText);
             pSub->setEnabled(fEnabled);
-            FillMenu(*pSub, hWnd, *item.m_pPopup);
+            FillMenu(*pSub, hWnd, *item.m_pPopup, fPostCommands);
         }
         else
         {
@@ -860,6 +860,8 @@ void CQtDriver::FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source)
             pAction->setEnabled(fEnabled);
             pAction->setCheckable((item.m_uFlags & CMenu::eChecked) != 0);
             pAction->setChecked((item.m_uFlags & CMenu::eChecked) != 0);
+            if (!fPostCommands)
+                continue;
             unsigned const uId = item.m_uId;
             QObject::connect(pAction, &QAction::triggered, pAction,
                              [this, hWnd, uId]
@@ -876,19 +878,9 @@ void CQtDriver::FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source)
 
 unsigned int CQtDriver::TrackPopup(TWndHandle hWnd, CMenu const& popup, SPoint ptScreen)
 {
+    // The chosen item, in a submenu too, is the one exec returns.
     QMenu menu(Widget(hWnd));
-    for (std::size_t i = 0; i < popup.GetItemCount(); ++i)
-    {
-        CMenu::SItem const& item = popup.GetItem(i);
-        if (item.m_uFlags & CMenu::eSeparator)
-            menu.addSeparator();
-        else if (!item.m_pPopup)
-        {
-            QAction* pAction = menu.addAction(QString::fromStdWString(item.m_sText));
-            pAction->setData(item.m_uId);
-            pAction->setEnabled((item.m_uFlags & (CMenu::eGrayed | CMenu::eDisabled)) == 0);
-        }
-    }
+    FillMenu(menu, hWnd, popup, false);
     // The window's client origin on the screen is the widget's: the point maps through it.
     QPoint pt(ptScreen.m_x, ptScreen.m_y);
     if (QWidget* pClient = ClientWidget(hWnd); pClient && m_pModel)

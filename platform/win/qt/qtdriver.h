@@ -189,7 +189,9 @@ private:
     void OnMenuChanged(TWndHandle hWnd, CMenu const* pMenu);
     // Shows the model's pop-up below its item of the bar, or hides the one shown.
     void OnMenuPopup(TWndHandle hWnd, CMenu const* pPopup, int iIndex);
-    void FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source);
+    // A menu's items and submenus; a chosen item posts its command unless the caller takes the
+    // action exec returns.
+    void FillMenu(QMenu& menu, TWndHandle hWnd, CMenu const& source, bool fPostCommands = true);
     // A context menu shown at the screen point until chosen from or closed: the command, or 0.
     unsigned int TrackPopup(TWndHandle hWnd, CMenu const& popup, SPoint ptScreen);
     static bool HasSameItems(QMenu const& menu, CMenu const& source);

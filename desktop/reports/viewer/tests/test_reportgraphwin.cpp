@@ -6,6 +6,7 @@
 #include "reportgraph.h"
 #include "reportgraphwin.h"
 #include "reportmodel.h"
+#include "winemf.h"
 #include "wininput.h"
 #include "winmodel.h"
 #include "winpicture.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <sstream>
 
 namespace
@@ -553,10 +556,85 @@ TEST_F(ReportGraphWinTest, StackedPanelsShareTheHeightButKeepEightyPixels)
     EXPECT_LT(y.m_dMax, 80.0);
 }
 
+// What a person sees of a primitive, whichever way it was drawn: a line by its ends, pen and
+// colour; a filled or framed rectangle as the polygon of its corners; a text by its
+// characters, font and colour. Clipping is left out.
+std::vector<std::wstring> Seen(std::vector<SDrawOp> const& ops)
+{
+    std::vector<std::wstring> seen;
+    auto const pen = [](SPen p)
+    {
+        return p.m_iStyle == ePenNull
+                   ? std::wstring(L" no pen")
+                   : L" pen " + std::to_wstring(p.m_iStyle) + L" " +
+                         std::to_wstring(std::max(1, p.m_iWidth)) + L" " + std::to_wstring(p.m_cr);
+    };
+    auto const brush = [](SBrush b)
+    {
+        return b.m_iStyle == eBrushHollow
+                   ? std::wstring(L" hollow")
+                   : L" brush " + std::to_wstring(b.m_iStyle) + L" " +
+                         std::to_wstring(b.m_iStyle == eBrushHatched ? b.m_iHatch : 0) + L" " +
+                         std::to_wstring(b.m_cr);
+    };
+    auto const polygon = [&](std::vector<SPoint> const& pts, SPen p, SBrush b)
+    {
+        std::wstring s = L"polygon";
+        for (SPoint const& pt : pts)
+            s += L" " + std::to_wstring(pt.m_x) + L"," + std::to_wstring(pt.m_y);
+        return s + pen(p) + brush(b);
+    };
+    auto const corners = [](int l, int t, int r, int b) {
+        return std::vector<SPoint>{{l, t}, {r, t}, {r, b}, {l, b}};
+    };
+    for (SDrawOp const& op : ops)
+    {
+        SRect const& r = op.m_rect;
+        switch (op.m_eKind)
+        {
+        case SDrawOp::eLine:
+            seen.push_back(L"line " + std::to_wstring(r.m_left) + L"," + std::to_wstring(r.m_top) +
+                           L" " + std::to_wstring(r.m_right) + L"," + std::to_wstring(r.m_bottom) +
+                           pen({op.m_pen.m_iStyle, op.m_pen.m_iWidth, op.m_cr}));
+            break;
+        case SDrawOp::eFill:
+            seen.push_back(polygon(corners(r.m_left, r.m_top, r.m_right, r.m_bottom),
+                                   {ePenNull, 0, 0}, {eBrushSolid, 0, op.m_cr}));
+            break;
+        case SDrawOp::eFrame:
+            seen.push_back(polygon(corners(r.m_left, r.m_top, r.m_right - 1, r.m_bottom - 1),
+                                   {ePenSolid, 1, op.m_cr}, {eBrushHollow, 0, 0}));
+            break;
+        case SDrawOp::ePolygon:
+            seen.push_back(polygon(op.m_points, op.m_pen, op.m_brush));
+            break;
+        case SDrawOp::eEllipse:
+            seen.push_back(L"ellipse " + std::to_wstring(r.m_left) + L"," +
+                           std::to_wstring(r.m_top) + L" " + std::to_wstring(r.m_right) + L"," +
+                           std::to_wstring(r.m_bottom) + pen(op.m_pen) + brush(op.m_brush));
+            break;
+        case SDrawOp::eText:
+            seen.push_back(L"text " + op.m_sText + L" in " + op.m_sFace + L" " +
+                           std::to_wstring(op.m_iPixelHeight) + L" " + std::to_wstring(op.m_cr));
+            break;
+        case SDrawOp::eClip:
+            break;
+        default:
+            seen.push_back(L"other " + std::to_wstring(op.m_eKind));
+            break;
+        }
+    }
+    return seen;
+}
+
 // Copy as picture puts a metafile of the client area on the clipboard, its frame in
-// hundredths of a millimetre at 96 dots per inch; Ctrl+C does the same.
+// hundredths of a millimetre at 96 dots per inch; Ctrl+C does the same. Played back at its
+// own size it draws what the window drew: the same lines, shapes and texts in the same
+// order, each text starting inside the rectangle it was drawn in.
 TEST_F(ReportGraphWinTest, CopyAsPictureGivesAMetafileOfTheClientArea)
 {
+    m_graph.SetTitleText(CStr(L"Volume by cycle"));
+    m_pCurve->SetMarker(1); // a circle: an ellipse
     m_graph.m_byFlags |= CReportDataItemBase::eFlagEditable;
     ASSERT_TRUE(m_win.OnCommand(CReportGraphWin::eCmdCopyPicture));
     std::string const bytes = m_model.GetClipboardMetafile();
@@ -571,9 +649,35 @@ TEST_F(ReportGraphWinTest, CopyAsPictureGivesAMetafileOfTheClientArea)
     };
     EXPECT_EQ(i32(32), rc.Width() * 2540 / 96 - 1);
     EXPECT_EQ(i32(36), rc.Height() * 2540 / 96 - 1);
-    SPicture picture;
-    ASSERT_TRUE(DecodeEnhancedMetafile(bytes, picture));
-    EXPECT_EQ(picture.m_iWidth, rc.Width());
+
+    auto const pEmf = CEnhMetafile::FromBytes(bytes);
+    ASSERT_TRUE(pEmf);
+    CRecordingDC played;
+    pEmf->Play(played, pEmf->GetFrame());
+    CRecordingDC direct;
+    m_win.Paint(direct);
+    std::vector<std::wstring> const seen = Seen(direct.Ops());
+    EXPECT_EQ(Seen(played.Ops()), seen);
+    for (char const* psz : {"text Volume by cycle", "ellipse ", "line ", "polygon "})
+        EXPECT_TRUE(
+            std::any_of(seen.begin(), seen.end(),
+                        [psz](std::wstring const& s)
+                        { return s.rfind(std::wstring(psz, psz + std::strlen(psz)), 0) == 0; }))
+            << psz;
+    std::vector<SDrawOp> directTexts, playedTexts;
+    std::copy_if(direct.Ops().begin(), direct.Ops().end(), std::back_inserter(directTexts),
+                 [](SDrawOp const& op) { return op.m_eKind == SDrawOp::eText; });
+    std::copy_if(played.Ops().begin(), played.Ops().end(), std::back_inserter(playedTexts),
+                 [](SDrawOp const& op) { return op.m_eKind == SDrawOp::eText; });
+    ASSERT_EQ(playedTexts.size(), directTexts.size());
+    for (std::size_t i = 0; i < directTexts.size(); ++i)
+    {
+        SRect const& d = directTexts[i].m_rect;
+        SRect const& p = playedTexts[i].m_rect;
+        EXPECT_TRUE(p.m_left >= d.m_left && p.m_left <= d.m_right && p.m_top >= d.m_top &&
+                    p.m_top <= std::max(d.m_top, d.m_bottom))
+            << i;
+    }
 }
 
 // A cursor shows its values on the axes: the x value under the plot and the y value beside

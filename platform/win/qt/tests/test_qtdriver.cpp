@@ -2,12 +2,17 @@
 // input events, and the wait for input lets timers tick and never hangs.
 #include "qpainterdc.h"
 #include "qttesting.h"
+#include "winemf.h"
+#include "winpicture.h"
 #include "winplacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -94,6 +99,49 @@ TEST_F(CQtDriverTest, ACopyReachesTheSystemsClipboardAsUnicodeText)
     m_model.SetClipboardText(sText);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), sText);
     EXPECT_EQ(m_model.GetClipboardText(), sText);
+}
+
+// A picture copied through the driver: one paint draws the image and writes the metafile,
+// and the clipboard holds the metafile as it was written, a PNG of the same drawing beside
+// it and the text.
+TEST_F(CQtDriverTest, ACopiedPictureReachesTheClipboardAsAMetafileWithAPngAndText)
+{
+    std::string sMetafile;
+    SPicture picture;
+    ASSERT_TRUE(m_model.RenderPicture(
+        40, 30,
+        [&](IDeviceContext& dc)
+        {
+            CEmfWriterDC emf(dc, 40, 30);
+            emf.FillRect({10, 5, 30, 15}, MakeRgb(255, 0, 0));
+            emf.DrawPenLine({0, 25}, {40, 25}, SPen{ePenSolid, 1, MakeRgb(0, 0, 255)});
+            sMetafile = emf.Finish(L"meta");
+        },
+        picture));
+    m_model.SetClipboardPicture(sMetafile, picture, L"Volume");
+    QMimeData const* pData = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(pData);
+    QByteArray const emf = pData->data(QStringLiteral("image/x-emf"));
+    EXPECT_EQ(std::string(emf.constData(), static_cast<std::size_t>(emf.size())), sMetafile);
+    EXPECT_EQ(pData->text(), QString("Volume"));
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(pData->data(QStringLiteral("image/png")), "PNG"));
+    EXPECT_EQ(png.size(), QSize(40, 30));
+    EXPECT_EQ(png.pixelColor(20, 10), QColor(255, 0, 0));
+    EXPECT_EQ(png.pixelColor(20, 25), QColor(0, 0, 255));
+    EXPECT_EQ(png.pixelColor(5, 5), QColor(255, 255, 255));
+    // The metafile played back draws the same.
+    auto const pPlayed = CEnhMetafile::FromBytes(sMetafile);
+    ASSERT_TRUE(pPlayed);
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        CQPainterDC dc(painter);
+        pPlayed->Play(dc, pPlayed->GetFrame());
+    }
+    EXPECT_EQ(image.pixelColor(20, 10), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(20, 25), QColor(0, 0, 255));
 }
 
 TEST_F(CQtDriverTest, APressAndReleaseOnOneButtonIsAClick)

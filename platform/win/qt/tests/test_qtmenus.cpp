@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <string>
@@ -209,6 +210,45 @@ TEST_F(CQtMenuTest, EscapeClosesThePopUpWithoutACommand)
         Closed(),
     }));
     EXPECT_EQ(m_model.GetMenuWindow(), 0u);
+}
+
+// A context menu has its submenus: a letter opens one, its check marks show, and the item
+// chosen there is what the pop-up returns.
+TEST_F(CQtMenuTest, AContextMenuOpensItsSubmenusAndReturnsTheItemChosenThere)
+{
+    CMenu popup;
+    popup.AppendItem(2001, L"&Automatic");
+    CMenu& curves = popup.AppendPopup(L"C&urves");
+    curves.AppendItem(2101, L"first", CMenu::eChecked);
+    curves.AppendItem(2102, L"second");
+    QMenu* pTop = nullptr;
+    bool fChecked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* pShown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                         if (!pShown)
+                             return;
+                         if (!pTop)
+                         {
+                             pTop = pShown;
+                             QAction* pCurves = ActionOf(pShown, "C&urves");
+                             QTest::keyClick(pShown, pCurves && pCurves->menu() ? Qt::Key_U
+                                                                                : Qt::Key_Escape);
+                         }
+                         else if (pShown != pTop)
+                         {
+                             poll.stop();
+                             QAction* pFirst = ActionOf(pShown, "first");
+                             fChecked = pFirst && pFirst->isChecked();
+                             QTest::keyClick(pShown, Qt::Key_Down);
+                             QTest::keyClick(pShown, Qt::Key_Return);
+                         }
+                     });
+    poll.start(10);
+    EXPECT_EQ(m_model.TrackPopupMenu(m_hMain, popup, SPoint{40, 40}), 2102u);
+    EXPECT_TRUE(fChecked);
 }
 
 // Items the program puts into a shown pop-up, or takes out of it, show at once.
