@@ -2,7 +2,7 @@
 // markers) into a 1200 x 800 image through the Qt driver's image device context, beside
 // matplotlib's Agg canvas drawing the same (graphdraw_peer.py; bench/compare.py runs both).
 // The driver runs offscreen.
-#include "qtwindowsystem.h"
+#include "benchwindows.h"
 #include "reportgraph.h"
 #include "reportgraphwin.h"
 #include "reportmodel.h"
@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -22,13 +21,8 @@ constexpr int s_iHeight = 800;
 
 void BM_GraphDrawnIntoAnImage(benchmark::State& state)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int s_argc = 1;
-    static char s_szName[] = "bench_graphdraw";
-    static char* s_argv[] = {s_szName, nullptr};
-    CQtWindowSystem system(s_argc, s_argv);
-    CWinModel model;
-    system.Attach(model);
+    SBenchWindows windows;
+    CWinModel& model = windows.m_Model;
 
     CReportModel data;
     CReportGraphData graph;
@@ -72,7 +66,6 @@ void BM_GraphDrawnIntoAnImage(benchmark::State& state)
         }
         benchmark::DoNotOptimize(picture.m_pixels.data());
     }
-    system.Detach();
 }
 } // namespace
 

@@ -172,6 +172,28 @@ def fmt_rate(bps):
     return "%.3g B/s" % bps
 
 
+def interactive_rows(bench, cpus, repetitions):
+    """One regeneration of each interactive report page on 999 cycles (the trend page with
+    25 overlay files) beside matplotlib's Agg drawing of the same graphs from the same arrays
+    (bench/interactive_peer.py): one row per page."""
+    binary = os.path.join(bench, "bench_interactive")
+    if not os.access(binary, os.X_OK):
+        return []
+    ours = benchmark_times(binary, cpus, repetitions)
+    peer = run_json([sys.executable, os.path.join(HERE, "interactive_peer.py"), "5"], cpus)
+    rows = []
+    for name, key, label in (
+            ("BM_TrendPageRegeneration/iterations:5", "trend_ms",
+             "trend page regenerated, 999 cycles, 25 overlays / matplotlib Agg"),
+            ("BM_FoamPageRegeneration/iterations:5", "foam_ms",
+             "foam page regenerated, 999 cycles / matplotlib Agg")):
+        if name in ours:
+            ms = ours[name][0] / 1e6
+            rows.append((label, fmt_time(ours[name][0]), fmt_time(peer[key] * 1e6),
+                         ms / peer[key], None, "<="))
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
@@ -252,6 +274,8 @@ def main():
                 ms = ours[name][0] / 1e6
                 results.append((label, fmt_time(ours[name][0]), fmt_time(peer[key] * 1e6),
                                 ms / peer[key], None, "<="))
+
+    results += interactive_rows(bench, args.cpus, args.repetitions)
 
     if args.idle:
         # Pinned as the rest: the system and its floor share the same cores, and the

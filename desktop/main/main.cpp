@@ -54,7 +54,9 @@
 //                       button across it between those client pixels ("shift+drag=..." holds
 //                       Shift); "started" presses nothing and waits until the instrument
 //                       units have started; "shot=NAME" writes a PNG of the active window
-//                       (a report window, a document's page) as NAME.png beside the program
+//                       (a report window, a document's page) as NAME.png beside the program;
+//                       "exclude=N" Ctrl-clicks point N (from 1) of the range pane of the
+//                       interactive report page shown, once it is drawn
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -114,6 +116,7 @@
 #include "reportcommands.h"
 #include "reportdestdlg.h"
 #include "reportframe.h"
+#include "reportgraphrangewin.h"
 #include "servicepassword.h"
 #include "shelldefaults.h"
 #include "shellopen.h"
@@ -133,9 +136,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -278,6 +284,41 @@ bool UnitsStarted()
 {
     CInitStartupType* pManager = GetInstrumentManager(0);
     return theApp.GetMainFrame() && pManager && pManager->GetUnitCount() != 0 && !IsRunOnceLocked();
+}
+
+// The shown range window under hWnd whose points carry flags (an interactive report page's
+// range pane), with its window.
+std::pair<CReportGraphRangeWin*, TWndHandle> FindRangePane(CWinModel& model, TWndHandle hWnd)
+{
+    CWnd* pWnd = model.FromHandle(hWnd);
+    if (!pWnd || !pWnd->IsWindowVisible())
+        return {nullptr, 0};
+    for (CWndHook* pHook : pWnd->GetHooks())
+        if (auto* p = dynamic_cast<CReportGraphRangeWin*>(pHook); p && !p->GetPointFlags().empty())
+            return {p, hWnd};
+    for (TWndHandle h : pWnd->GetChildren())
+        if (auto const found = FindRangePane(model, h); found.first)
+            return found;
+    return {nullptr, 0};
+}
+
+// A person's Ctrl-click on point i of that pane, once the pane has drawn it.
+bool CtrlClickRangePoint(CQtWindowSystem& system, CWinModel& model, std::size_t i)
+{
+    auto const [pPane, hPane] = FindRangePane(model, model.GetActiveWindow());
+    std::optional<SPoint> const pt = pPane ? pPane->GetPointPixel(i) : std::nullopt;
+    if (!pt)
+        return false;
+    for (SInputEvent::EKind eKind : {SInputEvent::eMouseDown, SInputEvent::eMouseUp})
+    {
+        SInputEvent e;
+        e.m_eKind = eKind;
+        e.m_hWnd = hPane;
+        e.m_pt = *pt;
+        e.m_fControl = true;
+        system.PostInputAfter(0, e);
+    }
+    return true;
 }
 
 // Each unit's busy flag, its analysis commands as the menu would show them now, and the
@@ -545,16 +586,23 @@ int main(int argc, char** argv)
                                                                               : int(eIdOk);
                 });
         g_nKeysLeft = options.m_iKeysAfterMs >= 0 ? options.m_keys.size() : 0;
+        std::map<std::string, std::function<bool()>> keyWaits = {{"started", UnitsStarted}};
+        for (std::string const& sKey : options.m_keys)
+            if (unsigned int uPoint = 0; std::sscanf(sKey.c_str(), "exclude=%u", &uPoint) == 1 &&
+                                         uPoint > 0 && sKey == "exclude=" + std::to_string(uPoint))
+                keyWaits[sKey] = [&system, &model, uPoint]
+                { return CtrlClickRangePoint(system, model, uPoint - 1); };
         system.SetShotFolder(ToUtf8(GetProgramFileSpec().GetFolder().Text()));
         if (options.m_iKeysAfterMs >= 0 &&
-            !system.PressKeysAfter(options.m_iKeysAfterMs, options.m_keys,
-                                   [](std::string const& sKey, std::string const& sReceiver)
-                                   {
-                                       g_nKeysLeft -= g_nKeysLeft != 0 ? 1 : 0;
-                                       std::printf("key %s: %s\n", sKey.c_str(), sReceiver.c_str());
-                                       std::fflush(stdout);
-                                   },
-                                   {{"started", UnitsStarted}}))
+            !system.PressKeysAfter(
+                options.m_iKeysAfterMs, options.m_keys,
+                [](std::string const& sKey, std::string const& sReceiver)
+                {
+                    g_nKeysLeft -= g_nKeysLeft != 0 ? 1 : 0;
+                    std::printf("key %s: %s\n", sKey.c_str(), sReceiver.c_str());
+                    std::fflush(stdout);
+                },
+                keyWaits))
         {
             std::fprintf(stderr, "unknown key in --keys-after\n");
             system.Detach();

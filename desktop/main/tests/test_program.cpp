@@ -1227,7 +1227,8 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
 
 // A foam sample of method A (tests/fixtures/reportsample_file.py with method=1) opens on its
 // foam report's interactive page (its mass caption 242 is the foam page's), where a sample
-// mass is typed and saved (no question at the close); its Report button
+// mass is typed and the third cycle Ctrl-clicked in the graph pane, and saved (no question
+// at the close); its Report button
 // gives the foam report with that mass, the method's results and the cycle table, saved as
 // PDF.
 TEST_F(CProgramTest, TheReportOfAFoamSampleShowsItsOpenAndClosedCells)
@@ -1249,10 +1250,10 @@ TEST_F(CProgramTest, TheReportOfAFoamSampleShowsItsOpenAndClosedCells)
     ASSERT_EQ(v.size(), 8u);
     char szVolume[32];
     std::snprintf(szVolume, sizeof szVolume, "%.4f", v[1]);
-    std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("foam.smp") +
-                              ",click=242,click=241,home,4,2,click=1422,click=1428" +
-                              ",click=1025," + TypedIntoTheSelector("foam.pdf") +
-                              ",click=1028,alt+f,x";
+    std::string const sKeys =
+        "alt+f,o," + TypedIntoTheSelector("foam.smp") +
+        ",click=242,click=241,home,4,2,exclude=3,click=1422,shot=foam,click=1428" + ",click=1025," +
+        TypedIntoTheSelector("foam.pdf") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     ASSERT_EQ(
@@ -1267,7 +1268,7 @@ TEST_F(CProgramTest, TheReportOfAFoamSampleShowsItsOpenAndClosedCells)
     for (std::string const& sPage : pdf.m_pages)
         sPages += sPage;
     for (std::string const& sText : {ProgramText(23761), ProgramText(23773), ProgramText(23774),
-                                     std::string(szVolume), std::string("1*")})
+                                     std::string(szVolume), std::string("1*"), std::string("3*")})
         EXPECT_NE(sPages.find(sText), std::string::npos) << sText << "\n" << sPages;
     // Not the standard list's reports.
     EXPECT_EQ(sPages.find(ProgramText(23850)), std::string::npos) << sPages;
@@ -1321,9 +1322,12 @@ TEST_F(CProgramTest, TheEquilibrationReportOfASampleWithTracesShowsItsTableAndGr
 
 // A sample with a run whose report options choose every report but the user-defined one
 // (tests/fixtures/trendsample_file.py), the first trend plot with all its lines and another
-// sample file overlaid: the Report button shows each report in a tab of its own, the combined
-// report with its sub-reports in one; printed and saved as PDF, workbook and report file, the
-// pages hold the trend plots, the settings tables and the log, and the report file reopens.
+// sample file overlaid. It opens on its first trend page, where the second cycle is
+// Ctrl-clicked in the range pane, a mass typed and the sample saved. The Report button then
+// shows each report in a tab of its own, the combined report with its sub-reports in one;
+// printed and saved as PDF, workbook and report file, the pages hold the trend plots with the
+// mean of the cycles left, the settings tables and the log, and the report file reopens. The
+// next opening keeps the exclusion and the mass, and takes the page's size from the settings.
 TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombinedReport)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -1341,14 +1345,26 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
                    VTR_UDRTYPE_REF_PY, overlay.string(), options.string()},
                   {}),
               0);
+    std::filesystem::path const volumes = m_dir / "volumes.txt";
     ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
                    VTR_COLLECTEDDATA_REF_PY, (data / "all.smp").string(), options.string()},
-                  {}),
+                  {}, volumes),
               0);
+    // The trend plot's mean over the cycles left: the fixture's first and the clicked second
+    // are excluded.
+    std::istringstream isVolumes(ReadFile(volumes));
+    std::vector<double> v;
+    for (double d = 0; isVolumes >> d;)
+        v.push_back(d);
+    ASSERT_EQ(v.size(), 8u);
+    char szMean[64];
+    std::snprintf(szMean, sizeof szMean, "%s %.4f", ProgramText(23807).substr(0, 5).c_str(),
+                  std::accumulate(v.begin() + 2, v.end(), 0.0) / 6);
 
     NTestPrint::CTestSpooler spooler;
     bool const fSpooler = spooler.Start(m_dir);
-    std::string sKeys = "alt+f,o," + TypedIntoTheSelector("all.smp") + ",shot=trend,click=1428";
+    std::string const sOpen = "alt+f,o," + TypedIntoTheSelector("all.smp");
+    std::string sKeys = sOpen + ",exclude=2,click=241,home,4,2,click=1422,shot=trend,click=1428";
     for (char const* pszName : {"all.pdf", "all.xls", "all.rep"})
         sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
     if (fSpooler)
@@ -1361,7 +1377,8 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
               0)
         << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");
-    // The page as the sample opened (trend.png, beside the program).
+    // The page after the click and the mass (trend.png, beside the program).
+    EXPECT_NE(ReadFile(out).find("key exclude=2: "), std::string::npos) << ReadFile(out);
     EXPECT_NE(ReadFile(out).find("key shot=trend: window: "), std::string::npos);
     EXPECT_GT(PngSize(m_dir / "trend.png").first, 300u);
     // The sample opened on its first interactive trend page, which kept its size at the close.
@@ -1395,6 +1412,8 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
         for (unsigned int uId : {23811u, 23812u, 23813u, 23810u})
             EXPECT_NE(sAll.find(ProgramText(uId)), std::string::npos) << uId;
         EXPECT_NE(sAll.find("overlay: "), std::string::npos) << sAll;
+        EXPECT_NE(sAll.find(szMean), std::string::npos) << szMean << "\n" << sAll;
+        EXPECT_NE(sAll.find("421.0000 g"), std::string::npos) << sAll;
     };
     SPdfReading const pdf = ReadPdf(data / "all.pdf");
     ASSERT_GE(pdf.m_iPages, 10) << pdf.m_sInfo << ReadFile(out);
@@ -1423,6 +1442,33 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
         << ReadFile(reopened);
     ExpectMainWindowShot(PngSize(shot));
     EXPECT_EQ(ReadFile(messages), "");
+
+    // The next opening: the page as large as the settings say, the saved exclusion and mass
+    // in its report.
+    std::string sSmaller = sIni;
+    std::string const sSize =
+        "KynReportSize=" + std::to_string(cx - 100) + " " + std::to_string(cy - 60);
+    sSmaller.replace(uSize, sSmaller.find('\n', uSize) - uSize, sSize);
+    std::ofstream(m_dir / "4175.INI", std::ios::binary | std::ios::trunc) << sSmaller;
+    std::filesystem::path const again = m_dir / "again.txt";
+    ASSERT_EQ(Run({program.string(), "--keys-after", "20",
+                   sOpen + ",shot=again,click=1428,click=1025," +
+                       TypedIntoTheSelector("again.pdf") + ",click=1028,alt+f,x",
+                   "--answer-messages", messages.string()},
+                  {"QT_QPA_PLATFORM=offscreen"}, again),
+              0)
+        << ReadFile(again) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    // The page reports its size when laid out and writes it at the close when it differs
+    // from the stored one: the page was as large as stored.
+    EXPECT_GT(PngSize(m_dir / "again.png").first, 300u) << ReadFile(again);
+    EXPECT_NE(ReadFile(m_dir / "4175.INI").find(sSize), std::string::npos);
+    SPdfReading const pdfAgain = ReadPdf(data / "again.pdf");
+    std::string sAgain;
+    for (std::string const& sPage : pdfAgain.m_pages)
+        sAgain += sPage;
+    EXPECT_NE(sAgain.find(szMean), std::string::npos) << szMean << "\n" << sAgain;
+    EXPECT_NE(sAgain.find("421.0000 g"), std::string::npos);
 }
 
 // A person's road on the demo unit: a sample made with File > New and saved, Unit 1 >

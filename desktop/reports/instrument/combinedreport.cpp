@@ -16,6 +16,9 @@
 #include "sampleinfoeditors.h"
 #include "samplelog.h"
 #include "winlistbase.h"
+#include "winmodel.h"
+
+#include <algorithm>
 
 namespace NKyn
 {
@@ -41,6 +44,15 @@ CReportTextData* AddTitle(CReportTypeData& type, CStr const& sText, CReportDataI
         pTitle->ResetLinks();
     pTitle->AlignCenter();
     return pTitle;
+}
+
+// The height of a text in a window's font: one line for each of its lines.
+TLParam TextHeight(CWnd const& wnd, CStr const& sText)
+{
+    SFontDesc const* pFont = wnd.GetModel().GetFontDesc(wnd.GetFont());
+    std::wstring const& s = sText.Text();
+    auto const nLines = 1 + std::count(s.begin(), s.end(), L'\n');
+    return static_cast<TLParam>((pFont ? pFont->m_iHeight : 13) * nLines);
 }
 } // namespace
 
@@ -162,23 +174,34 @@ CCombinedReportEditor::CCombinedReportEditor(int iTemplateId, CCombinedReportDat
 void CCombinedReportEditor::FillList()
 {
     CCombinedReportList4170& list = m_Report.GetList();
+    CWnd* pWnd = m_pList->GetWnd();
     for (int i = 0; i < list.GetCount(); ++i)
         if (CReport4170* p = list.GetItem(i))
         {
             CStr const sText = p->GetName() + list.GetItemName(i);
-            if (!sText.IsEmpty())
-                m_pList->AddItemData(sText, static_cast<std::uint32_t>(i), p->m_wInclude != 0);
+            if (sText.IsEmpty())
+                continue;
+            m_pList->AddItemData(sText, static_cast<std::uint32_t>(i), p->m_wInclude != 0);
+            if (pWnd)
+                pWnd->SendMessage(eLbSetItemHeight, static_cast<TWParam>(i),
+                                  TextHeight(*pWnd, sText));
         }
 }
 
 void CCombinedReportEditor::RefreshReportNames()
 {
+    CWnd* pWnd = m_pList->GetWnd();
     int const iSelected = std::max(m_pList->GetCurSel(), 0);
+    int const iTop = pWnd && m_pList->GetCount() > 0
+                         ? std::max(static_cast<int>(pWnd->SendMessage(eLbGetTopIndex)), 0)
+                         : 0;
     m_pList->ResetContent();
     FillList();
     // The control's own selection: the field's would tick the line.
-    if (CWnd* pWnd = m_pList->GetWnd(); pWnd && iSelected < m_pList->GetCount())
+    if (pWnd && iSelected < m_pList->GetCount())
         pWnd->SendMessage(eLbSetCurSel, static_cast<TWParam>(iSelected));
+    if (pWnd && iTop < m_pList->GetCount())
+        pWnd->SendMessage(eLbSetTopIndex, static_cast<TWParam>(iTop));
 }
 
 CReport4170* CCombinedReportEditor::SelectedEntry()

@@ -4,8 +4,8 @@
 // until then a selected one makes its report type with its header only.
 #pragma once
 
+#include "basereporteditor.h"
 #include "comboboxfield.h"
-#include "editor.h"
 #include "report4170.h"
 
 #include <memory>
@@ -124,7 +124,7 @@ public:
     ~CTabularReportEditor() override;
 
 private:
-    CVXBaseView* m_pOwner;
+    COwnerPageLink m_pOwner;
 };
 
 // The equilibration report's page: the cycles and readings, the quantity, both axes, the
@@ -160,7 +160,7 @@ public:
 private:
     void RefreshOwner();
 
-    CVXBaseView* m_pOwner;
+    COwnerPageLink m_pOwner;
     CEquilReportDataEdit& m_Report;
     CVXComboBoxTypedField<EQuantity>* m_pQuantity = nullptr;
 };

@@ -116,6 +116,12 @@ CTrendPlotBaseEditor::CTrendPlotBaseEditor(int iTemplateId, CTrendPlotDataEdit& 
     value(pLimits, eLimit2, report.m_Limit2, &report.m_fLimitLines, eLimit2Caption, eLimit2Units);
 }
 
+void CTrendPlotBaseEditor::RefreshFields()
+{
+    CTrendPlotData::SetGraphRangeFormatter(m_Report.m_eYAxis);
+    CVXIEditor::RefreshFields();
+}
+
 int CTrendPlotBaseEditor::OnSettingChanged(zEvent* /*pEvent*/)
 {
     SetModified(true);
@@ -189,6 +195,13 @@ void CTrendPlotEditor::UpdateCaption()
                     CStr(eTextTrendYChoice + 2u * m_Report.m_eYAxis).Text() %
                     CStr(eTextTrendXChoice + 2u * m_Report.m_eXAxis).Text()));
     RefreshReportNamesOf(m_pOwner);
+}
+
+void CTrendPlotEditor::RefreshFields()
+{
+    CTrendPlotBaseEditor::RefreshFields();
+    if (m_pOwner)
+        m_pOwner->RefreshFields();
 }
 
 void CTrendPlotEditor::OnDestroyHook()

@@ -5,7 +5,7 @@
 // unit labels in step with the chosen quantities.
 #pragma once
 
-#include "editor.h"
+#include "basereporteditor.h"
 #include "numericeditfield.h"
 #include "unitselectionchangenotify.h"
 
@@ -64,6 +64,9 @@ public:
     CTrendPlotBaseEditor(int iTemplateId, CTrendPlotDataEdit& report, CTabPanelContainer* pHost);
 
     CTrendPlotDataEdit& GetReport() const { return m_Report; }
+    // The values shown with this plot's Y quantity, whichever plot set the shared range
+    // formatter last.
+    void RefreshFields() override;
     // After every change the page has applied: its caption, or the interactive editor's graphs.
     virtual void OnTrendChanged() = 0;
 
@@ -103,10 +106,12 @@ public:
     void UnitsReset() override {}
 
     void UpdateCaption();
+    // Its own fields, then the opening page's.
+    void RefreshFields() override;
     // The opening page lists the name as it is now.
     void OnDestroyHook() override;
 
 private:
-    CVXBaseView* m_pOwner;
+    COwnerPageLink m_pOwner;
 };
 } // namespace NKyn

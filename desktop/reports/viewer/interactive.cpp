@@ -168,6 +168,9 @@ CInteractive::SSplit CInteractive::ComputeSplit(int cx, int cy) const
     // A form narrower than the right part would give panes of negative width.
     s.m_nX = std::max(s.m_nX, 0);
     s.m_nY = static_cast<int>(std::floor(100 * m_dSplitRatioY)) * s.m_nHeight / 100;
+    // The fields stay where the form puts them: a split above the form's bottom would lay
+    // the lower panes under them.
+    s.m_nY = std::max(s.m_nY, m_rcForm.Height());
     return s;
 }
 

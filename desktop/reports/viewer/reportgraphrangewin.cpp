@@ -204,6 +204,26 @@ bool CReportGraphRangeWin::TogglePointAt(SPoint pt)
     return true;
 }
 
+std::optional<SPoint> CReportGraphRangeWin::GetPointPixel(std::size_t i) const
+{
+    CReportGraphData* pGraph = GetGraph();
+    if (!m_Main || !pGraph || pGraph->GetCurves().empty())
+        return std::nullopt;
+    CRSGraphCurveData const& curve = *pGraph->GetCurves().front();
+    CDataSetColumn const* pXs = curve.GetSlot(0).m_bInUse ? curve.GetSlot(0).m_pColumn : nullptr;
+    CDataSetColumn const* pYs = curve.GetSlot(1).m_bInUse ? curve.GetSlot(1).m_pColumn : nullptr;
+    if (!pXs || !pYs || i >= pXs->GetNumbers().size() || i >= pYs->GetNumbers().size())
+        return std::nullopt;
+    bool bInX = false, bInY = false;
+    SPoint const pt{m_Main->m_X.ValueToPixelChecked(pXs->GetNumbers()[i], bInX),
+                    m_Main->m_Y.ValueToPixelChecked(pYs->GetNumbers()[i], bInY)};
+    SRect const& rc = m_Main->m_rcPlot;
+    if (!bInX || !bInY || pt.m_x < rc.m_left || pt.m_x >= rc.m_right || pt.m_y < rc.m_top ||
+        pt.m_y >= rc.m_bottom)
+        return std::nullopt;
+    return pt;
+}
+
 void CReportGraphRangeWin::SetCursor(unsigned int uId)
 {
     if (CWnd* pWnd = GetSafeWnd())

@@ -63,6 +63,9 @@ public:
     SHit HitTestMarkers(SPoint pt) const;
     // The nearest point of the first curve within reach of the pixel is flipped.
     bool TogglePointAt(SPoint pt);
+    // Where the last paint put point i of the first curve; nothing when it was not drawn in
+    // the plot.
+    std::optional<SPoint> GetPointPixel(std::size_t i) const;
 
 protected:
     void PaintOver(IDeviceContext& dc, SPainters const& painters) override;

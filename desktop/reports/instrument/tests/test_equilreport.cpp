@@ -1,5 +1,6 @@
 // The equilibration report on samples whose traces are stored in their files.
 #include "calcdensora.h"
+#include "combinedreport.h"
 #include "cyclereport.h"
 #include "cyclesampletesting.h"
 #include "overlaylist.h"
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <typeinfo>
 
 using namespace NKyn;
 
@@ -303,5 +306,67 @@ TEST_F(EquilReport, ListingRows)
                            TFormattedNumeric<double>(g_fmtKynDensity, 0.5).FormatUnpadded().Text() %
                            hi.GetTextWithUnit(0).Text())
                               .str());
+}
+
+// In a combined report the two equilibration entries, one with its table and graph and one
+// with its graph only, give three instances after the title, in list order.
+TEST_F(EquilReport, TwoEntriesOfACombinedReportGiveThreeInstances)
+{
+    auto pSample = MakeSample(L"combined.SMP", 2, Traces(2, 3));
+    ASSERT_TRUE(pSample);
+    CCombinedReportDataEdit combined;
+    combined.Clear();
+    CReportList4170& list = combined.GetList();
+    std::vector<CEquilReportDataEdit*> entries;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (CReport4170* p = list.GetItem(i))
+        {
+            auto* pEquil = dynamic_cast<CEquilReportDataEdit*>(p);
+            p->m_wInclude = pEquil ? 1 : 0;
+            if (pEquil)
+                entries.push_back(pEquil);
+        }
+    ASSERT_EQ(entries.size(), 2u);
+    entries[0]->m_fTable = 1;
+    entries[0]->m_fGraph = 1;
+    entries[1]->m_fTable = 0;
+    entries[1]->m_fGraph = 1;
+    entries[1]->m_eQuantity = eQuantityP1;
+
+    // Each item as its kind and its title or text.
+    auto itemsOf = [](CReportTypeData const& type)
+    {
+        std::vector<std::pair<std::string, std::wstring>> v;
+        for (auto const& item : type.GetItems())
+        {
+            CReportDataItemBase const* p = item.m_pItem.get();
+            std::wstring sText;
+            if (auto const* pTable = dynamic_cast<CReportTableData const*>(p))
+                sText = pTable->GetTitle().Text();
+            else if (auto const* pGraph = dynamic_cast<CReportGraphData const*>(p))
+                sText =
+                    pGraph->GetSubtitleItem() ? pGraph->GetSubtitleItem()->GetText().Text() : L"";
+            else if (auto const* pText = dynamic_cast<CReportTextData const*>(p))
+                sText = pText->GetText().Text();
+            v.emplace_back(typeid(*p).name(), sText);
+        }
+        return v;
+    };
+    CReportTypeData* pAlone = m_Model.AddReportType(CStr(L"alone"));
+    CReportDataItemBase* pLast = nullptr;
+    pLast = entries[0]->BuildReportItems(0, *pSample, pAlone, m_Model, pLast);
+    pLast = entries[0]->BuildReportItems(1, *pSample, pAlone, m_Model, pLast);
+    entries[1]->BuildReportItems(0, *pSample, pAlone, m_Model, pLast);
+    auto expected = itemsOf(*pAlone);
+    ASSERT_GE(expected.size(), 3u);
+    EXPECT_EQ(expected[0].first, typeid(CReportTableData).name());
+
+    CReportTypeData* pType = Type();
+    combined.BuildReportItems(0, *pSample, pType, m_Model, nullptr);
+    auto items = itemsOf(*pType);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().second, combined.GetName().Text());
+    items.erase(items.begin());
+    EXPECT_EQ(items, expected);
 }
 } // namespace

@@ -352,6 +352,16 @@ TEST_F(TrendEditor, QuantitiesUnitsLimitsAndTheSwitchedOffValue)
     }
     EXPECT_EQ(pWnd->GetDlgItem(144)->GetText(), g_fmtKynVolume.GetUnitLabel().Text());
 
+    // Another trend plot read or cleared sets the shared range formatter to its own Y; the
+    // page's values keep their quantity's unit when shown again.
+    {
+        CTrendPlotDataEdit other(NTrendPlot::eXCycle, NTrendPlot::eYDensity, false);
+        pEditor->RefreshFields();
+        for (int iUnits : {107, 114, 117})
+            EXPECT_EQ(pWnd->GetDlgItem(iUnits)->GetText(), g_fmtKynVolume.GetUnitLabel().Text())
+                << iUnits;
+    }
+
     // A unit change anywhere applies the choices again.
     report.m_Limit1 = DGraphRange(0.0);
     NotifyUnitSelectionChanged(0, 0);
@@ -464,6 +474,49 @@ TEST_F(ReportOptionsPage, AReportsPageRenamesItsLine)
     pEquilPage->OnQuantityChange(nullptr);
     EXPECT_FALSE(nameOf(pEquil) == sEquilBefore);
     EXPECT_TRUE(pList->GetItemText(lineOf(pEquil)) == nameOf(pEquil));
+}
+
+// A trend plot's page opened from the combined report's page stays open when that page is
+// closed first, and then calls no page that is gone.
+TEST_F(ReportOptionsPage, APageWhoseOpenerClosedFirstCallsNoPageThatIsGone)
+{
+    MakeSample(L"o.SMP");
+    CContainer* pFrame = nullptr;
+    CReportOptsEditor* pEditor = OpenOptionsPage(L"o.SMP", pFrame);
+    ASSERT_NE(pEditor, nullptr);
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    CReportListStandard& list = pOptions->GetReportList();
+    CCombinedReportDataEdit* pCombined = nullptr;
+    for (int i = 0; i < list.GetCount() && !pCombined; ++i)
+        pCombined = dynamic_cast<CCombinedReportDataEdit*>(list.GetItem(i));
+    ASSERT_NE(pCombined, nullptr);
+    pCombined->OpenEditor(pEditor);
+    int const iCombinedPage = pFrame->FindSubFrame(CCombinedReportEditor::eTemplate);
+    ASSERT_GE(iCombinedPage, 0);
+    CContainer* pCombinedFrame = pFrame->GetSubFrame(iCombinedPage);
+    auto* pCombinedPage = EditorOf<CCombinedReportEditor>(pCombinedFrame);
+    ASSERT_NE(pCombinedPage, nullptr);
+    CTrendPlotDataEdit* pTrend = nullptr;
+    CReportList4170& own = pCombined->GetList();
+    for (int i = 0; i < own.GetCount() && !pTrend; ++i)
+        pTrend = dynamic_cast<CTrendPlotDataEdit*>(own.GetItem(i));
+    ASSERT_NE(pTrend, nullptr);
+    pTrend->OpenEditor(pCombinedPage);
+    int const iTrendPage = pFrame->FindSubFrame(CTrendPlotEditor::eTemplate);
+    ASSERT_GE(iTrendPage, 0);
+    CContainer* pTrendFrame = pFrame->GetSubFrame(iTrendPage);
+    auto* pTrendPage = EditorOf<CTrendPlotEditor>(pTrendFrame);
+    ASSERT_NE(pTrendPage, nullptr);
+
+    CWinModel& model = pCombinedFrame->GetWnd()->GetModel();
+    model.DestroyWindow(pCombinedFrame->GetWnd()->GetHandle());
+    ASSERT_LT(pFrame->FindSubFrame(CCombinedReportEditor::eTemplate), 0);
+    ASSERT_GE(pFrame->FindSubFrame(CTrendPlotEditor::eTemplate), 0);
+    pTrend->m_eYAxis = NTrendPlot::eYPorosity;
+    ApplyTrendAxisChoices(*pTrendPage);
+    model.DestroyWindow(pTrendFrame->GetWnd()->GetHandle());
+    EXPECT_LT(pFrame->FindSubFrame(CTrendPlotEditor::eTemplate), 0);
 }
 
 // A foam-method sample has no list of its own to edit: the list's controls are disabled,

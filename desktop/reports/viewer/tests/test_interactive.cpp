@@ -46,7 +46,7 @@ struct SRecorder : CInteractive
     std::vector<int> m_vPanes;
 };
 
-TEST_F(InteractiveTest, TheSplitKeepsFourHundredFiftyPixelsRightAndNeverGoesBelowZero)
+TEST_F(InteractiveTest, TheSplitKeepsFourHundredFiftyPixelsRightNeverGoesBelowZeroNorAboveTheForm)
 {
     struct SCase
     {
@@ -56,8 +56,9 @@ TEST_F(InteractiveTest, TheSplitKeepsFourHundredFiftyPixelsRightAndNeverGoesBelo
     } const cases[] = {
         {{600, 400}, 1000, 800, 1000, 800, 550, 400}, // 640 would leave 360
         {{600, 400}, 1800, 800, 1800, 800, 1152, 400},
-        {{600, 400}, 300, 200, 600, 400, 150, 200}, // the form's size
-        {{300, 200}, 200, 100, 300, 200, 0, 100},   // narrower than the right part
+        {{600, 400}, 300, 200, 600, 400, 150, 400},   // the form's size
+        {{300, 200}, 200, 100, 300, 200, 0, 200},     // narrower than the right part
+        {{600, 400}, 1000, 600, 1000, 600, 550, 400}, // the lower panes below the form
     };
     for (SCase const& c : cases)
     {
