@@ -32,6 +32,10 @@ CUDRInteractiveEditor::CUDRInteractiveEditor(CUDRType& report, int iSlot, CSampl
     BindFields();
     m_fReady = true;
     CInteractive::RefreshPanes();
+    // The page may have taken its size already (while the script ran, or as the page before
+    // it): no size message would place the panes.
+    if (CWnd* pWnd = GetWnd())
+        LayoutPanes(pWnd->GetClientRect().Width(), pWnd->GetClientRect().Height());
 }
 
 CUDRInteractiveEditor::~CUDRInteractiveEditor()

@@ -332,6 +332,11 @@ TEST_F(UDREditorTest, TheInteractiveViewShowsItsSlotsGraphsAndSummaryAndRerunsOn
         auto* pView = EditorOf<NKyn::CUDRInteractiveEditor>(m_pFrame);
         ASSERT_NE(pView, nullptr);
         EXPECT_TRUE(Slot(i).m_bInteractive);
+        // Its panes fill the page as it shows, though the page had its size before (the
+        // view of another slot, or while the script ran).
+        EXPECT_FALSE(pView->GetWnd()->GetClientRect().IsEmpty());
+        EXPECT_GT(pView->GetSplitY(), 0);
+        EXPECT_EQ(pView->GetGraphWin(3)->GetSafeWnd()->GetRect().m_top, pView->GetSplitY());
 
         for (int nPane = 0; nPane < 2; ++nPane)
         {
