@@ -1674,7 +1674,7 @@ TEST_F(CProgramTest, AScriptAddedAndEditedOnTheReportPageReportsUnasked)
     // (2550); the slot is a report page of the sample at once, the last of the page list
     // (1474), chosen by End in its dropped list: the interactive view runs the script while
     // the program takes no input, then the keyboard is back on the list, whose Return closes
-    // it (the view's caption is 100); saved and closed by the frame's Close (2),
+    // it (the view's caption is 100); saved,
     // reopened, reported to the screen (1428) and saved as PDF; on the page again the script
     // edited (2596: its text 2595, the last character), saved and reported again; then,
     // reopened, the slot's interactive view, the sample's last report page.
@@ -1688,9 +1688,9 @@ TEST_F(CProgramTest, AScriptAddedAndEditedOnTheReportPageReportsUnasked)
         sOpen + sPage + ",space,click=1220,click=2591," + TypedIntoTheSelector("be.py") +
         ",click=2591," + TypedIntoTheSelector("density.py") + ",click=2565,down,click=2550,end" +
         Backspaces(8) +
-        ",shift+d,e,n,s,i,t,y,tab,click=1474,end,focus=1474,return,click=100,ctrl+s,click=2," +
-        sOpen + ",click=1428,click=1025," + TypedIntoTheSelector("first.pdf") + ",click=1028" +
-        sPage + ",click=1220,click=2596,focus=2592,tab,ctrl+end,left" + Backspaces(1) +
+        ",shift+d,e,n,s,i,t,y,tab,click=1474,end,focus=1474,return,click=100,ctrl+s" + sReopen +
+        ",click=1428,click=1025," + TypedIntoTheSelector("first.pdf") + ",click=1028" + sPage +
+        ",click=1220,click=2596,focus=2592,tab,ctrl+end,left" + Backspaces(1) +
         ",3,click=1,ctrl+s,click=1428,click=1025," + TypedIntoTheSelector("second.pdf") +
         // Reopened, its last report page: the slot's interactive view (its caption 100).
         ",click=1028" + sReopen + ",click=1474,end,focus=1474,return,click=100,alt+f,x";
