@@ -108,6 +108,8 @@ CVXTabField::CVXTabField(CVXFieldView* pView, int iControlId) : CVXField(iContro
     bool const fFirst = iControlId == eTabFirstId;
     SRect const client = pParent->GetClientRect();
     SCreateParams params;
+    // A control, so that an Alt+key it gets goes on to its view and the menu bar.
+    params.m_eKind = EWndKind::eStatic;
     params.m_iId = iControlId;
     params.m_uStyle = 0x50010000u;
     params.m_sText = L"TAB";

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -53,20 +54,42 @@ private:
 };
 
 // The window layer's wait dialog: made hidden at once (its timer turns the loop), shown
-// after the delay.
+// after the delay. The code that runs the script holds the windows it works on (a view
+// being made, its document), so the wait is modal to the whole program: the shown windows
+// take no input until it ends, and then the keyboard goes back where it was.
 class CModelWaitUI : public CScriptWait::IWaitUI, private CWndHook
 {
 public:
     explicit CModelWaitUI(CWinModel* pModel) : m_pModel(pModel)
     {
-        if (m_pModel)
-            m_hDlg = m_pModel->CreateDialogFromTemplate(CScriptWait::eTemplate,
-                                                        m_pModel->GetActiveWindow(), this);
+        if (!m_pModel)
+            return;
+        m_hFocus = m_pModel->GetFocus();
+        std::vector<TWndHandle> const windows = m_pModel->GetTopLevelWindows();
+        for (TWndHandle h : windows)
+            if (CWnd* p = m_pModel->FromHandle(h); p && p->IsWindowVisible() && p->IsEnabled())
+            {
+                p->EnableWindow(false);
+                m_disabled.push_back(h);
+            }
+        // Until the dialog shows, keys reach no window.
+        m_pModel->SetFocus(0);
+        m_hDlg = m_pModel->CreateDialogFromTemplate(CScriptWait::eTemplate,
+                                                    m_pModel->GetActiveWindow(), this);
     }
     ~CModelWaitUI() override
     {
-        if (m_pModel && m_hDlg)
+        if (!m_pModel)
+            return;
+        // The owner is enabled first, so that it is active again once the dialog goes.
+        for (TWndHandle h : m_disabled)
+            if (CWnd* p = m_pModel->FromHandle(h))
+                p->EnableWindow(true);
+        if (m_hDlg)
             m_pModel->DestroyWindow(m_hDlg);
+        CWnd* pFocus = m_pModel->FromHandle(m_hFocus);
+        if (pFocus && pFocus->IsEnabled() && pFocus->GetTopLevel()->IsEnabled())
+            m_pModel->SetFocus(m_hFocus);
     }
     void Show() override
     {
@@ -126,6 +149,8 @@ private:
 
     CWinModel* m_pModel;
     TWndHandle m_hDlg = 0;
+    TWndHandle m_hFocus = 0;
+    std::vector<TWndHandle> m_disabled;
     bool m_fTick = false;
     bool m_fCancel = false;
     bool m_fInputEnded = false;

@@ -1,6 +1,6 @@
 // The main thread's wait for one script job. The message loop keeps running meanwhile (the
-// timers, the instrument link, painting): after a short delay a wait dialog of our own
-// shows with Cancel. Cancel, or the time limit, raises in the script at its next check; a
+// timers, the instrument link, painting) while the program's windows take no input: after a
+// short delay a wait dialog of our own shows with Cancel. Cancel, or the time limit, raises in the script at its next check; a
 // script still running a grace time later is abandoned: its results are dropped, and no
 // other job runs until it ends.
 #pragma once

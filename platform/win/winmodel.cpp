@@ -867,7 +867,10 @@ void CWinModel::ApplyInput(SInputEvent const& input)
         }
         break;
     case SInputEvent::eClose:
-        PostMessage(FromHandle(input.m_hWnd) ? input.m_hWnd : m_hActive, eWmClose);
+        // The close box of a disabled window (a modal dialog's owner) does nothing.
+        if (CWnd* p = FromHandle(FromHandle(input.m_hWnd) ? input.m_hWnd : m_hActive);
+            p && p->IsEnabled() && p->GetTopLevel()->IsEnabled())
+            PostMessage(p->m_hWnd, eWmClose);
         break;
     case SInputEvent::eCall:
         if (input.m_fnCall)

@@ -1718,9 +1718,13 @@ TEST_F(CProgramTest, AScriptAddedAndEditedOnTheReportPageReportsUnasked)
     std::ofstream(m_dir / "scripts" / "be.py", std::ios::binary) << std::string("\xFE\xFF\0a", 4);
     // The user-defined report's line of the report options' page (its eleventh), ticked,
     // and its page (1220); from there add (2591) twice, slot 1's script (2565) and title
-    // (2550); saved, reopened, reported to the screen (1428) and saved as PDF; on the page
-    // again the script edited (2596: its text 2595, the last character), saved and reported
-    // again; then, reopened, the slot's interactive view, the sample's last report page.
+    // (2550); the slot is a report page of the sample at once, the last of the page list
+    // (1474), chosen by End in its dropped list: the interactive view runs the script while
+    // the program takes no input, then the keyboard is back on the list, whose Return closes
+    // it (the view's caption is 100); saved,
+    // reopened, reported to the screen (1428) and saved as PDF; on the page again the script
+    // edited (2596: its text 2595, the last character), saved and reported again; then,
+    // reopened, the slot's interactive view, the sample's last report page.
     std::string const sOpen = "alt+f,o," + TypedIntoTheSelector("road.smp");
     std::string sPage = ",click=1474,up,return,click=1043,click=1012,shift+tab,right,right,"
                         "click=1221,home";
@@ -1730,12 +1734,13 @@ TEST_F(CProgramTest, AScriptAddedAndEditedOnTheReportPageReportsUnasked)
     std::string const sKeys =
         sOpen + sPage + ",space,click=1220,click=2591," + TypedIntoTheSelector("be.py") +
         ",click=2591," + TypedIntoTheSelector("density.py") + ",click=2565,down,click=2550,end" +
-        Backspaces(8) + ",shift+d,e,n,s,i,t,y,tab,ctrl+s" + sReopen + ",click=1428,click=1025," +
-        TypedIntoTheSelector("first.pdf") + ",click=1028" + sPage +
+        Backspaces(8) +
+        ",shift+d,e,n,s,i,t,y,tab,click=1474,end,focus=1474,return,click=100,ctrl+s" + sReopen +
+        ",click=1428,click=1025," + TypedIntoTheSelector("first.pdf") + ",click=1028" + sPage +
         ",click=1220,click=2596,focus=2592,tab,ctrl+end,left" + Backspaces(1) +
         ",3,click=1,ctrl+s,click=1428,click=1025," + TypedIntoTheSelector("second.pdf") +
         // Reopened, its last report page: the slot's interactive view (its caption 100).
-        ",click=1028" + sReopen + ",click=1474,end,return,click=100,alt+f,x";
+        ",click=1028" + sReopen + ",click=1474,end,focus=1474,return,click=100,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::vector<std::string> const env = {"QT_QPA_PLATFORM=offscreen",

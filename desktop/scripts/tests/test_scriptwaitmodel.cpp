@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -30,12 +31,14 @@ public:
 };
 
 // A person who waits: each turn a little real time and 20 ms of the clocks pass; once the
-// wait dialog shows over the running script, Cancel is clicked.
+// script runs, the input given (if any) goes in once, and once the wait dialog shows over
+// the running script, Cancel is clicked.
 class CWaitingPerson : public IInputSource
 {
 public:
-    CWaitingPerson(CWinModel& model, std::shared_ptr<CPyScriptBase> pJob)
-        : m_model(model), m_pJob(std::move(pJob))
+    CWaitingPerson(CWinModel& model, std::shared_ptr<CPyScriptBase> pJob,
+                   SInputEvent const* pMeanwhile = nullptr)
+        : m_model(model), m_pJob(std::move(pJob)), m_pMeanwhile(pMeanwhile)
     {
     }
     bool NextInput(SInputEvent& input) override
@@ -46,6 +49,11 @@ public:
         input.m_eKind = SInputEvent::eCall;
         if (m_hCancel || !CPyManager::Instance().IsCurrent(m_pJob))
             return ++m_nSteps < 100000;
+        if (m_pMeanwhile)
+        {
+            input = *std::exchange(m_pMeanwhile, nullptr);
+            return true;
+        }
         for (TWndHandle h : m_model.GetTopLevelWindows())
         {
             CWnd* pWnd = m_model.FromHandle(h);
@@ -63,21 +71,28 @@ public:
 
     CWinModel& m_model;
     std::shared_ptr<CPyScriptBase> m_pJob;
+    SInputEvent const* m_pMeanwhile;
     TWndHandle m_hCancel = 0;
     std::uint32_t m_uShownAt = 0;
     int m_nSteps = 0;
 };
 
-TEST(ScriptWaitModelTest, DialogShowsTimersTickAndCancelStopsTheScript)
+// The program's templates, and the test's clock for the model and the wait.
+void PrepareModel(CWinModel& model)
 {
-    CTickHook tick; // outlives the model's windows
-    CWinModel model;
     CWinModel::SResourceSource source;
     source.m_pfnFindString = &FindResourceString;
     source.m_pfnFindDialog = &FindDialogResource;
     model.SetResourceSource(source);
     model.SetClock([] { return g_uMs.load(); });
     CScriptWait::SetClock([] { return std::uint64_t{g_uMs.load()}; });
+}
+
+TEST(ScriptWaitModelTest, DialogShowsTimersTickAndCancelStopsTheScript)
+{
+    CTickHook tick; // outlives the model's windows
+    CWinModel model;
+    PrepareModel(model);
     SCreateParams params;
     params.m_uStyle = eWsPopup | eWsVisible;
     params.m_pHook = &tick;
@@ -95,5 +110,52 @@ TEST(ScriptWaitModelTest, DialogShowsTimersTickAndCancelStopsTheScript)
     EXPECT_GT(tick.m_nTicks, 5);
     // The dialog went with the wait.
     EXPECT_EQ(model.FromHandle(person.m_hCancel), nullptr);
+}
+
+// The code that runs a script holds the windows it works on (a view being made, its
+// document), so the program takes no input until the script ends, as under a modal dialog:
+// a key typed meanwhile, or the window's close box, reaches nothing; then the window takes
+// input again and the keyboard is back where it was.
+TEST(ScriptWaitModelTest, TheProgramTakesNoInputWhileAScriptRuns)
+{
+    CWinModel model;
+    PrepareModel(model);
+    SCreateParams frame;
+    frame.m_uStyle = eWsPopup | eWsVisible;
+    CWnd* pFrame = model.CreateWindow(frame);
+    ASSERT_NE(pFrame, nullptr);
+    TWndHandle const hFrame = pFrame->GetHandle();
+    SCreateParams edit;
+    edit.m_eKind = EWndKind::eEdit;
+    edit.m_uStyle = eWsChild | eWsVisible;
+    edit.m_hParent = hFrame;
+    CWnd* pEdit = model.CreateWindow(edit);
+    ASSERT_NE(pEdit, nullptr);
+    TWndHandle const hEdit = pEdit->GetHandle();
+    struct SCase
+    {
+        char const* m_pszName;
+        SInputEvent::EKind m_eKind;
+    };
+    for (SCase const& c :
+         {SCase{"a character", SInputEvent::eChar}, SCase{"the close box", SInputEvent::eClose}})
+    {
+        SCOPED_TRACE(c.m_pszName);
+        model.SetFocus(hEdit);
+        SInputEvent meanwhile;
+        meanwhile.m_eKind = c.m_eKind;
+        meanwhile.m_uCode = L'x';
+        meanwhile.m_hWnd = c.m_eKind == SInputEvent::eClose ? hFrame : 0;
+        auto const pJob = std::make_shared<CTestScript>(CStr(L"while True:\n    pass\n"));
+        CWaitingPerson person(model, pJob, &meanwhile);
+        model.SetInputSource(&person);
+        EXPECT_EQ(CScriptWait::Run(pJob), CScriptWait::eStopped);
+        model.SetInputSource(nullptr);
+        model.PumpMessages();
+        ASSERT_EQ(model.FromHandle(hFrame), pFrame);
+        EXPECT_EQ(pEdit->GetText(), L"");
+        EXPECT_TRUE(pFrame->IsEnabled());
+        EXPECT_EQ(model.GetFocus(), hEdit);
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The script report's editing page beside a sample's report options, on the program's
 // templates: the script list's buttons, the slots' combo boxes and the script editor.
+#include "collecteddata4170.h"
 #include "listboxfield.h"
 #include "reportlist4170.h"
 #include "reportoptions4170.h"
@@ -10,6 +11,7 @@
 #include "udrinteractive.h"
 #include "udrtype.h"
 #include "userstore.h"
+#include "windc.h"
 #include "winmenu.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +332,11 @@ TEST_F(UDREditorTest, TheInteractiveViewShowsItsSlotsGraphsAndSummaryAndRerunsOn
         auto* pView = EditorOf<NKyn::CUDRInteractiveEditor>(m_pFrame);
         ASSERT_NE(pView, nullptr);
         EXPECT_TRUE(Slot(i).m_bInteractive);
+        // Its panes fill the page as it shows, though the page had its size before (the
+        // view of another slot, or while the script ran).
+        EXPECT_FALSE(pView->GetWnd()->GetClientRect().IsEmpty());
+        EXPECT_GT(pView->GetSplitY(), 0);
+        EXPECT_EQ(pView->GetGraphWin(3)->GetSafeWnd()->GetRect().m_top, pView->GetSplitY());
 
         for (int nPane = 0; nPane < 2; ++nPane)
         {
@@ -377,6 +384,41 @@ TEST_F(UDREditorTest, TheInteractiveViewShowsItsSlotsGraphsAndSummaryAndRerunsOn
     EXPECT_EQ(m_pReport->m_wInclude, wInclude);
     EXPECT_EQ(ticks, (std::vector<bool>{wInclude != 0, wInclude == 0}));
     EXPECT_TRUE(pView->IsModified());
+
+    // The lower right pane shows the sample's cycles; a Ctrl-click on one excludes it in the
+    // collected data, and the slot runs again.
+    NKyn::CCollectedData4170& data = sample.GetCollected();
+    NKyn::SCellVolumes set;
+    set.m_CellVolume = DKynCellVolume(10.0);
+    set.m_ExpansionVolume = DKynExpansionVolume(8.0);
+    data.SetCalibrationSet(0, set);
+    data.SelectCalibrationSet(0, 1);
+    for (std::uint16_t i = 0; i < 4; ++i)
+        data.PutAnalysisCycle(18.0f + 0.1f * i, 6.5f, 20.0f, 60u * (i + 1u), 0, i);
+    pView->RefreshPanes();
+    CReportGraphData* pCycles = pView->GetGraphData(NKyn::CUDRInteractiveEditor::eSelectionPane);
+    CReportGraphRangeWin* pCycleWin =
+        pView->GetGraphWin(NKyn::CUDRInteractiveEditor::eSelectionPane);
+    ASSERT_TRUE(pCycles && pCycleWin && pCycleWin->GetSafeWnd());
+    ASSERT_FALSE(pCycles->GetCurves().empty());
+    EXPECT_EQ(pCycles->GetCurves().front()->GetSlot(0).m_pColumn->GetNumbers().size(), 4u);
+    pView->SetModified(false);
+    m_pReport->GetState().GetResults(2)->AddOutput(std::make_shared<SUDROutput>());
+    pView->LayoutPanes(1000, 800);
+    EXPECT_EQ(pCycleWin->GetSafeWnd()->GetRect().m_top, 400);
+    CRecordingDC dc;
+    pCycleWin->Paint(dc);
+    bool fToggled = false;
+    for (int y = 0; y < 400 && !fToggled; y += 4)
+        for (int x = 0; x < 450 && !fToggled; x += 4)
+            fToggled = pCycleWin->TogglePointAt({x, y});
+    ASSERT_TRUE(fToggled);
+    int nExcluded = 0;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        nExcluded += data.GetAnalysisSet().m_Exclusion[i] != 0 ? 1 : 0;
+    EXPECT_EQ(nExcluded, 1);
+    EXPECT_TRUE(pView->IsModified());
+    EXPECT_EQ(m_pReport->GetState().GetResults(2)->GetCount(), 0);
     m_pFrame->SetPage(0);
     EXPECT_EQ(EditorOf<NKyn::CUDRInteractiveEditor>(m_pFrame), nullptr);
     for (int i = 0; i < 3; ++i)
