@@ -3381,3 +3381,56 @@ TEST_F(CProgramTest, TheUnitMenuEditsTheDiagnosticScheduleByKeys)
         }
     }
 }
+
+// Unit 1's Service Test on the demo unit in service mode: the service folder's document,
+// whose script sets valves, waits and stores "Store" three times in a loop, is browsed for by
+// name; Next runs it on the simulated module, which takes no wait, and Finish, once the run
+// has ended, lets the unit go. The document says it has run, holds the run's log, and its
+// "Store" table the three recorded points, each a whole number from 0 to 9.
+TEST_F(CProgramTest, TheDemoUnitsServiceTestRunsAChosenDocumentToItsEnd)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const document = m_dir / "service" / "run.zez";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--run-file", document.string()}, {}),
+              0);
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const units = m_dir / "units.txt";
+    // Next and Finish are the wizard's buttons 1 and 3; Finish is enabled at the run's end.
+    ASSERT_EQ(Run({program.string(), "--units-report", units.string(), "--answer-messages",
+                   messages.string(), "--unit-command", "4007", "--keys-after", "50",
+                   "click=600," + TypedIntoTheSelector("run.zez") + ",click=501,click=503"},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    std::string const sReport = ReadFile(units);
+    EXPECT_NE(sReport.find("busy 0 0\n"), std::string::npos) << sReport;
+    EXPECT_EQ(sReport.find("window ServiceTestAnalysis "), std::string::npos) << sReport;
+
+    RegisterScriptCatalogue();
+    CFileManager manager(CStr(L"4175"), true);
+    CScrSample doc(0, &manager, CFileSpec(CStr(document.wstring())), CCoordSubset::eModeReadOnly,
+                   false);
+    ASSERT_TRUE(doc.IsOpened());
+    EXPECT_EQ(doc.GetStatus(), CSampleBase::eStatusAnalysed);
+    std::vector<std::string> log, expected;
+    for (CSampleLogItem const& item : doc.GetSampleLog()->GetItems())
+        log.push_back(ToAnsi(item.m_sText.Text()));
+    for (unsigned int uiText : {2528u, 2529u})
+    {
+        std::string sText = ProgramText(uiText);
+        expected.push_back(sText.replace(sText.find("%s"), 2, "run"));
+    }
+    EXPECT_EQ(log, expected) << ReadFile(out);
+    CScrRecTableList const& tables = doc.GetConditions().GetScript().GetTableList();
+    CScrCollTableData& store = doc.GetCollected().GetTable(tables.IndexOf(CStr(L"Store")));
+    ASSERT_EQ(store.GetPointCount(), 3u) << ReadFile(out);
+    ASSERT_EQ(store.GetValuesPerPoint(), 1u);
+    for (std::uint32_t i = 0; i < store.GetPointCount(); ++i)
+    {
+        float const f = store.GetRecord(i).Get(0);
+        EXPECT_TRUE(f >= 0 && f <= 9 && f == std::floor(f)) << i << ": " << f;
+    }
+}
