@@ -53,10 +53,11 @@
 //                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left
 //                       button across it between those client pixels ("shift+drag=..." holds
 //                       Shift); "started" presses nothing and waits until the instrument
-//                       units have started; "shot=NAME" writes a PNG of the active window
-//                       (a report window, a document's page) as NAME.png beside the program;
-//                       "exclude=N" Ctrl-clicks point N (from 1) of the range pane of the
-//                       interactive report page shown, once it is drawn
+//                       units have started and none is busy (a run has ended); "shot=NAME"
+//                       writes a PNG of the active window (a report window, a document's
+//                       page) as NAME.png beside the program; "exclude=N" Ctrl-clicks point N
+//                       (from 1) of the range pane of the interactive report page shown, once
+//                       it is drawn
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -279,11 +280,17 @@ CWnd* FindUnitWindow(CInstrumentSystemBase& unit, std::string const& sKey)
     return nullptr;
 }
 
-// Manager 0 has started its units: its count read, no start-up running.
+// Manager 0 has started its units: its count read, no start-up running, and none of them
+// busy (a run or a scheduled series has ended).
 bool UnitsStarted()
 {
     CInitStartupType* pManager = GetInstrumentManager(0);
-    return theApp.GetMainFrame() && pManager && pManager->GetUnitCount() != 0 && !IsRunOnceLocked();
+    if (!theApp.GetMainFrame() || !pManager || pManager->GetUnitCount() == 0 || IsRunOnceLocked())
+        return false;
+    for (int i = 0; i < CInitStartupType::eMaxPlaces; ++i)
+        if (CInstrumentSystemBase* p = pManager->GetUnit(i); p && p->GetConfig()->IsBusy())
+            return false;
+    return true;
 }
 
 // The shown range window under hWnd whose points carry flags (an interactive report page's

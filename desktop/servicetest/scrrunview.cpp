@@ -132,7 +132,7 @@ int CServiceTestAnalysisStateView::FillPane(int iPane)
     int const n = pPane->FillEntryList(*pCombo, m_aiParts[iPane]);
     if (iPane == 0)
         m_nParts = n;
-    pPane->ShowEntry(*pCombo, PaneRect(iPane));
+    pPane->ShowEntry(*pCombo, FramePaneRect(iPane));
     m_iLayoutHeight = m_iHeight;
     return n;
 }
@@ -163,7 +163,7 @@ void CServiceTestAnalysisStateView::ChoosePart(int iPane, int iPart)
     m_aiParts[iPane] = iPart;
     if (pCombo->GetCurSel() != iPart)
         pCombo->SelectIndex(iPart, true);
-    pPane->ShowEntry(*pCombo, PaneRect(iPane));
+    pPane->ShowEntry(*pCombo, FramePaneRect(iPane));
     m_iLayoutHeight = m_iHeight;
     Layout();
 }
@@ -181,6 +181,17 @@ SRect CServiceTestAnalysisStateView::PaneRect(int iPane) const
     return SRect{eMargin, h1 + 50, eMargin + iWidth, h1 + 50 + h2};
 }
 
+SRect CServiceTestAnalysisStateView::FramePaneRect(int iPane)
+{
+    SRect const rc = PaneRect(iPane);
+    CWnd* pWnd = GetSafeWnd();
+    if (!pWnd)
+        return rc;
+    SRect const rcView = pWnd->GetRect();
+    return SRect{rc.m_left + rcView.m_left, rc.m_top + rcView.m_top, rc.m_right + rcView.m_left,
+                 rc.m_bottom + rcView.m_top};
+}
+
 void CServiceTestAnalysisStateView::Layout()
 {
     ShowControl(eSecondFrameId, m_nParts >= 2);
@@ -191,7 +202,7 @@ void CServiceTestAnalysisStateView::Layout()
             if (CWnd* pFrameCtl = pWnd->GetDlgItem(i == 0 ? eFirstFrameId : eSecondFrameId))
                 pFrameCtl->MoveWindow(rc);
         if (CScrRptView* pPane = m_Body.Pane(i).get())
-            pPane->LayoutEntryView(rc);
+            pPane->LayoutEntryView(FramePaneRect(i));
     }
 }
 

@@ -90,6 +90,8 @@ private:
     // The pane's entries into its combo, and the chosen one shown; the number of entries.
     int FillPane(int iPane);
     SRect PaneRect(int iPane) const;
+    // The pane's rectangle in the frame's client area: its views are the frame's windows.
+    SRect FramePaneRect(int iPane);
     bool InSplitter(int y) const;
 
     CServiceTestAnalysisState* m_pState;

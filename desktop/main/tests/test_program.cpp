@@ -15,6 +15,7 @@
 #include "scrrpt.h"
 #include "scrrun.h"
 #include "scrsample.h"
+#include "scrsampleinfo.h"
 #include "scrstat_ref.inc"
 #include "scrstatitems.h"
 #include "scrsummary.h"
@@ -3636,10 +3637,12 @@ TEST_F(CProgramTest, TheUnitMenuReportsAServiceTestDocumentWithItsSummaryPage)
 } // namespace
 
 // Unit 1's Diagnostic Schedule by keys: the daily entry with a window over the whole day and
-// the template; OK saves it, and the entry, due at once, offers its countdown. Skipped, the
-// schedule's file holds the template and the started entry, the daily results folder is
-// there and nothing ran; accepted, the result document is written in the daily folder and
-// the scheduled diagnostic's frame runs it, the unit busy.
+// two templates, the second skippable, the ask flag clear; OK saves it, and the entry, due at
+// once, offers its countdown. Skipped, the schedule's file holds the templates and the
+// started entry, the daily results folder is there and nothing ran; accepted, a result
+// document of each template is written in the daily folder, the scheduled diagnostic's frame
+// runs the first to its end and skips the skippable one unasked, then closes and lets the unit
+// go. Started again within the window, the entry offers nothing: no document runs twice.
 TEST_F(CProgramTest, TheUnitMenuEditsTheDiagnosticScheduleByKeys)
 {
     for (bool const fAccept : {false, true})
@@ -3649,15 +3652,17 @@ TEST_F(CProgramTest, TheUnitMenuEditsTheDiagnosticScheduleByKeys)
         std::filesystem::create_directories(m_dir);
         std::filesystem::path const program = PrepareDemoUnit(1);
         ASSERT_FALSE(program.empty());
-        ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--file",
-                       (m_dir / "service" / "template" / "LEAK.ZEZ").string()},
+        ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--diag-files",
+                       (m_dir / "service" / "template").string()},
                       {}),
                   0);
         std::filesystem::path const out = m_dir / "out.txt";
         std::filesystem::path const messages = m_dir / "messages.txt";
-        std::string const sKeys =
-            "click=2336,click=2341,left,left,left,2,3,5,9,5,9,click=2343,click=1,click=" +
-            std::string(fAccept ? "1,started" : "2");
+        // The first template offered is inserted, then the next one; accepted, the keys end
+        // once the series has let the unit go.
+        std::string const sKeys = "click=2336,click=2341,left,left,left,2,3,5,9,5,9,click=2343,"
+                                  "click=2342,down,return,click=2343,click=1,click=" +
+                                  std::string(fAccept ? "1,started" : "2");
         ASSERT_EQ(Run({program.string(), "--units-report", (m_dir / "units.txt").string(),
                        "--answer-messages", messages.string(), "--unit-command", "4020",
                        "--keys-after", "50", sKeys},
@@ -3668,45 +3673,134 @@ TEST_F(CProgramTest, TheUnitMenuEditsTheDiagnosticScheduleByKeys)
         std::string const sReport = ReadFile(m_dir / "units.txt");
         EXPECT_NE(sReport.find("item 4020 enabled " + ProgramText(30989) + "\n"),
                   std::string::npos);
-        std::vector<std::filesystem::path> schedules, results;
+        std::vector<std::filesystem::path> schedules;
         bool fDaily = false;
+        auto const results = [&]
+        {
+            std::vector<std::filesystem::path> v;
+            for (auto const& entry : std::filesystem::recursive_directory_iterator(m_dir))
+                if (entry.path().extension() == ".ZEZ" &&
+                    entry.path().parent_path().filename() == ProgramText(2802))
+                    v.push_back(entry.path());
+            std::sort(v.begin(), v.end());
+            return v;
+        };
         for (auto const& entry : std::filesystem::recursive_directory_iterator(m_dir))
         {
             if (entry.path().filename().string().rfind("scheddiagtests", 0) == 0)
                 schedules.push_back(entry.path());
-            if (entry.path().extension() == ".ZEZ" &&
-                entry.path().parent_path().filename() == ProgramText(2802))
-                results.push_back(entry.path());
             fDaily =
                 fDaily || (entry.is_directory() && entry.path().filename() == ProgramText(2802));
         }
         EXPECT_TRUE(fDaily);
         ASSERT_EQ(schedules.size(), 1u) << ReadFile(out);
         std::string const sSchedule = ReadFile(schedules[0]);
-        std::string sName;
-        for (char c : std::string("LEAK.ZEZ"))
-            sName += std::string{c, '\0'};
-        // The template's path, then the entry's ask flag, countdown and started flag (the
+        auto const wide = [](std::string const& sName)
+        {
+            std::string s;
+            for (char c : sName)
+                s += std::string{c, '\0'};
+            return s;
+        };
+        // The templates' paths, then the entry's ask flag, countdown and started flag (the
         // last record written: the container may keep an earlier one in its free space).
-        std::size_t const iName = sSchedule.rfind(sName);
+        std::size_t const iName = sSchedule.rfind(wide("SKIP.ZEZ"));
         ASSERT_NE(iName, std::string::npos) << ReadFile(out);
-        ASSERT_GE(sSchedule.size(), iName + sName.size() + 8);
-        EXPECT_EQ(sSchedule.substr(iName + sName.size(), 8),
-                  std::string("\0\0\0\0\x0f\0\x01\0", 8));
-        if (fAccept)
+        EXPECT_NE(sSchedule.rfind(wide("QUICK.ZEZ"), iName), std::string::npos);
+        ASSERT_GE(sSchedule.size(), iName + 16 + 8);
+        EXPECT_EQ(sSchedule.substr(iName + 16, 8), std::string("\0\0\0\0\x0f\0\x01\0", 8));
+        if (!fAccept)
         {
-            ASSERT_EQ(results.size(), 1u) << ReadFile(out);
-            EXPECT_TRUE(std::regex_match(results[0].filename().string(),
-                                         std::regex(R"(abcDemo\d{5}\.ZEZ)")))
-                << results[0];
-            EXPECT_NE(sReport.find("window ServiceTestUserSchedDiag "), std::string::npos)
-                << sReport;
-            EXPECT_NE(sReport.find("busy 0 1"), std::string::npos);
-        }
-        else
-        {
-            EXPECT_TRUE(results.empty());
+            EXPECT_TRUE(results().empty());
             EXPECT_NE(sReport.find("busy 0 0"), std::string::npos);
+            continue;
         }
+        std::vector<std::filesystem::path> const made = results();
+        ASSERT_EQ(made.size(), 2u) << ReadFile(out);
+        for (std::filesystem::path const& result : made)
+            EXPECT_TRUE(
+                std::regex_match(result.filename().string(), std::regex(R"(abcDemo\d{5}\.ZEZ)")))
+                << result;
+        EXPECT_EQ(sReport.find("window ServiceTestUserSchedDiag "), std::string::npos) << sReport;
+        EXPECT_NE(sReport.find("busy 0 0"), std::string::npos) << sReport;
+        RegisterScriptCatalogue();
+        CFileManager manager(CStr(L"4175"), true);
+        for (std::filesystem::path const& result : made)
+        {
+            CScrSample doc(0, &manager, CFileSpec(CStr(result.wstring())),
+                           CCoordSubset::eModeReadOnly, false);
+            ASSERT_TRUE(doc.IsOpened()) << result;
+            bool const fSkippable = doc.GetInfo().m_wSkippable != 0;
+            SCOPED_TRACE(fSkippable ? "the skippable one" : "the other one");
+            // Run to its end: analysed, the run's log started and finished.
+            EXPECT_EQ(doc.GetStatus() == CSampleBase::eStatusAnalysed, !fSkippable);
+            EXPECT_EQ(doc.GetSampleLog()->GetItemCount(), fSkippable ? 0u : 2u);
+        }
+
+        // Again within the window: a countdown offered now would take the Return.
+        ASSERT_EQ(Run({program.string(), "--units-report", (m_dir / "units.txt").string(),
+                       "--answer-messages", messages.string(), "--unit-command", "4002",
+                       "--keys-after", "50", "started,return"},
+                      {"QT_QPA_PLATFORM=offscreen"}, out),
+                  0)
+            << ReadFile(out);
+        EXPECT_EQ(ReadFile(messages), "");
+        EXPECT_EQ(results(), made);
+        std::string const sAgain = ReadFile(m_dir / "units.txt");
+        EXPECT_NE(sAgain.find("busy 0 0"), std::string::npos) << sAgain;
+        EXPECT_EQ(sAgain.find("window ServiceTestUserSchedDiag "), std::string::npos) << sAgain;
+    }
+}
+
+// Unit 1's Service Test on the demo unit in service mode: the service folder's document,
+// whose script sets valves, waits and stores "Store" three times in a loop, is browsed for by
+// name; Next runs it on the simulated module, which takes no wait, and Finish, once the run
+// has ended, lets the unit go. The document says it has run, holds the run's log, and its
+// "Store" table the three recorded points, each a whole number from 0 to 9.
+TEST_F(CProgramTest, TheDemoUnitsServiceTestRunsAChosenDocumentToItsEnd)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const document = m_dir / "service" / "run.zez";
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--run-file", document.string()}, {}),
+              0);
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const units = m_dir / "units.txt";
+    // Next and Finish are the wizard's buttons 1 and 3; Finish is enabled at the run's end.
+    ASSERT_EQ(Run({program.string(), "--units-report", units.string(), "--answer-messages",
+                   messages.string(), "--unit-command", "4007", "--keys-after", "50",
+                   "click=600," + TypedIntoTheSelector("run.zez") + ",click=501,click=503"},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    std::string const sReport = ReadFile(units);
+    EXPECT_NE(sReport.find("busy 0 0\n"), std::string::npos) << sReport;
+    EXPECT_EQ(sReport.find("window ServiceTestAnalysis "), std::string::npos) << sReport;
+
+    RegisterScriptCatalogue();
+    CFileManager manager(CStr(L"4175"), true);
+    CScrSample doc(0, &manager, CFileSpec(CStr(document.wstring())), CCoordSubset::eModeReadOnly,
+                   false);
+    ASSERT_TRUE(doc.IsOpened());
+    EXPECT_EQ(doc.GetStatus(), CSampleBase::eStatusAnalysed);
+    std::vector<std::string> log, expected;
+    for (CSampleLogItem const& item : doc.GetSampleLog()->GetItems())
+        log.push_back(ToAnsi(item.m_sText.Text()));
+    for (unsigned int uiText : {2528u, 2529u})
+    {
+        std::string sText = ProgramText(uiText);
+        expected.push_back(sText.replace(sText.find("%s"), 2, "run"));
+    }
+    EXPECT_EQ(log, expected) << ReadFile(out);
+    CScrRecTableList const& tables = doc.GetConditions().GetScript().GetTableList();
+    CScrCollTableData& store = doc.GetCollected().GetTable(tables.IndexOf(CStr(L"Store")));
+    ASSERT_EQ(store.GetPointCount(), 3u) << ReadFile(out);
+    ASSERT_EQ(store.GetValuesPerPoint(), 1u);
+    for (std::uint32_t i = 0; i < store.GetPointCount(); ++i)
+    {
+        float const f = store.GetRecord(i).Get(0);
+        EXPECT_TRUE(f >= 0 && f <= 9 && f == std::floor(f)) << i << ": " << f;
     }
 }

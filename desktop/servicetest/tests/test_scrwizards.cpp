@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -371,6 +372,19 @@ TEST_F(CServiceTestRunViewPanes, ShowTheChosenEntriesOfTheChosenCollection)
         EXPECT_TRUE(visible(CServiceTestAnalysisStateView::eFirstComboId));
         EXPECT_EQ(visible(CServiceTestAnalysisStateView::eSecondComboId), c.m_fSecondCombo);
     }
+    // The entry views are the frame's windows: over the view's pane and in front of the view,
+    // also where the frame has placed the view below its header.
+    pView->GetSafeWnd()->MoveWindow(SRect{0, 80, 820, 560});
+    pView->ChooseCollection(2);
+    auto const* pLogPane = dynamic_cast<CScrRptDataView const*>(pView->GetBody().Pane(0).get());
+    ASSERT_TRUE(pLogPane && pLogPane->GetEntryView() && pLogPane->GetEntryView()->GetSafeWnd());
+    CWnd const* pEntry = pLogPane->GetEntryView()->GetSafeWnd();
+    EXPECT_EQ(pEntry->GetRect().m_left, CServiceTestAnalysisStateView::eMargin);
+    EXPECT_EQ(pEntry->GetRect().m_top, 80 + CServiceTestAnalysisStateView::eTop);
+    std::vector<TWndHandle> const& siblings = pFrame->GetSafeWnd()->GetChildren();
+    auto const place = [&](TWndHandle h)
+    { return std::find(siblings.begin(), siblings.end(), h) - siblings.begin(); };
+    EXPECT_LT(place(pEntry->GetHandle()), place(pView->GetSafeWnd()->GetHandle()));
     model.DestroyWindow(pFrame->GetSafeWnd()->GetHandle());
     SetAppMainWnd(nullptr);
 }

@@ -282,8 +282,8 @@ void CScrRptDataView::ShowEntry(CVXListBoxBase& list, SRect const& pane)
             !m_tables.Find(report.m_sDataSource))
             return;
         CloseEntryView();
-        m_pEntry =
-            MakeItemView(*report.m_vItems[static_cast<std::size_t>(i)], report.m_sDataSource, pane);
+        KeepEntry(MakeItemView(*report.m_vItems[static_cast<std::size_t>(i)], report.m_sDataSource,
+                               pane));
         break;
     }
     case EMode::eSummary:
@@ -294,29 +294,47 @@ void CScrRptDataView::ShowEntry(CVXListBoxBase& list, SRect const& pane)
         if (i < 0 || static_cast<std::size_t>(i) >= summary.m_apSubRpts.size() || !pFirst)
             return;
         CloseEntryView();
-        m_pEntry =
-            MakeItemView(*summary.m_apSubRpts[static_cast<std::size_t>(i)], pFirst->m_sName, pane);
+        KeepEntry(
+            MakeItemView(*summary.m_apSubRpts[static_cast<std::size_t>(i)], pFirst->m_sName, pane));
         break;
     }
     case EMode::eLog:
         CloseEntryView();
-        m_pEntry = new CScrRptLogView(m_pFrame, pane, static_cast<CScrRptLog&>(m_report),
-                                      m_pLog.lock().get());
+        KeepEntry(new CScrRptLogView(m_pFrame, pane, static_cast<CScrRptLog&>(m_report),
+                                     m_pLog.lock().get()));
         break;
     }
 }
 
+void CScrRptDataView::KeepEntry(CScrRptModelView* pEntry)
+{
+    m_pEntry = pEntry;
+    CWnd* pWnd = pEntry ? pEntry->GetSafeWnd() : nullptr;
+    m_pModel = pWnd ? &pWnd->GetModel() : nullptr;
+    m_hEntry = pWnd ? pWnd->GetHandle() : 0;
+}
+
+CScrRptModelView* CScrRptDataView::GetEntryView() const
+{
+    return m_pModel && m_pModel->FromHandle(m_hEntry) ? m_pEntry : nullptr;
+}
+
 void CScrRptDataView::CloseEntryView()
 {
-    CScrRptModelView* pEntry = std::exchange(m_pEntry, nullptr);
+    CScrRptModelView* pEntry = GetEntryView();
+    KeepEntry(nullptr);
     if (CWnd* pWnd = pEntry ? pEntry->GetSafeWnd() : nullptr)
         pWnd->GetModel().DestroyWindow(pWnd->GetHandle());
 }
 
 void CScrRptDataView::LayoutEntryView(SRect const& pane)
 {
-    if (CWnd* pWnd = m_pEntry ? m_pEntry->GetSafeWnd() : nullptr)
+    if (CWnd* pWnd = GetEntryView() ? m_pEntry->GetSafeWnd() : nullptr)
+    {
         pWnd->MoveWindow(pane);
+        // Over the host's view, which the frame may have placed after it.
+        pWnd->GetModel().PlaceInZOrder(pWnd->GetHandle(), true);
+    }
 }
 
 std::unique_ptr<CScrRptView> CreateScrRptView(CScrRpt& report, CVXViewFrame* pFrame,

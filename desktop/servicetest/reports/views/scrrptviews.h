@@ -196,7 +196,8 @@ public:
     void CloseEntryView() override;
     void LayoutEntryView(SRect const& pane) override;
 
-    CScrRptModelView* GetEntryView() const { return m_pEntry; }
+    // Null once its window has gone, also when the frame destroyed it first.
+    CScrRptModelView* GetEntryView() const;
 
 private:
     enum class EMode
@@ -217,7 +218,12 @@ private:
     CScrRecTableList const& m_tables;
     CScrCollectedData& m_data;
     std::weak_ptr<CSampleLog> m_pLog;
+    // Keeps the new entry view's window, by which the view is known to be still there.
+    void KeepEntry(CScrRptModelView* pEntry);
+
     CScrRptModelView* m_pEntry = nullptr; // deletes itself with its window
+    CWinModel* m_pModel = nullptr;
+    TWndHandle m_hEntry = 0;
 };
 
 // The report's view beside the run, in its kind's mode; null for an unknown kind.
