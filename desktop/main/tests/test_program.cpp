@@ -1693,7 +1693,10 @@ TEST_F(CProgramTest, ARunWithTracesOnTheDemoUnitAndAFoamSampleComeOutInTheirRepo
     EXPECT_TRUE(HasColumn(numbers, deviations)) << sCells;
     EXPECT_TRUE(HasColumn(XlsNumbers(sFoamCells), foam)) << sFoamCells;
 
-    // The report files reopen, as the report windows showed them.
+    // The report files reopen, as the report windows showed them: without the unit, whose
+    // start-up window would be the active one.
+    std::ofstream(m_dir / "4175.INI", std::ios::binary)
+        << "[private]\nLockFolder=" << m_dir.string() << "\n";
     for (char const* pszName : {"equil", "foam"})
     {
         std::filesystem::path const shot = m_dir / (std::string(pszName) + "-reopened.png");
