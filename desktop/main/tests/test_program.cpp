@@ -1562,10 +1562,10 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
 // A sample whose conditions collect the P1 and P2 traces of its four cycles
 // (reportsample_file.py fresh=4) and whose options choose the tabular report, both
 // equilibration reports and, in the second one's graph, another sample file overlaid
-// (equiloptions_file.py), measured on the demo unit: its screen report at the run's end shows
-// the equilibration tables and graphs and the tabular report. File > Report Samples then
-// reports a foam sample of method A. Each report window is photographed, printed and saved
-// as PDF, workbook and report file; the report files reopen.
+// (equiloptions_file.py), measured on the demo unit: File > Report Samples shows its
+// equilibration tables and graphs and its tabular report, and then a foam sample's of method
+// A. Each report window is photographed, printed and saved as PDF, workbook and report file;
+// the report files reopen.
 TEST_F(CProgramTest, ARunWithTracesOnTheDemoUnitAndAFoamSampleComeOutInTheirReports)
 {
     std::filesystem::path const program = PrepareDemoUnit(1);
@@ -1601,13 +1601,15 @@ TEST_F(CProgramTest, ARunWithTracesOnTheDemoUnitAndAFoamSampleComeOutInTheirRepo
             s += ",click=1025," + TypedIntoTheSelector(sName + pszType);
         return s + (fSpooler ? ",click=1026,click=1" : "") + ",click=1028";
     };
-    // As the road's run (1460: the report on the screen; 1461, 1472: the export to a file);
-    // Report Samples' destination the screen (1360).
-    std::string const sKeys = "started,focus=1,return,alt+1,a,return,click=600," +
-                              TypedIntoTheSelector("run.smp") +
-                              ",click=1460,click=1460,click=1461,click=1472,return,click=501" +
-                              shown("equil") + ",alt+f,t," + TypedIntoTheSelector("foam.smp") +
-                              ",click=1360,return" + shown("foam") + ",alt+f,x";
+    // As the road's run (1460: the report on the screen; 1461, 1472: the export to a file),
+    // its report window closed once it is there; then Report Samples on each sample, its
+    // destination the screen (1360).
+    auto reported = [&](std::string const& sSample, std::string const& sName)
+    { return ",alt+f,t," + TypedIntoTheSelector(sSample) + ",click=1360,return" + shown(sName); };
+    std::string const sKeys =
+        "started,focus=1,return,alt+1,a,return,click=600," + TypedIntoTheSelector("run.smp") +
+        ",click=1460,click=1460,click=1461,click=1472,return,click=501," + "click=1028" +
+        reported("run.smp", "equil") + reported("foam.smp", "foam") + ",alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     pid_t const pid = Spawn(
