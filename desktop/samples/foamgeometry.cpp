@@ -1,5 +1,6 @@
 #include "foamgeometry.h"
 
+#include "calcspumex.h"
 #include "samplegeometry.h"
 
 #include <algorithm>
@@ -100,19 +101,6 @@ double EvaluateCompressibility(CNumVector<double> const& vVolumes,
                                CNumVector<double> const& vPressures,
                                CNumVector<unsigned char> const& vExcluded)
 {
-    std::uint32_t const n = std::min({vVolumes.Size(), vPressures.Size(), vExcluded.Size()});
-    std::uint32_t uiRef = 0;
-    while (uiRef < n && vExcluded[uiRef] != 0)
-        ++uiRef;
-    double dSum = 0;
-    int iCount = 0;
-    for (std::uint32_t ui = uiRef + 1; ui < n; ++ui)
-    {
-        if (vExcluded[ui] != 0 || vPressures[uiRef] == vPressures[ui])
-            continue;
-        dSum += (vVolumes[uiRef] - vVolumes[ui]) / (vPressures[uiRef] - vPressures[ui]);
-        ++iCount;
-        uiRef = ui;
-    }
-    return iCount > 0 ? dSum / iCount : 0.0;
+    // The controller's own reports take it from the same routine.
+    return CCalcSpumexMethodD().AverageVolumeChange(vVolumes, vPressures, vExcluded);
 }

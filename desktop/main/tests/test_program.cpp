@@ -320,6 +320,87 @@ void ExpectMainWindowShot(std::pair<std::uint32_t, std::uint32_t> const& size)
     EXPECT_LT(size.second, s_uHeight + 40);
 }
 
+// The cells that xlrd read from a workbook (CheckReadersAgree's form): numbers by row and
+// column.
+std::map<std::pair<int, int>, double> XlsNumbers(std::string const& sCells)
+{
+    std::map<std::pair<int, int>, double> numbers;
+    std::istringstream is(sCells);
+    for (std::string sLine; std::getline(is, sLine);)
+    {
+        int r = 0;
+        int c = 0;
+        double d = 0;
+        if (std::sscanf(sLine.c_str(), "%d\t%d\tN\t%lf", &r, &c, &d) == 3)
+            numbers[{r, c}] = d;
+    }
+    return numbers;
+}
+
+// Whether some column holds the values one under the other, each within the rounding of
+// both to the report's four decimals.
+bool HasColumn(std::map<std::pair<int, int>, double> const& numbers,
+               std::vector<double> const& values)
+{
+    for (auto const& [at, d] : numbers)
+    {
+        std::size_t i = 0;
+        for (; i < values.size(); ++i)
+        {
+            auto const it = numbers.find({at.first + static_cast<int>(i), at.second});
+            if (it == numbers.end() || std::fabs(it->second - values[i]) > 1.01e-4)
+                break;
+        }
+        if (i == values.size())
+            return true;
+    }
+    return false;
+}
+
+// CheckReadersAgree on several workbooks in one run (each start of LibreOffice costs
+// seconds): the checker's exit code, and each workbook's cells.
+int CheckReadersAgreeOnEach(std::vector<std::filesystem::path> const& workbooks,
+                            std::vector<std::string>& cells)
+{
+    std::vector<std::string> args{VTR_PYTHON_EXE, VTR_XLS_CHECK_PY, "agree"};
+    for (std::filesystem::path const& workbook : workbooks)
+        args.push_back(workbook.string());
+    std::string const sOut = workbooks.front().string() + ".cells";
+    int const iExit = RunToFile(std::move(args), sOut);
+    std::ifstream is(sOut, std::ios::binary);
+    std::string const sAll{std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()};
+    cells.assign(workbooks.size(), std::string());
+    for (std::size_t i = 0; i < workbooks.size(); ++i)
+    {
+        std::size_t const uStart = sAll.find(workbooks[i].string() + "\n");
+        std::size_t const uEnd =
+            i + 1 < workbooks.size() ? sAll.find(workbooks[i + 1].string() + "\n") : sAll.size();
+        if (uStart != std::string::npos && uEnd != std::string::npos && uEnd > uStart)
+            cells[i] = sAll.substr(uStart, uEnd - uStart);
+    }
+    return iExit;
+}
+
+// An export's cycle volumes as xlrd read them: the numbers under the heading of the volumes,
+// one a row.
+std::vector<double> ExportedVolumes(std::string const& sCells)
+{
+    std::string const sHeading = "\tS\t" + XlsHexUtf8(u"Volume (cm\u00B3)") + "\n";
+    std::size_t const uHeading = sCells.find(sHeading);
+    int iRow = 0;
+    int iColumn = 0;
+    std::vector<double> volumes;
+    if (uHeading == std::string::npos ||
+        std::sscanf(sCells.c_str() + sCells.rfind('\n', uHeading) + 1, "%d\t%d", &iRow, &iColumn) !=
+            2)
+        return volumes;
+    auto const numbers = XlsNumbers(sCells);
+    for (auto it = numbers.find({iRow + 1, iColumn}); it != numbers.end();
+         it = numbers.find({iRow + 1 + static_cast<int>(volumes.size()), iColumn}))
+        volumes.push_back(it->second);
+    return volumes;
+}
+
 // Dialog units are those of the dialog font as the program draws it (DejaVu Sans, 11
 // pixels): 7 pixels for 4 units across, 13 for 8 down.
 
@@ -1220,10 +1301,14 @@ TEST_F(CProgramTest, TheReportOfASampleWithARunShowsItsChosenReportsAndSavesThem
     EXPECT_EQ(CheckReadersAgree(data / "road.xls", sCells), 0);
     EXPECT_NE(sCells.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sCells;
     EXPECT_NE(sCells.find(XlsHexUtf8(u"Tabular Report")), std::string::npos) << sCells;
-    // The workbook takes the volumes as numbers.
-    EXPECT_NE(sCells.find("\tN\t" + std::string(szVolume) + "\n"), std::string::npos)
-        << szVolume << "\n"
-        << sCells;
+    // The workbook, as xlrd reads it, takes the tabular report's volumes and the included
+    // cycles' deviations from their average as numbers.
+    auto const numbers = XlsNumbers(sCells);
+    EXPECT_TRUE(HasColumn(numbers, v)) << sCells;
+    std::vector<double> deviations;
+    for (std::size_t i = 1; i < v.size(); ++i)
+        deviations.push_back(v[i] - dAverage);
+    EXPECT_TRUE(HasColumn(numbers, deviations)) << sCells;
 }
 
 // A foam sample of method A (tests/fixtures/reportsample_file.py with method=1) opens on its
@@ -1506,25 +1591,7 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
     std::string sCells;
     ASSERT_EQ(CheckReadersAgree(data / "road.XLS", sCells), 0) << sCells << ReadFile(out);
     EXPECT_NE(sCells.find("\t1\tS\t" + XlsHexUtf8(u"000-001") + "\n"), std::string::npos) << sCells;
-    std::string const sHeading = "\tS\t" + XlsHexUtf8(u"Volume (cm\u00B3)") + "\n";
-    std::size_t const uHeading = sCells.find(sHeading);
-    ASSERT_NE(uHeading, std::string::npos) << sCells;
-    std::size_t const uRowStart = sCells.rfind('\n', uHeading) + 1;
-    int iRow = 0;
-    int iColumn = 0;
-    ASSERT_EQ(std::sscanf(sCells.c_str() + uRowStart, "%d\t%d", &iRow, &iColumn), 2);
-    std::vector<double> volumes;
-    std::istringstream is(sCells.substr(uHeading));
-    for (std::string sLine; std::getline(is, sLine);)
-    {
-        int r = 0;
-        int c = 0;
-        char szKind[2] = {};
-        double d = 0;
-        if (std::sscanf(sLine.c_str(), "%d\t%d\t%1[NS]\t%lf", &r, &c, szKind, &d) == 4 &&
-            c == iColumn && r == iRow + 1 + static_cast<int>(volumes.size()) && szKind[0] == 'N')
-            volumes.push_back(d);
-    }
+    std::vector<double> const volumes = ExportedVolumes(sCells);
     ASSERT_EQ(volumes.size(), 10u) << sCells; // the default conditions' ten cycles
     char szAverage[32];
     std::snprintf(szAverage, sizeof szAverage, "%.4f",
@@ -1538,6 +1605,163 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
     std::string sShown;
     EXPECT_EQ(CheckReadersAgree(data / "shown.xls", sShown), 0);
     EXPECT_NE(sShown.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sShown;
+}
+
+// A sample whose conditions collect the P1 and P2 traces of its four cycles
+// (reportsample_file.py fresh=4) and whose options choose the tabular report, both
+// equilibration reports and, in the second one's graph, another sample file overlaid
+// (equiloptions_file.py), measured on the demo unit: File > Report Samples shows its
+// equilibration tables and graphs and its tabular report, and then a foam sample's of method
+// A. Each report window is photographed, printed and saved as PDF, workbook and report file;
+// the report files reopen.
+TEST_F(CProgramTest, ARunWithTracesOnTheDemoUnitAndAFoamSampleComeOutInTheirReports)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1);
+    ASSERT_FALSE(program.empty());
+    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
+    std::filesystem::path const data = m_dir / "data";
+    std::filesystem::path const overlay = data / "overlay.smp";
+    std::filesystem::path const options = m_dir / "options.bin";
+    std::filesystem::path const foamVolumes = m_dir / "foam.txt";
+    auto sample = [&](std::vector<std::string> const& args, std::filesystem::path const& printed)
+    {
+        std::vector<std::string> all = {VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY,
+                                        VTR_CONTAINER_REF_PY, VTR_COLLECTEDDATA_REF_PY};
+        all.insert(all.end(), args.begin(), args.end());
+        return Run(all, {}, printed);
+    };
+    ASSERT_EQ(sample({overlay.string(), "traces"}, m_dir / "overlay.txt"), 0);
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_EQUILOPTIONS_FILE_PY, VTR_REPORTRECORDS_REF_PY,
+                   VTR_UDRTYPE_REF_PY, options.string(), overlay.string()},
+                  {}),
+              0);
+    ASSERT_EQ(sample({(data / "run.smp").string(), options.string(), "fresh=4"}, m_dir / "run.txt"),
+              0);
+    ASSERT_EQ(sample({(data / "foam.smp").string(), "method=1"}, foamVolumes), 0);
+
+    NTestPrint::CTestSpooler spooler;
+    bool const fSpooler = spooler.Start(m_dir);
+    // The shot once the first save has waited for the report window.
+    auto shown = [&](std::string const& sName)
+    {
+        std::string s = ",click=1025," + TypedIntoTheSelector(sName + ".pdf") + ",shot=" + sName;
+        for (char const* pszType : {".xls", ".rep"})
+            s += ",click=1025," + TypedIntoTheSelector(sName + pszType);
+        return s + (fSpooler ? ",click=1026,click=1" : "") + ",click=1028";
+    };
+    // As the road's run (1460: the report on the screen; 1461, 1472: the export to a file),
+    // its report window closed once it is there; then Report Samples on each sample, its
+    // destination the screen (1360).
+    auto reported = [&](std::string const& sSample, std::string const& sName)
+    { return ",alt+f,t," + TypedIntoTheSelector(sSample) + ",click=1360,return" + shown(sName); };
+    std::string const sKeys =
+        "started,focus=1,return,alt+1,a,return,click=600," + TypedIntoTheSelector("run.smp") +
+        ",click=1460,click=1460,click=1461,click=1472,return,click=501," + "click=1028" +
+        reported("run.smp", "equil") + reported("foam.smp", "foam") + ",alt+f,x";
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    pid_t const pid = Spawn(
+        {program.string(), "--keys-after", "20", sKeys, "--answer-messages", messages.string()},
+        {"QT_QPA_PLATFORM=offscreen", "CUPS_SERVER=" + spooler.GetSocket()}, out);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid, 240), 0) << ReadFile(out) << ReadFile(messages);
+    EXPECT_EQ(ReadFile(messages), "");
+    for (char const* pszShot : {"equil.png", "foam.png"})
+        EXPECT_GT(PngSize(m_dir / pszShot).first, 300u) << pszShot;
+
+    auto pagesOf = [](SPdfReading const& pdf)
+    {
+        std::string sAll;
+        for (std::string const& sPage : pdf.m_pages)
+            sAll += sPage + "\f";
+        return sAll;
+    };
+    // The run's reports: the cycles' curves, the overlaid file beside this sample's first
+    // cycle, the tables, the tabular report; no note of missing traces.
+    std::vector<std::string> const equilTexts = {ProgramText(23839), ProgramText(23053) + "4",
+                                                 "overlay: ", "at every 50. reading",
+                                                 ProgramText(23747)};
+    auto expectEquil = [&](SPdfReading const& pdf)
+    {
+        std::string const sAll = pagesOf(pdf);
+        for (std::string const& sText : equilTexts)
+            EXPECT_NE(sAll.find(sText), std::string::npos) << sText << "\n" << sAll;
+        for (unsigned uiNote : {23824u, 23825u})
+            EXPECT_EQ(sAll.find(ProgramText(uiNote)), std::string::npos) << sAll;
+    };
+    std::istringstream isFoam(ReadFile(foamVolumes));
+    std::vector<double> foam;
+    for (double d = 0; isFoam >> d;)
+        foam.push_back(d);
+    ASSERT_EQ(foam.size(), 8u);
+    char szFoamVolume[32];
+    std::snprintf(szFoamVolume, sizeof szFoamVolume, "%.4f", foam[1]);
+    auto expectFoam = [&](SPdfReading const& pdf)
+    {
+        std::string const sAll = pagesOf(pdf);
+        for (std::string const& sText :
+             {ProgramText(23761), ProgramText(23773), std::string(szFoamVolume)})
+            EXPECT_NE(sAll.find(sText), std::string::npos) << sText << "\n" << sAll;
+        EXPECT_EQ(sAll.find(ProgramText(23747)), std::string::npos) << sAll;
+    };
+    SPdfReading const equil = ReadPdf(data / "equil.pdf");
+    ASSERT_GE(equil.m_iPages, 3) << equil.m_sInfo << ReadFile(out);
+    expectEquil(equil);
+    SPdfReading const foamPdf = ReadPdf(data / "foam.pdf");
+    ASSERT_GE(foamPdf.m_iPages, 1) << foamPdf.m_sInfo << ReadFile(out);
+    expectFoam(foamPdf);
+    if (fSpooler)
+    {
+        std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
+        ASSERT_EQ(jobs.size(), 2u) << ReadFile(out);
+        SPdfReading const first = ReadPdf(jobs[0]);
+        EXPECT_EQ(first.m_iPages, equil.m_iPages) << first.m_sInfo;
+        expectEquil(first);
+        SPdfReading const second = ReadPdf(jobs[1]);
+        EXPECT_EQ(second.m_iPages, foamPdf.m_iPages) << second.m_sInfo;
+        expectFoam(second);
+    }
+
+    // The workbooks as xlrd reads them: the tabular report's cycle volumes, those of the run's
+    // export, with their deviations from the average; the foam sample's volumes as the script
+    // made them.
+    std::vector<std::string> books;
+    ASSERT_EQ(
+        CheckReadersAgreeOnEach({data / "run.XLS", data / "equil.xls", data / "foam.xls"}, books),
+        0);
+    std::string const& sExport = books[0];
+    std::string const& sCells = books[1];
+    std::string const& sFoamCells = books[2];
+    std::vector<double> const volumes = ExportedVolumes(sExport);
+    ASSERT_EQ(volumes.size(), 4u) << sExport;
+    double const dAverage = std::accumulate(volumes.begin(), volumes.end(), 0.0) / 4;
+    std::vector<double> deviations;
+    for (double d : volumes)
+        deviations.push_back(d - dAverage);
+    auto const numbers = XlsNumbers(sCells);
+    EXPECT_TRUE(HasColumn(numbers, volumes)) << sCells;
+    EXPECT_TRUE(HasColumn(numbers, deviations)) << sCells;
+    EXPECT_TRUE(HasColumn(XlsNumbers(sFoamCells), foam)) << sFoamCells;
+
+    // The report files reopen, as the report windows showed them: without the unit, whose
+    // start-up window would be the active one.
+    std::ofstream(m_dir / "4175.INI", std::ios::binary)
+        << "[private]\nLockFolder=" << m_dir.string() << "\n";
+    for (char const* pszName : {"equil", "foam"})
+    {
+        std::filesystem::path const shot = m_dir / (std::string(pszName) + "-reopened.png");
+        std::filesystem::path const reopened = m_dir / "reopened.txt";
+        EXPECT_EQ(Run({program.string(), "--open-report",
+                       (data / (std::string(pszName) + ".rep")).string(), "--screenshot",
+                       shot.string(), "--keys-after", "100", "click=1028,alt+f,x",
+                       "--answer-messages", messages.string()},
+                      {"QT_QPA_PLATFORM=offscreen"}, reopened),
+                  0);
+        EXPECT_NE(ReadFile(reopened).find("report opened: yes"), std::string::npos)
+            << ReadFile(reopened);
+        ExpectMainWindowShot(PngSize(shot));
+    }
+    EXPECT_EQ(ReadFile(messages), "");
 }
 
 // A header text typed on the report options' page of a sample opened with File > Open (the

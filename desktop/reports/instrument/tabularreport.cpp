@@ -339,13 +339,39 @@ void CTabularReportDataEdit::OpenEditor(CVXBaseView* pOwner)
     }
 }
 
+namespace
+{
+// The title is the report's name in the list of the page that opened this one: a committed
+// title renames its line there at once, not only when this page closes.
+class CTabularTitleField : public CVXTextEditField
+{
+public:
+    CTabularTitleField(CStr* pTitle, CVXBaseView* pOwner)
+        : CVXTextEditField(CTabularReportEditor::eTitle, pTitle, CTabularReportData::eAnsiTitle),
+          m_pOwner(pOwner)
+    {
+    }
+
+    bool Commit() override
+    {
+        bool const fCommitted = CVXTextEditField::Commit();
+        if (fCommitted)
+            RefreshReportNamesOf(m_pOwner);
+        return fCommitted;
+    }
+
+private:
+    CVXBaseView* m_pOwner;
+};
+} // namespace
+
 CTabularReportEditor::CTabularReportEditor(int iTemplateId, CVXBaseView* pOwner,
                                            CTabularReportDataEdit& report,
                                            CTabPanelContainer* pHost)
     : CVXIEditor(iTemplateId, pHost, &report, nullptr, CStr()), m_pOwner(pOwner)
 {
     SaveUndo();
-    AddField(new CVXTextEditField(eTitle, &report.m_sTitle, CTabularReportData::eAnsiTitle));
+    AddField(new CTabularTitleField(&report.m_sTitle, pOwner));
     int const nKinds = IsOptionKey(eOptionAsphalt) ? eMaxKind : 19;
     for (int i = 0; i < CTabularReportData::eColumnCount; ++i)
     {

@@ -474,6 +474,24 @@ TEST_F(ReportOptionsPage, AReportsPageRenamesItsLine)
     pEquilPage->OnQuantityChange(nullptr);
     EXPECT_FALSE(nameOf(pEquil) == sEquilBefore);
     EXPECT_TRUE(pList->GetItemText(lineOf(pEquil)) == nameOf(pEquil));
+
+    // A tabular report's title, once committed, while its page stays open.
+    CTabularReportDataEdit* pTabular = nullptr;
+    for (int i = 0; i < list.GetCount() && !pTabular; ++i)
+        if (list.GetItem(i) && list.GetItem(i)->m_wInclude != 0)
+            pTabular = dynamic_cast<CTabularReportDataEdit*>(list.GetItem(i));
+    ASSERT_NE(pTabular, nullptr);
+    pTabular->OpenEditor(pEditor);
+    int const iTabularPage = pFrame->FindSubFrame(CTabularReportEditor::eFormStandard);
+    ASSERT_GE(iTabularPage, 0);
+    auto* pTabularPage = EditorOf<CTabularReportEditor>(pFrame->GetSubFrame(iTabularPage));
+    ASSERT_NE(pTabularPage, nullptr);
+    CVXField* pTitle = pTabularPage->FindField(CTabularReportEditor::eTitle);
+    ASSERT_NE(pTitle, nullptr);
+    pTitle->GetWnd()->SetWindowText(L"Cycles by hand");
+    EXPECT_TRUE(pTitle->Commit());
+    EXPECT_TRUE(pList->GetItemText(lineOf(pTabular)).Text().find(L"Cycles by hand") !=
+                std::wstring::npos);
 }
 
 // A trend plot's page opened from the combined report's page stays open when that page is
