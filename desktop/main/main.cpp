@@ -49,10 +49,10 @@
 //                       active window (or of one that a modeless window lies above) with
 //                       the mouse, once it is there and enabled (an edit
 //                       with a browse button on its button); "focus=ID" waits until the
-//                       control ID has the keyboard; "rclick" right-clicks the middle of the
-//                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left
-//                       button across it between those client pixels ("shift+drag=..." holds
-//                       Shift); "started" presses nothing and waits until the instrument
+//                       control ID has the keyboard; "rclick" right-clicks the middle of
+//                       what is seen of the window that has the keyboard; "drag=X1:Y1:X2:Y2" drags
+//                       the left button across it between those client pixels ("shift+drag=..."
+//                       holds Shift); "started" presses nothing and waits until the instrument
 //                       units have started; "shot=NAME" writes a PNG of the active window
 //                       (a report window, a document's page) as NAME.png beside the program
 //   --units-report PATH once the instrument units have started, writes one line per unit

@@ -386,9 +386,9 @@ TEST_F(CProgramTest, FileExitChosenWithTheKeysEndsTheProgramAndKeepsItsPlacement
 }
 
 // A report of three types shown as a person reaches it: one tab per type, Tab walks from the
-// tabs into the item windows, Page Down and the arrows scroll, a right click on the table
-// opens its menu (201) and its Copy, chosen by its mnemonic, puts the table's text on the
-// system's clipboard; then the bar's Close and File Exit end the program.
+// tabs into the item windows (the header, the text, the table), Page Down and the arrows scroll, a
+// right click on the table opens its menu (201) and its Copy, chosen by its mnemonic, puts the
+// table's text on the system's clipboard; then the bar's Close and File Exit end the program.
 TEST_F(CProgramTest, AShownReportsItemWindowsTakeTheFocusScrollAndOfferTheTablesMenu)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -399,12 +399,13 @@ TEST_F(CProgramTest, AShownReportsItemWindowsTakeTheFocusScrollAndOfferTheTables
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const clipboard = m_dir / "clipboard.txt";
-    EXPECT_EQ(Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
-                   "--screenshot", shot.string(), "--keys-after", "100",
-                   "tab,tab,pagedown,down,right,rclick,p,click=1028,alt+f,x", "--answer-messages",
-                   messages.string(), "--clipboard-report", clipboard.string()},
-                  {"QT_QPA_PLATFORM=offscreen"}, out),
-              0);
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
+             "--screenshot", shot.string(), "--keys-after", "100",
+             "tab,tab,tab,pagedown,down,right,rclick,p,click=1028,alt+f,x", "--answer-messages",
+             messages.string(), "--clipboard-report", clipboard.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
     std::string const sOut = ReadFile(out);
     EXPECT_NE(sOut.find("report opened: yes, report windows: 1"), std::string::npos) << sOut;
     // The right click reached the table, whose menu took the next key.
@@ -533,7 +534,7 @@ TEST_F(CProgramTest, FileExitFromATableOfAReportWindowEndsTheProgram)
     std::filesystem::path const messages = m_dir / "messages.txt";
     pid_t const pid = Spawn(
         {program.string(), "--open-report", (corpus / "ViewerModel.rep").string(), "--keys-after",
-         "50", "tab,tab,rclick,escape,alt+f,x", "--answer-messages", messages.string()},
+         "50", "tab,tab,tab,rclick,escape,alt+f,x", "--answer-messages", messages.string()},
         {"QT_QPA_PLATFORM=offscreen"}, out);
     ASSERT_GT(pid, 0);
     // Bounded: a program that keeps running is killed.
@@ -565,6 +566,34 @@ TEST_F(CProgramTest, ATextItemOfAShownReportIsEditedAndCopied)
         0);
     EXPECT_EQ(ReadFile(clipboard), "Cycles of the run new") << ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "");
+}
+
+// A shown report's header from the keyboard: Tab from the report window enters its items,
+// the header first; the right click's menu (208) opens the header dialog (1060), where the
+// logo goes off and the header text grows; the shot shows the header without the logo's
+// frame, and the menu's copy writes the new text.
+TEST_F(CProgramTest, AShownReportsHeaderIsEditedInItsDialogFromItsMenu)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const clipboard = m_dir / "clipboard.txt";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
+             "--keys-after", "50",
+             "tab,rclick,e,click=1547,click=1548,end,space,l,a,b,click=1,shot=header,"
+             "rclick,c,alt+f,x",
+             "--answer-messages", messages.string(), "--clipboard-report", clipboard.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("key click=1547: window: " + ProgramText(1060)), std::string::npos) << sOut;
+    EXPECT_EQ(ReadFile(clipboard).rfind("Veltrana lab", 0), 0u) << ReadFile(clipboard) << sOut;
+    EXPECT_EQ(ReadFile(messages), "");
+    ExpectMainWindowShot(PngSize(m_dir / "header.png"));
 }
 
 // A report's pictures drawn in their image panes (the screenshot shows the 2 x 2 bitmap
@@ -1848,7 +1877,8 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
             {}),
         0);
     std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
-    std::string const sKeys = "tab,tab,drag=250:130:500:230,drag=400:150:401:200,rclick,l,"
+    // The drags in the graph window's client pixels.
+    std::string const sKeys = "tab,drag=173:104:423:204,drag=323:124:324:174,rclick,l,"
                               "click=1505,click=1,shot=graph,rclick,c,click=1025," +
                               TypedIntoTheSelector("worked.rep") + ",rclick,i," +
                               (bPrint ? "click=1026,click=1," : "") + "click=1028,alt+f,x";
@@ -1862,7 +1892,7 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
         0);
     std::string const sOut = ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "") << sOut;
-    for (char const* psz : {"key drag=250:130:500:230: window: ", "key rclick: window: ",
+    for (char const* psz : {"key drag=173:104:423:204: window: ", "key rclick: window: ",
                             "key l: menu\n", "key click=1505: window: Legend\n", "key c: menu\n"})
         EXPECT_NE(sOut.find(psz), std::string::npos) << psz << "\n" << sOut;
     EXPECT_EQ(ReadFile(clipboard).rfind("Logarithmic\n", 0), 0u) << ReadFile(clipboard);
