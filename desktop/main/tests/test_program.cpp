@@ -599,7 +599,9 @@ TEST_F(CProgramTest, AShownReportsHeaderIsEditedInItsDialogFromItsMenu)
 // A report's pictures drawn in their image panes (the screenshot shows the 2 x 2 bitmap
 // stretched and the program's own "VtrCenterIcon.emf" played); a click on the bitmap's pane
 // (in the report frame's client pixels) and a right click there ask for another picture in
-// the chooser of the program's folder, whose Escape leaves the picture as it was.
+// the chooser of the program's folder, whose Escape leaves the picture as it was; the next
+// click and right click take "vtrlogo.emf" there, which the pane shows at once (picked.png beside
+// the program) and the report saved afterwards names.
 TEST_F(CProgramTest, AReportsMetafilePictureIsDrawnAndARightClickAsksForAnother)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -611,18 +613,28 @@ TEST_F(CProgramTest, AReportsMetafilePictureIsDrawnAndARightClickAsksForAnother)
                    emf.string(), report.string()},
                   {}),
               0);
+    std::filesystem::copy_file(emf.parent_path() / "vtrlogo.emf", m_dir / "vtrlogo.emf");
     std::filesystem::path const shot = m_dir / "images.png";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    EXPECT_EQ(Run({program.string(), "--open-report", report.string(), "--screenshot",
-                   shot.string(), "--keys-after", "50", "drag=280:80:280:80,rclick,escape,alt+f,x",
-                   "--answer-messages", messages.string()},
-                  {"QT_QPA_PLATFORM=offscreen"}, out),
-              0);
+    std::string const sKeys = "drag=280:80:280:80,rclick,escape,drag=280:80:280:80,rclick," +
+                              TypedIntoTheSelector("vtrlogo.emf") + ",shot=picked,click=1025," +
+                              TypedIntoTheSelector("picked.rep") + ",click=1028,alt+f,x";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", report.string(), "--screenshot", shot.string(),
+             "--keys-after", "50", sKeys, "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
     ExpectMainWindowShot(PngSize(shot));
     EXPECT_NE(ReadFile(out).find("key escape: window: " + ProgramText(2655)), std::string::npos)
         << ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "");
+    ExpectMainWindowShot(PngSize(m_dir / "picked.png"));
+    std::string const sLogo = (m_dir / "vtrlogo.emf").string();
+    std::string sUtf16;
+    for (char c : sLogo)
+        sUtf16 += std::string{c, '\0'};
+    EXPECT_NE(ReadFile(m_dir / "picked.rep").find(sUtf16), std::string::npos);
 }
 
 TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHolder)
@@ -1524,7 +1536,7 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
 // A header text typed on the report options' page of a sample opened with File > Open (the
 // frame's full page, its third tab) and saved with the sample heads the sample's report above
 // its fields and the summary, under the program's logo (rendered, it shows the disc, the bar
-// and the name).
+// and the name), on the screen as in the PDF.
 TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport)
 {
     std::filesystem::path program;
@@ -1540,7 +1552,7 @@ TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport
     // saved with Ctrl+S before the frame's Report (1428).
     std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") +
                               ",click=1474,up,return,click=1043,click=1012,shift+tab,right,"
-                              "right,click=1175,l,a,b,7,ctrl+s,click=1428,click=1025," +
+                              "right,click=1175,l,a,b,7,ctrl+s,click=1428,shot=road,click=1025," +
                               TypedIntoTheSelector("road.pdf") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
@@ -1559,6 +1571,8 @@ TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport
     EXPECT_NE(sPage.find(ProgramText(23861)), std::string::npos) << sPage;
     std::string const sSaved = ReadFile(data / "road.smp");
     EXPECT_NE(sSaved.find(std::string("l\0a\0b\0\x37\0", 8)), std::string::npos);
+    // The report window as it opened (road.png beside the program).
+    ExpectMainWindowShot(PngSize(m_dir / "road.png"));
 }
 
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/

@@ -1,5 +1,6 @@
-// The image pane and its metafile cache, and the metafile player against the fixtures that
-// emf_ref.py writes from the published record layouts.
+// The image pane and its metafile cache, the metafile player against the fixtures that
+// emf_ref.py writes from the published record layouts, and the header pane that shows a logo
+// among its stacked parts, with its menu and dialog.
 #include "reportheader.h"
 #include "reportimage.h"
 #include "reportimagewin.h"
