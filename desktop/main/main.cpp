@@ -49,15 +49,15 @@
 //                       active window (or of one that a modeless window lies above) with
 //                       the mouse, once it is there and enabled (an edit
 //                       with a browse button on its button); "focus=ID" waits until the
-//                       control ID has the keyboard; "rclick" right-clicks the middle of the
-//                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left
-//                       button across it between those client pixels ("shift+drag=..." holds
-//                       Shift); "started" presses nothing and waits until the instrument
-//                       units have started and none is busy (a run has ended); "shot=NAME"
-//                       writes a PNG of the active window (a report window, a document's
-//                       page) as NAME.png beside the program; "exclude=N" Ctrl-clicks point N
-//                       (from 1) of the range pane of the interactive report page shown, once
-//                       it is drawn
+//                       control ID has the keyboard; "rclick" right-clicks the middle of
+//                       what is seen of the window that has the keyboard; "drag=X1:Y1:X2:Y2"
+//                       drags the left button across it between those client pixels
+//                       ("shift+drag=..." holds Shift); "started" presses nothing and waits
+//                       until the instrument units have started and none is busy (a run has
+//                       ended); "shot=NAME" writes a PNG of the active window (a report
+//                       window, a document's page) as NAME.png beside the program;
+//                       "exclude=N" Ctrl-clicks point N (from 1) of the range pane of the
+//                       interactive report page shown, once it is drawn
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y

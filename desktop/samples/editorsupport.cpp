@@ -2,9 +2,12 @@
 
 #include "container.h"
 #include "coordsubset.h"
+#include "documentlog.h"
 #include "editor.h"
 #include "filecombos.h"
+#include "filemanager.h"
 #include "filesubsystem.h"
+#include "subsetfile.h"
 
 bool HasControl(CVXBaseView& view, int iControlId)
 {
@@ -30,8 +33,11 @@ bool LoadPartFromCombo(CCoordSubset& part, CFileSelectComboField& combo)
         return false;
     if (part.LoadFrom(file, CCoordSubset::eModeReadOnly))
         return true;
-    // The document store has shown the chosen file's error already, with its own code; the
-    // part's file has none to add.
+    // The document store shows the chosen file's errors with their codes, all but a file
+    // that is no container at all (a damaged or foreign one), which it refuses silently.
+    if (CFileManager* pManager = part.GetFileManager();
+        pManager && pManager->GetLastError() == CSubsetFile::eErrNotContainer)
+        ShowDocumentFileError(CSubsetFile::eErrNotContainer, file.GetPath());
     combo.SetCurrentFile(part.GetTitle());
     combo.Refresh();
     return false;

@@ -469,9 +469,9 @@ TEST_F(CProgramTest, FileExitChosenWithTheKeysEndsTheProgramAndKeepsItsPlacement
 }
 
 // A report of three types shown as a person reaches it: one tab per type, Tab walks from the
-// tabs into the item windows, Page Down and the arrows scroll, a right click on the table
-// opens its menu (201) and its Copy, chosen by its mnemonic, puts the table's text on the
-// system's clipboard; then the bar's Close and File Exit end the program.
+// tabs into the item windows (the header, the text, the table), Page Down and the arrows scroll, a
+// right click on the table opens its menu (201) and its Copy, chosen by its mnemonic, puts the
+// table's text on the system's clipboard; then the bar's Close and File Exit end the program.
 TEST_F(CProgramTest, AShownReportsItemWindowsTakeTheFocusScrollAndOfferTheTablesMenu)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -482,12 +482,13 @@ TEST_F(CProgramTest, AShownReportsItemWindowsTakeTheFocusScrollAndOfferTheTables
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const clipboard = m_dir / "clipboard.txt";
-    EXPECT_EQ(Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
-                   "--screenshot", shot.string(), "--keys-after", "100",
-                   "tab,tab,pagedown,down,right,rclick,p,click=1028,alt+f,x", "--answer-messages",
-                   messages.string(), "--clipboard-report", clipboard.string()},
-                  {"QT_QPA_PLATFORM=offscreen"}, out),
-              0);
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
+             "--screenshot", shot.string(), "--keys-after", "100",
+             "tab,tab,tab,pagedown,down,right,rclick,p,click=1028,alt+f,x", "--answer-messages",
+             messages.string(), "--clipboard-report", clipboard.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
     std::string const sOut = ReadFile(out);
     EXPECT_NE(sOut.find("report opened: yes, report windows: 1"), std::string::npos) << sOut;
     // The right click reached the table, whose menu took the next key.
@@ -616,7 +617,7 @@ TEST_F(CProgramTest, FileExitFromATableOfAReportWindowEndsTheProgram)
     std::filesystem::path const messages = m_dir / "messages.txt";
     pid_t const pid = Spawn(
         {program.string(), "--open-report", (corpus / "ViewerModel.rep").string(), "--keys-after",
-         "50", "tab,tab,rclick,escape,alt+f,x", "--answer-messages", messages.string()},
+         "50", "tab,tab,tab,rclick,escape,alt+f,x", "--answer-messages", messages.string()},
         {"QT_QPA_PLATFORM=offscreen"}, out);
     ASSERT_GT(pid, 0);
     // Bounded: a program that keeps running is killed.
@@ -650,10 +651,40 @@ TEST_F(CProgramTest, ATextItemOfAShownReportIsEditedAndCopied)
     EXPECT_EQ(ReadFile(messages), "");
 }
 
+// A shown report's header from the keyboard: Tab from the report window enters its items,
+// the header first; the right click's menu (208) opens the header dialog (1060), where the
+// logo goes off and the header text grows; the shot shows the header without the logo's
+// frame, and the menu's copy writes the new text.
+TEST_F(CProgramTest, AShownReportsHeaderIsEditedInItsDialogFromItsMenu)
+{
+    std::filesystem::path const program = PrepareApplication();
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const corpus = m_dir / "reports";
+    ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const clipboard = m_dir / "clipboard.txt";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", (corpus / "ViewerModel.rep").string(),
+             "--keys-after", "50",
+             "tab,rclick,e,click=1547,click=1548,end,space,l,a,b,click=1,shot=header,"
+             "rclick,c,alt+f,x",
+             "--answer-messages", messages.string(), "--clipboard-report", clipboard.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
+    std::string const sOut = ReadFile(out);
+    EXPECT_NE(sOut.find("key click=1547: window: " + ProgramText(1060)), std::string::npos) << sOut;
+    EXPECT_EQ(ReadFile(clipboard).rfind("Veltrana lab", 0), 0u) << ReadFile(clipboard) << sOut;
+    EXPECT_EQ(ReadFile(messages), "");
+    ExpectMainWindowShot(PngSize(m_dir / "header.png"));
+}
+
 // A report's pictures drawn in their image panes (the screenshot shows the 2 x 2 bitmap
 // stretched and the program's own "VtrCenterIcon.emf" played); a click on the bitmap's pane
 // (in the report frame's client pixels) and a right click there ask for another picture in
-// the chooser of the program's folder, whose Escape leaves the picture as it was.
+// the chooser of the program's folder, whose Escape leaves the picture as it was; the next
+// click and right click take "vtrlogo.emf" there, which the pane shows at once (picked.png beside
+// the program) and the report saved afterwards names.
 TEST_F(CProgramTest, AReportsMetafilePictureIsDrawnAndARightClickAsksForAnother)
 {
     std::filesystem::path const program = PrepareApplication();
@@ -665,18 +696,28 @@ TEST_F(CProgramTest, AReportsMetafilePictureIsDrawnAndARightClickAsksForAnother)
                    emf.string(), report.string()},
                   {}),
               0);
+    std::filesystem::copy_file(emf.parent_path() / "vtrlogo.emf", m_dir / "vtrlogo.emf");
     std::filesystem::path const shot = m_dir / "images.png";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    EXPECT_EQ(Run({program.string(), "--open-report", report.string(), "--screenshot",
-                   shot.string(), "--keys-after", "50", "drag=280:80:280:80,rclick,escape,alt+f,x",
-                   "--answer-messages", messages.string()},
-                  {"QT_QPA_PLATFORM=offscreen"}, out),
-              0);
+    std::string const sKeys = "drag=280:80:280:80,rclick,escape,drag=280:80:280:80,rclick," +
+                              TypedIntoTheSelector("vtrlogo.emf") + ",shot=picked,click=1025," +
+                              TypedIntoTheSelector("picked.rep") + ",click=1028,alt+f,x";
+    EXPECT_EQ(
+        Run({program.string(), "--open-report", report.string(), "--screenshot", shot.string(),
+             "--keys-after", "50", sKeys, "--answer-messages", messages.string()},
+            {"QT_QPA_PLATFORM=offscreen"}, out),
+        0);
     ExpectMainWindowShot(PngSize(shot));
     EXPECT_NE(ReadFile(out).find("key escape: window: " + ProgramText(2655)), std::string::npos)
         << ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "");
+    ExpectMainWindowShot(PngSize(m_dir / "picked.png"));
+    std::string const sLogo = (m_dir / "vtrlogo.emf").string();
+    std::string sUtf16;
+    for (char c : sLogo)
+        sUtf16 += std::string{c, '\0'};
+    EXPECT_NE(ReadFile(m_dir / "picked.rep").find(sUtf16), std::string::npos);
 }
 
 TEST_F(CProgramTest, ASecondInstanceShowsItsTextAndEndsAndTheLockGoesWithItsHolder)
@@ -1767,7 +1808,7 @@ TEST_F(CProgramTest, ARunWithTracesOnTheDemoUnitAndAFoamSampleComeOutInTheirRepo
 // A header text typed on the report options' page of a sample opened with File > Open (the
 // frame's full page, its third tab) and saved with the sample heads the sample's report above
 // its fields and the summary, under the program's logo (rendered, it shows the disc, the bar
-// and the name).
+// and the name), on the screen as in the PDF.
 TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport)
 {
     std::filesystem::path program;
@@ -1783,7 +1824,7 @@ TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport
     // saved with Ctrl+S before the frame's Report (1428).
     std::string const sKeys = "alt+f,o," + TypedIntoTheSelector("road.smp") +
                               ",click=1474,up,return,click=1043,click=1012,shift+tab,right,"
-                              "right,click=1175,l,a,b,7,ctrl+s,click=1428,click=1025," +
+                              "right,click=1175,l,a,b,7,ctrl+s,click=1428,shot=road,click=1025," +
                               TypedIntoTheSelector("road.pdf") + ",click=1028,alt+f,x";
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
@@ -1802,6 +1843,8 @@ TEST_F(CProgramTest, AHeaderTextTypedOnTheReportOptionsPageHeadsTheSamplesReport
     EXPECT_NE(sPage.find(ProgramText(23861)), std::string::npos) << sPage;
     std::string const sSaved = ReadFile(data / "road.smp");
     EXPECT_NE(sSaved.find(std::string("l\0a\0b\0\x37\0", 8)), std::string::npos);
+    // The report window as it opened (road.png beside the program).
+    ExpectMainWindowShot(PngSize(m_dir / "road.png"));
 }
 
 // A sample whose report options came with scripts from elsewhere (tests/fixtures/
@@ -2127,10 +2170,11 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
     std::filesystem::path const shown = corpus / "GraphRecordsShown.rep";
     // Its curve is hidden through the menu for the save and shown again, and the axis
     // dialog (the third of the Axes submenu, vertical axes first: Time) fixes its limits at
-    // 0 and 1,000,000 before the copy as a picture.
+    // 0 and 1,000,000 before the copy as a picture. The drags are in the graph window's
+    // client pixels.
     std::string const sAxisLimits = "rclick,x,down,down,return,tab,tab,end" + Backspaces(30) +
                                     ",1,0,0,0,0,0,0,tab,tab,end" + Backspaces(30) + ",0,return";
-    std::string const sKeys = "tab,tab,drag=250:130:500:230,drag=400:150:401:200,rclick,l,"
+    std::string const sKeys = "tab,drag=173:104:423:204,drag=323:124:324:174,rclick,l,"
                               "click=1505,click=1,shot=graph,rclick,c,rclick,u,return,"
                               "click=1025," +
                               TypedIntoTheSelector("worked.rep") + ",rclick,u,return," +
@@ -2147,7 +2191,7 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
         << ReadFile(out);
     std::string const sOut = ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "") << sOut;
-    for (char const* psz : {"key drag=250:130:500:230: window: ", "key rclick: window: ",
+    for (char const* psz : {"key drag=173:104:423:204: window: ", "key rclick: window: ",
                             "key l: menu\n", "key click=1505: window: Legend\n", "key c: menu\n"})
         EXPECT_NE(sOut.find(psz), std::string::npos) << psz << "\n" << sOut;
     EXPECT_EQ(ReadFile(clipboard).rfind("Logarithmic\n", 0), 0u) << ReadFile(clipboard) << sOut;

@@ -297,6 +297,13 @@ TLResult CReportFrame::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook cons
             break;
         }
     }
+    if (msg.m_uMsg == eWmSetFocus && m_pView && m_pView->GetSafeWnd() &&
+        m_pView->GetSafeWnd()->IsWindowVisible())
+    {
+        // The frame lists no views of its own: the report's view takes the keyboard.
+        wnd.GetModel().SetFocus(m_pView->GetSafeWnd()->GetHandle());
+        return 0;
+    }
     if (msg.m_uMsg == eWmClose && wnd.GetKind() != EWndKind::eMdiChild)
     {
         // The default may destroy the window, and this object with it.

@@ -753,6 +753,14 @@ TLResult CRSysView::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& 
 {
     switch (msg.m_uMsg)
     {
+    case eWmSetFocus:
+        // The keyboard starts at the tabs, from where Tab walks the report's items.
+        if (CWnd* pTab = m_TabCtrl.GetSafeWnd(); pTab && pTab->IsWindowVisible())
+        {
+            wnd.GetModel().SetFocus(pTab->GetHandle());
+            return 0;
+        }
+        break;
     case eWmSize:
     {
         TLResult const r = next(msg);

@@ -170,9 +170,14 @@ void CReportImageWin::Paint(IDeviceContext& dc)
     PaintFrame(dc);
 }
 
+CFileSpec CReportImageWin::ChoosePictureFile()
+{
+    return Chooser() ? Chooser()() : BrowseForEmfFile();
+}
+
 void CReportImageWin::ChoosePicture()
 {
-    CFileSpec const chosen = Chooser() ? Chooser()() : BrowseForEmfFile();
+    CFileSpec const chosen = ChoosePictureFile();
     if (chosen.IsEmpty() || !m_pImage)
         return;
     m_pImage->LoadFile(chosen.GetPath());

@@ -41,6 +41,8 @@ public:
     // What a right click asks for a new picture (the EMF file chooser unless a test set one).
     using TChooser = std::function<CFileSpec()>;
     static void SetChooser(TChooser fn);
+    // The picture file the person chooses; empty when cancelled.
+    static CFileSpec ChoosePictureFile();
 
     ~CReportImageWin() override;
 

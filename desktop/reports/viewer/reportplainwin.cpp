@@ -5,10 +5,16 @@
 #include "reportimage.h"
 #include "reportimagewin.h"
 #include "reporttable.h"
+#include "reporttypewin.h"
 #include "rptdrawfont.h"
+#include "rptfontdialog.h"
+#include "winmenu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cwchar>
 #include <ostream>
+#include <sstream>
 
 namespace
 {
@@ -197,20 +203,56 @@ TBlock FrameBlock(IDeviceContext& dc, CReportDataItemBase const& item, CStr cons
 void ItemBlocks(IDeviceContext& dc, CReportDataItemBase& item, int iDpi, int iOriginX,
                 std::vector<TBlock>& out);
 
-TBlock HeaderBlock(IDeviceContext& dc, CReportHeaderData& header, int iDpi)
+// What the header shows of its children: not the header text or the logo switched off,
+// nor an empty note.
+bool IsShownInHeader(CReportHeaderData const& header, CReportDataItemBase const* p)
+{
+    return p && !(p == header.m_pLogo && !header.m_bShowLogo) &&
+           !(p == header.m_pHeaderText && !header.m_bShowText) &&
+           !(p == header.m_pNoteText && header.m_pNoteText->GetText().IsEmpty());
+}
+
+using TChildren = std::vector<CReportHeaderWin::SChild>;
+
+// The children top down; with the pane's stacking each stands at the top it was given, yet
+// never over the one above it, which a device may draw higher than the screen measured.
+TBlock HeaderBlock(IDeviceContext& dc, CReportHeaderData& header, int iDpi,
+                   TChildren const* pLayout = nullptr, SRect const& rcLayout = {})
 {
     int const iOriginX = header.GetRect().m_left;
     TBlock block;
     for (auto const& child : header.GetChildren())
     {
         CReportDataItemBase* p = child.m_pItem.get();
-        if (!p || (p == header.m_pLogo && !header.m_bShowLogo) ||
-            (p == header.m_pHeaderText && !header.m_bShowText))
+        if (!IsShownInHeader(header, p))
             continue;
         std::vector<TBlock> parts;
         ItemBlocks(dc, *p, iDpi, iOriginX, parts);
-        for (TBlock const& b : parts)
+        int iShiftX = 0;
+        if (pLayout)
+        {
+            auto const it = std::find_if(pLayout->begin(), pLayout->end(),
+                                         [p](auto const& c) { return c.m_pItem == p; });
+            if (it != pLayout->end())
+            {
+                if (it->m_rc.m_left == CReportHeaderWin::eOutOfSight)
+                    continue;
+                block.m_iHeight =
+                    std::max(block.m_iHeight, ToPixels(it->m_rc.m_top - rcLayout.m_top, iDpi));
+                if (p == header.m_pLogo)
+                    iShiftX = ToPixels(it->m_rc.m_left - rcLayout.m_left, iDpi) -
+                              ToPixels(p->GetRect().m_left - iOriginX, iDpi);
+            }
+        }
+        for (TBlock& b : parts)
+        {
+            for (TOp& op : b.m_ops)
+            {
+                op.m_rc.m_left += iShiftX;
+                op.m_rc.m_right += iShiftX;
+            }
             AppendBlock(block, b);
+        }
     }
     return block;
 }
@@ -317,14 +359,18 @@ std::wstring ItemText(CReportDataItemBase& item)
         return pTitle ? pTitle->GetText().Text() : std::wstring();
     }
     case CReportDataItemBase::eHeader:
-        for (auto const& child : static_cast<CReportHeaderData&>(item).GetChildren())
-            if (child.m_pItem && child.m_pItem->GetKind() != CReportDataItemBase::eImage)
+    {
+        auto& header = static_cast<CReportHeaderData&>(item);
+        for (auto const& child : header.GetChildren())
+            if (IsShownInHeader(header, child.m_pItem.get()) &&
+                child.m_pItem->GetKind() != CReportDataItemBase::eImage)
             {
                 std::wstring const t = ItemText(*child.m_pItem);
                 if (!t.empty())
                     addLine(t);
             }
         return s;
+    }
     default:
         return {};
     }
@@ -394,7 +440,13 @@ void CReportPlainWin::Redraw()
 CReportPlainWin::SPlainBlock CReportHeaderWin::BuildBlock(IDeviceContext& dc, int iDpi) const
 {
     auto* pHeader = dynamic_cast<CReportHeaderData*>(GetItem());
-    return pHeader ? HeaderBlock(dc, *pHeader, iDpi) : SPlainBlock{};
+    if (!pHeader)
+        return {};
+    SRect const rc = GetItemRect();
+    SPlainBlock block = HeaderBlock(dc, *pHeader, iDpi, &m_children, rc);
+    if (!m_children.empty())
+        block.m_iHeight = std::max(block.m_iHeight, ToPixels(m_nLayoutHeight, iDpi));
+    return block;
 }
 
 CReportHeaderWin::CReportHeaderWin() = default;
@@ -410,6 +462,87 @@ void CReportHeaderWin::DrawPictureOp(IDeviceContext& dc, SPlainOp const& op, SRe
     m_pLogoView->DrawPicture(dc, rc.m_left, rc.m_top, rc.m_right, rc.m_bottom);
 }
 
+void CReportHeaderWin::OnDataChange(std::uint32_t ulCode)
+{
+    CReportPlainWin::OnDataChange(ulCode);
+    SyncChildren();
+}
+
+void CReportHeaderWin::SyncChildren()
+{
+    auto* pHeader = dynamic_cast<CReportHeaderData*>(GetItem());
+    if (!pHeader)
+    {
+        m_children.clear();
+        return;
+    }
+    // Matched by name: a child whose item went goes, a new item gets its child.
+    auto const& items = pHeader->GetChildren();
+    std::erase_if(m_children,
+                  [&](SChild const& c)
+                  {
+                      return std::none_of(items.begin(), items.end(),
+                                          [&](auto const& i)
+                                          { return i.m_pItem.get() == c.m_pItem; });
+                  });
+    for (auto const& i : items)
+        if (i.m_pItem &&
+            std::none_of(m_children.begin(), m_children.end(),
+                         [&](SChild const& c) { return c.m_sName == i.m_pItem->GetName(); }))
+            m_children.push_back({i.m_pItem->GetName(), i.m_pItem.get(), {}});
+}
+
+int CReportHeaderWin::LayoutChildren()
+{
+    auto* pHeader = dynamic_cast<CReportHeaderData*>(GetItem());
+    if (!pHeader)
+        return 0;
+    SyncChildren();
+    int const cx = GetSystemMetrics(eSmCxEdge);
+    int const cy = GetSystemMetrics(eSmCyEdge);
+    SRect const R = GetItemRect();
+    int y = R.m_top + cy;
+    CRecordingDC measure;
+    for (SChild& c : m_children)
+    {
+        CReportDataItemBase* M = c.m_pItem;
+        c.m_rc = {eOutOfSight, 0, 0, 0};
+        if (!IsShownInHeader(*pHeader, M))
+            continue;
+        SRect const rcItem = M->GetRect();
+        if (M == pHeader->m_pLogo)
+        {
+            int const w = rcItem.m_right - rcItem.m_left;
+            int const x = R.m_left + (R.m_right - R.m_left - w) / 2;
+            c.m_rc = {x, y, x + w + 1, y + rcItem.m_bottom - rcItem.m_top + 1};
+        }
+        else
+        {
+            // The room its lines take on the screen; a table with nothing to show takes none.
+            std::vector<TBlock> parts;
+            ItemBlocks(measure, *M, s_iScreenDpi, R.m_left, parts);
+            int iPixels = 0;
+            for (TBlock const& b : parts)
+                iPixels += b.m_iHeight;
+            if (iPixels == 0)
+                continue;
+            int const h = (iPixels * 100 + s_iScreenDpi - 1) / s_iScreenDpi;
+            c.m_rc = {R.m_left + cx, y, R.m_right - cx, y + h + 1};
+        }
+        y = c.m_rc.m_bottom + 6;
+    }
+    m_nLayoutHeight = y + cy - R.m_top;
+    return m_nLayoutHeight;
+}
+
+SRect CReportHeaderWin::GetChildRect(CStr const& sName) const
+{
+    for (SChild const& c : m_children)
+        if (c.m_sName == sName)
+            return c.m_rc;
+    return {};
+}
+
 int CReportHeaderWin::MeasureHeight(IDeviceContext& dc) const
 {
     return BuildBlock(dc, dc.GetDeviceCaps().m_iDpiY).m_iHeight;
@@ -417,12 +550,10 @@ int CReportHeaderWin::MeasureHeight(IDeviceContext& dc) const
 
 void CReportHeaderWin::RecalcSize()
 {
-    // It grows to what its children need; a header given more room keeps it.
-    CRecordingDC measure;
-    int const h = BuildBlock(measure, s_iScreenDpi).m_iHeight;
-    SRect const rc = GetPixelRect();
-    if (h > rc.m_bottom - rc.m_top)
-        SetContentHeightPixels(h);
+    if (!GetItem())
+        return;
+    int const h = LayoutChildren();
+    SetContentHeightPixels(ToPixels(h, GetResY() > 0 ? GetResY() : s_iScreenDpi));
 }
 
 namespace
@@ -456,4 +587,266 @@ void CReportHeaderWin::SetPageNumber(int nPage, int nPageCount)
     SetPageCellText(nPageCount == 0 ? CStr(FormatFromStringId(CReportHeaderData::ePageText) % nPage)
                                     : CStr(FormatFromStringId(CReportHeaderData::ePageText + 1) %
                                            nPage % nPageCount));
+}
+
+// ---------------------------------------------------------------------------------------
+// The header's menu and dialog
+
+TLResult CReportHeaderWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
+{
+    switch (msg.m_uMsg)
+    {
+    case eWmRButtonUp:
+        ShowContextMenu(PointFromLParam(msg.m_lParam));
+        break;
+    case eWmKeyDown:
+    case eWmSysKeyDown:
+        if (msg.m_wParam == eVkF10 && wnd.GetModel().IsKeyDown(eVkShift))
+        {
+            ShowContextMenu({0, 0});
+            return 0;
+        }
+        break;
+    case eWmMouseWheel:
+        return 0;
+    case eWmCommand:
+        if (msg.m_wParam < 0x10000 && OnCommand(static_cast<unsigned>(msg.m_wParam)))
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return CReportPlainWin::WindowProc(wnd, msg, next);
+}
+
+void CReportHeaderWin::ShowContextMenu(SPoint pt)
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!IsSelectable() || !pWnd)
+        return;
+    CMenu menu;
+    if (!menu.LoadMenu(pWnd->GetModel(), eMenuId) || menu.GetItemCount() == 0)
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (!pPopup)
+        return;
+    SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
+    unsigned int const uCommand =
+        pWnd->GetModel().TrackPopupMenu(pWnd->GetHandle(), *pPopup, ptScreen);
+    if (uCommand != 0)
+        if (CWnd* p = GetSafeWnd())
+            p->SendMessage(eWmCommand, uCommand);
+}
+
+bool CReportHeaderWin::OnCommand(unsigned int uId)
+{
+    switch (uId)
+    {
+    case eCmdEditHeader:
+        EditHeader();
+        break;
+    case eCmdCopy:
+        CopyToClipboard();
+        break;
+    default:
+        return false;
+    }
+    TakeFocus();
+    return true;
+}
+
+void CReportHeaderWin::CopyToClipboard()
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!pWnd)
+        return;
+    std::wostringstream os;
+    CopyAsText(os);
+    pWnd->GetModel().SetClipboardText(os.str());
+}
+
+void CReportHeaderWin::EditHeader()
+{
+    auto* pHeader = dynamic_cast<CReportHeaderData*>(GetItem());
+    CWnd* pWnd = GetSafeWnd();
+    if (!pHeader || !pWnd)
+        return;
+    // Without a header text shown: the default face, 13, automatic colour, style 1.
+    SRptFont font = SRptFont::WithStyle(1);
+    if (pHeader->m_bShowText)
+        font.Assign(pHeader->m_pHeaderText->GetFont());
+    CRSHeaderDialog dlg(font);
+    dlg.m_fShowText = pHeader->m_bShowText != 0;
+    dlg.m_fShowLogo = pHeader->m_bShowLogo != 0;
+    dlg.m_sText = pHeader->m_pHeaderText->GetText().Text();
+    dlg.m_sLogoFile = pHeader->m_pLogo->GetPath().Text();
+    // The logo's own size, so that a dialog accepted unchanged changes nothing.
+    SRect const rcLogo = pHeader->m_pLogo->GetRect();
+    if (pHeader->m_bShowLogo)
+    {
+        dlg.m_dLogoHeight = std::max(0, rcLogo.m_bottom - rcLogo.m_top) / 100.0;
+        dlg.m_dLogoWidth = std::max(0, rcLogo.m_right - rcLogo.m_left) / 100.0;
+    }
+    CWinModel& model = pWnd->GetModel();
+    if (model.RunModalDialog(CRSHeaderDialog::eTemplateId, pWnd->GetHandle(), &dlg) == eIdOk &&
+        GetItem() == pHeader)
+    {
+        pHeader->m_bShowText = dlg.m_fShowText ? 1 : 0;
+        if (dlg.m_fShowText)
+        {
+            pHeader->m_pHeaderText->SetText(CStr(dlg.m_sText));
+            pHeader->m_pHeaderText->SetFont(font);
+        }
+        pHeader->m_bShowLogo = dlg.m_fShowLogo ? 1 : 0;
+        if (dlg.m_fShowLogo)
+        {
+            // An empty name keeps the picture; the size applies either way.
+            if (!dlg.m_sLogoFile.empty())
+                pHeader->m_pLogo->LoadFile(CStr(dlg.m_sLogoFile));
+            int const nHalf = static_cast<int>(50 * dlg.m_dLogoWidth);
+            int const nTop = pHeader->m_pLogo->GetRect().m_top;
+            pHeader->m_pLogo->SetRect({CReportHeaderData::eCentre - nHalf, nTop,
+                                       CReportHeaderData::eCentre + nHalf,
+                                       nTop + static_cast<int>(100 * dlg.m_dLogoHeight)},
+                                      true);
+        }
+        OnDataChange(0);
+        if (CReportTypeWin* pParent = GetParentWin())
+            pParent->OnReportChange(0);
+        Redraw();
+    }
+    TakeFocus();
+}
+
+namespace
+{
+bool IsChecked(CWnd& dlg, int iId)
+{
+    CWnd* p = dlg.GetDlgItem(iId);
+    return p && p->SendMessage(eBmGetCheck) == eBstChecked;
+}
+
+void SetChecked(CWnd& dlg, int iId, bool fOn)
+{
+    if (CWnd* p = dlg.GetDlgItem(iId))
+        p->SendMessage(eBmSetCheck, fOn ? eBstChecked : eBstUnchecked);
+}
+
+void SetItemText(CWnd& dlg, int iId, std::wstring const& s)
+{
+    if (CWnd* p = dlg.GetDlgItem(iId))
+        p->SetWindowText(s);
+}
+
+std::wstring ItemTextOf(CWnd& dlg, int iId)
+{
+    CWnd* p = dlg.GetDlgItem(iId);
+    return p ? p->GetText() : std::wstring();
+}
+
+std::wstring Inches(double d)
+{
+    wchar_t buf[32];
+    std::swprintf(buf, 32, L"%g", d);
+    return buf;
+}
+} // namespace
+
+void CRSHeaderDialog::EnableControls(CWnd& wnd) const
+{
+    bool const fText = IsChecked(wnd, eShowTextCheck);
+    bool const fLogo = IsChecked(wnd, eShowLogoCheck);
+    for (int iId : {eTextEdit, eFontButton})
+        if (CWnd* p = wnd.GetDlgItem(iId))
+            p->EnableWindow(fText);
+    for (int iId : {eFileEdit, eHeightEdit, eHeightLabel, eWidthLabel, eWidthEdit, eBrowseButton})
+        if (CWnd* p = wnd.GetDlgItem(iId))
+            p->EnableWindow(fLogo);
+}
+
+void CRSHeaderDialog::ToControls(CWnd& wnd) const
+{
+    SetChecked(wnd, eShowTextCheck, m_fShowText);
+    SetChecked(wnd, eShowLogoCheck, m_fShowLogo);
+    SetItemText(wnd, eTextEdit, m_sText);
+    SetItemText(wnd, eFileEdit, m_sLogoFile);
+    SetItemText(wnd, eHeightEdit, Inches(m_dLogoHeight));
+    SetItemText(wnd, eWidthEdit, Inches(m_dLogoWidth));
+    EnableControls(wnd);
+}
+
+bool CRSHeaderDialog::FromControls(CWnd& wnd)
+{
+    m_fShowText = IsChecked(wnd, eShowTextCheck);
+    m_fShowLogo = IsChecked(wnd, eShowLogoCheck);
+    m_sText = ItemTextOf(wnd, eTextEdit);
+    m_sLogoFile = ItemTextOf(wnd, eFileEdit);
+    double adValues[2] = {m_dLogoHeight, m_dLogoWidth};
+    int const aiEdits[2] = {eHeightEdit, eWidthEdit};
+    for (int i = 0; i < 2; ++i)
+    {
+        std::wstring const s = ItemTextOf(wnd, aiEdits[i]);
+        wchar_t* pEnd = nullptr;
+        double const d = std::wcstod(s.c_str(), &pEnd);
+        bool const fNumber = pEnd != s.c_str() && *pEnd == 0 && std::isfinite(d);
+        // A size switched off is kept as it was, whatever its field holds.
+        if (!m_fShowLogo)
+            continue;
+        if (!fNumber || d < s_dMinInches || d > s_dMaxInches)
+        {
+            wnd.GetModel().MessageBox(wnd.GetHandle(),
+                                      CStr(FormatFromStringId(eRangeMessage) %
+                                           Inches(s_dMinInches) % Inches(s_dMaxInches))
+                                          .Text(),
+                                      L"", 0);
+            if (CWnd* p = wnd.GetDlgItem(aiEdits[i]))
+                wnd.GetModel().SetFocus(p->GetHandle());
+            return false;
+        }
+        adValues[i] = d;
+    }
+    m_dLogoHeight = adValues[0];
+    m_dLogoWidth = adValues[1];
+    return true;
+}
+
+TLResult CRSHeaderDialog::OnMessage(CWnd& wnd, SMessage const& msg, CNextHook const& next)
+{
+    if (msg.m_uMsg == eWmInitDialog)
+    {
+        TLResult const r = next(msg);
+        ToControls(wnd);
+        return r;
+    }
+    if (msg.m_uMsg != eWmCommand)
+        return next(msg);
+    switch (LowWord(static_cast<std::uintptr_t>(msg.m_wParam)))
+    {
+    case eIdOk:
+        if (FromControls(wnd))
+            wnd.GetModel().EndDialog(wnd.GetHandle(), eIdOk);
+        return 0;
+    case eShowTextCheck:
+    case eShowLogoCheck:
+    {
+        TLResult const r = next(msg);
+        EnableControls(wnd);
+        return r;
+    }
+    case eFontButton:
+        EditRptFont(m_font, &wnd);
+        return 0;
+    case eBrowseButton:
+    {
+        CFileSpec const chosen = CReportImageWin::ChoosePictureFile();
+        if (!chosen.IsEmpty())
+        {
+            m_sLogoFile = chosen.GetPath().Text();
+            SetItemText(wnd, eFileEdit, m_sLogoFile);
+        }
+        return 0;
+    }
+    default:
+        return next(msg);
+    }
 }

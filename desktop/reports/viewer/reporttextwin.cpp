@@ -1,7 +1,9 @@
 #include "reporttextwin.h"
 
 #include "reporttypewin.h"
+#include "winfontdlg.h"
 
+#include <cwctype>
 #include <ostream>
 
 namespace
@@ -202,6 +204,9 @@ bool CRptRichEditCtrl::OnControlKey(CWnd& wnd, SMessage const& msg)
     case 'R':
         SetSelParaAlign(eParaRight);
         break;
+    case 'F':
+        fRefit = ChooseFontOfSelection(wnd, cf);
+        break;
     case 'V':
         Paste(model);
         break;
@@ -226,6 +231,55 @@ bool CRptRichEditCtrl::OnControlKey(CWnd& wnd, SMessage const& msg)
     if (fRefit && (m_byFlags & eAutoHeight))
         FitHeightToContent();
     wnd.Invalidate();
+    return true;
+}
+
+bool CRptRichEditCtrl::ChooseFontOfSelection(CWnd& wnd, SCharFormat const& cf)
+{
+    SChooseFont choose;
+    choose.m_hOwner = wnd.GetHandle();
+    choose.m_uFlags = eCfScreenFonts | eCfEffects | eCfInitToLogFontStruct;
+    choose.m_logFont.m_sFace = cf.m_sFace;
+    choose.m_logFont.m_iHeight = FontHeightFromPoints(cf.m_iTwips / 2);
+    choose.m_logFont.m_iWeight = cf.m_fBold ? 700 : 400;
+    choose.m_logFont.m_fItalic = cf.m_fItalic;
+    choose.m_logFont.m_fUnderline = cf.m_fUnderline;
+    choose.m_logFont.m_fStrikeOut = cf.m_fStrikeOut;
+    choose.m_crColor = cf.m_fAutoColor ? 0 : cf.m_cr;
+    CFontDialogCore dlg(choose);
+    CWinModel& model = wnd.GetModel();
+    TWndHandle const hWnd = wnd.GetHandle();
+    if (dlg.DoModal(model) != eIdOk || !model.FromHandle(hWnd))
+        return false;
+    SCharFormat chosen = cf;
+    chosen.m_fBold = choose.m_logFont.m_iWeight >= 700;
+    chosen.m_fItalic = choose.m_logFont.m_fItalic;
+    chosen.m_fUnderline = choose.m_logFont.m_fUnderline;
+    chosen.m_fStrikeOut = choose.m_logFont.m_fStrikeOut;
+    chosen.m_fAutoColor = false;
+    chosen.m_cr = choose.m_crColor;
+    chosen.m_sFace = choose.m_logFont.m_sFace;
+    if (choose.m_iPointSize > 0)
+        chosen.m_iTwips = choose.m_iPointSize * 2;
+    // Without a selection the word at the caret takes it.
+    int a = 0, b = 0;
+    GetSel(a, b);
+    if (a == b)
+    {
+        std::wstring const& s = GetText();
+        auto const isWord = [&](int i)
+        { return i >= 0 && i < static_cast<int>(s.size()) && std::iswalnum(s[i]); };
+        int iStart = a, iEnd = a;
+        while (isWord(iStart - 1))
+            --iStart;
+        while (isWord(iEnd))
+            ++iEnd;
+        SetSel(iStart, iEnd);
+    }
+    SetSelCharFormat(chosen);
+    if (a == b)
+        SetSel(a, a);
+    model.SetFocus(hWnd);
     return true;
 }
 

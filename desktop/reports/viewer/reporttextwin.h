@@ -43,6 +43,8 @@ protected:
 
 private:
     void ApplyAlign(EParaAlign eAlign);
+    // The font dialog for the selection, or the word at the caret; true when accepted.
+    bool ChooseFontOfSelection(CWnd& wnd, SCharFormat const& cf);
     // A measure of the model's fonts at the screen's resolution.
     CRecordingDC MeasureDC() const;
 

@@ -1,5 +1,6 @@
 #include "rpttabctrl.h"
 
+#include "reporttypewin.h"
 #include "wintab.h"
 
 bool CRptTabCtrl::Create(CWnd& parent, SRect const& rect, int iId, std::uint32_t uStyle)
@@ -131,6 +132,8 @@ void CRptTabCtrl::TakeFocus()
 
 TLResult CRptTabCtrl::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook const& next)
 {
+    if (CReportTypeWin::PassMenuKey(wnd, msg))
+        return 0;
     if (msg.m_uMsg == eWmSetFocus)
         CFocusItem::TakeFocus();
     if (msg.m_uMsg == eWmKeyDown && msg.m_wParam == eVkTab)

@@ -1347,13 +1347,21 @@ void CQtDriver::PressKeysAfter(
                                                       : m_pModel->GetActiveWindow());
             if (key.m_fRightClickFocus)
             {
-                // A right click in the middle of the window that has the keyboard.
+                // A right click in the middle of what is seen of the window that has the
+                // keyboard (a tall table shows only its top).
                 QPointer<CQtWndWidget> const pWidget(
                     m_pModel && m_pModel->GetFocus() ? Widget(m_pModel->GetFocus()) : nullptr);
                 if (pWidget)
                 {
                     sReceiver = "window: " + pWidget->window()->windowTitle().toStdString();
-                    QPointF const pt = QRectF(pWidget->rect()).center();
+                    QWidget* const pTop = pWidget->window();
+                    QPoint const ptAt = pWidget->mapTo(pTop, QPoint(0, 0));
+                    QRect rcSeen(ptAt, pWidget->size());
+                    for (QWidget* p = pWidget->parentWidget(); p && p != pTop;
+                         p = p->parentWidget())
+                        rcSeen &= QRect(p->mapTo(pTop, QPoint(0, 0)), p->size());
+                    QPointF const pt = rcSeen.isEmpty() ? QRectF(pWidget->rect()).center()
+                                                        : QRectF(rcSeen.translated(-ptAt)).center();
                     QPointF const ptGlobal = pWidget->mapToGlobal(pt);
                     QMouseEvent press(QEvent::MouseButtonPress, pt, ptGlobal, Qt::RightButton,
                                       Qt::RightButton, Qt::NoModifier);

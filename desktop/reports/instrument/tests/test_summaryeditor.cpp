@@ -5,6 +5,7 @@
 #include "comboboxfield.h"
 #include "filecombos.h"
 #include "listboxfield.h"
+#include "msgbox.h"
 #include "optionkeys.h"
 #include "overlaylist.h"
 #include "reportentries4170.h"
@@ -25,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace NKyn;
@@ -48,6 +51,16 @@ protected:
                    : nullptr;
     }
     ~SummaryEditor() override { ClearOptionKey(eOptionAsphalt); }
+    // A report-options file of the header text.
+    void WriteOptionsFile(std::wstring const& sName, std::wstring const& sHeader)
+    {
+        std::unique_ptr<CCoordSubset> pFile(
+            CreateReportOptions4170(Path(sName), CCoordSubset::eModeEdit));
+        auto* pOptions = dynamic_cast<CReportOptions4170*>(pFile.get());
+        ASSERT_NE(pOptions, nullptr);
+        pOptions->m_sHeaderText = CStr(sHeader);
+        ASSERT_NE(pOptions->Save(CFileSpec()), 0);
+    }
 };
 
 TEST_F(SummaryEditor, TheLimitsOpenWithTheirTestAndTheAsphaltPageHasTenRows)
@@ -573,14 +586,7 @@ using BasicReportsCombo = SummaryEditor;
 // modifies the page.
 TEST_F(BasicReportsCombo, AnOptionsFileChosenThereIsTakenAndModifiesThePage)
 {
-    {
-        std::unique_ptr<CCoordSubset> pFile(
-            CreateReportOptions4170(Path(L"lab.RPO"), CCoordSubset::eModeEdit));
-        auto* pOptions = dynamic_cast<CReportOptions4170*>(pFile.get());
-        ASSERT_NE(pOptions, nullptr);
-        pOptions->m_sHeaderText = CStr(L"Laboratory 7");
-        ASSERT_NE(pOptions->Save(CFileSpec()), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteOptionsFile(L"lab.RPO", L"Laboratory 7"));
     MakeSample(L"n.SMP");
     CContainer* pFrame = OpenFrame(L"n.SMP", 0);
     ASSERT_NE(pFrame, nullptr);
@@ -599,6 +605,53 @@ TEST_F(BasicReportsCombo, AnOptionsFileChosenThereIsTakenAndModifiesThePage)
     ASSERT_NE(pOptions, nullptr);
     EXPECT_TRUE(pOptions->m_sHeaderText == CStr(L"Laboratory 7"));
     EXPECT_TRUE(pEditor->IsModified());
+}
+
+// Another report-options file chosen in the options page's combo (1171): a sound one gives
+// the page its header and modifies it; a damaged one says so with its path and changes
+// nothing.
+TEST_F(ReportOptionsPage, AnotherOptionsFileInItsComboIsTakenOrNamedWhenDamaged)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteOptionsFile(L"lab.RPO", L"Laboratory 7"));
+    std::ofstream(std::filesystem::path(Path(L"bad.RPO").GetPath().Text()), std::ios::binary)
+        << std::string("\x02\xe0\x01\x00\xff\xff\xff\x7f", 8);
+    MakeSample(L"o.SMP");
+    CContainer* pFrame = nullptr;
+    CReportOptsEditor* pEditor = OpenOptionsPage(L"o.SMP", pFrame);
+    ASSERT_NE(pEditor, nullptr);
+    CWnd* pWnd = pEditor->GetWnd();
+    CWnd* pCombo = pWnd->GetDlgItem(CReportOptsEditor::eFileCombo);
+    ASSERT_NE(pCombo, nullptr);
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    struct SCase
+    {
+        wchar_t const* m_pszFile;
+        bool m_fTaken;
+    } const cases[] = {{L"bad.RPO", false}, {L"lab.RPO", true}};
+    CComboAddBrowseCtrl::SetBrowseRunner(&ChooseTheOptions);
+    for (SCase const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_pszFile, c.m_pszFile + std::wcslen(c.m_pszFile)));
+        pEditor->SetModified(false);
+        std::size_t const uBoxes = ShownTexts().size();
+        s_chosenOptions = Path(c.m_pszFile);
+        m_input.Call([&] { m_model.SetFocus(pCombo->GetHandle()); }).Key(eVkEnd);
+        Play();
+        EXPECT_EQ(pOptions->m_sHeaderText == CStr(L"Laboratory 7"), c.m_fTaken);
+        EXPECT_EQ(pWnd->GetDlgItem(CReportOptsEditor::eHeaderText)->GetText() == L"Laboratory 7",
+                  c.m_fTaken);
+        EXPECT_EQ(pEditor->IsModified(), c.m_fTaken);
+        ASSERT_EQ(ShownTexts().size(), uBoxes + (c.m_fTaken ? 0 : 1));
+        if (!c.m_fTaken)
+        {
+            std::wstring const sText = ShownTexts().back();
+            EXPECT_EQ(sText.rfind(CStr(CMsgBox::eFileErrorText).Left(10).Text(), 0), 0u)
+                << std::string(sText.begin(), sText.end());
+            EXPECT_NE(sText.find(s_chosenOptions.GetPath().Text()), std::wstring::npos);
+        }
+    }
+    CComboAddBrowseCtrl::SetBrowseRunner(nullptr);
 }
 } // namespace
 

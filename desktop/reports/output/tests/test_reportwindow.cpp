@@ -195,6 +195,35 @@ TEST_F(CReportWindowTest, OneTabPerTypeHeaderPaneAboveBodyPane)
     EXPECT_TRUE(pFrame->GetPath().Text().ends_with(L"S1.REP"));
 }
 
+TEST_F(CReportWindowTest, TheKeyboardGoesFromTheFrameToTheTabsAndTabWalksTheItems)
+{
+    auto pModel = std::make_shared<CReportModel>();
+    AddTypeOfPages(*pModel, L"First", 1, true);
+    CReportFrame* pFrame = ShowOnScreen(pModel);
+    ASSERT_NE(pFrame, nullptr);
+    CRSysView& view = *pFrame->GetView();
+    CRSysSplitterWnd* pSplit = view.GetSplitter();
+    ASSERT_TRUE(pSplit && pSplit->GetTopPane() && pSplit->GetBottomPane());
+    m_model.SetFocus(pFrame->GetSafeHwnd());
+    EXPECT_EQ(m_model.GetFocus(), view.GetTabCtrl().GetSafeHwnd());
+    // Tab: the header first, then the body's first line.
+    std::vector<TWndHandle> walked;
+    for (int i = 0; i < 2; ++i)
+    {
+        SInputEvent tab;
+        tab.m_eKind = SInputEvent::eKey;
+        tab.m_uCode = eVkTab;
+        m_model.ApplyInput(tab);
+        m_model.PumpMessages();
+        walked.push_back(m_model.GetFocus());
+    }
+    CReportDataItemViewBase* pHeader = pSplit->GetTopPane()->GetHeaderWin();
+    ASSERT_TRUE(pHeader);
+    EXPECT_EQ(walked[0], pHeader->GetSafeHwnd());
+    ASSERT_FALSE(pSplit->GetBottomPane()->GetItemViews().empty());
+    EXPECT_EQ(walked[1], pSplit->GetBottomPane()->GetItemViews().front().m_pView->GetSafeHwnd());
+}
+
 TEST_F(CReportWindowTest, PlaceholderTabWhileTheModelHasNoType)
 {
     CReportFrame* pFrame = ShowOnScreen(std::make_shared<CReportModel>());

@@ -1,10 +1,12 @@
-// The image pane and its metafile cache, and the metafile player against the fixtures that
-// emf_ref.py writes from the published record layouts.
+// The image pane and its metafile cache, the metafile player against the fixtures that
+// emf_ref.py writes from the published record layouts, and the header pane that shows a logo
+// among its stacked parts, with its menu and dialog.
 #include "reportheader.h"
 #include "reportimage.h"
 #include "reportimagewin.h"
 #include "reportmodel.h"
 #include "reportplainwin.h"
+#include "resources.h"
 #include "utf8.h"
 #include "winemf.h"
 #include "wininput.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace
@@ -206,4 +209,153 @@ TEST_F(ImagePaneTest, AHeadersLogoIsPlayedInItsPlace)
         EXPECT_EQ(op.m_sText.find(L"logo.emf"), std::wstring::npos) << dc.Listing();
     }
     EXPECT_EQ(nEllipses, 1u) << dc.Listing();
+}
+
+// The header pane on the program's resources: its children stacked, its menu and dialog.
+class HeaderPaneTest : public ImagePaneTest
+{
+protected:
+    HeaderPaneTest()
+    {
+        CWinModel::SResourceSource source;
+        source.m_pfnFindString = &FindResourceString;
+        source.m_pfnFindDialog = &FindDialogResource;
+        source.m_pfnFindMenu = &FindMenuResource;
+        m_model.SetResourceSource(source);
+        m_pHeader = static_cast<CReportHeaderData*>(m_pType->AddHeaderItem());
+        m_pHeader->SetRect({75, 0, 774, 99}, false);
+        m_pHeader->SetHeaderText(CStr(L"Lab header"));
+        m_pHeader->SetLogoSize(0.5, 2.0);
+        m_pHeader->SetTopCell1(CStr(L"Top cell"));
+        m_pHeader->AddParameter(CStr(L"Mass"), CStr(L"1.0000 g"));
+    }
+    CReportHeaderWin& Pane()
+    {
+        if (!m_pane.GetSafeWnd())
+        {
+            m_pane.ReadDeviceResolution(nullptr);
+            EXPECT_TRUE(m_pane.CreateItemWindow(m_pHeader, m_pParent));
+            m_pane.OnDataChange(0);
+        }
+        m_pane.RecalcSize();
+        return m_pane;
+    }
+    SRect ChildRect(CReportDataItemBase const* p) { return Pane().GetChildRect(p->GetName()); }
+    std::wstring Text()
+    {
+        std::wostringstream os;
+        Pane().CopyAsText(os);
+        return os.str();
+    }
+
+    CReportHeaderData* m_pHeader = nullptr;
+    CReportHeaderWin m_pane;
+};
+
+TEST_F(HeaderPaneTest, WhatIsSwitchedOffOrEmptyIsOutOfSightTakesNoRoomAndNoText)
+{
+    SRect const rcOut{CReportHeaderWin::eOutOfSight, 0, 0, 0};
+    SRect const rcLogo = ChildRect(m_pHeader->m_pLogo);
+    SRect const rcText = ChildRect(m_pHeader->m_pHeaderText);
+    // The logo first, centred, its own size; the text below it.
+    EXPECT_EQ(rcLogo.m_right - rcLogo.m_left, 201);
+    EXPECT_NEAR(rcLogo.m_left + rcLogo.m_right, 75 + 774, 2);
+    EXPECT_EQ(rcLogo.m_top, 2);
+    EXPECT_EQ(rcLogo.m_bottom, 53);
+    EXPECT_EQ(rcText.m_top, rcLogo.m_bottom + 6);
+    EXPECT_EQ(ChildRect(m_pHeader->m_pNoteText), rcOut);
+    int const nHeight = Pane().GetItemRect().m_bottom - Pane().GetItemRect().m_top;
+    EXPECT_EQ(Text().find(L"Lab header"), 0u) << Text();
+
+    // Logo off: the text and the tables move up by the logo's room.
+    m_pHeader->m_bShowLogo = 0;
+    EXPECT_EQ(ChildRect(m_pHeader->m_pLogo), rcOut);
+    EXPECT_EQ(ChildRect(m_pHeader->m_pHeaderText).m_top, rcLogo.m_top);
+    SRect const rcTop = ChildRect(m_pHeader->m_pTopTable);
+    EXPECT_EQ(rcTop.m_top, ChildRect(m_pHeader->m_pHeaderText).m_bottom + 6);
+    int const nRoom = rcLogo.m_bottom + 6 - rcLogo.m_top;
+    EXPECT_NEAR(Pane().GetItemRect().m_bottom - Pane().GetItemRect().m_top, nHeight - nRoom, 1);
+
+    // Header text off: neither shown nor written.
+    m_pHeader->m_bShowText = 0;
+    EXPECT_EQ(ChildRect(m_pHeader->m_pHeaderText), rcOut);
+    EXPECT_EQ(ChildRect(m_pHeader->m_pTopTable).m_top, rcLogo.m_top);
+    EXPECT_EQ(Text().find(L"Lab header"), std::wstring::npos) << Text();
+
+    // A note with text is shown last of the texts and ends the text form.
+    m_pHeader->SetNoteText(CStr(L"A note"));
+    EXPECT_NE(ChildRect(m_pHeader->m_pNoteText), rcOut);
+    std::wstring const s = Text();
+    EXPECT_EQ(s.rfind(L"A note"), s.size() - 6) << s;
+}
+
+TEST_F(HeaderPaneTest, TheDialogWithAnEmptyLogoNameKeepsThePictureAndAppliesTheSize)
+{
+    CStr const sLogo = Write("logo.emf", Bytes(s_abEmfShapes));
+    ASSERT_TRUE(m_pHeader->SetLogoFile(sLogo));
+    CReportHeaderWin& pane = Pane();
+    // The menu's Edit Header; in the dialog an empty file name, a height below the limit
+    // (refused with the range), then 1.25 by 3 inches.
+    m_model.SetMenuResponder([](CMenu const&, SPoint) { return CReportHeaderWin::eCmdEditHeader; });
+    static wchar_t const s_szEmpty[] = L"";
+    static wchar_t const s_szLow[] = L"0.05";
+    static wchar_t const s_szHeight[] = L"1.25";
+    static wchar_t const s_szWidth[] = L"3";
+    m_model.AddMessageHook(
+        [&](SMessageRecord const& r)
+        {
+            if (r.m_msg.m_uMsg != eWmInitDialog)
+                return;
+            CWnd* pDlg = m_model.FromHandle(r.m_msg.m_hWnd);
+            ASSERT_TRUE(pDlg);
+            auto set = [&](int iId, wchar_t const* psz)
+            {
+                CWnd* p = pDlg->GetDlgItem(iId);
+                ASSERT_TRUE(p) << iId;
+                m_model.PostMessage(p->GetHandle(), eWmSetText, 0, reinterpret_cast<TLParam>(psz));
+            };
+            set(CRSHeaderDialog::eFileEdit, s_szEmpty);
+            set(CRSHeaderDialog::eHeightEdit, s_szLow);
+            m_model.PostMessage(pDlg->GetHandle(), eWmCommand, eIdOk);
+            set(CRSHeaderDialog::eHeightEdit, s_szHeight);
+            set(CRSHeaderDialog::eWidthEdit, s_szWidth);
+            m_model.PostMessage(pDlg->GetHandle(), eWmCommand, eIdOk);
+        });
+    m_model.SetFocus(pane.GetSafeHwnd());
+    pane.GetSafeWnd()->SendMessage(eWmRButtonUp, 0, 0);
+    m_model.ClearMessageHooks();
+    ASSERT_EQ(m_model.GetMessageBoxes().size(), 1u);
+    EXPECT_EQ(m_model.GetMessageBoxes()[0].m_sText, L"Enter a value from 0.1 to 7.5.");
+    EXPECT_EQ(m_pHeader->m_pLogo->GetPath(), sLogo);
+    EXPECT_EQ(m_pHeader->m_pLogo->GetImageType(), CReportImageData::eMetafile);
+    SRect const rc = m_pHeader->m_pLogo->GetRect();
+    EXPECT_EQ(rc, (SRect{275, rc.m_top, 575, rc.m_top + 125}));
+    EXPECT_EQ(ChildRect(m_pHeader->m_pLogo).m_right - ChildRect(m_pHeader->m_pLogo).m_left, 301);
+
+    // Accepted unchanged (it starts with the logo's size), the size stays.
+    m_model.SetMenuResponder([](CMenu const&, SPoint) { return CReportHeaderWin::eCmdEditHeader; });
+    m_model.AddMessageHook(
+        [&](SMessageRecord const& r)
+        {
+            if (r.m_msg.m_uMsg == eWmInitDialog)
+                m_model.PostMessage(r.m_msg.m_hWnd, eWmCommand, eIdOk);
+        });
+    pane.EditHeader();
+    m_model.ClearMessageHooks();
+    EXPECT_EQ(m_pHeader->m_pLogo->GetRect(), rc);
+}
+
+TEST_F(HeaderPaneTest, TheMenusCopyWritesTheShownHeader)
+{
+    CReportHeaderWin& pane = Pane();
+    m_model.SetMenuResponder([](CMenu const&, SPoint) { return CReportHeaderWin::eCmdCopy; });
+    m_model.SetFocus(pane.GetSafeHwnd());
+    SInputEvent key;
+    key.m_eKind = SInputEvent::eKey;
+    key.m_uCode = eVkF10;
+    key.m_fShift = true;
+    m_model.ApplyInput(key);
+    m_model.PumpMessages();
+    EXPECT_EQ(m_model.GetClipboardText(), Text());
+    EXPECT_EQ(Text().find(L"Lab header"), 0u);
 }

@@ -1,7 +1,8 @@
-// The text pane: a text item in the rich-edit control, its Ctrl keys, height, text form and
-// printing, and the RTF that stored items hold.
+// The text pane: a text item in the rich-edit control, its Ctrl keys (the font dialog's
+// among them), height, text form and printing, and the RTF that stored items hold.
 #include "reportmodel.h"
 #include "reporttextwin.h"
+#include "winfontdlg.h"
 #include "wininput.h"
 
 #include <gtest/gtest.h>
@@ -152,4 +153,36 @@ TEST_F(TextPaneTest, ItPrintsFourScreenPixelsBelowItsPlace)
     EXPECT_EQ(pText->m_rect.m_top, rc.m_top + 4 * 600 / 96);
     // In the item's font, at the printer's resolution.
     EXPECT_EQ(pText->m_iPixelHeight, m_pText->GetFont().GetCharFormat().Font(600).m_iPixelHeight);
+}
+
+TEST_F(TextPaneTest, CtrlFGivesTheChosenFontToTheWordAtTheCaret)
+{
+    Show(L"One two");
+    int const iTwips = m_view.GetContent().m_formats.at(0).m_iTwips;
+    m_view.SetSel(5, 5);
+    // The person takes 14 points and OK.
+    static wchar_t const s_szSize[] = L"14";
+    m_model.AddMessageHook(
+        [this](SMessageRecord const& r)
+        {
+            if (r.m_msg.m_uMsg != eWmInitDialog)
+                return;
+            CWnd* pDlg = m_model.FromHandle(r.m_msg.m_hWnd);
+            CWnd* pSize = pDlg ? pDlg->GetDlgItem(eFdSize) : nullptr;
+            ASSERT_TRUE(pSize);
+            m_model.PostMessage(pSize->GetHandle(), eWmSetText, 0,
+                                reinterpret_cast<TLParam>(s_szSize));
+            m_model.PostMessage(pDlg->GetHandle(), eWmCommand, eIdOk);
+        });
+    CtrlKey('F');
+    m_model.ClearMessageHooks();
+    std::vector<SCharFormat> const& f = m_view.GetContent().m_formats;
+    ASSERT_EQ(f.size(), 7u);
+    for (std::size_t i = 0; i < f.size(); ++i)
+        EXPECT_EQ(f[i].m_iTwips, i >= 4 ? 280 : iTwips) << i;
+    int a = 0, b = 0;
+    m_view.GetSel(a, b);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 5);
+    EXPECT_EQ(m_model.GetFocus(), m_view.GetSafeHwnd());
 }

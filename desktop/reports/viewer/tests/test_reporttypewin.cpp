@@ -230,16 +230,20 @@ TEST_F(CReportTypeWinTest, ModesShowHeaderBodyOrBothTheBodyBelowTheHeader)
         int m_eMode;
         bool m_fHeader;
         bool m_fBody;
-        int m_nOffset;
-    } const cases[] = {{CReportTypeWin::eHeaderPane, true, false, 0},
-                       {CReportTypeWin::eBodyPane, false, true, 0},
-                       {CReportTypeWin::ePrint, true, true, 151}};
+        bool m_fBelowHeader;
+    } const cases[] = {{CReportTypeWin::eHeaderPane, true, false, false},
+                       {CReportTypeWin::eBodyPane, false, true, false},
+                       {CReportTypeWin::ePrint, true, true, true}};
     for (SCase const& c : cases)
     {
         auto pWin = Shown(c.m_eMode, 600, 400);
         EXPECT_EQ(pWin->GetHeaderWin() != nullptr, c.m_fHeader) << c.m_eMode;
+        // The header's window is as high as its children stack.
+        int const nOffset = c.m_fBelowHeader ? pWin->GetHeaderWin()->GetItemRect().m_bottom + 1 : 0;
+        if (c.m_fBelowHeader)
+            EXPECT_GT(nOffset, 20);
         if (CReportDataItemViewBase* pView = ViewOf(*pWin, pBody))
-            EXPECT_EQ(pView->GetVertOffset(), c.m_nOffset) << c.m_eMode;
+            EXPECT_EQ(pView->GetVertOffset(), nOffset) << c.m_eMode;
         else
             EXPECT_FALSE(c.m_fBody);
         CRecordingDC dc;
