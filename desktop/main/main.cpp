@@ -53,8 +53,11 @@
 //                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left
 //                       button across it between those client pixels ("shift+drag=..." holds
 //                       Shift); "started" presses nothing and waits until the instrument
-//                       units have started; "shot=NAME" writes a PNG of the active window
-//                       (a report window, a document's page) as NAME.png beside the program
+//                       units have started; "dialog" waits until a dialog is the active
+//                       window (such as a run's prompt) and prints "dialog CAPTION:" and
+//                       its controls' texts, each in brackets; "shot=NAME" writes a PNG of the
+//                       active window (a report window, a document's page) as NAME.png beside the
+//                       program
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -554,7 +557,21 @@ int main(int argc, char** argv)
                                        std::printf("key %s: %s\n", sKey.c_str(), sReceiver.c_str());
                                        std::fflush(stdout);
                                    },
-                                   {{"started", UnitsStarted}}))
+                                   {{"started", UnitsStarted},
+                                    {"dialog", [&model]
+                                     {
+                                         CWnd const* p = model.FromHandle(model.GetActiveWindow());
+                                         if (!p || p->GetKind() != EWndKind::eDialog)
+                                             return false;
+                                         // What the dialog says, for the tests to read.
+                                         std::string sTexts;
+                                         for (TWndHandle h : p->GetChildren())
+                                             if (CWnd const* pChild = model.FromHandle(h))
+                                                 sTexts += " [" + ToUtf8(pChild->GetText()) + "]";
+                                         std::printf("dialog %s:%s\n", ToUtf8(p->GetText()).c_str(),
+                                                     sTexts.c_str());
+                                         return true;
+                                     }}}))
         {
             std::fprintf(stderr, "unknown key in --keys-after\n");
             system.Detach();

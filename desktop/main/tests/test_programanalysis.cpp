@@ -1,7 +1,8 @@
 // The program 4175 on Qt's offscreen platform against the controller's own program on two
 // simulated modules: unit 2's normal analysis window opens from its command, the unit is
 // busy with it, the unit's other analysis windows are refused, and its status pane shows the
-// idle module with its pressure and temperature.
+// idle module with its pressure and temperature; in service mode unit 1's service test runs
+// a chosen document's script on the module through its operator's prompt to the end.
 #include "controllerrun.h"
 
 #include <gtest/gtest.h>
@@ -100,4 +101,76 @@ TEST_F(AnalysisOnTheController, UnitTwosAnalysisWindowOpensAndHoldsTheUnit)
     EXPECT_TRUE(fs::exists(dir / "analysis.png"));
     if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
         fs::copy_file(dir / "analysis.png", pszKeep, fs::copy_options::overwrite_existing);
+}
+
+// The service test's window in service mode: the service folder's document chosen with
+// Browse, Next (501) runs its script on the module; the operator's prompt shows its text and
+// OK goes on; once the run has ended Close (503) lets the unit go. The module had the fill
+// valve opened and closed in that order, and the document ends as run with the run's log and
+// its three stored points, each once.
+TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughItsPrompt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
+    ASSERT_NO_FATAL_FAILURE(StartController());
+    fs::path const dir = Run("desktop");
+    fs::create_directories(dir / "Hardware");
+    for (char const* pszFolder : {"data", "param", "service/template"})
+        fs::create_directories(dir / pszFolder);
+    fs::copy_file(VTR_FIRMWARE_IMAGE, dir / "Hardware" / "4175.BIN");
+    fs::copy_file(VTR_PROGRAM_4175, dir / "4175");
+    fs::permissions(dir / "4175", fs::perms::owner_exec, fs::perm_options::add);
+    WriteText(dir / "4175.INI", ReadText(m_sIni) + "Units=1\nARPPurgeProgram=\nLockFolder=" +
+                                    dir.string() + "\nStartServiceMode=1\n");
+    fs::path const document = dir / "service" / "RUN.ZEZ";
+    CProgram python;
+    ASSERT_TRUE(
+        python.Start({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--run-file", document.string()},
+                     Run("python.out")));
+    ASSERT_EQ(python.WaitForEnd(60s), std::optional<int>(0)) << ReadText(Run("python.out"));
+    std::size_t const uiLogBefore = ReadText(Run("module.log")).size();
+    // The keys end once the wizard has let the unit go ("started"): the report closes then.
+    CProgram desktop;
+    ASSERT_TRUE(desktop.Start(
+        {(dir / "4175").string(), "--unit-command", "4007", "--units-report",
+         (dir / "units.txt").string(), "--units-screenshot", (dir / "run.png").string(),
+         "--answer-messages", (dir / "messages.txt").string(), "--keys-after", "50",
+         "click=600,focus=1430,shift+r,shift+u,shift+n,period,shift+z,shift+e,shift+z,return,"
+         "click=501,shot=running,dialog,shot=prompt,click=1,click=503,started"},
+        Run("desktop.out"), {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + dir.string()}));
+    std::optional<int> const iStatus = desktop.WaitForEnd(90s);
+    std::string const sOut = ReadText(Run("desktop.out"));
+    ASSERT_TRUE(iStatus && WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0)
+        << sOut << ReadText(dir / "messages.txt") << Logs();
+    if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+        for (char const* pszShot : {"run", "running", "prompt"})
+            fs::copy_file(dir / (std::string(pszShot) + ".png"),
+                          std::string(pszKeep) + "-" + pszShot + ".png",
+                          fs::copy_options::overwrite_existing);
+    EXPECT_EQ(ReadText(dir / "messages.txt"), "");
+    // Prompt 1132 with the step's text; its OK went to the prompt, not elsewhere.
+    EXPECT_NE(sOut.find("dialog Unit 1 (1001): [Check the cell] [OK]"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("key click=1: window: Unit 1 (1001)\n"), std::string::npos) << sOut;
+    std::string const sLog = ReadText(Run("module.log")).substr(uiLogBefore);
+    std::size_t const iOpen = sLog.find(" rx 0STV1;");
+    ASSERT_NE(iOpen, std::string::npos) << sLog;
+    EXPECT_NE(sLog.find(" rx 0STV0;", iOpen), std::string::npos) << sLog;
+
+    CProgram read;
+    read.Start({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", document.string(), "3000"},
+               Run("listing.txt"));
+    ASSERT_EQ(read.WaitForEnd(60s), std::optional<int>(0));
+    std::string const sListing = ReadText(Run("listing.txt"));
+    // Ended as run (attribute 3 "1") with the run's log (705).
+    EXPECT_NE(sListing.find("attribute 3 31\n"), std::string::npos) << sListing << sOut;
+    EXPECT_NE(sListing.find("segment 705 "), std::string::npos) << sListing;
+    // The data blocks (2000 on) hold the three stored points and nothing twice: each block
+    // begins with its version byte and its count of points.
+    int nPoints = 0;
+    for (std::string const& s : Lines(sListing))
+        if (s.rfind("segment 2", 0) == 0 && s.size() > 13 && s[12] == ' ')
+        {
+            std::string const sHex = s.substr(s.rfind(' ') + 1);
+            nPoints += std::stoi(sHex.substr(4, 2) + sHex.substr(2, 2), nullptr, 16);
+        }
+    EXPECT_EQ(nPoints, 3) << sListing;
 }
