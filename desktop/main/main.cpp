@@ -561,7 +561,9 @@ int main(int argc, char** argv)
                                     {"dialog", [&model]
                                      {
                                          CWnd const* p = model.FromHandle(model.GetActiveWindow());
-                                         if (!p || p->GetKind() != EWndKind::eDialog)
+                                         // A form inside a frame is no dialog of its own.
+                                         if (!p || p->GetKind() != EWndKind::eDialog ||
+                                             (p->GetStyle() & eWsChild) != 0)
                                              return false;
                                          // What the dialog says, for the tests to read.
                                          std::string sTexts;

@@ -104,10 +104,11 @@ TEST_F(AnalysisOnTheController, UnitTwosAnalysisWindowOpensAndHoldsTheUnit)
 }
 
 // The service test's window in service mode: the service folder's document chosen with
-// Browse, Next (501) runs its script on the module; the operator's prompt shows its text and
-// OK goes on; once the run has ended Close (503) lets the unit go. The module had the fill
-// valve opened and closed in that order, and the document ends as run with the run's log and
-// its three stored points, each once.
+// Browse, Next (501) runs its script on the module; in its half hour's wait the header's
+// suspend (501), resume (502) and skip (500) each ask and act; the operator's prompt shows
+// its text and OK goes on; once the run has ended Close (503) lets the unit go. The module
+// had the fill valve opened and closed in that order, and the document ends as run with the
+// run's log and its three stored points, each once.
 TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughItsPrompt)
 {
     ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
@@ -135,14 +136,15 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
          (dir / "units.txt").string(), "--units-screenshot", (dir / "run.png").string(),
          "--answer-messages", (dir / "messages.txt").string(), "--keys-after", "50",
          "click=600,focus=1430,shift+r,shift+u,shift+n,period,shift+z,shift+e,shift+z,return,"
-         "click=501,shot=running,dialog,shot=prompt,click=1,click=503,started"},
+         "click=501,click=501,dialog,click=1,click=502,dialog,click=1,click=500,dialog,click=1,"
+         "dialog,shot=prompt,click=1,click=503,started"},
         Run("desktop.out"), {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + dir.string()}));
     std::optional<int> const iStatus = desktop.WaitForEnd(90s);
     std::string const sOut = ReadText(Run("desktop.out"));
     ASSERT_TRUE(iStatus && WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0)
         << sOut << ReadText(dir / "messages.txt") << Logs();
     if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
-        for (char const* pszShot : {"run", "running", "prompt"})
+        for (char const* pszShot : {"run", "prompt"})
             fs::copy_file(dir / (std::string(pszShot) + ".png"),
                           std::string(pszKeep) + "-" + pszShot + ".png",
                           fs::copy_options::overwrite_existing);
@@ -150,6 +152,29 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
     // Prompt 1132 with the step's text; its OK went to the prompt, not elsewhere.
     EXPECT_NE(sOut.find("dialog Unit 1 (1001): [Check the cell] [OK]"), std::string::npos) << sOut;
     EXPECT_NE(sOut.find("key click=1: window: Unit 1 (1001)\n"), std::string::npos) << sOut;
+    // Suspend, resume and skip each asked first, then acted and logged in the unit's log: the
+    // skipped half hour let the run go on at once.
+    std::size_t iAt = 0;
+    for (char const* pszAsked : {"dialog Suspend the analysis on Unit 1 (1001)?",
+                                 "dialog Resume the analysis on Unit 1 (1001)?",
+                                 "dialog Skip the current step of the analysis on Unit 1 (1001)?",
+                                 "dialog Unit 1 (1001): [Check the cell]"})
+    {
+        iAt = sOut.find(pszAsked, iAt);
+        ASSERT_NE(iAt, std::string::npos) << pszAsked << sOut;
+    }
+    std::string sUnitLog;
+    for (char c : ReadText(dir / "Hardware" / "1001.log"))
+        if (c != '\0')
+            sUnitLog += c;
+    iAt = 0;
+    for (char const* pszDone : {"Service test RUN started.", "Analysis suspended by the operator",
+                                "Analysis resumed by the operator", "Step skipped by the operator",
+                                "Service test RUN finished."})
+    {
+        iAt = sUnitLog.find(pszDone, iAt);
+        ASSERT_NE(iAt, std::string::npos) << pszDone << sUnitLog;
+    }
     std::string const sLog = ReadText(Run("module.log")).substr(uiLogBefore);
     std::size_t const iOpen = sLog.find(" rx 0STV1;");
     ASSERT_NE(iOpen, std::string::npos) << sLog;
