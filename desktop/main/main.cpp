@@ -53,11 +53,11 @@
 //                       window that has the keyboard; "drag=X1:Y1:X2:Y2" drags the left
 //                       button across it between those client pixels ("shift+drag=..." holds
 //                       Shift); "started" presses nothing and waits until the instrument
-//                       units have started; "dialog" waits until a dialog is the active
-//                       window (such as a run's prompt) and prints "dialog CAPTION:" and
-//                       its controls' texts, each in brackets; "shot=NAME" writes a PNG of the
-//                       active window (a report window, a document's page) as NAME.png beside the
-//                       program
+//                       units have started; "dialog" waits until a dialog with an OK button
+//                       is the active window (such as a run's prompt) and prints "dialog
+//                       CAPTION:" and its controls' texts, each in brackets; "shot=NAME"
+//                       writes a PNG of the active window (a report window, a document's
+//                       page) as NAME.png beside the program
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -550,30 +550,32 @@ int main(int argc, char** argv)
         g_nKeysLeft = options.m_iKeysAfterMs >= 0 ? options.m_keys.size() : 0;
         system.SetShotFolder(ToUtf8(GetProgramFileSpec().GetFolder().Text()));
         if (options.m_iKeysAfterMs >= 0 &&
-            !system.PressKeysAfter(options.m_iKeysAfterMs, options.m_keys,
-                                   [](std::string const& sKey, std::string const& sReceiver)
-                                   {
-                                       g_nKeysLeft -= g_nKeysLeft != 0 ? 1 : 0;
-                                       std::printf("key %s: %s\n", sKey.c_str(), sReceiver.c_str());
-                                       std::fflush(stdout);
-                                   },
-                                   {{"started", UnitsStarted},
-                                    {"dialog", [&model]
-                                     {
-                                         CWnd const* p = model.FromHandle(model.GetActiveWindow());
-                                         // A form inside a frame is no dialog of its own.
-                                         if (!p || p->GetKind() != EWndKind::eDialog ||
-                                             (p->GetStyle() & eWsChild) != 0)
-                                             return false;
-                                         // What the dialog says, for the tests to read.
-                                         std::string sTexts;
-                                         for (TWndHandle h : p->GetChildren())
-                                             if (CWnd const* pChild = model.FromHandle(h))
-                                                 sTexts += " [" + ToUtf8(pChild->GetText()) + "]";
-                                         std::printf("dialog %s:%s\n", ToUtf8(p->GetText()).c_str(),
-                                                     sTexts.c_str());
-                                         return true;
-                                     }}}))
+            !system.PressKeysAfter(
+                options.m_iKeysAfterMs, options.m_keys,
+                [](std::string const& sKey, std::string const& sReceiver)
+                {
+                    g_nKeysLeft -= g_nKeysLeft != 0 ? 1 : 0;
+                    std::printf("key %s: %s\n", sKey.c_str(), sReceiver.c_str());
+                    std::fflush(stdout);
+                },
+                {{"started", UnitsStarted},
+                 {"dialog", [&model]
+                  {
+                      CWnd const* p = model.FromHandle(model.GetActiveWindow());
+                      // A form inside a frame is no dialog of its own,
+                      // and one without OK (a unit's start-up) asks nothing.
+                      CWnd const* pOk = p ? p->GetDlgItem(1) : nullptr;
+                      if (!p || p->GetKind() != EWndKind::eDialog ||
+                          (p->GetStyle() & eWsChild) != 0 || !pOk || !pOk->IsWindowVisible())
+                          return false;
+                      // What the dialog says, for the tests to read.
+                      std::string sTexts;
+                      for (TWndHandle h : p->GetChildren())
+                          if (CWnd const* pChild = model.FromHandle(h))
+                              sTexts += " [" + ToUtf8(pChild->GetText()) + "]";
+                      std::printf("dialog %s:%s\n", ToUtf8(p->GetText()).c_str(), sTexts.c_str());
+                      return true;
+                  }}}))
         {
             std::fprintf(stderr, "unknown key in --keys-after\n");
             system.Detach();

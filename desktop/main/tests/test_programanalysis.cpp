@@ -106,9 +106,10 @@ TEST_F(AnalysisOnTheController, UnitTwosAnalysisWindowOpensAndHoldsTheUnit)
 // The service test's window in service mode: the service folder's document chosen with
 // Browse, Next (501) runs its script on the module; in its half hour's wait the header's
 // suspend (501), resume (502) and skip (500) each ask and act; the operator's prompt shows
-// its text and OK goes on; once the run has ended Close (503) lets the unit go. The module
-// had the fill valve opened and closed in that order, and the document ends as run with the
-// run's log and its three stored points, each once.
+// its text. 4175 is killed there and started again: the module ran on, the run is taken up,
+// the prompt shows again and OK goes on; once the run has ended Close (503) lets the unit go.
+// The module had the fill valve opened and closed in that order, and the document ends as
+// run with the run's log and its three stored points, each once.
 TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughItsPrompt)
 {
     ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
@@ -129,29 +130,57 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
                      Run("python.out")));
     ASSERT_EQ(python.WaitForEnd(60s), std::optional<int>(0)) << ReadText(Run("python.out"));
     std::size_t const uiLogBefore = ReadText(Run("module.log")).size();
-    // The keys end once the wizard has let the unit go ("started"): the report closes then.
-    CProgram desktop;
-    ASSERT_TRUE(desktop.Start(
-        {(dir / "4175").string(), "--unit-command", "4007", "--units-report",
-         (dir / "units.txt").string(), "--units-screenshot", (dir / "run.png").string(),
-         "--answer-messages", (dir / "messages.txt").string(), "--keys-after", "50",
-         "click=600,focus=1430,shift+r,shift+u,shift+n,period,shift+z,shift+e,shift+z,return,"
-         "click=501,click=501,dialog,click=1,click=502,dialog,click=1,click=500,dialog,click=1,"
-         "dialog,shot=prompt,click=1,click=503,started"},
-        Run("desktop.out"), {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + dir.string()}));
-    std::optional<int> const iStatus = desktop.WaitForEnd(90s);
+    // Each start opens the service test's window as the unit menu does, unless a run taken
+    // up opens it: then the command would come once the wizard has let go of the unit.
+    auto const start = [&](CProgram& desktop, std::string const& sOut, std::string const& sKeys)
+    {
+        std::vector<std::string> vsArgs = {(dir / "4175").string(),
+                                           "--units-report",
+                                           (dir / "units.txt").string(),
+                                           "--units-screenshot",
+                                           (dir / (sOut + ".png")).string(),
+                                           "--answer-messages",
+                                           (dir / "messages.txt").string(),
+                                           "--keys-after",
+                                           "50",
+                                           sKeys};
+        if (sOut == "desktop.out")
+            vsArgs.insert(vsArgs.begin() + 1, {"--unit-command", "4007"});
+        return desktop.Start(vsArgs, Run(sOut),
+                             {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + dir.string()});
+    };
+    // The first start's keys end in the operator's wait: its report asks to close with the
+    // unit running (answered no), and the program is killed there.
+    CProgram first;
+    ASSERT_TRUE(start(first, "desktop.out",
+                      "click=600,focus=1430,shift+r,shift+u,shift+n,period,shift+z,shift+e,shift+z,"
+                      "return,click=501,click=501,dialog,click=1,click=502,dialog,click=1,"
+                      "click=500,dialog,click=1,dialog"));
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadText(dir / "messages.txt") == StringText(1988) + "\n"; }, 90s))
+        << ReadText(Run("desktop.out")) << ReadText(dir / "messages.txt") << Logs();
     std::string const sOut = ReadText(Run("desktop.out"));
+    ::kill(first.Pid(), SIGKILL);
+    ASSERT_TRUE(first.WaitForEnd(20s));
+    // Started again it takes the run up: the prompt shows again, OK goes on, and once the run
+    // has ended Close (503) lets the unit go ("started"): the report closes then.
+    CProgram again;
+    ASSERT_TRUE(start(again, "again.out", "dialog,shot=prompt,click=1,click=503,started"));
+    std::optional<int> const iStatus = again.WaitForEnd(90s);
+    std::string const sAgain = ReadText(Run("again.out"));
     ASSERT_TRUE(iStatus && WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0)
-        << sOut << ReadText(dir / "messages.txt") << Logs();
+        << sAgain << ReadText(dir / "messages.txt") << Logs();
     if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
-        for (char const* pszShot : {"run", "prompt"})
+        for (char const* pszShot : {"desktop.out", "again.out", "prompt"})
             fs::copy_file(dir / (std::string(pszShot) + ".png"),
                           std::string(pszKeep) + "-" + pszShot + ".png",
                           fs::copy_options::overwrite_existing);
-    EXPECT_EQ(ReadText(dir / "messages.txt"), "");
-    // Prompt 1132 with the step's text; its OK went to the prompt, not elsewhere.
+    EXPECT_EQ(ReadText(dir / "messages.txt"), StringText(1988) + "\n");
+    EXPECT_NE(sAgain.find("dialog Unit 1 (1001): [Check the cell] [OK]"), std::string::npos)
+        << sAgain;
+    EXPECT_NE(sAgain.find("key click=1: window: Unit 1 (1001)\n"), std::string::npos) << sAgain;
+    // Prompt 1132 with the step's text.
     EXPECT_NE(sOut.find("dialog Unit 1 (1001): [Check the cell] [OK]"), std::string::npos) << sOut;
-    EXPECT_NE(sOut.find("key click=1: window: Unit 1 (1001)\n"), std::string::npos) << sOut;
     // Suspend, resume and skip each asked first, then acted and logged in the unit's log: the
     // skipped half hour let the run go on at once.
     std::size_t iAt = 0;
