@@ -156,16 +156,31 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
                       "click=600,focus=1430,shift+r,shift+u,shift+n,period,shift+z,shift+e,shift+z,"
                       "return,click=501,click=501,dialog,click=1,click=502,dialog,click=1,"
                       "click=500,dialog,click=1,dialog"));
-    ASSERT_TRUE(
-        WaitFor([&] { return ReadText(dir / "messages.txt") == StringText(1988) + "\n"; }, 90s))
+    // The close asked with the unit running.
+    std::string const sAsked = StringText(1988) + "\n";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(dir / "messages.txt") == sAsked; }, 90s))
         << ReadText(Run("desktop.out")) << ReadText(dir / "messages.txt") << Logs();
     std::string const sOut = ReadText(Run("desktop.out"));
     ::kill(first.Pid(), SIGKILL);
     ASSERT_TRUE(first.WaitForEnd(20s));
-    // Started again it takes the run up: the prompt shows again, OK goes on, and once the run
-    // has ended Close (503) lets the unit go ("started"): the report closes then.
+    // Started again it takes the run up: the prompt shows again and OK goes on into the
+    // recording; killed there again (while skip asks), and started once more, the recording's
+    // half hour is skipped, and once the run has ended Close (503) lets the unit go
+    // ("started"): the report closes then.
+    CProgram second;
+    ASSERT_TRUE(start(second, "second.out", "dialog,shot=prompt,click=1,click=500,dialog"));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ReadText(Run("second.out")).find("dialog Skip the current step") !=
+                   std::string::npos;
+        },
+        90s))
+        << ReadText(Run("second.out")) << ReadText(dir / "messages.txt") << Logs();
+    std::string const sSecond = ReadText(Run("second.out"));
+    ::kill(second.Pid(), SIGKILL);
+    ASSERT_TRUE(second.WaitForEnd(20s));
     CProgram again;
-    ASSERT_TRUE(start(again, "again.out", "dialog,shot=prompt,click=1,click=503,started"));
+    ASSERT_TRUE(start(again, "again.out", "click=500,dialog,click=1,click=503,started"));
     std::optional<int> const iStatus = again.WaitForEnd(90s);
     std::string const sAgain = ReadText(Run("again.out"));
     ASSERT_TRUE(iStatus && WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0)
@@ -175,10 +190,13 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
             fs::copy_file(dir / (std::string(pszShot) + ".png"),
                           std::string(pszKeep) + "-" + pszShot + ".png",
                           fs::copy_options::overwrite_existing);
-    EXPECT_EQ(ReadText(dir / "messages.txt"), StringText(1988) + "\n");
-    EXPECT_NE(sAgain.find("dialog Unit 1 (1001): [Check the cell] [OK]"), std::string::npos)
+    EXPECT_EQ(ReadText(dir / "messages.txt"), sAsked);
+    EXPECT_NE(sSecond.find("dialog Unit 1 (1001): [Check the cell] [OK]"), std::string::npos)
+        << sSecond;
+    EXPECT_NE(sSecond.find("key click=1: window: Unit 1 (1001)\n"), std::string::npos) << sSecond;
+    EXPECT_NE(sAgain.find("dialog Skip the current step of the analysis on Unit 1 (1001)?"),
+              std::string::npos)
         << sAgain;
-    EXPECT_NE(sAgain.find("key click=1: window: Unit 1 (1001)\n"), std::string::npos) << sAgain;
     // Prompt 1132 with the step's text.
     EXPECT_NE(sOut.find("dialog Unit 1 (1001): [Check the cell] [OK]"), std::string::npos) << sOut;
     // Suspend, resume and skip each asked first, then acted and logged in the unit's log: the
@@ -217,14 +235,28 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
     // Ended as run (attribute 3 "1") with the run's log (705).
     EXPECT_NE(sListing.find("attribute 3 31\n"), std::string::npos) << sListing << sOut;
     EXPECT_NE(sListing.find("segment 705 "), std::string::npos) << sListing;
-    // The data blocks (2000 on) hold the three stored points and nothing twice: each block
-    // begins with its version byte and its count of points.
-    int nPoints = 0;
+    // The data blocks (2000 on), each its version byte, its count of points, their count of
+    // values and the points (a u32 time stamp, the values as f32): "Store" (one value) holds
+    // its three points, "Continuous" (two) its points across both kills, each once.
+    int nStored = 0;
+    int nRecorded = 0;
     for (std::string const& s : Lines(sListing))
         if (s.rfind("segment 2", 0) == 0 && s.size() > 13 && s[12] == ' ')
         {
             std::string const sHex = s.substr(s.rfind(' ') + 1);
-            nPoints += std::stoi(sHex.substr(4, 2) + sHex.substr(2, 2), nullptr, 16);
+            auto const u = [&](std::size_t uiByte, int nBytes)
+            {
+                std::string sValue;
+                for (int k = nBytes - 1; k >= 0; --k)
+                    sValue += sHex.substr(2 * (uiByte + std::size_t(k)), 2);
+                return std::stoul(sValue, nullptr, 16);
+            };
+            unsigned long const nPoints = u(1, 2);
+            unsigned long const nValues = u(3, 2);
+            (nValues == 1 ? nStored : nRecorded) += int(nPoints);
+            for (unsigned long k = 1; nValues == 2 && k < nPoints; ++k)
+                ASSERT_LT(u(5 + (k - 1) * 12, 4), u(5 + k * 12, 4)) << k << sListing;
         }
-    EXPECT_EQ(nPoints, 3) << sListing;
+    EXPECT_EQ(nStored, 3) << sListing;
+    EXPECT_GT(nRecorded, 2) << sListing;
 }

@@ -278,6 +278,15 @@ TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
     CServiceTestWizard again(0, pChannel.get(), nullptr, pUnit, true);
     ASSERT_TRUE(again.IsRunState());
     EXPECT_EQ(Sent(CScrCommTransportBase::eReqStatus), 1u);
+    // Taken up or waiting to be, the run offers what a running one does: Cancel, not Repeat,
+    // Back or Close.
+    auto const running = [&]
+    {
+        for (int iButton : {0, 1, 3})
+            EXPECT_FALSE(again.IsButtonActive(iButton)) << iButton;
+        EXPECT_TRUE(again.IsButtonActive(2));
+    };
+    running();
     FarSends(CScrCommTransportBase::eStatus, WaitingStatus());
     CServiceTestAnalysisState* pRun = again.GetRunState();
     ASSERT_NE(pRun, nullptr);
@@ -285,10 +294,7 @@ TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
     EXPECT_NE(pRun->GetCtrl().GetWaitPrompt(), nullptr);
     EXPECT_TRUE(pUnit->IsBusy());
     EXPECT_TRUE(IsRunOnceLocked());
-    // Taken up, the run offers what a running one does: Cancel, not Repeat, Back or Close.
-    for (int iButton : {0, 1, 3})
-        EXPECT_FALSE(again.IsButtonActive(iButton)) << iButton;
-    EXPECT_TRUE(again.IsButtonActive(2));
+    running();
 }
 
 namespace
