@@ -54,10 +54,12 @@
 //                       drags the left button across it between those client pixels
 //                       ("shift+drag=..." holds Shift); "started" presses nothing and waits
 //                       until the instrument units have started and none is busy (a run has
-//                       ended); "shot=NAME" writes a PNG of the active window (a report
-//                       window, a document's page) as NAME.png beside the program;
-//                       "exclude=N" Ctrl-clicks point N (from 1) of the range pane of the
-//                       interactive report page shown, once it is drawn
+//                       ended); "dialog" waits until a dialog with an OK button is the active
+//                       window (such as a run's prompt) and prints "dialog CAPTION:" and its
+//                       controls' texts, each in brackets; "shot=NAME" writes a PNG of the
+//                       active window (a report window, a document's page) as NAME.png beside
+//                       the program; "exclude=N" Ctrl-clicks point N (from 1) of the range
+//                       pane of the interactive report page shown, once it is drawn
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -593,7 +595,25 @@ int main(int argc, char** argv)
                                                                               : int(eIdOk);
                 });
         g_nKeysLeft = options.m_iKeysAfterMs >= 0 ? options.m_keys.size() : 0;
-        std::map<std::string, std::function<bool()>> keyWaits = {{"started", UnitsStarted}};
+        std::map<std::string, std::function<bool()>> keyWaits = {
+            {"started", UnitsStarted},
+            {"dialog", [&model]
+             {
+                 CWnd const* p = model.FromHandle(model.GetActiveWindow());
+                 // A form inside a frame is no dialog of its own,
+                 // and one without OK (a unit's start-up) asks nothing.
+                 CWnd const* pOk = p ? p->GetDlgItem(1) : nullptr;
+                 if (!p || p->GetKind() != EWndKind::eDialog || (p->GetStyle() & eWsChild) != 0 ||
+                     !pOk || !pOk->IsWindowVisible())
+                     return false;
+                 // What the dialog says, for the tests to read.
+                 std::string sTexts;
+                 for (TWndHandle h : p->GetChildren())
+                     if (CWnd const* pChild = model.FromHandle(h))
+                         sTexts += " [" + ToUtf8(pChild->GetText()) + "]";
+                 std::printf("dialog %s:%s\n", ToUtf8(p->GetText()).c_str(), sTexts.c_str());
+                 return true;
+             }}};
         for (std::string const& sKey : options.m_keys)
             if (unsigned int uPoint = 0; std::sscanf(sKey.c_str(), "exclude=%u", &uPoint) == 1 &&
                                          uPoint > 0 && sKey == "exclude=" + std::to_string(uPoint))

@@ -182,8 +182,9 @@ CWizardHeaderViewBase* CServiceTestController::CreateHeader(CWizardFrameBase& fr
     pWizard->SetPromptPanel(nullptr);
     auto* pHeader = new CWizardHeader(&frame, m_pUnit, m_System.GetInstLog());
     pHeader->SetGraphButton(false);
-    pWizard->SetPromptPanel(pHeader);
+    // Reset first: a run taken up binds its run controls to the header at once.
     pHeader->PromptResetFields();
+    pWizard->SetPromptPanel(pHeader);
     return pHeader;
 }
 

@@ -261,6 +261,7 @@ bool CServiceTestWizard::Reattach()
     {
         m_pUnit->SetBusy();
         m_uStatus = eStatusRunning;
+        SetupButtons(eRunState);
         return true;
     }
     if (m_pUnit->IsBusy())
@@ -418,7 +419,9 @@ void CServiceTestWizard::SetupButtons(std::int16_t nState)
         EnableButton(3, true);
         break;
     case eRunState:
-        if (m_pState && m_pState->GetStatus() == eStatusRunning)
+        // A run read back runs on the module while it waits for the channel's first status.
+        if (m_pState && (m_pState->GetStatus() == eStatusRunning ||
+                         (GetRunState() && GetRunState()->IsAwaitingStatus())))
         {
             SetButtonText(2, CStr(eCancelText));
             ShowButton(2, true);

@@ -132,11 +132,16 @@ bool CServiceTestAnalysisState::Enter()
     pDoc->GetCollected().CopyMarkers({});
     pDoc->SetStatus(eStatusRunning);
     pDoc->Save(CFileSpec());
+    EnableRunningButtons();
+    return true;
+}
+
+void CServiceTestAnalysisState::EnableRunningButtons()
+{
     EnableButton(0, false);
     EnableButton(1, false);
     EnableButton(3, false);
     EnableButton(2, true);
-    return true;
 }
 
 void CServiceTestAnalysisState::BindPromptPanel()
@@ -204,6 +209,8 @@ bool CServiceTestAnalysisState::Reattach()
     CScrAnlMon::Reattach();
     GetChannel()->SetScriptState(GetStepCount());
     SetScriptOnChannel();
+    // The wizard set the buttons up before the status came: those of an ended run.
+    EnableRunningButtons();
     return true;
 }
 

@@ -116,6 +116,8 @@ public:
 
 private:
     void BindPromptPanel();
+    // While the module runs: Cancel only, neither Close nor Repeat nor Back.
+    void EnableRunningButtons();
     void SetCommands(bool fResume, bool fSkip, bool fSuspend);
     void LogRunText(unsigned int uiText);
     void ReopenSamples();

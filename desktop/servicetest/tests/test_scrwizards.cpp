@@ -243,8 +243,8 @@ protected:
 
 // The program killed while its run waits for the operator: the wizard's record in the unit's
 // state file holds the run; a new wizard (the program started again) asks the channel for a
-// status and takes the run up when the module reports it running, with the prompt shown again
-// and the unit busy; the resume lock stays from Start on.
+// status and takes the run up when the module reports it running, with the prompt shown again,
+// the unit busy and the buttons of a running run; the resume lock stays from Start on.
 TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
 {
     CFileSpec const document = Path(L"run.ZEZ");
@@ -279,6 +279,15 @@ TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
     CServiceTestWizard again(0, pChannel.get(), nullptr, pUnit, true);
     ASSERT_TRUE(again.IsRunState());
     EXPECT_EQ(Sent(CScrCommTransportBase::eReqStatus), 1u);
+    // Taken up or waiting to be, the run offers what a running one does: Cancel, not Repeat,
+    // Back or Close.
+    auto const running = [&]
+    {
+        for (int iButton : {0, 1, 3})
+            EXPECT_FALSE(again.IsButtonActive(iButton)) << iButton;
+        EXPECT_TRUE(again.IsButtonActive(2));
+    };
+    running();
     FarSends(CScrCommTransportBase::eStatus, WaitingStatus());
     CServiceTestAnalysisState* pRun = again.GetRunState();
     ASSERT_NE(pRun, nullptr);
@@ -286,6 +295,7 @@ TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
     EXPECT_NE(pRun->GetCtrl().GetWaitPrompt(), nullptr);
     EXPECT_TRUE(pUnit->IsBusy());
     EXPECT_TRUE(IsRunOnceLocked());
+    running();
 }
 
 namespace
