@@ -2237,7 +2237,7 @@ TEST_F(CProgramTest, AShownGraphZoomsTakesACursorEditsItsLegendAndCopiesItself)
     std::filesystem::path const shot = m_dir / "worked.png";
     EXPECT_EQ(
         Run({program.string(), "--open-report", (corpus / "worked.rep").string(), "--screenshot",
-             shot.string(), "--keys-after", "50", "tab,tab,rclick,c,alt+f,x", "--answer-messages",
+             shot.string(), "--keys-after", "50", "tab,rclick,c,alt+f,x", "--answer-messages",
              messages.string(), "--clipboard-report", clipboard.string()},
             {"QT_QPA_PLATFORM=offscreen"}, out),
         0);
@@ -3698,13 +3698,20 @@ TEST_F(CProgramTest, AServiceTestRunsReportsShowTheStatisticsAndSaveAsPdf)
     std::filesystem::path const messages = m_dir / "messages.txt";
     EXPECT_EQ(
         Run({program.string(), "--open-report", (data / "run.rep").string(), "--keys-after", "20",
-             "click=1025," + TypedIntoTheSelector("run.pdf") + ",click=1025," +
+             "tab,pagedown,pagedown,shot=rungraph,pagedown,shot=runreport,click=1025," +
+                 TypedIntoTheSelector("run.pdf") + ",click=1025," +
                  TypedIntoTheSelector("run.xls") + ",click=1028,alt+f,x",
              "--answer-messages", messages.string()},
             {"QT_QPA_PLATFORM=offscreen"}, out),
         0)
         << ReadFile(out);
     EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_GT(PngSize(m_dir / "runreport.png").first, 300u) << ReadFile(out);
+    if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+        for (char const* pszShot : {"rungraph", "runreport"})
+            std::filesystem::copy_file(m_dir / (std::string(pszShot) + ".png"),
+                                       std::string(pszKeep) + "." + pszShot + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
     SPdfReading const pdf = ReadPdf(data / "run.pdf");
     ASSERT_GE(pdf.m_iPages, 1) << pdf.m_sInfo << ReadFile(out);
     std::string sText;
