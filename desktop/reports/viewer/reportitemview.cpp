@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 namespace
 {
@@ -774,4 +775,14 @@ TLResult CReportDataItemViewBase::WindowProc(CWnd& wnd, SMessage const& msg, CNe
         break;
     }
     return CSubclassWnd::WindowProc(wnd, msg, next);
+}
+
+void CReportDataItemViewBase::CopyToClipboard()
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!pWnd)
+        return;
+    std::wostringstream os;
+    CopyAsText(os);
+    pWnd->GetModel().SetClipboardText(os.str());
 }

@@ -111,6 +111,8 @@ public:
     virtual int LayoutForPrint(IDeviceContext& dc, SRect const& rcPage, SRect const& rcBody);
     virtual SRect PrintItem(IDeviceContext& dc, int nPage, SRect const& rcArea) = 0;
     virtual void CopyAsText(std::wostream& os) = 0;
+    // The text form on the system's clipboard.
+    void CopyToClipboard();
     virtual void ExportCells(std::wostream& /*os*/) {}
     // What the window shows, painted onto a context of its client size.
     virtual void Paint(IDeviceContext& dc) = 0;

@@ -655,16 +655,6 @@ bool CReportHeaderWin::OnCommand(unsigned int uId)
     return true;
 }
 
-void CReportHeaderWin::CopyToClipboard()
-{
-    CWnd* pWnd = GetSafeWnd();
-    if (!pWnd)
-        return;
-    std::wostringstream os;
-    CopyAsText(os);
-    pWnd->GetModel().SetClipboardText(os.str());
-}
-
 void CReportHeaderWin::EditHeader()
 {
     auto* pHeader = dynamic_cast<CReportHeaderData*>(GetItem());

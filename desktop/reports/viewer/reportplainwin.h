@@ -96,7 +96,6 @@ public:
     void SetPageNumber(int nPage, int nPageCount);
     // The header dialog: header text and its font, logo file and size.
     void EditHeader();
-    void CopyToClipboard();
     bool OnCommand(unsigned int uId);
 
     CReportHeaderWin();

@@ -1073,16 +1073,6 @@ void CReportTableWin::ShowContextMenu(SPoint pt)
             p->SendMessage(eWmCommand, uCommand);
 }
 
-void CReportTableWin::CopyToClipboard()
-{
-    CWnd* pWnd = GetSafeWnd();
-    if (!pWnd)
-        return;
-    std::wostringstream os;
-    CopyAsText(os);
-    pWnd->GetModel().SetClipboardText(os.str());
-}
-
 void CReportTableWin::AfterChange()
 {
     Refresh();

@@ -99,7 +99,6 @@ public:
     int BlockAt(int x) const;
     void Select(int nColumn, int nBlock);
     void ShowContextMenu(SPoint pt);
-    void CopyToClipboard();
     bool OnCommand(unsigned int uId);
     // The menu as ShowContextMenu prepares it (loaded from resource 201).
     bool PrepareMenu(CMenu& popup) const;
