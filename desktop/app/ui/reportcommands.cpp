@@ -107,11 +107,14 @@ int CMainFrameBase::OnReportSamples(zEvent*)
 {
     if (!g_pFileSubsystem)
         return 1;
-    CFileSpec defaultPath = GetKindFolderSpec(s_iSampleKind, CStr(L"*.SMP"));
+    CFileSpec start = GetKindFolderSpec(s_iSampleKind, CStr(L"*.SMP"));
     if (CCoordSubset* pSample = ActiveSample(*this))
         if (GetStatusMask(static_cast<std::uint16_t>(pSample->GetSubsetId())) &
             GetFrameSamples()->GetStatus(*pSample))
-            defaultPath = pSample->GetFileSpec();
+            start = pSample->GetFileSpec();
+    // "*.RPT" names the reports to write; the selector lists samples, so it starts at the
+    // sample: started at "*.RPT" it would take no sample's name.
+    CFileSpec defaultPath = start;
     defaultPath.SetFileName(CStr(L"*.RPT"));
 
     SFileSelectParams params = GetFileSelectParams(s_iReportSamplesMode);
@@ -129,7 +132,7 @@ int CMainFrameBase::OnReportSamples(zEvent*)
     params.SetMultiSelect(true);
     params.SetReportPattern(defaultPath.GetPath());
 
-    CFileSelector selector(params, defaultPath.GetPath(),
+    CFileSelector selector(params, start.GetPath(),
                            &g_pFileSubsystem->GetSelectorInfo(s_iSampleKind),
                            static_cast<std::uint32_t>(m_nStatusMask), CStr(), GetSafeWnd());
     selector.IgnoreStatus();

@@ -371,7 +371,8 @@ TEST_F(ReportCommandsTest, OnlyFilesOfAnApplicationWithAnExporterAreExported)
 }
 
 // An active sample whose status shares no bit with its type's mask does not set the start:
-// the sample folder with "*.RPT" does.
+// the sample folder does, the reports' pattern there "*.RPT". The selector takes a sample's
+// name either way.
 TEST_F(ReportCommandsTest, ReportSamplesStartsAtTheSampleOnlyWhenItsStatusIsReportable)
 {
     for (int iStatus : {8, 1})
@@ -397,6 +398,7 @@ TEST_F(ReportCommandsTest, ReportSamplesStartsAtTheSampleOnlyWhenItsStatusIsRepo
                 ASSERT_NE(p, nullptr);
                 sPattern = p->GetParams().m_sReportPattern;
                 EXPECT_EQ(p->GetParams().m_lMode, 5);
+                EXPECT_TRUE(p->GetFilters().Matches(DataFile(L"other.SMP")));
             });
         m_input.Click(eIdCancel);
         EXPECT_EQ(Run(), 0);
