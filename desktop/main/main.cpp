@@ -59,7 +59,9 @@
 //                       controls' texts, each in brackets; "shot=NAME" writes a PNG of the
 //                       active window (a report window, a document's page) as NAME.png beside
 //                       the program; "exclude=N" Ctrl-clicks point N (from 1) of the range
-//                       pane of the interactive report page shown, once it is drawn
+//                       pane of the interactive report page shown, once it is drawn;
+//                       "items=ID" writes the items of the shown combo box ID ("items ID:
+//                       TEXT" each), once it has some
 //   --units-report PATH once the instrument units have started, writes one line per unit
 //                       that came up ("unit INDEX SERIAL"), the main menu's captions
 //                       ("menu POSITION CAPTION") and the open unit windows ("window KEY X Y
@@ -327,6 +329,40 @@ bool CtrlClickRangePoint(CQtWindowSystem& system, CWinModel& model, std::size_t 
         e.m_fControl = true;
         system.PostInputAfter(0, e);
     }
+    return true;
+}
+
+// The shown control iId under hWnd, the first found.
+CWnd* FindShownControl(CWinModel& model, TWndHandle hWnd, int iId)
+{
+    CWnd* pWnd = model.FromHandle(hWnd);
+    if (!pWnd || !pWnd->IsWindowVisible())
+        return nullptr;
+    if (pWnd->GetDlgCtrlId() == iId && pWnd->GetParent())
+        return pWnd;
+    for (TWndHandle h : pWnd->GetChildren())
+        if (CWnd* p = FindShownControl(model, h, iId))
+            return p;
+    return nullptr;
+}
+
+// Once the shown combo box iId of the active window holds items, writes each ("items ID:
+// TEXT"), so that a test reads the list a person drops down.
+bool ReportComboItems(CWinModel& model, int iId)
+{
+    CWnd* pCombo = FindShownControl(model, model.GetActiveWindow(), iId);
+    int const n = pCombo ? static_cast<int>(pCombo->SendMessage(eCbGetCount)) : 0;
+    if (n <= 0)
+        return false;
+    for (int i = 0; i < n; ++i)
+    {
+        std::wstring s(static_cast<std::size_t>(pCombo->SendMessage(eCbGetLbTextLen, i)) + 1,
+                       L'\0');
+        pCombo->SendMessage(eCbGetLbText, i, reinterpret_cast<TLParam>(s.data()));
+        s.resize(s.size() - 1);
+        std::printf("items %d: %s\n", iId, ToUtf8(s).c_str());
+    }
+    std::fflush(stdout);
     return true;
 }
 
@@ -619,6 +655,9 @@ int main(int argc, char** argv)
                                          uPoint > 0 && sKey == "exclude=" + std::to_string(uPoint))
                 keyWaits[sKey] = [&system, &model, uPoint]
                 { return CtrlClickRangePoint(system, model, uPoint - 1); };
+            else if (int iId = 0; std::sscanf(sKey.c_str(), "items=%d", &iId) == 1 && iId > 0 &&
+                                  sKey == "items=" + std::to_string(iId))
+                keyWaits[sKey] = [&model, iId] { return ReportComboItems(model, iId); };
         system.SetShotFolder(ToUtf8(GetProgramFileSpec().GetFolder().Text()));
         if (options.m_iKeysAfterMs >= 0 &&
             !system.PressKeysAfter(

@@ -57,6 +57,9 @@ extern char** environ;
 
 namespace
 {
+std::string ProgramText(unsigned int uiId);
+void ExpectMainWindowShot(std::pair<std::uint32_t, std::uint32_t> const& size);
+
 class CProgramTest : public testing::Test
 {
 protected:
@@ -291,6 +294,155 @@ protected:
         std::filesystem::path const corpus = m_dir / "reports";
         ASSERT_NO_FATAL_FAILURE(WriteReportCorpus(corpus));
         std::filesystem::copy_file(corpus / "TableModel.rep", report);
+    }
+
+    // The keys that walk the trend pages of the sample a run on the demo unit analysed
+    // (data/road.smp, data/overlay.smp beside it) up to its report through Report Samples,
+    // saved as all.pdf, all.xls and all.rep and printed on the spooler's only printer.
+    static std::string TrendWalkOfTheRunsSample(bool fSpooler)
+    {
+        // The page combo (1474), read and dropped; its full page (as on the header text's
+        // road), whose report list (1221) gets every entry ticked: the summary and the first
+        // tabular report are already. The combined entry, the first, takes a second press:
+        // its first is undone. Overlays (1217): the selector's list (1435) runs down by name,
+        // overlay.smp last.
+        std::string sKeys = ",alt+f,o," + TypedIntoTheSelector("road.smp") +
+                            ",items=1474,click=1474,shot=pages,escape,click=1474,up,return,"
+                            "click=1043,click=1012,shift+tab,right,right,click=1217,click=1435,"
+                            "end,click=1444,click=2124,click=1221,home,space,space,down,down";
+        for (int i = 3; i < 13; ++i)
+            sKeys += ",down,space";
+        // Back on the first trend page: the reference (106), the sigma (108) and the limit
+        // lines (113, 116) at values about the run's volumes.
+        std::string const sRetyped = ",end" + Backspaces(6);
+        sKeys += ",click=1474,down,return,click=105,click=106" + sRetyped +
+                 ",6,period,5,5,click=108,click=111,click=113" + sRetyped +
+                 ",6,period,5,3,click=116" + sRetyped +
+                 ",6,period,5,8,exclude=2,click=241,home,4,2,click=1422,shot=trend,alt+f,t," +
+                 TypedIntoTheSelector("road.smp") + ",click=1360,return";
+        for (char const* pszName : {"all.pdf", "all.xls", "all.rep"})
+            sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
+        return sKeys + (fSpooler ? ",click=1026,click=1" : "") + ",click=1028";
+    }
+
+    // What the walk above left: the combo's pages, the reports of all its entries in list
+    // order with the trend plot's mean over the volumes left, the report file reopened, and
+    // the next opening at the size the settings give.
+    void ExpectTheTrendWalksReports(std::filesystem::path const& program,
+                                    std::vector<double> const& left,
+                                    std::vector<std::filesystem::path> const& jobs,
+                                    std::string const& sOut)
+    {
+        std::filesystem::path const data = m_dir / "data";
+        std::string const sTrend = ProgramText(23063) + " vs. " + ProgramText(23053);
+        // The combo lists the basic and full pages and the four trend plots, the first shown.
+        std::vector<std::string> pages;
+        std::istringstream isOut(sOut);
+        for (std::string sLine; std::getline(isOut, sLine);)
+            if (sLine.rfind("items 1474: ", 0) == 0)
+                pages.push_back(sLine.substr(12));
+        ASSERT_EQ(pages.size(), 6u) << sOut;
+        EXPECT_EQ(pages[2], sTrend);
+        EXPECT_EQ(std::count_if(pages.begin() + 2, pages.end(),
+                                [](std::string const& s)
+                                { return s.find(" vs. ") != std::string::npos; }),
+                  4);
+        EXPECT_GT(PngSize(m_dir / "pages.png").first, 300u);
+        EXPECT_NE(sOut.find("key exclude=2: "), std::string::npos) << sOut;
+        EXPECT_NE(sOut.find("key shot=trend: window: "), std::string::npos);
+        EXPECT_GT(PngSize(m_dir / "trend.png").first, 300u);
+        char szMean[64];
+        std::snprintf(szMean, sizeof szMean, "%s %.4f", ProgramText(23807).substr(0, 5).c_str(),
+                      std::accumulate(left.begin(), left.end(), 0.0) / double(left.size()));
+        // The page kept its size at the close.
+        std::string const sIni = ReadFile(m_dir / "4175.INI");
+        std::size_t const uSize = sIni.find("KynReportSize=");
+        ASSERT_NE(uSize, std::string::npos) << sIni;
+        int cx = 0, cy = 0;
+        EXPECT_EQ(std::sscanf(sIni.c_str() + uSize, "KynReportSize=%d %d", &cx, &cy), 2) << sIni;
+        EXPECT_GT(cx, 100);
+        EXPECT_GT(cy, 60);
+
+        // The reports in list order: the combined one, then each chosen report on its own.
+        std::vector<std::string> const order = {
+            ProgramText(23845), sTrend, ProgramText(23150), ProgramText(3313),
+            ProgramText(23850), sTrend, ProgramText(23150), ProgramText(3313)};
+        auto expectInOrder = [&](SPdfReading const& pdf)
+        {
+            std::string sAll;
+            for (std::string const& sPage : pdf.m_pages)
+                sAll += sPage + "\f";
+            std::size_t u = 0;
+            for (std::string const& sText : order)
+            {
+                std::size_t const uNext = sAll.find(sText, u);
+                EXPECT_NE(uNext, std::string::npos) << sText << " after " << u << "\n" << sAll;
+                if (uNext != std::string::npos)
+                    u = uNext + sText.size();
+            }
+            // The trend plot's subtitle, its lines' legend and the overlaid file; the
+            // excluded cycle in the tabular report.
+            for (unsigned int uId : {23811u, 23812u, 23813u, 23810u})
+                EXPECT_NE(sAll.find(ProgramText(uId)), std::string::npos) << uId;
+            for (std::string const& sText : {std::string("overlay: "), std::string(szMean),
+                                             std::string("421.0000 g"), std::string("2*")})
+                EXPECT_NE(sAll.find(sText), std::string::npos) << sText << "\n" << sAll;
+        };
+        SPdfReading const pdf = ReadPdf(data / "all.pdf");
+        // At least a page a report: the combined one and the twelve others.
+        ASSERT_GE(pdf.m_iPages, 13) << pdf.m_sInfo << sOut;
+        expectInOrder(pdf);
+        if (!jobs.empty())
+        {
+            ASSERT_EQ(jobs.size(), 1u) << sOut;
+            SPdfReading const printed = ReadPdf(jobs[0]);
+            EXPECT_EQ(printed.m_iPages, pdf.m_iPages) << printed.m_sInfo;
+            expectInOrder(printed);
+        }
+        std::string sCells;
+        EXPECT_EQ(CheckReadersAgree(data / "all.xls", sCells), 0);
+        EXPECT_NE(sCells.find(XlsHexUtf8(u"Options Report")), std::string::npos) << sCells;
+
+        // Without the unit from here, whose start-up window would be the active one. The report
+        // file reopens with its graphs.
+        std::string const sSize =
+            "KynReportSize=" + std::to_string(cx - 100) + " " + std::to_string(cy - 60);
+        std::ofstream(m_dir / "4175.INI", std::ios::binary)
+            << "[private]\nLockFolder=" << m_dir.string() << "\n"
+            << sSize << "\n";
+        std::filesystem::path const messages = m_dir / "reopened-messages.txt";
+        std::filesystem::path const shot = m_dir / "reopened.png";
+        std::filesystem::path const reopened = m_dir / "reopened.txt";
+        EXPECT_EQ(Run({program.string(), "--open-report", (data / "all.rep").string(),
+                       "--screenshot", shot.string(), "--keys-after", "100", "click=1028,alt+f,x",
+                       "--answer-messages", messages.string()},
+                      {"QT_QPA_PLATFORM=offscreen"}, reopened),
+                  0);
+        EXPECT_NE(ReadFile(reopened).find("report opened: yes"), std::string::npos)
+            << ReadFile(reopened);
+        ExpectMainWindowShot(PngSize(shot));
+
+        // The next opening: the page as large as the settings say, the saved exclusion and
+        // mass in its report. The page reports its size when laid out and writes it at the
+        // close when it differs from the stored one: the page was as large as stored.
+        std::filesystem::path const again = m_dir / "again.txt";
+        ASSERT_EQ(Run({program.string(), "--keys-after", "20",
+                       "alt+f,o," + TypedIntoTheSelector("road.smp") +
+                           ",shot=again,click=1428,click=1025," +
+                           TypedIntoTheSelector("again.pdf") + ",click=1028,alt+f,x",
+                       "--answer-messages", messages.string()},
+                      {"QT_QPA_PLATFORM=offscreen"}, again),
+                  0)
+            << ReadFile(again) << ReadFile(messages);
+        EXPECT_EQ(ReadFile(messages), "");
+        EXPECT_GT(PngSize(m_dir / "again.png").first, 300u) << ReadFile(again);
+        EXPECT_NE(ReadFile(m_dir / "4175.INI").find(sSize), std::string::npos);
+        SPdfReading const pdfAgain = ReadPdf(data / "again.pdf");
+        std::string sAgain;
+        for (std::string const& sPage : pdfAgain.m_pages)
+            sAgain += sPage;
+        EXPECT_NE(sAgain.find(szMean), std::string::npos) << szMean << "\n" << sAgain;
+        EXPECT_NE(sAgain.find("421.0000 g"), std::string::npos);
     }
 
     std::filesystem::path m_dir;
@@ -1447,157 +1599,6 @@ TEST_F(CProgramTest, TheEquilibrationReportOfASampleWithTracesShowsItsTableAndGr
         EXPECT_NE(sPages.find(sText), std::string::npos) << sText << "\n" << sPages;
 }
 
-// A sample with a run whose report options choose every report but the user-defined one
-// (tests/fixtures/trendsample_file.py), the first trend plot with all its lines and another
-// sample file overlaid. It opens on its first trend page, where the second cycle is
-// Ctrl-clicked in the range pane, a mass typed and the sample saved. The Report button then
-// shows each report in a tab of its own, the combined report with its sub-reports in one;
-// printed and saved as PDF, workbook and report file, the pages hold the trend plots with the
-// mean of the cycles left, the settings tables and the log, and the report file reopens. The
-// next opening keeps the exclusion and the mass, and takes the page's size from the settings.
-TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombinedReport)
-{
-    std::filesystem::path const program = PrepareApplication();
-    ASSERT_FALSE(program.empty());
-    std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
-    std::filesystem::path const data = m_dir / "data";
-    std::filesystem::create_directories(data);
-    std::filesystem::path const overlay = data / "overlay.smp";
-    std::filesystem::path const options = m_dir / "options.bin";
-    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
-                   VTR_COLLECTEDDATA_REF_PY, overlay.string()},
-                  {}),
-              0);
-    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_TRENDSAMPLE_FILE_PY, VTR_REPORTRECORDS_REF_PY,
-                   VTR_UDRTYPE_REF_PY, overlay.string(), options.string()},
-                  {}),
-              0);
-    std::filesystem::path const volumes = m_dir / "volumes.txt";
-    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
-                   VTR_COLLECTEDDATA_REF_PY, (data / "all.smp").string(), options.string()},
-                  {}, volumes),
-              0);
-    // The trend plot's mean over the cycles left: the fixture's first and the clicked second
-    // are excluded.
-    std::istringstream isVolumes(ReadFile(volumes));
-    std::vector<double> v;
-    for (double d = 0; isVolumes >> d;)
-        v.push_back(d);
-    ASSERT_EQ(v.size(), 8u);
-    char szMean[64];
-    std::snprintf(szMean, sizeof szMean, "%s %.4f", ProgramText(23807).substr(0, 5).c_str(),
-                  std::accumulate(v.begin() + 2, v.end(), 0.0) / 6);
-
-    NTestPrint::CTestSpooler spooler;
-    bool const fSpooler = spooler.Start(m_dir);
-    std::string const sOpen = "alt+f,o," + TypedIntoTheSelector("all.smp");
-    std::string sKeys = sOpen + ",exclude=2,click=241,home,4,2,click=1422,shot=trend,click=1428";
-    for (char const* pszName : {"all.pdf", "all.xls", "all.rep"})
-        sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
-    if (fSpooler)
-        sKeys += ",click=1026,click=1";
-    std::filesystem::path const out = m_dir / "out.txt";
-    std::filesystem::path const messages = m_dir / "messages.txt";
-    ASSERT_EQ(Run({program.string(), "--keys-after", "20", sKeys + ",click=1028,alt+f,x",
-                   "--answer-messages", messages.string()},
-                  {"QT_QPA_PLATFORM=offscreen", "CUPS_SERVER=" + spooler.GetSocket()}, out),
-              0)
-        << ReadFile(out) << ReadFile(messages);
-    EXPECT_EQ(ReadFile(messages), "");
-    // The page after the click and the mass (trend.png, beside the program).
-    EXPECT_NE(ReadFile(out).find("key exclude=2: "), std::string::npos) << ReadFile(out);
-    EXPECT_NE(ReadFile(out).find("key shot=trend: window: "), std::string::npos);
-    EXPECT_GT(PngSize(m_dir / "trend.png").first, 300u);
-    // The sample opened on its first interactive trend page, which kept its size at the close.
-    std::string const sIni = ReadFile(m_dir / "4175.INI");
-    std::size_t const uSize = sIni.find("KynReportSize=");
-    ASSERT_NE(uSize, std::string::npos) << sIni;
-    int cx = 0, cy = 0;
-    EXPECT_EQ(std::sscanf(sIni.c_str() + uSize, "KynReportSize=%d %d", &cx, &cy), 2) << sIni;
-    EXPECT_GT(cx, 0);
-    EXPECT_GT(cy, 0);
-
-    // The reports in list order: the combined one, then each chosen report on its own.
-    std::string const sTrend = ProgramText(23063) + " vs. " + ProgramText(23053);
-    std::vector<std::string> const order = {
-        ProgramText(23845), sTrend, ProgramText(23150), ProgramText(3313),
-        ProgramText(23850), sTrend, ProgramText(23150), ProgramText(3313)};
-    auto expectInOrder = [&](SPdfReading const& pdf)
-    {
-        std::string sAll;
-        for (std::string const& sPage : pdf.m_pages)
-            sAll += sPage + "\f";
-        std::size_t u = 0;
-        for (std::string const& sText : order)
-        {
-            std::size_t const uNext = sAll.find(sText, u);
-            EXPECT_NE(uNext, std::string::npos) << sText << " after " << u << "\n" << sAll;
-            if (uNext != std::string::npos)
-                u = uNext + sText.size();
-        }
-        // The trend plot's subtitle, its lines' legend and the overlaid file.
-        for (unsigned int uId : {23811u, 23812u, 23813u, 23810u})
-            EXPECT_NE(sAll.find(ProgramText(uId)), std::string::npos) << uId;
-        EXPECT_NE(sAll.find("overlay: "), std::string::npos) << sAll;
-        EXPECT_NE(sAll.find(szMean), std::string::npos) << szMean << "\n" << sAll;
-        EXPECT_NE(sAll.find("421.0000 g"), std::string::npos) << sAll;
-    };
-    SPdfReading const pdf = ReadPdf(data / "all.pdf");
-    ASSERT_GE(pdf.m_iPages, 10) << pdf.m_sInfo << ReadFile(out);
-    expectInOrder(pdf);
-    if (fSpooler)
-    {
-        std::vector<std::filesystem::path> const jobs = spooler.WrittenJobs();
-        ASSERT_EQ(jobs.size(), 1u) << ReadFile(out);
-        SPdfReading const printed = ReadPdf(jobs[0]);
-        EXPECT_EQ(printed.m_iPages, pdf.m_iPages) << printed.m_sInfo;
-        expectInOrder(printed);
-    }
-    std::string sCells;
-    EXPECT_EQ(CheckReadersAgree(data / "all.xls", sCells), 0);
-    EXPECT_NE(sCells.find(XlsHexUtf8(u"Options Report")), std::string::npos) << sCells;
-
-    // The report file reopens with its graphs.
-    std::filesystem::path const shot = m_dir / "trend.png";
-    std::filesystem::path const reopened = m_dir / "reopened.txt";
-    EXPECT_EQ(Run({program.string(), "--open-report", (data / "all.rep").string(), "--screenshot",
-                   shot.string(), "--keys-after", "100", "click=1028,alt+f,x", "--answer-messages",
-                   messages.string()},
-                  {"QT_QPA_PLATFORM=offscreen"}, reopened),
-              0);
-    EXPECT_NE(ReadFile(reopened).find("report opened: yes"), std::string::npos)
-        << ReadFile(reopened);
-    ExpectMainWindowShot(PngSize(shot));
-    EXPECT_EQ(ReadFile(messages), "");
-
-    // The next opening: the page as large as the settings say, the saved exclusion and mass
-    // in its report.
-    std::string sSmaller = sIni;
-    std::string const sSize =
-        "KynReportSize=" + std::to_string(cx - 100) + " " + std::to_string(cy - 60);
-    sSmaller.replace(uSize, sSmaller.find('\n', uSize) - uSize, sSize);
-    std::ofstream(m_dir / "4175.INI", std::ios::binary | std::ios::trunc) << sSmaller;
-    std::filesystem::path const again = m_dir / "again.txt";
-    ASSERT_EQ(Run({program.string(), "--keys-after", "20",
-                   sOpen + ",shot=again,click=1428,click=1025," +
-                       TypedIntoTheSelector("again.pdf") + ",click=1028,alt+f,x",
-                   "--answer-messages", messages.string()},
-                  {"QT_QPA_PLATFORM=offscreen"}, again),
-              0)
-        << ReadFile(again) << ReadFile(messages);
-    EXPECT_EQ(ReadFile(messages), "");
-    // The page reports its size when laid out and writes it at the close when it differs
-    // from the stored one: the page was as large as stored.
-    EXPECT_GT(PngSize(m_dir / "again.png").first, 300u) << ReadFile(again);
-    EXPECT_NE(ReadFile(m_dir / "4175.INI").find(sSize), std::string::npos);
-    SPdfReading const pdfAgain = ReadPdf(data / "again.pdf");
-    std::string sAgain;
-    for (std::string const& sPage : pdfAgain.m_pages)
-        sAgain += sPage;
-    EXPECT_NE(sAgain.find(szMean), std::string::npos) << szMean << "\n" << sAgain;
-    EXPECT_NE(sAgain.find("421.0000 g"), std::string::npos);
-}
-
 // A person's road on the demo unit: a sample made with File > New and saved, Unit 1 >
 // Analysis with the sample browsed for, the end-of-run destinations a screen report and a
 // file export, Next. At the run's end the report window shows the sample's chosen reports,
@@ -1605,12 +1606,29 @@ TEST_F(CProgramTest, EveryReportOfASampleComesOutWithTheTrendPlotsAndTheCombined
 // workbook; the export beside the sample holds its tables, the cycles' volumes among them.
 // The keys start once the units have started; the first start's calibration message is
 // closed as a person closes it.
+// The analysed sample then opens with File > Open on its first trend page, whose page combo
+// lists the four trend plots. On its report options every report is ticked and another
+// sample file overlaid; on the trend page the reference, sigma and limit lines are drawn, the
+// second cycle Ctrl-clicked in the range pane, a mass typed and the sample saved. Report
+// Samples shows each report in a tab of its own, the combined report with its sub-reports in
+// one; printed and saved as PDF, workbook and report file, the pages hold the trend plots
+// with the mean of the cycles left, the settings tables and the log, and the report file
+// reopens. The next opening keeps the exclusion and the mass, and takes the page's size from
+// the settings.
 TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
 {
     std::filesystem::path const program = PrepareDemoUnit(1);
     ASSERT_FALSE(program.empty());
     std::filesystem::copy_file(VTR_PDF_LIBRARY, m_dir / "vtr-pdf.so");
     std::filesystem::path const data = m_dir / "data";
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(Run({VTR_PYTHON_EXE, VTR_REPORTSAMPLE_FILE_PY, VTR_CONTAINER_REF_PY,
+                   VTR_COLLECTEDDATA_REF_PY, (data / "overlay.smp").string()},
+                  {}),
+              0);
+    NTestPrint::CTestSpooler spooler;
+    bool const fSpooler = spooler.Start(m_dir);
+    std::string const sTrendWalk = TrendWalkOfTheRunsSample(fSpooler);
     // Destinations (1460): the report on the screen (1460, its first kind), the export to a
     // file (1461, 1472).
     std::string sKeys = "started,focus=1,return,alt+f,n,alt+f,s," +
@@ -1621,9 +1639,10 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
         sKeys += ",click=1025," + TypedIntoTheSelector(pszName);
     std::filesystem::path const out = m_dir / "out.txt";
     std::filesystem::path const messages = m_dir / "messages.txt";
-    pid_t const pid = Spawn({program.string(), "--keys-after", "20", sKeys + ",click=1028,alt+f,x",
-                             "--answer-messages", messages.string()},
-                            {"QT_QPA_PLATFORM=offscreen"}, out);
+    pid_t const pid = Spawn(
+        {program.string(), "--keys-after", "20", sKeys + ",click=1028" + sTrendWalk + ",alt+f,x",
+         "--answer-messages", messages.string()},
+        {"QT_QPA_PLATFORM=offscreen", "CUPS_SERVER=" + spooler.GetSocket()}, out);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid, 240), 0) << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");
@@ -1643,6 +1662,11 @@ TEST_F(CProgramTest, ARunOnTheDemoUnitEndsInItsChosenReportsAndItsExport)
     for (std::string const& sText :
          {ProgramText(23850), ProgramText(23861), std::string(szAverage)})
         EXPECT_NE(pdf.m_pages[0].find(sText), std::string::npos) << sText << "\n" << pdf.m_pages[0];
+    std::vector<double> left = volumes;
+    left.erase(left.begin() + 1);
+    ExpectTheTrendWalksReports(
+        program, left, fSpooler ? spooler.WrittenJobs() : std::vector<std::filesystem::path>{},
+        ReadFile(out));
     std::string sShown;
     EXPECT_EQ(CheckReadersAgree(data / "shown.xls", sShown), 0);
     EXPECT_NE(sShown.find(XlsHexUtf8(u"Summary Report")), std::string::npos) << sShown;
