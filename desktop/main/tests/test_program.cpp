@@ -4032,6 +4032,39 @@ TEST_F(CProgramTest, TheUnitMenuEditsTheDiagnosticScheduleByKeys)
 // name; Next runs it on the simulated module, which takes no wait, and Finish, once the run
 // has ended, lets the unit go. The document says it has run, holds the run's log, and its
 // "Store" table the three recorded points, each a whole number from 0 to 9.
+// A script of more tables than the module holds is refused at Next: the frame stays at the
+// selection (Next refuses again), the document is as it was and nothing ran on the unit;
+// the selection's Close (503) lets the unit go.
+TEST_F(CProgramTest, TheDemoUnitsServiceTestSendsNoScriptOfTooManyTables)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const document = m_dir / "service" / "tables.zez";
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--too-many-tables", document.string()}, {}),
+        0);
+    std::string const sBefore = ReadFile(document);
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const units = m_dir / "units.txt";
+    ASSERT_EQ(Run({program.string(), "--units-report", units.string(), "--answer-messages",
+                   messages.string(), "--unit-command", "4007", "--keys-after", "50",
+                   "click=600," + TypedIntoTheSelector("tables.zez") +
+                       ",click=501,shot=refused,click=501,click=503,started"},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    std::string const sRefused = ProgramText(30423) + "\n";
+    EXPECT_EQ(ReadFile(messages), sRefused + sRefused) << ReadFile(out);
+    EXPECT_EQ(ReadFile(document), sBefore);
+    std::string const sReport = ReadFile(units);
+    EXPECT_NE(sReport.find("busy 0 0\n"), std::string::npos) << sReport;
+    EXPECT_EQ(sReport.find("window ServiceTestAnalysis "), std::string::npos) << sReport;
+    if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+        std::filesystem::copy_file(m_dir / "refused.png", std::string(pszKeep) + "-refused.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
 TEST_F(CProgramTest, TheDemoUnitsServiceTestRunsAChosenDocumentToItsEnd)
 {
     std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
