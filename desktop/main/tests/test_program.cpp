@@ -148,10 +148,10 @@ protected:
     // Runs the argument vector with the extra environment; the exit status, -1 when it had
     // to be killed, -2 when it could not start.
     int Run(std::vector<std::string> args, std::vector<std::string> const& env,
-            std::filesystem::path const& stdoutFile = {})
+            std::filesystem::path const& stdoutFile = {}, int iSeconds = 60)
     {
         pid_t const pid = Spawn(std::move(args), env, stdoutFile);
-        return pid < 0 ? -2 : Wait(pid);
+        return pid < 0 ? -2 : Wait(pid, iSeconds);
     }
 
     // The program linked into the test's folder with settings of its own there, which keep
@@ -4076,13 +4076,18 @@ TEST_F(CProgramTest, TheDemoUnitsServiceTestRunsAChosenDocumentToItsEnd)
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const units = m_dir / "units.txt";
     // Next and Finish are the wizard's buttons 1 and 3; Finish is enabled at the run's end.
-    ASSERT_EQ(Run({program.string(), "--units-report", units.string(), "--answer-messages",
-                   messages.string(), "--unit-command", "4007", "--keys-after", "50",
-                   "click=600," + TypedIntoTheSelector("run.zez") + ",click=501,click=503"},
-                  {"QT_QPA_PLATFORM=offscreen"}, out),
-              0)
+    // The run keeps the demo's step pace (some 45 s), longer on a loaded machine.
+    ASSERT_EQ(
+        Run({program.string(), "--units-report", units.string(), "--answer-messages",
+             messages.string(), "--unit-command", "4007", "--keys-after", "50",
+             "click=600," + TypedIntoTheSelector("run.zez") + ",click=501,shot=running,click=503"},
+            {"QT_QPA_PLATFORM=offscreen"}, out, 120),
+        0)
         << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");
+    if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+        std::filesystem::copy_file(m_dir / "running.png", std::string(pszKeep) + "-running.png",
+                                   std::filesystem::copy_options::overwrite_existing);
     std::string const sReport = ReadFile(units);
     EXPECT_NE(sReport.find("busy 0 0\n"), std::string::npos) << sReport;
     EXPECT_EQ(sReport.find("window ServiceTestAnalysis "), std::string::npos) << sReport;
