@@ -370,7 +370,6 @@ CWizzardState* CServiceTestWizard::CreateRunState(std::function<void()> fnStartN
         CServiceTestAnalysisState::SHooks hooks;
         hooks.m_fnStartNext = std::move(fnStartNext);
         hooks.m_fnEvent = [this](int iEvent) { OnEvent(iEvent); };
-        hooks.m_fnSaved = [this] { Refresh(); };
         hooks.m_fnCloseReports = [this]
         {
             if (CServiceTestAnalysisState* p = GetRunState())

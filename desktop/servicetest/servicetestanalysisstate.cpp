@@ -285,13 +285,6 @@ void CServiceTestAnalysisState::DetachSampleLog()
         m_pLogMonitor->SetSampleLog({});
 }
 
-void CServiceTestAnalysisState::SaveSamples()
-{
-    CScrAnlMon::SaveSamples();
-    if (m_Hooks.m_fnSaved)
-        m_Hooks.m_fnSaved();
-}
-
 void CServiceTestAnalysisState::OnRunFinished()
 {
     m_fFinished = true;

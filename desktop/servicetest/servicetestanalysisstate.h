@@ -62,9 +62,6 @@ public:
         std::function<void(int iEvent)> m_fnEvent; // the wizard's OnEvent
         std::function<void()> m_fnStartNext;       // kind 3: the wizard's start
         std::function<void()> m_fnCloseReports;    // the view's report panes
-        // The wizard's record, written after each save of the documents: a restart takes the
-        // tables up where the document ends.
-        std::function<void()> m_fnSaved;
     };
 
     CServiceTestAnalysisState(CWizzardState* pWizard, std::shared_ptr<CInstConfigBase> pUnit,
@@ -96,7 +93,6 @@ public:
     void AttachSampleLog() override;
     void DetachSampleLog() override;
     void OnRunFinished() override;
-    void SaveSamples() override;
     CWnd* GetPromptParent() override;
     std::uint32_t GetScriptFamily() override;
 

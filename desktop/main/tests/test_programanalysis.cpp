@@ -107,15 +107,12 @@ TEST_F(AnalysisOnTheController, UnitTwosAnalysisWindowOpensAndHoldsTheUnit)
 // Browse, Next (501) runs its script on the module; in its half hour's wait the header's
 // suspend (501), resume (502) and skip (500) each ask and act; the operator's prompt shows
 // its text. 4175 is killed there and started again: the module ran on, the run is taken up,
-// the prompt shows again and OK goes on; the link dropped and restored while it records, the
-// points flow on; once the run has ended Close (503) lets the unit go.
+// the prompt shows again and OK goes on; once the run has ended Close (503) lets the unit go.
 // The module had the fill valve opened and closed in that order, and the document ends as
 // run with the run's log and its three stored points, each once.
 TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughItsPrompt)
 {
     ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
-    // The controller closes a link that has been silent for its shortest idle time.
-    WriteText(Run("pc.settings"), Replaced(ReadText(Run("pc.settings")), "net.idle_timeout", "10"));
     ASSERT_NO_FATAL_FAILURE(StartController());
     fs::path const dir = Run("desktop");
     fs::create_directories(dir / "Hardware");
@@ -179,21 +176,6 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
         },
         90s))
         << ReadText(Run("second.out")) << ReadText(dir / "messages.txt") << Logs();
-    // The link dropped while "Continuous" records: 4175 held past the idle time, the
-    // controller closes the connection. Let go on, it links again, asks the status and sends
-    // the table request the reset gave up once more: the document takes new points.
-    ::kill(second.Pid(), SIGSTOP);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return ReadText(Run("controller.log")).find("nothing received for 10 s") !=
-                   std::string::npos;
-        },
-        60s))
-        << Logs();
-    std::string const sHeld = ReadText(document);
-    ::kill(second.Pid(), SIGCONT);
-    ASSERT_TRUE(WaitFor([&] { return ReadText(document) != sHeld; }, 90s))
-        << ReadText(Run("second.out")) << Logs();
     std::string const sSecond = ReadText(Run("second.out"));
     ::kill(second.Pid(), SIGKILL);
     ASSERT_TRUE(second.WaitForEnd(20s));
