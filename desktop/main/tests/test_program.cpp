@@ -151,10 +151,10 @@ protected:
     // Runs the argument vector with the extra environment; the exit status, -1 when it had
     // to be killed, -2 when it could not start.
     int Run(std::vector<std::string> args, std::vector<std::string> const& env,
-            std::filesystem::path const& stdoutFile = {})
+            std::filesystem::path const& stdoutFile = {}, int iSeconds = 60)
     {
         pid_t const pid = Spawn(std::move(args), env, stdoutFile);
-        return pid < 0 ? -2 : Wait(pid);
+        return pid < 0 ? -2 : Wait(pid, iSeconds);
     }
 
     // The program linked into the test's folder with settings of its own there, which keep
@@ -4056,6 +4056,39 @@ TEST_F(CProgramTest, TheUnitMenuEditsTheDiagnosticScheduleByKeys)
 // name; Next runs it on the simulated module, which takes no wait, and Finish, once the run
 // has ended, lets the unit go. The document says it has run, holds the run's log, and its
 // "Store" table the three recorded points, each a whole number from 0 to 9.
+// A script of more tables than the module holds is refused at Next: the frame stays at the
+// selection (Next refuses again), the document is as it was and nothing ran on the unit;
+// the selection's Close (503) lets the unit go.
+TEST_F(CProgramTest, TheDemoUnitsServiceTestSendsNoScriptOfTooManyTables)
+{
+    std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
+    ASSERT_FALSE(program.empty());
+    std::filesystem::path const document = m_dir / "service" / "tables.zez";
+    ASSERT_EQ(
+        Run({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--too-many-tables", document.string()}, {}),
+        0);
+    std::string const sBefore = ReadFile(document);
+    std::filesystem::path const out = m_dir / "out.txt";
+    std::filesystem::path const messages = m_dir / "messages.txt";
+    std::filesystem::path const units = m_dir / "units.txt";
+    ASSERT_EQ(Run({program.string(), "--units-report", units.string(), "--answer-messages",
+                   messages.string(), "--unit-command", "4007", "--keys-after", "50",
+                   "click=600," + TypedIntoTheSelector("tables.zez") +
+                       ",click=501,shot=refused,click=501,click=503,started"},
+                  {"QT_QPA_PLATFORM=offscreen"}, out),
+              0)
+        << ReadFile(out) << ReadFile(messages);
+    std::string const sRefused = ProgramText(30423) + "\n";
+    EXPECT_EQ(ReadFile(messages), sRefused + sRefused) << ReadFile(out);
+    EXPECT_EQ(ReadFile(document), sBefore);
+    std::string const sReport = ReadFile(units);
+    EXPECT_NE(sReport.find("busy 0 0\n"), std::string::npos) << sReport;
+    EXPECT_EQ(sReport.find("window ServiceTestAnalysis "), std::string::npos) << sReport;
+    if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+        std::filesystem::copy_file(m_dir / "refused.png", std::string(pszKeep) + "-refused.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
 TEST_F(CProgramTest, TheDemoUnitsServiceTestRunsAChosenDocumentToItsEnd)
 {
     std::filesystem::path const program = PrepareDemoUnit(1, "StartServiceMode=1\n");
@@ -4067,13 +4100,18 @@ TEST_F(CProgramTest, TheDemoUnitsServiceTestRunsAChosenDocumentToItsEnd)
     std::filesystem::path const messages = m_dir / "messages.txt";
     std::filesystem::path const units = m_dir / "units.txt";
     // Next and Finish are the wizard's buttons 1 and 3; Finish is enabled at the run's end.
-    ASSERT_EQ(Run({program.string(), "--units-report", units.string(), "--answer-messages",
-                   messages.string(), "--unit-command", "4007", "--keys-after", "50",
-                   "click=600," + TypedIntoTheSelector("run.zez") + ",click=501,click=503"},
-                  {"QT_QPA_PLATFORM=offscreen"}, out),
-              0)
+    // The run keeps the demo's step pace (some 45 s), longer on a loaded machine.
+    ASSERT_EQ(
+        Run({program.string(), "--units-report", units.string(), "--answer-messages",
+             messages.string(), "--unit-command", "4007", "--keys-after", "50",
+             "click=600," + TypedIntoTheSelector("run.zez") + ",click=501,shot=running,click=503"},
+            {"QT_QPA_PLATFORM=offscreen"}, out, 120),
+        0)
         << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");
+    if (char const* pszKeep = std::getenv("VTR_KEEP_SCREENSHOT"))
+        std::filesystem::copy_file(m_dir / "running.png", std::string(pszKeep) + "-running.png",
+                                   std::filesystem::copy_options::overwrite_existing);
     std::string const sReport = ReadFile(units);
     EXPECT_NE(sReport.find("busy 0 0\n"), std::string::npos) << sReport;
     EXPECT_EQ(sReport.find("window ServiceTestAnalysis "), std::string::npos) << sReport;
