@@ -303,13 +303,12 @@ protected:
     {
         // The page combo (1474), read and dropped; its full page (as on the header text's
         // road), whose report list (1221) gets every entry ticked: the summary and the first
-        // tabular report are already. The combined entry, the first, takes a second press:
-        // its first is undone. Overlays (1217): the selector's list (1435) runs down by name,
-        // overlay.smp last.
+        // tabular report are already. Overlays (1217): the selector's list (1435) runs down
+        // by name, overlay.smp last.
         std::string sKeys = ",alt+f,o," + TypedIntoTheSelector("road.smp") +
                             ",items=1474,click=1474,shot=pages,escape,click=1474,up,return,"
                             "click=1043,click=1012,shift+tab,right,right,click=1217,click=1435,"
-                            "end,click=1444,click=2124,click=1221,home,space,space,down,down";
+                            "end,click=1444,click=2124,click=1221,home,space,down,down";
         for (int i = 3; i < 13; ++i)
             sKeys += ",down,space";
         // Back on the first trend page: the reference (106), the sigma (108) and the limit

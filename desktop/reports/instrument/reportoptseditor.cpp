@@ -73,8 +73,14 @@ bool CReportOptsEditor::BindFields()
     if (!GetWnd())
         return fBound;
     RefreshReportNames();
+    // The first line is chosen, not ticked: a check list's SelectIndex sets the tick.
     if (m_pReports->GetCount() > 0)
-        m_pReports->SelectIndex(0, true);
+    {
+        bool const fEvents = m_pReports->AreEventsEnabled();
+        m_pReports->EnableEvents(false);
+        m_pReports->SetSelection(0, true);
+        m_pReports->EnableEvents(fEvents);
+    }
     UpdateOpenButton();
     ApplyAnalysisType();
     return fBound;

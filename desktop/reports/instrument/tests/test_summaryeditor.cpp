@@ -426,6 +426,36 @@ TEST_F(ReportOptionsPage, ItBindsTheOptionsAndOpensTheSelectedReportsPage)
     EXPECT_GE(pFrame->FindSubFrame(23007), 0);
 }
 
+// The page opens with its first line (the combined report, not chosen) unticked, and
+// Home then Space ticks it, whichever line was chosen before.
+TEST_F(ReportOptionsPage, ATickGoesToItsOwnLine)
+{
+    MakeSample(L"t.SMP");
+    CContainer* pFrame = nullptr;
+    CReportOptsEditor* pEditor = OpenOptionsPage(L"t.SMP", pFrame);
+    ASSERT_NE(pEditor, nullptr);
+    CWnd* pWnd = pEditor->GetWnd();
+    auto* pOptions = dynamic_cast<CReportOptions4170*>(SampleOf(pFrame).GetReportOptions());
+    ASSERT_NE(pOptions, nullptr);
+    CReportListStandard& list = pOptions->GetReportList();
+    ASSERT_EQ(list.GetItem(0)->m_wInclude, 0);
+    auto* pLines =
+        dynamic_cast<CVXCheckListBoxField*>(pEditor->FindField(CReportOptsEditor::eReports));
+    ASSERT_NE(pLines, nullptr);
+    EXPECT_FALSE(pLines->IsItemChecked(0));
+    EXPECT_EQ(pLines->GetCurSel(), 0);
+    std::uint16_t const wThird = list.GetItem(2)->m_wInclude;
+    m_input
+        .Call([&] { m_model.SetFocus(pWnd->GetDlgItem(CReportOptsEditor::eReports)->GetHandle()); })
+        .Key(eVkDown)
+        .Key(eVkDown)
+        .Key(eVkHome)
+        .Key(eVkSpace);
+    Play();
+    EXPECT_NE(list.GetItem(0)->m_wInclude, 0);
+    EXPECT_EQ(list.GetItem(2)->m_wInclude, wThird);
+}
+
 // A report's own page opened from the options' page renames its line there when the name
 // changes: a trend plot's new Y, an equilibration report's new quantity.
 TEST_F(ReportOptionsPage, AReportsPageRenamesItsLine)
