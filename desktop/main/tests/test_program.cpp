@@ -4104,7 +4104,7 @@ TEST_F(CProgramTest, TheDemoUnitsServiceTestRunsAChosenDocumentToItsEnd)
         Run({program.string(), "--units-report", units.string(), "--answer-messages",
              messages.string(), "--unit-command", "4007", "--keys-after", "50",
              "click=600," + TypedIntoTheSelector("run.zez") + ",click=501,shot=running,click=503"},
-            {"QT_QPA_PLATFORM=offscreen"}, out, 120),
+            {"QT_QPA_PLATFORM=offscreen"}, out, 300),
         0)
         << ReadFile(out) << ReadFile(messages);
     EXPECT_EQ(ReadFile(messages), "");

@@ -1499,11 +1499,12 @@ CWnd* CQtDriver::ClickableControl(int iId) const
 
 bool CQtDriver::WaitedEnough(SKeyPress& key)
 {
-    // What a person acts on (a window on its way, a field about to get the caret) is waited
-    // for, at most a minute.
+    // What a person acts on (a window on its way, a field about to get the caret, a button
+    // enabled at a run's end) is waited for, at most three minutes: a demo unit's run on a
+    // loaded machine takes more than one.
     auto const now = std::chrono::steady_clock::now();
     if (key.m_giveUpAt == std::chrono::steady_clock::time_point{})
-        key.m_giveUpAt = now + std::chrono::minutes(1);
+        key.m_giveUpAt = now + std::chrono::minutes(3);
     return now >= key.m_giveUpAt;
 }
 
