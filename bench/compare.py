@@ -172,21 +172,15 @@ def fmt_rate(bps):
     return "%.3g B/s" % bps
 
 
-def interactive_rows(bench, cpus, repetitions):
-    """One regeneration of each interactive report page on 999 cycles (the trend page with
-    25 overlay files) beside matplotlib's Agg drawing of the same graphs from the same arrays
-    (bench/interactive_peer.py): one row per page."""
-    binary = os.path.join(bench, "bench_interactive")
+def peer_rows(binary, peer_command, cases, cpus, repetitions):
+    """Rows of a bench binary's cases beside a peer script's times of the same work: cases
+    are (benchmark name, the peer's key in ms, label); none when the binary is not built."""
     if not os.access(binary, os.X_OK):
         return []
     ours = benchmark_times(binary, cpus, repetitions)
-    peer = run_json([sys.executable, os.path.join(HERE, "interactive_peer.py"), "5"], cpus)
+    peer = run_json(peer_command, cpus)
     rows = []
-    for name, key, label in (
-            ("BM_TrendPageRegeneration/iterations:5", "trend_ms",
-             "trend page regenerated, 999 cycles, 25 overlays / matplotlib Agg"),
-            ("BM_FoamPageRegeneration/iterations:5", "foam_ms",
-             "foam page regenerated, 999 cycles / matplotlib Agg")):
+    for name, key, label in cases:
         if name in ours:
             ms = ours[name][0] / 1e6
             rows.append((label, fmt_time(ours[name][0]), fmt_time(peer[key] * 1e6),
@@ -261,21 +255,26 @@ def main():
     # A service-test item's statistics of 1,000,000 points, beside numpy and scipy on the
     # same values (bench/scrstatistics_peer.py); the peer's 2-D side is linregress, np.cov,
     # the deviations and the extremes, as the first fit gives them.
-    scrstat = os.path.join(bench, "bench_scrstatistics")
-    if os.access(scrstat, os.X_OK):
-        ours = benchmark_times(scrstat, args.cpus, args.repetitions)
-        peer = run_json(["/usr/bin/python3", os.path.join(HERE, "scrstatistics_peer.py"), "10"],
-                        args.cpus)
-        for name, key, label in (("BM_Scr1DStatistics/iterations:10", "1d_ms",
-                                  "1-D statistics of 1,000,000 points / numpy"),
-                                 ("BM_Scr2DFirstFit/iterations:10", "2d_ms",
-                                  "2-D first fit of 1,000,000 points / scipy")):
-            if name in ours:
-                ms = ours[name][0] / 1e6
-                results.append((label, fmt_time(ours[name][0]), fmt_time(peer[key] * 1e6),
-                                ms / peer[key], None, "<="))
+    results += peer_rows(
+        os.path.join(bench, "bench_scrstatistics"),
+        ["/usr/bin/python3", os.path.join(HERE, "scrstatistics_peer.py"), "10"],
+        (("BM_Scr1DStatistics/iterations:10", "1d_ms",
+          "1-D statistics of 1,000,000 points / numpy"),
+         ("BM_Scr2DFirstFit/iterations:10", "2d_ms",
+          "2-D first fit of 1,000,000 points / scipy")),
+        args.cpus, args.repetitions)
 
-    results += interactive_rows(bench, args.cpus, args.repetitions)
+    # One regeneration of each interactive report page on 999 cycles (the trend page with
+    # 25 overlay files) beside matplotlib's Agg drawing of the same graphs from the same
+    # arrays (bench/interactive_peer.py).
+    results += peer_rows(
+        os.path.join(bench, "bench_interactive"),
+        [sys.executable, os.path.join(HERE, "interactive_peer.py"), "5"],
+        (("BM_TrendPageRegeneration/iterations:5", "trend_ms",
+          "trend page regenerated, 999 cycles, 25 overlays / matplotlib Agg"),
+         ("BM_FoamPageRegeneration/iterations:5", "foam_ms",
+          "foam page regenerated, 999 cycles / matplotlib Agg")),
+        args.cpus, args.repetitions)
 
     if args.idle:
         # Pinned as the rest: the system and its floor share the same cores, and the
