@@ -1,5 +1,7 @@
 #include "winemf.h"
 
+#include "emfwriting.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -612,11 +614,7 @@ constexpr std::int32_t s_iBrushHandle = 2;
 constexpr std::int32_t s_iFontHandle = 3;
 constexpr std::int32_t s_iHandles = 4;
 
-void AppendU32(std::string& s, std::uint32_t u)
-{
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
-}
+using NEmfWriting::PutU32;
 
 void PutUtf16(std::string& s, std::wstring const& sText)
 {
@@ -666,46 +664,21 @@ CEmfWriterDC::CEmfWriterDC(IDeviceContext& dc, int iWidth, int iHeight)
 
 void CEmfWriterDC::Record(std::uint32_t uType, std::vector<std::int32_t> const& values)
 {
-    AppendU32(m_records, uType);
-    AppendU32(m_records, static_cast<std::uint32_t>(8 + 4 * values.size()));
+    PutU32(m_records, uType);
+    PutU32(m_records, static_cast<std::uint32_t>(8 + 4 * values.size()));
     for (std::int32_t i : values)
-        AppendU32(m_records, static_cast<std::uint32_t>(i));
+        PutU32(m_records, static_cast<std::uint32_t>(i));
     ++m_uRecords;
 }
 
 std::string CEmfWriterDC::Finish(std::wstring const& sDescription) const
 {
-    std::int32_t const iFrameWidth = m_iWidth * 2540 / 96;
-    std::int32_t const iFrameHeight = m_iHeight * 2540 / 96;
-    std::string out;
-    AppendU32(out, eHeader);
-    AppendU32(out, 0); // its size, below
-    for (std::int32_t i :
-         {0, 0, m_iWidth - 1, m_iHeight - 1, 0, 0, iFrameWidth - 1, iFrameHeight - 1})
-        AppendU32(out, static_cast<std::uint32_t>(i));
-    AppendU32(out, s_uEmfSignature);
-    AppendU32(out, 0x10000);
-    AppendU32(out, 0); // the file's size, below
-    AppendU32(out, m_uRecords + 2);
-    AppendU32(out, static_cast<std::uint32_t>(s_iHandles)); // with the reserved field's 0
-    std::wstring const sText = sDescription + std::wstring(2, L'\0');
-    AppendU32(out, static_cast<std::uint32_t>(sText.size()));
-    AppendU32(out, 88);
-    AppendU32(out, 0); // no palette
     // The reference device: a screen of 96 dots per inch.
-    for (std::uint32_t u : {1920u, 1440u, 508u, 381u})
-        AppendU32(out, u);
-    PutUtf16(out, sText);
-    auto const setU32 = [&out](std::size_t n, std::size_t u)
-    {
-        for (std::size_t i = 0; i < 4; ++i)
-            out[n + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-    };
-    setU32(4, out.size());
+    std::string out =
+        NEmfWriting::Header(m_iWidth, m_iHeight, m_iWidth * 2540 / 96, m_iHeight * 2540 / 96,
+                            m_uRecords + 2, s_iHandles, {1920, 1440, 508, 381}, sDescription);
     out += m_records;
-    for (std::uint32_t u : {std::uint32_t{eEof}, 20u, 0u, 16u, 20u})
-        AppendU32(out, u);
-    setU32(48, out.size());
+    NEmfWriting::End(out);
     return out;
 }
 
@@ -983,7 +956,7 @@ void CEmfWriterDC::WriteText(SPoint pt, std::wstring const& sLine)
     for (std::size_t i = 1; i <= sLine.size(); ++i)
     {
         int const iAfter = m_dc.TextWidth(sLine.substr(0, i));
-        AppendU32(m_records, static_cast<std::uint32_t>(iAfter - iBefore));
+        PutU32(m_records, static_cast<std::uint32_t>(iAfter - iBefore));
         iBefore = iAfter;
     }
     std::size_t const nSize = m_records.size() - nAt;

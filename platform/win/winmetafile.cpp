@@ -4,7 +4,10 @@
 // what no bitmap covers is transparent. EncodeEnhancedMetafile writes a picture in the same form.
 #include "winpicture.h"
 
+#include "emfwriting.h"
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -145,41 +148,35 @@ bool DecodeEnhancedMetafile(std::string_view bytes, SPicture& picture)
     return true;
 }
 
-namespace
+namespace NEmfWriting
 {
 void PutU32(std::string& s, std::uint32_t u)
 {
     for (int i = 0; i < 4; ++i)
         s.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
-void PutI32(std::string& s, std::int32_t i)
-{
-    PutU32(s, static_cast<std::uint32_t>(i));
-}
+
 void SetU32(std::string& s, std::size_t n, std::uint32_t u)
 {
-    for (int i = 0; i < 4; ++i)
-        s[n + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+    for (std::size_t i = 0; i < 4; ++i)
+        s[n + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
-} // namespace
 
-std::string EncodeEnhancedMetafile(SPicture const& picture, int iFrameWidth, int iFrameHeight,
-                                   std::wstring const& sDescription)
+std::string Header(std::int32_t w, std::int32_t h, std::int32_t iFrameWidth,
+                   std::int32_t iFrameHeight, std::uint32_t uRecords, std::uint32_t uHandles,
+                   std::array<std::int32_t, 4> const& device, std::wstring const& sDescription)
 {
-    std::int32_t const w = std::max(1, picture.m_iWidth);
-    std::int32_t const h = std::max(1, picture.m_iHeight);
+    // Bounds in pixels and the frame, both inclusive.
     std::string out;
-    // The header: bounds in pixels (inclusive), the frame in hundredths of a millimetre, and
-    // the reference device as the frame gives it.
     PutU32(out, s_uHeader);
     PutU32(out, 0); // its size, below
     for (std::int32_t i : {0, 0, w - 1, h - 1, 0, 0, iFrameWidth - 1, iFrameHeight - 1})
-        PutI32(out, i);
+        PutU32(out, static_cast<std::uint32_t>(i));
     PutU32(out, s_uSignature);
     PutU32(out, 0x10000);
-    PutU32(out, 0); // the file's size, below
-    PutU32(out, 3); // header, bitmap, end
-    PutU32(out, 1); // handles (the table's reserved first entry); reserved
+    PutU32(out, 0); // the file's size, End sets it
+    PutU32(out, uRecords);
+    PutU32(out, uHandles); // with the reserved field's 0
     std::u16string sText;
     for (wchar_t c : sDescription)
         sText.push_back(static_cast<char16_t>(c));
@@ -187,8 +184,8 @@ std::string EncodeEnhancedMetafile(SPicture const& picture, int iFrameWidth, int
     PutU32(out, static_cast<std::uint32_t>(sText.size()));
     PutU32(out, static_cast<std::uint32_t>(s_nHeaderSize));
     PutU32(out, 0); // no palette
-    for (std::int32_t i : {w, h, std::max(1, iFrameWidth / 100), std::max(1, iFrameHeight / 100)})
-        PutI32(out, i);
+    for (std::int32_t i : device)
+        PutU32(out, static_cast<std::uint32_t>(i));
     for (char16_t c : sText)
     {
         out.push_back(static_cast<char>(c & 0xFF));
@@ -197,6 +194,36 @@ std::string EncodeEnhancedMetafile(SPicture const& picture, int iFrameWidth, int
     while (out.size() % 4 != 0)
         out.push_back(0);
     SetU32(out, 4, static_cast<std::uint32_t>(out.size()));
+    return out;
+}
+
+void End(std::string& out)
+{
+    for (std::uint32_t u : {s_uEof, 20u, 0u, 16u, 20u})
+        PutU32(out, u);
+    SetU32(out, 48, static_cast<std::uint32_t>(out.size()));
+}
+} // namespace NEmfWriting
+
+namespace
+{
+using NEmfWriting::PutU32;
+
+void PutI32(std::string& s, std::int32_t i)
+{
+    PutU32(s, static_cast<std::uint32_t>(i));
+}
+} // namespace
+
+std::string EncodeEnhancedMetafile(SPicture const& picture, int iFrameWidth, int iFrameHeight,
+                                   std::wstring const& sDescription)
+{
+    std::int32_t const w = std::max(1, picture.m_iWidth);
+    std::int32_t const h = std::max(1, picture.m_iHeight);
+    // The reference device as the frame gives it; three records: header, bitmap, end.
+    std::string out = NEmfWriting::Header(
+        w, h, iFrameWidth, iFrameHeight, 3, 1,
+        {w, h, std::max(1, iFrameWidth / 100), std::max(1, iFrameHeight / 100)}, sDescription);
 
     // The drawing as one bottom-up 32-bit bitmap.
     std::uint32_t const uBits = static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(h) * 4;
@@ -230,11 +257,6 @@ std::string EncodeEnhancedMetafile(SPicture const& picture, int iFrameWidth, int
             PutU32(out, u);
         }
 
-    PutU32(out, s_uEof);
-    PutU32(out, 20);
-    PutU32(out, 0);
-    PutU32(out, 16);
-    PutU32(out, 20);
-    SetU32(out, 48, static_cast<std::uint32_t>(out.size()));
+    NEmfWriting::End(out);
     return out;
 }
