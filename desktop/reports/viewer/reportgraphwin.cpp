@@ -418,30 +418,25 @@ bool CReportGraphWin::PrepareMenu(CMenu& popup) const
 
 void CReportGraphWin::ShowContextMenu(SPoint pt)
 {
-    CWnd* pWnd = GetSafeWnd();
-    if (!IsSelectable() || !pWnd || m_bBand)
+    if (m_bBand)
         return;
-    CMenu menu;
-    if (!menu.LoadMenu(pWnd->GetModel(), eMenuId) || menu.GetItemCount() == 0)
-        return;
-    CMenu* pPopup = menu.GetSubMenu(0);
-    if (!pPopup || !PrepareMenu(*pPopup))
-        return;
-    int iPosition = 0;
-    for (CGraphMenuContext* p : m_vpMenuContexts)
-        iPosition += p->AddMenuItems(*pPopup, iPosition);
-    SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
-    unsigned int const uCommand =
-        pWnd->GetModel().TrackPopupMenu(pWnd->GetHandle(), *pPopup, ptScreen);
-    if (uCommand != 0 &&
-        (pPopup->GetMenuState(uCommand) & (CMenu::eGrayed | CMenu::eDisabled)) == 0)
+    auto const prepare = [this](CMenu& popup)
     {
+        if (!PrepareMenu(popup))
+            return false;
+        int iPosition = 0;
         for (CGraphMenuContext* p : m_vpMenuContexts)
-            if (p->OnMenuCommand(uCommand))
-                return;
-        if (CWnd* p = GetSafeWnd())
-            p->SendMessage(eWmCommand, uCommand);
-    }
+            iPosition += p->AddMenuItems(popup, iPosition);
+        return true;
+    };
+    unsigned int const uCommand = TrackItemMenu(eMenuId, pt, prepare);
+    if (uCommand == 0)
+        return;
+    for (CGraphMenuContext* p : m_vpMenuContexts)
+        if (p->OnMenuCommand(uCommand))
+            return;
+    if (CWnd* p = GetSafeWnd())
+        p->SendMessage(eWmCommand, uCommand);
 }
 
 void CReportGraphWin::OnCurveMenuCommand(unsigned int uId)

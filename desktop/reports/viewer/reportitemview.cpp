@@ -1,6 +1,7 @@
 #include "reportitemview.h"
 
 #include "reporttypewin.h"
+#include "winmenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -785,4 +786,25 @@ void CReportDataItemViewBase::CopyToClipboard()
     std::wostringstream os;
     CopyAsText(os);
     pWnd->GetModel().SetClipboardText(os.str());
+}
+
+unsigned int CReportDataItemViewBase::TrackItemMenu(unsigned int uMenuId, SPoint pt,
+                                                    std::function<bool(CMenu&)> const& fnPrepare)
+{
+    CWnd* pWnd = GetSafeWnd();
+    if (!IsSelectable() || !pWnd)
+        return 0;
+    CMenu menu;
+    if (!menu.LoadMenu(pWnd->GetModel(), uMenuId) || menu.GetItemCount() == 0)
+        return 0;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (!pPopup || (fnPrepare && !fnPrepare(*pPopup)))
+        return 0;
+    SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
+    unsigned int const uCommand =
+        pWnd->GetModel().TrackPopupMenu(pWnd->GetHandle(), *pPopup, ptScreen);
+    if (uCommand == 0 ||
+        (pPopup->GetMenuState(uCommand) & (CMenu::eGrayed | CMenu::eDisabled)) != 0)
+        return 0;
+    return uCommand;
 }

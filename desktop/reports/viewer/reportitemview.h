@@ -16,10 +16,12 @@
 #include "winsubclass.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <vector>
 
+class CMenu;
 class CReportDataItemViewBase;
 class CReportTypeWin;
 
@@ -113,6 +115,10 @@ public:
     virtual void CopyAsText(std::wostream& os) = 0;
     // The text form on the system's clipboard.
     void CopyToClipboard();
+    // Menu resource uMenuId's first popup at the client point, once fnPrepare (when given)
+    // has made it ready and agreed; the command chosen if it is enabled, else 0.
+    unsigned int TrackItemMenu(unsigned int uMenuId, SPoint pt,
+                               std::function<bool(CMenu&)> const& fnPrepare = {});
     virtual void ExportCells(std::wostream& /*os*/) {}
     // What the window shows, painted onto a context of its client size.
     virtual void Paint(IDeviceContext& dc) = 0;

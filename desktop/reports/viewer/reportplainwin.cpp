@@ -621,19 +621,7 @@ TLResult CReportHeaderWin::WindowProc(CWnd& wnd, SMessage const& msg, CNextHook 
 
 void CReportHeaderWin::ShowContextMenu(SPoint pt)
 {
-    CWnd* pWnd = GetSafeWnd();
-    if (!IsSelectable() || !pWnd)
-        return;
-    CMenu menu;
-    if (!menu.LoadMenu(pWnd->GetModel(), eMenuId) || menu.GetItemCount() == 0)
-        return;
-    CMenu* pPopup = menu.GetSubMenu(0);
-    if (!pPopup)
-        return;
-    SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
-    unsigned int const uCommand =
-        pWnd->GetModel().TrackPopupMenu(pWnd->GetHandle(), *pPopup, ptScreen);
-    if (uCommand != 0)
+    if (unsigned int const uCommand = TrackItemMenu(eMenuId, pt))
         if (CWnd* p = GetSafeWnd())
             p->SendMessage(eWmCommand, uCommand);
 }

@@ -1055,20 +1055,8 @@ bool CReportTableWin::PrepareMenu(CMenu& popup) const
 
 void CReportTableWin::ShowContextMenu(SPoint pt)
 {
-    CWnd* pWnd = GetSafeWnd();
-    if (!IsSelectable() || !pWnd)
-        return;
-    CMenu menu;
-    if (!menu.LoadMenu(pWnd->GetModel(), eMenuId) || menu.GetItemCount() == 0)
-        return;
-    CMenu* pPopup = menu.GetSubMenu(0);
-    if (!pPopup || !PrepareMenu(*pPopup))
-        return;
-    SPoint const ptScreen = pWnd->GetModel().ClientToScreen(pWnd->GetHandle(), pt);
-    TWndHandle const hWnd = pWnd->GetHandle();
-    unsigned int const uCommand = pWnd->GetModel().TrackPopupMenu(hWnd, *pPopup, ptScreen);
-    if (uCommand != 0 &&
-        (pPopup->GetMenuState(uCommand) & (CMenu::eGrayed | CMenu::eDisabled)) == 0)
+    if (unsigned int const uCommand =
+            TrackItemMenu(eMenuId, pt, [this](CMenu& popup) { return PrepareMenu(popup); }))
         if (CWnd* p = GetSafeWnd())
             p->SendMessage(eWmCommand, uCommand);
 }
