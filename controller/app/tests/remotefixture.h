@@ -106,9 +106,12 @@ protected:
     }
 
     // Datagram, connection and link reset, tried again until the console process serves.
+    // A busy controller takes the datagram and the connection late: each try waits twice as
+    // long as the one before, or a controller slower than the first wait is never linked.
     void Link()
     {
-        auto const tEnd = std::chrono::steady_clock::now() + 30s;
+        auto const tEnd = std::chrono::steady_clock::now() + 60s;
+        std::chrono::milliseconds upWait = 2s;
         while (std::chrono::steady_clock::now() < tEnd)
         {
             m_Loop = NLinkPeer::CLinkLoop();
@@ -120,8 +123,9 @@ protected:
                 if (m_pPeer->Connect())
                 {
                     m_pPeer->Reset();
-                    if (PumpUntil([&] { return m_pPeer->IsUp(); }, 2s))
+                    if (PumpUntil([&] { return m_pPeer->IsUp(); }, upWait))
                         return;
+                    upWait *= 2;
                 }
             }
             std::this_thread::sleep_for(200ms);
