@@ -290,7 +290,18 @@ protected:
         EXPECT_TRUE(m_x.WaitForNoWindow(save->sName, 10s, true)) << Diagnostics();
         m_x.Key({"alt+c"}); // the form's Close
 
-        m_x.Key({"alt+1", "a", "Return"});
+        // The unit's menu is opened until it shows: a key that comes while the form is still
+        // closing is lost on a busy machine.
+        ASSERT_TRUE(CXSession::Wait(
+            [&]
+            {
+                if (!OpenMenu("alt+1"))
+                    return false;
+                m_x.Key({"a", "Return"});
+                return m_x.WaitForNoWindow(ms_szPopup, 5s, true);
+            },
+            30s))
+            << Diagnostics();
         std::optional<SWindow> const browse =
             ClickUntil(m_main, ms_ptBrowse, Shown(StringText(ms_iChooseSamplesTitle)));
         ASSERT_TRUE(browse) << Diagnostics();
