@@ -11,8 +11,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,12 @@
 namespace
 {
 void NoSleep(std::uint64_t) {}
+
+volatile std::sig_atomic_t g_fEnd = 0;
+void End(int)
+{
+    g_fEnd = 1;
+}
 
 int Link()
 {
@@ -33,8 +41,13 @@ int Link()
     std::fflush(stdout);
     NLinkPeer::CLinkLoop loop;
     loop.Add(rig.m_pServer.get());
+    // The parent's end comes as a signal, as its SIGTERM does: a pass of the console's loop
+    // makes no call of its own, and neither does this one. The run folder goes with the rig.
     pid_t const parent = ::getppid();
-    while (::getppid() == parent)
+    std::signal(SIGTERM, End);
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+        return 1;
+    while (!g_fEnd)
     {
         loop.Step(200);
         CTimeOneShot::Tick();
