@@ -169,8 +169,13 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
                         sValue += sHex.substr(2 * (uiByte + std::size_t(k)), 2);
                     return std::stoul(sValue, nullptr, 16);
                 };
-                unsigned long const nPoints = u(1, 2);
-                if (u(3, 2) == 1)
+                // A listing taken while the program writes may hold fewer points than counted.
+                if (sHex.size() < 10)
+                    continue;
+                unsigned long const nValues = u(3, 2);
+                unsigned long const nPoints =
+                    std::min<unsigned long>(u(1, 2), (sHex.size() / 2 - 5) / (4 * (nValues + 1)));
+                if (nValues == 1)
                     data.nStored += int(nPoints);
                 else
                 {
