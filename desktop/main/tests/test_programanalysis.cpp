@@ -107,12 +107,17 @@ TEST_F(AnalysisOnTheController, UnitTwosAnalysisWindowOpensAndHoldsTheUnit)
 // Browse, Next (501) runs its script on the module; in its half hour's wait the header's
 // suspend (501), resume (502) and skip (500) each ask and act; the operator's prompt shows
 // its text. 4175 is killed there and started again: the module ran on, the run is taken up,
-// the prompt shows again and OK goes on; once the run has ended Close (503) lets the unit go.
+// the prompt shows again and OK goes on into the recording. There the link drops (4175 held
+// past the controller's idle time) and comes back: the points flow on, a whole record block
+// more. Killed again, the run taken up asks from the cursors of its last saved step, behind
+// what the document holds. Once the run has ended Close (503) lets the unit go.
 // The module had the fill valve opened and closed in that order, and the document ends as
-// run with the run's log and its three stored points, each once.
+// run with the run's log and its three stored points, each once, as are the recorded ones.
 TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughItsPrompt)
 {
     ASSERT_NO_FATAL_FAILURE(StartSimulator(1));
+    // The controller closes a link that has been silent for its shortest idle time.
+    WriteText(Run("pc.settings"), Replaced(ReadText(Run("pc.settings")), "net.idle_timeout", "10"));
     ASSERT_NO_FATAL_FAILURE(StartController());
     fs::path const dir = Run("desktop");
     fs::create_directories(dir / "Hardware");
@@ -129,6 +134,58 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
         python.Start({VTR_PYTHON_EXE, VTR_SCRDOCUMENT_REF_PY, "--run-file", document.string()},
                      Run("python.out")));
     ASSERT_EQ(python.WaitForEnd(60s), std::optional<int>(0)) << ReadText(Run("python.out"));
+    // The document's data blocks (2000 on) as its reference script lists them, each its
+    // version byte, its count of points, their count of values and the points (a u32 time
+    // stamp, the values as f32): "Store" has one value, "Continuous" two. Empty when the
+    // script cannot read it.
+    struct SData
+    {
+        int nStored = 0;
+        std::vector<std::vector<unsigned long>> aaulRecorded;
+        std::size_t Recorded() const
+        {
+            std::size_t n = 0;
+            for (auto const& a : aaulRecorded)
+                n += a.size();
+            return n;
+        }
+    };
+    auto const readData = [&](std::string const& sListingName)
+    {
+        SData data;
+        CProgram read;
+        if (!read.Start({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", document.string(), "3000"},
+                        Run(sListingName)) ||
+            read.WaitForEnd(60s) != std::optional<int>(0))
+            return data;
+        for (std::string const& s : Lines(ReadText(Run(sListingName))))
+            if (s.rfind("segment 2", 0) == 0 && s.size() > 13 && s[12] == ' ')
+            {
+                std::string const sHex = s.substr(s.rfind(' ') + 1);
+                auto const u = [&](std::size_t uiByte, int nBytes)
+                {
+                    std::string sValue;
+                    for (int k = nBytes - 1; k >= 0; --k)
+                        sValue += sHex.substr(2 * (uiByte + std::size_t(k)), 2);
+                    return std::stoul(sValue, nullptr, 16);
+                };
+                // A listing taken while the program writes may hold fewer points than counted.
+                if (sHex.size() < 10)
+                    continue;
+                unsigned long const nValues = u(3, 2);
+                unsigned long const nPoints =
+                    std::min<unsigned long>(u(1, 2), (sHex.size() / 2 - 5) / (4 * (nValues + 1)));
+                if (nValues == 1)
+                    data.nStored += int(nPoints);
+                else
+                {
+                    data.aaulRecorded.emplace_back();
+                    for (unsigned long k = 0; k < nPoints; ++k)
+                        data.aaulRecorded.back().push_back(u(5 + k * 12, 4));
+                }
+            }
+        return data;
+    };
     std::size_t const uiLogBefore = ReadText(Run("module.log")).size();
     // Each start opens the service test's window as the unit menu does, unless a run taken
     // up opens it: then the command would come once the wizard has let go of the unit.
@@ -176,6 +233,22 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
         },
         90s))
         << ReadText(Run("second.out")) << ReadText(dir / "messages.txt") << Logs();
+    // The link dropped while "Continuous" records: 4175 held past the idle time, the
+    // controller closes the connection. Let go on, it links again and the document takes new
+    // points, at least a full record block of two values (84 points) more: past the cursors
+    // its wizard saved at the last step.
+    ::kill(second.Pid(), SIGSTOP);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ReadText(Run("controller.log")).find("nothing received for 10 s") !=
+                   std::string::npos;
+        },
+        60s))
+        << Logs();
+    std::size_t const nHeld = readData("held.txt").Recorded();
+    ::kill(second.Pid(), SIGCONT);
+    ASSERT_TRUE(WaitFor([&] { return readData("flowing.txt").Recorded() >= nHeld + 84; }, 90s))
+        << nHeld << ReadText(Run("second.out")) << Logs();
     std::string const sSecond = ReadText(Run("second.out"));
     ::kill(second.Pid(), SIGKILL);
     ASSERT_TRUE(second.WaitForEnd(20s));
@@ -227,36 +300,16 @@ TEST_F(AnalysisOnTheController, UnitOnesServiceTestRunsAChosenDocumentThroughIts
     ASSERT_NE(iOpen, std::string::npos) << sLog;
     EXPECT_NE(sLog.find(" rx 0STV0;", iOpen), std::string::npos) << sLog;
 
-    CProgram read;
-    read.Start({VTR_PYTHON_EXE, VTR_CONTAINER_REF_PY, "--read", document.string(), "3000"},
-               Run("listing.txt"));
-    ASSERT_EQ(read.WaitForEnd(60s), std::optional<int>(0));
+    SData const data = readData("listing.txt");
     std::string const sListing = ReadText(Run("listing.txt"));
     // Ended as run (attribute 3 "1") with the run's log (705).
     EXPECT_NE(sListing.find("attribute 3 31\n"), std::string::npos) << sListing << sOut;
     EXPECT_NE(sListing.find("segment 705 "), std::string::npos) << sListing;
-    // The data blocks (2000 on), each its version byte, its count of points, their count of
-    // values and the points (a u32 time stamp, the values as f32): "Store" (one value) holds
-    // its three points, "Continuous" (two) its points across both kills, each once.
-    int nStored = 0;
-    int nRecorded = 0;
-    for (std::string const& s : Lines(sListing))
-        if (s.rfind("segment 2", 0) == 0 && s.size() > 13 && s[12] == ' ')
-        {
-            std::string const sHex = s.substr(s.rfind(' ') + 1);
-            auto const u = [&](std::size_t uiByte, int nBytes)
-            {
-                std::string sValue;
-                for (int k = nBytes - 1; k >= 0; --k)
-                    sValue += sHex.substr(2 * (uiByte + std::size_t(k)), 2);
-                return std::stoul(sValue, nullptr, 16);
-            };
-            unsigned long const nPoints = u(1, 2);
-            unsigned long const nValues = u(3, 2);
-            (nValues == 1 ? nStored : nRecorded) += int(nPoints);
-            for (unsigned long k = 1; nValues == 2 && k < nPoints; ++k)
-                ASSERT_LT(u(5 + (k - 1) * 12, 4), u(5 + k * 12, 4)) << k << sListing;
-        }
-    EXPECT_EQ(nStored, 3) << sListing;
-    EXPECT_GT(nRecorded, 2) << sListing;
+    // "Store" holds its three points, "Continuous" its points across both kills and the
+    // link's drop, each once: their time stamps rise.
+    EXPECT_EQ(data.nStored, 3) << sListing;
+    EXPECT_GE(data.Recorded(), nHeld + 84) << sListing;
+    for (auto const& aul : data.aaulRecorded)
+        for (std::size_t k = 1; k < aul.size(); ++k)
+            ASSERT_LT(aul[k - 1], aul[k]) << k << sListing;
 }

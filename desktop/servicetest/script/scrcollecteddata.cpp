@@ -504,6 +504,11 @@ void CScrCollectedData::MergeBlock(CScrRecBlock const& block)
         CMsgBox().Log(CStr((FormatFromStringId(eTextDroppedBlock) % t % v).str()));
         return;
     }
+    // A block behind the expected one was taken whole, or is gone from the module: a run
+    // taken up after a restart asks from the cursors its wizard last saved, which may lag.
+    if (table.GetPointCount() != 0 &&
+        static_cast<std::uint16_t>(block.GetBlockNumber() - m_auiBlock[t]) >= 0x8000u)
+        return;
     if (table.GetPointCount() == 0)
     {
         m_auiValues[t] = v;

@@ -99,14 +99,19 @@ TEST_F(CCollectedDataTest, MergesEachBlockOnlyBeyondWhatItTookAlready)
         std::uint16_t m_uiValues, m_uiNumber, nPoints;
         bool m_fFull;
         std::uint32_t m_nExpected;
+        bool m_fTold;
     } const aSteps[] = {
-        {"first sight", 2, 0, 5, false, 5},
-        {"grown", 2, 0, 8, false, 8},
-        {"again", 2, 0, 8, true, 8},
-        {"next block from 0", 2, 1, 3, false, 11},
-        {"another number restarts", 2, 4, 2, false, 13},
-        {"more values than a point", 253, 4, 3, false, 13},
-        {"other values", 3, 4, 3, false, 13},
+        {"first sight", 2, 0, 5, false, 5, true},
+        {"grown", 2, 0, 8, false, 8, true},
+        {"again", 2, 0, 8, true, 8, true},
+        {"next block from 0", 2, 1, 3, false, 11, true},
+        {"another number restarts", 2, 4, 2, false, 13, true},
+        // Asked again from a cursor that lags, as after a restart: stored once already.
+        {"an earlier block", 2, 0, 8, true, 13, false},
+        {"the block before", 2, 3, 5, false, 13, false},
+        {"the expected block goes on", 2, 4, 3, false, 14, true},
+        {"more values than a point", 253, 4, 3, false, 14, false},
+        {"other values", 3, 4, 3, false, 14, false},
     };
     int n = 0;
     for (SStep const& s : aSteps)
@@ -114,18 +119,19 @@ TEST_F(CCollectedDataTest, MergesEachBlockOnlyBeyondWhatItTookAlready)
         SCOPED_TRACE(s.m_pszWhat);
         data.MergeBlock(*Block(2, s.m_uiValues, s.m_uiNumber, s.nPoints, s.m_fFull));
         EXPECT_EQ(table.GetPointCount(), s.m_nExpected);
-        n += s.m_uiValues <= 252 && s.m_uiValues == 2;
+        n += s.m_fTold;
         EXPECT_EQ(counter.m_nTable, n);
         EXPECT_EQ(counter.m_nData, n);
     }
-    // Block 1 was taken from point 0, and block 4 from point 0 too.
+    // Block 1 was taken from point 0, and block 4 from point 0 too, then on from point 2.
     EXPECT_EQ(table.GetRecord(8).GetTime().m_ulMs, 0u);
     EXPECT_EQ(table.GetRecord(11).GetTime().m_ulMs, 0u);
     EXPECT_EQ(table.GetRecord(12).Get(1), 2.5f);
-    EXPECT_FALSE(table.GetRecord(13).IsValid());
-    EXPECT_EQ(table.GetRecord(13).Get(0), 0.0f);
+    EXPECT_EQ(table.GetRecord(13).GetTime().m_ulMs, 200u);
+    EXPECT_FALSE(table.GetRecord(14).IsValid());
+    EXPECT_EQ(table.GetRecord(14).Get(0), 0.0f);
     EXPECT_EQ(table.FindRecordAtOrAfter(150), 2u);
-    EXPECT_EQ(table.FindRecordAtOrAfter(100000), 13u);
+    EXPECT_EQ(table.FindRecordAtOrAfter(100000), 14u);
     EXPECT_EQ(&data.GetTable(200), &data.GetTable(0));
     data.MergeBlock(*Block(128, 1, 0, 1));
     EXPECT_EQ(data.GetTable(0).GetPointCount(), 0u);
