@@ -163,6 +163,7 @@ struct SOptions
     std::string m_sUnitWindowClose;
     std::vector<int> m_aUnitCommands;
     bool m_fCommandChosen = false;
+    bool m_fKeysSettled = false; // the keys were all pressed by the last check
     std::string m_sOpenReport;
     std::string m_sMenuWalk;
     std::string m_sClipboardReport;
@@ -446,11 +447,18 @@ void ReportUnitsWhenStarted(CQtWindowSystem& system, SOptions options)
             return;
         }
         // A chosen command's dialog is waited for: it disables the main window while it runs.
-        if (options.m_fCommandChosen &&
-            ((pFrame->GetSafeWnd() && !pFrame->GetSafeWnd()->IsEnabled()) || g_nKeysLeft != 0))
+        // The last key's own input (a click's) may be queued behind this check: the report
+        // waits one more round, which comes after it.
+        if (options.m_fCommandChosen)
         {
-            ReportUnitsWhenStarted(system, options);
-            return;
+            bool const fSettled =
+                (!pFrame->GetSafeWnd() || pFrame->GetSafeWnd()->IsEnabled()) && g_nKeysLeft == 0;
+            if (!fSettled || !options.m_fKeysSettled)
+            {
+                options.m_fKeysSettled = fSettled;
+                ReportUnitsWhenStarted(system, options);
+                return;
+            }
         }
         CInstrumentSystemBase* pFirst = pManager->GetUnit(0);
         if (!options.m_sUnitWindowClose.empty())

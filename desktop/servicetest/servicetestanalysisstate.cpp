@@ -121,11 +121,15 @@ bool CServiceTestAnalysisState::Enter()
     }
     LogRunText(eTextStarted);
     SetScriptOnChannel();
+    // Started before its view is set up: set up first, the view showed the buttons of an
+    // ended run for a moment, Close among them, which does nothing while a run starts.
+    CWizzardState::Start();
     UpdateButtons();
     BindPromptPanel();
     if (!CScrAnlMon::Enter())
     {
         ClearScriptOnChannel();
+        EnableRunningButtons(false);
         ReleaseAndRaise(eEventBack);
         return false;
     }
@@ -136,12 +140,12 @@ bool CServiceTestAnalysisState::Enter()
     return true;
 }
 
-void CServiceTestAnalysisState::EnableRunningButtons()
+void CServiceTestAnalysisState::EnableRunningButtons(bool fRunning)
 {
-    EnableButton(0, false);
-    EnableButton(1, false);
-    EnableButton(3, false);
-    EnableButton(2, true);
+    EnableButton(0, !fRunning);
+    EnableButton(1, !fRunning);
+    EnableButton(3, !fRunning);
+    EnableButton(2, fRunning);
 }
 
 void CServiceTestAnalysisState::BindPromptPanel()

@@ -116,8 +116,9 @@ public:
 
 private:
     void BindPromptPanel();
-    // While the module runs: Cancel only, neither Close nor Repeat nor Back.
-    void EnableRunningButtons();
+    // While the module runs: Cancel only, neither Close nor Repeat nor Back; the opposite
+    // otherwise.
+    void EnableRunningButtons(bool fRunning = true);
     void SetCommands(bool fResume, bool fSkip, bool fSuspend);
     void LogRunText(unsigned int uiText);
     void ReopenSamples();

@@ -300,6 +300,59 @@ TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
 
 namespace
 {
+// A wizard whose view makes its content again on every refresh, as the frame's view does,
+// and that counts each offer of Repeat, Back or Close while its run state is there.
+class CViewedWizard : public CServiceTestWizard
+{
+public:
+    using CServiceTestWizard::CServiceTestWizard;
+    void UpdateButtons() override
+    {
+        CServiceTestWizard::UpdateButtons();
+        SetupButtons(m_nStateId);
+    }
+    void EnableButton(int iButton, bool fEnable) override
+    {
+        if (fEnable && iButton != 2 && IsRunState())
+            ++m_iOffered;
+        CServiceTestWizard::EnableButton(iButton, fEnable);
+    }
+    int m_iOffered = 0;
+};
+} // namespace
+
+// A run that starts offers Cancel at once: the buttons of an ended run, set up with its view
+// before the run counts as started, would take a Close that came meanwhile and do nothing.
+TEST_F(CServiceTestWizardRunTest, AStartingRunNeverOffersCloseRepeatOrBack)
+{
+    CFileSpec const document = Path(L"run.ZEZ");
+    {
+        CScrSample doc(0, &m_Manager, document, 4, false);
+        auto pWait = std::make_unique<CScrAnlWaitStep>();
+        pWait->m_uiType = CScrAnlWaitStep::eOperator;
+        doc.GetConditions().GetScript().InsertStep(std::move(pWait), 0);
+        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
+        ASSERT_EQ(doc.Save(document), 1);
+    }
+    auto pChannel = std::make_shared<CScrCommTransport>(&m_Link, ciWizardChannel - 4);
+    auto pUnit = std::make_shared<CTestUnit>(Path(L"SN42.sst"));
+    CViewedWizard wizard(0, pChannel.get(), nullptr, pUnit, true);
+    wizard.Start();
+    wizard.GetSamples()->AssignSample(0, document, 4, false);
+    auto* pSelect = dynamic_cast<CServiceTestSelectSamplesState*>(wizard.GetState());
+    ASSERT_NE(pSelect, nullptr);
+    ASSERT_TRUE(pSelect->Next());
+    ASSERT_TRUE(wizard.IsRunState());
+    EXPECT_EQ(wizard.m_iOffered, 0);
+    for (int iButton : {0, 1, 3})
+        EXPECT_FALSE(wizard.IsButtonActive(iButton)) << iButton;
+    EXPECT_TRUE(wizard.IsButtonActive(2));
+    EXPECT_EQ(Sent(CScrCommTransportBase::eRunProgram), 1u);
+    wizard.GetSamples()->ReleaseAll();
+}
+
+namespace
+{
 class CRunViewFrame : public CVXViewFrame
 {
 public:
