@@ -229,6 +229,17 @@ protected:
         return n;
     }
 
+    // A document whose program waits for the operator: its run stays running.
+    void WriteWaitingDocument(CFileSpec const& document)
+    {
+        CScrSample doc(0, &m_Manager, document, 4, false);
+        auto pWait = std::make_unique<CScrAnlWaitStep>();
+        pWait->m_uiType = CScrAnlWaitStep::eOperator;
+        doc.GetConditions().GetScript().InsertStep(std::move(pWait), 0);
+        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
+        ASSERT_EQ(doc.Save(document), 1);
+    }
+
     CFakeClock m_Clock;
     CSimMedium m_Medium;
     CCommDataLink m_Link;
@@ -248,14 +259,7 @@ protected:
 TEST_F(CServiceTestWizardRunTest, ARestartTakesTheRunUpFromTheUnitsStateFile)
 {
     CFileSpec const document = Path(L"run.ZEZ");
-    {
-        CScrSample doc(0, &m_Manager, document, 4, false);
-        auto pWait = std::make_unique<CScrAnlWaitStep>();
-        pWait->m_uiType = CScrAnlWaitStep::eOperator;
-        doc.GetConditions().GetScript().InsertStep(std::move(pWait), 0);
-        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
-        ASSERT_EQ(doc.Save(document), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteWaitingDocument(document));
     CFileSpec const hardware = Path(L"SN42.sst");
     {
         auto pChannel = std::make_shared<CScrCommTransport>(&m_Link, ciWizardChannel - 4);
@@ -326,14 +330,7 @@ public:
 TEST_F(CServiceTestWizardRunTest, AStartingRunNeverOffersCloseRepeatOrBack)
 {
     CFileSpec const document = Path(L"run.ZEZ");
-    {
-        CScrSample doc(0, &m_Manager, document, 4, false);
-        auto pWait = std::make_unique<CScrAnlWaitStep>();
-        pWait->m_uiType = CScrAnlWaitStep::eOperator;
-        doc.GetConditions().GetScript().InsertStep(std::move(pWait), 0);
-        doc.SetStatus(CSampleBase::eStatusNotAnalysed);
-        ASSERT_EQ(doc.Save(document), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteWaitingDocument(document));
     auto pChannel = std::make_shared<CScrCommTransport>(&m_Link, ciWizardChannel - 4);
     auto pUnit = std::make_shared<CTestUnit>(Path(L"SN42.sst"));
     CViewedWizard wizard(0, pChannel.get(), nullptr, pUnit, true);
