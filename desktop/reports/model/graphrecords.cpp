@@ -4,7 +4,7 @@
 #include "reportstream.h"
 #include "xlssheetwriter.h"
 
-#include <pugixml.hpp>
+#include "xmlstream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -618,8 +618,7 @@ void PutValue(CXlsSheetWriter& sheet, int iRow, int iCol, CDataSetColumn const& 
 }
 } // namespace
 
-void CRSGraphCurveData::WriteXml(pugi::xml_node& node, CStr const& sXTitle,
-                                 CStr const& sYTitle) const
+void CRSGraphCurveData::WriteXml(CXmlStream& xml, CStr const& sXTitle, CStr const& sYTitle) const
 {
     for (CRSGraphCurveData const* p = this; p; p = p->m_pLinked.get())
     {
@@ -627,18 +626,18 @@ void CRSGraphCurveData::WriteXml(pugi::xml_node& node, CStr const& sXTitle,
         CDataSetColumn const* pY = p->m_aSlots[1].m_pColumn;
         if (!pX || !pY)
             return;
-        pugi::xml_node curve = node.append_child("curve");
-        curve.append_child("title").text().set(ToXmlText(p->m_sName).c_str());
-        pugi::xml_node xs = curve.append_child("curvedata");
-        xs.append_attribute("axistitle").set_value(ToXmlText(sXTitle).c_str());
-        pugi::xml_node ys = curve.append_child("curvedata");
-        ys.append_attribute("axistitle").set_value(ToXmlText(sYTitle).c_str());
+        xml.Open("curve");
+        xml.Element("title", p->m_sName);
         std::size_t const uiPoints = p->GetPointCount();
-        for (std::size_t ui = 0; ui < uiPoints; ++ui)
+        for (auto const& [pColumn, pTitle] : {std::pair{pX, &sXTitle}, std::pair{pY, &sYTitle}})
         {
-            xs.append_child("number").text().set(XmlValue(*pX, ui).c_str());
-            ys.append_child("number").text().set(XmlValue(*pY, ui).c_str());
+            xml.Open("curvedata");
+            xml.Attribute("axistitle", *pTitle);
+            for (std::size_t ui = 0; ui < uiPoints; ++ui)
+                xml.Element("number", std::string_view(XmlValue(*pColumn, ui)));
+            xml.Close();
         }
+        xml.Close();
     }
 }
 

@@ -33,10 +33,7 @@
 #include <span>
 #include <vector>
 
-namespace pugi
-{
-class xml_node;
-}
+class CXmlStream;
 
 class CNumPolyCurve;
 class CRSGraphCurveData;
@@ -233,7 +230,7 @@ public:
     // Any version 1 to 6, the chain and the overlay with it.
     bool Read(std::istream& is);
     // A curve element per curve of the chain, when the x and the y column are bound.
-    void WriteXml(pugi::xml_node& node, CStr const& sXTitle, CStr const& sYTitle) const;
+    void WriteXml(CXmlStream& xml, CStr const& sXTitle, CStr const& sYTitle) const;
     // The chain's blocks side by side: name, axis titles, x and y values.
     virtual void ExportToSheet(CXlsSheetWriter& sheet, CStr const& sXTitle, CStr const& sYTitle,
                                int iRow, int iCol, int& iRows, int& iCols) const;

@@ -2,7 +2,7 @@
 #include "reportmodel.h"
 #include "reportstream.h"
 
-#include <pugixml.hpp>
+#include "xmlstream.h"
 
 #include <sstream>
 
@@ -74,12 +74,13 @@ bool CReportTypeData::ReadBinary(std::istream& is)
     return bOk;
 }
 
-void CReportTypeData::WriteXml(pugi::xml_node& parent) const
+void CReportTypeData::WriteXml(CXmlStream& xml) const
 {
-    pugi::xml_node node = parent.append_child("reporttype");
-    node.append_attribute("name").set_value(ToXmlText(m_sCaption).c_str());
+    xml.Open("reporttype");
+    xml.Attribute("name", m_sCaption);
     for (SItemEntry const& e : m_lstItems)
-        e.m_pItem->WriteXml(node);
+        e.m_pItem->WriteXml(xml);
+    xml.Close();
 }
 
 bool CReportModel::WriteReportFile(std::ostream& os) const
@@ -172,10 +173,11 @@ bool CReportModel::ReadReportFile(std::istream& is)
     return true;
 }
 
-void CReportModel::WriteXml(pugi::xml_document& doc) const
+void CReportModel::WriteXml(CXmlStream& xml) const
 {
-    pugi::xml_node node = doc.append_child("reportmodel");
-    node.append_child("title").text().set(ToXmlText(m_sTitle).c_str());
+    xml.Open("reportmodel");
+    xml.Element("title", m_sTitle);
     for (STypeEntry const& e : m_lstReportTypes)
-        e.m_pType->WriteXml(node);
+        e.m_pType->WriteXml(xml);
+    xml.Close();
 }

@@ -3,7 +3,7 @@
 #include "numpolynomial.h"
 #include "reportstream.h"
 
-#include <pugixml.hpp>
+#include "xmlstream.h"
 
 #include <algorithm>
 
@@ -237,15 +237,16 @@ bool CReportGraphData::ReadBody(std::istream& is, std::uint16_t uwVersion)
     return m_Legend.Read(is);
 }
 
-void CReportGraphData::WriteXml(pugi::xml_node& parent) const
+void CReportGraphData::WriteXml(CXmlStream& xml) const
 {
-    pugi::xml_node node = parent.append_child("graph");
-    node.append_child("title").text().set(ToXmlText(GetTitleItem()->GetText()).c_str());
-    node.append_child("subtitle").text().set(ToXmlText(GetSubtitleItem()->GetText()).c_str());
+    xml.Open("graph");
+    xml.Element("title", GetTitleItem()->GetText());
+    xml.Element("subtitle", GetSubtitleItem()->GetText());
     for (auto const& pCurve : m_lstCurves)
     {
         CRSGraphAxisData const* pX = FindAxis(pCurve->GetSlot(0).m_nAxisId);
         CRSGraphAxisData const* pY = FindAxis(pCurve->GetSlot(1).m_nAxisId);
-        pCurve->WriteXml(node, pX ? pX->m_sTitle : CStr(), pY ? pY->m_sTitle : CStr());
+        pCurve->WriteXml(xml, pX ? pX->m_sTitle : CStr(), pY ? pY->m_sTitle : CStr());
     }
+    xml.Close();
 }

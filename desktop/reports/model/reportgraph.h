@@ -88,7 +88,7 @@ public:
     virtual bool ReadBody(std::istream& is, std::uint16_t uwVersion);
     void PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
                       int& iCols) const override;
-    void WriteXml(pugi::xml_node& parent) const override;
+    void WriteXml(CXmlStream& xml) const override;
 
     std::uint8_t m_byOption = 0; // stored, read by nothing
     std::uint32_t m_crFrame = 0;

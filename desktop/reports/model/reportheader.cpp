@@ -2,7 +2,7 @@
 
 #include "reportstream.h"
 
-#include <pugixml.hpp>
+#include "xmlstream.h"
 
 #include <cmath>
 
@@ -313,9 +313,10 @@ bool CReportHeaderData::ReadBinary(std::istream& is)
     return true;
 }
 
-void CReportHeaderData::WriteXml(pugi::xml_node& parent) const
+void CReportHeaderData::WriteXml(CXmlStream& xml) const
 {
-    pugi::xml_node node = parent.append_child("header");
+    xml.Open("header");
     for (SChild const& child : m_lstItems)
-        child.m_pItem->WriteXml(node);
+        child.m_pItem->WriteXml(xml);
+    xml.Close();
 }

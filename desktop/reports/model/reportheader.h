@@ -89,7 +89,7 @@ public:
     bool ReadBinary(std::istream& is) override;
     void PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
                       int& iCols) const override;
-    void WriteXml(pugi::xml_node& parent) const override;
+    void WriteXml(CXmlStream& xml) const override;
 
     std::vector<SChild> const& GetChildren() const { return m_lstItems; }
     CDataSetColumnMap& GetColumns() { return m_lstColumns; }

@@ -4,7 +4,7 @@
 #include "reportstream.h"
 #include "utf8.h"
 
-#include <pugixml.hpp>
+#include "xmlstream.h"
 
 #include <filesystem>
 #include <fstream>
@@ -153,12 +153,13 @@ bool CReportImageData::ReadBinary(std::istream& is)
     return true;
 }
 
-void CReportImageData::WriteXml(pugi::xml_node& parent) const
+void CReportImageData::WriteXml(CXmlStream& xml) const
 {
     static char const* const s_apszTypes[] = {nullptr, "bitmapdata", "bitmapfile", "metafile"};
-    pugi::xml_node node = parent.append_child("image");
+    xml.Open("image");
     if (m_eImageType > eNone && m_eImageType <= eMetafile)
-        node.append_attribute("type").set_value(s_apszTypes[m_eImageType]);
+        xml.Attribute("type", std::string_view(s_apszTypes[m_eImageType]));
     if (!m_sPath.IsEmpty())
-        node.text().set(ToXmlText(m_sPath).c_str());
+        xml.Text(m_sPath);
+    xml.Close();
 }

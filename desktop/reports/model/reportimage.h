@@ -55,7 +55,7 @@ public:
 
     void WriteBinary(std::ostream& os) const override;
     bool ReadBinary(std::istream& is) override;
-    void WriteXml(pugi::xml_node& parent) const override;
+    void WriteXml(CXmlStream& xml) const override;
     virtual void ImageHook(int, int) {}
 
     EImageType m_eImageType = eNone;

@@ -10,7 +10,7 @@
 #include "utf8.h"
 #include "winrichedit.h"
 
-#include <pugixml.hpp>
+#include "xmlstream.h"
 
 #include <cmath>
 #include <cstring>
@@ -386,7 +386,7 @@ void CReportDataItemBase::PutIntoSheet(CXlsSheetWriter& /*sheet*/, int /*iRow*/,
     iCols = 0;
 }
 
-void CReportDataItemBase::WriteXml(pugi::xml_node& /*parent*/) const {}
+void CReportDataItemBase::WriteXml(CXmlStream& /*xml*/) const {}
 
 void CReportDataItemBase::ResetLinks()
 {
@@ -542,9 +542,9 @@ bool CReportTextData::ReadBinary(std::istream& is)
            ReadU32(is, m_bPlainText) && ReadText(is, m_sText) && SRptFont::ReadRptFont(is, m_Font);
 }
 
-void CReportTextData::WriteXml(pugi::xml_node& parent) const
+void CReportTextData::WriteXml(CXmlStream& xml) const
 {
-    parent.append_child("text").text().set(ToXmlText(m_sText).c_str());
+    xml.Element("text", m_sText);
 }
 
 std::string ToXmlText(CStr const& s)

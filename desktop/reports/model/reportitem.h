@@ -39,10 +39,7 @@
 #include <iosfwd>
 #include <memory>
 
-namespace pugi
-{
-class xml_node;
-}
+class CXmlStream;
 class CXlsSheetWriter;
 
 class CNamedObject
@@ -222,7 +219,7 @@ public:
     virtual void PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
                               int& iCols) const;
     // Base: writes nothing.
-    virtual void WriteXml(pugi::xml_node& parent) const;
+    virtual void WriteXml(CXmlStream& xml) const;
     // False when the body was damaged or cut short.
     virtual bool ReadBinary(std::istream& is) = 0;
     // Ties the item's data to the model's columns after reading (tables, graphs); base:
@@ -293,7 +290,7 @@ public:
     bool ReadBinary(std::istream& is) override;
     void PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
                       int& iCols) const override;
-    void WriteXml(pugi::xml_node& parent) const override;
+    void WriteXml(CXmlStream& xml) const override;
 
     std::uint8_t m_byStyle = 0;
     std::uint32_t m_bPlainText = 1;

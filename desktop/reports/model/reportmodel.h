@@ -23,10 +23,6 @@
 #include <list>
 #include <memory>
 
-namespace pugi
-{
-class xml_document;
-}
 class CReportTableData;
 class CXlsSheetWriter;
 
@@ -70,7 +66,7 @@ public:
     void WriteBinary(std::ostream& os) const;
     // False when the body was damaged, cut short or held an item of unknown kind.
     bool ReadBinary(std::istream& is);
-    void WriteXml(pugi::xml_node& parent) const;
+    void WriteXml(CXmlStream& xml) const;
 
     CStr m_sCaption;
     TItems m_lstItems;
@@ -124,7 +120,7 @@ public:
     bool ReadReportFile(std::istream& is);
     bool WriteReportFile(std::ostream& os) const;
     bool ReadColumnChunk(std::istream& is);
-    void WriteXml(pugi::xml_document& doc) const;
+    void WriteXml(CXmlStream& xml) const;
 
     TReportTypes m_lstReportTypes;
     CDataSetColumnMap m_mapColumns;

@@ -2,7 +2,7 @@
 
 #include "reportstream.h"
 
-#include <pugixml.hpp>
+#include "xmlstream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -419,19 +419,19 @@ bool CReportTableData::ReadBinary(std::istream& is)
     return bOk;
 }
 
-void CReportTableData::WriteXml(pugi::xml_node& parent) const
+void CReportTableData::WriteXml(CXmlStream& xml) const
 {
     if (IsParameterTable())
-        WriteParameterXml(parent);
+        WriteParameterXml(xml);
     else
-        WriteTableXml(parent);
+        WriteTableXml(xml);
 }
 
-void CReportTableData::WriteParameterXml(pugi::xml_node& parent) const
+void CReportTableData::WriteParameterXml(CXmlStream& xml) const
 {
-    pugi::xml_node node = parent.append_child("option_table");
+    xml.Open("option_table");
     if (m_byDisplay & eShowTitle)
-        node.append_child("title").text().set(ToXmlText(m_sTitle).c_str());
+        xml.Element("title", m_sTitle);
     CDataSetColumn const* const pLabels = m_lstColumns.front().m_pInfo->m_pColumn;
     CDataSetColumn const* const pValues = m_lstColumns.back().m_pInfo->m_pColumn;
     std::size_t const uiRows = std::min(pLabels->m_vStrings.size(), pValues->m_vStrings.size());
@@ -443,17 +443,19 @@ void CReportTableData::WriteParameterXml(pugi::xml_node& parent) const
             sLabel = sLabel.Left(sLabel.GetLength() - 1);
         CStr sValue = pValues->m_vStrings[ui];
         sValue.Trim();
-        pugi::xml_node row = node.append_child("parameter");
-        row.append_attribute("name").set_value(ToXmlText(sLabel).c_str());
-        row.text().set(ToXmlText(sValue).c_str());
+        xml.Open("parameter");
+        xml.Attribute("name", sLabel);
+        xml.Text(sValue);
+        xml.Close();
     }
+    xml.Close();
 }
 
-void CReportTableData::WriteTableXml(pugi::xml_node& parent) const
+void CReportTableData::WriteTableXml(CXmlStream& xml) const
 {
-    pugi::xml_node node = parent.append_child("table");
+    xml.Open("table");
     if (m_byDisplay & eShowTitle)
-        node.append_child("title").text().set(ToXmlText(m_sTitle).c_str());
+        xml.Element("title", m_sTitle);
     int nPosition = 0;
     for (SColumnEntry const& e : m_lstColumns)
     {
@@ -461,31 +463,36 @@ void CReportTableData::WriteTableXml(pugi::xml_node& parent) const
         int const n = nPosition++;
         if (!info.IsShown())
             continue;
-        pugi::xml_node col = node.append_child("tablecolumn");
-        col.append_attribute("column").set_value(n);
+        xml.Open("tablecolumn");
+        xml.Attribute("column", n);
         if (m_byDisplay & eShowHeadings)
         {
             CStr sHeading = info.m_sHeading;
             sHeading.ReplaceRepeatedly(wchar_t(8), L' ');
-            col.append_child("title").text().set(ToXmlText(sHeading).c_str());
+            xml.Element("title", sHeading);
         }
-        CDataSetColumn const* const pColumn = info.m_pColumn;
-        if (!pColumn)
-            continue;
-        if (pColumn->GetKind() == CDataSetColumn::eStrings)
+        if (CDataSetColumn const* const pColumn = info.m_pColumn)
         {
-            for (CStr const& s : pColumn->m_vStrings)
-                col.append_child("string").text().set(ToXmlText(s).c_str());
-        }
-        else if (pColumn->GetKind() == CDataSetColumn::eNumbers)
-        {
-            for (double const d : pColumn->m_vNumbers)
+            if (pColumn->GetKind() == CDataSetColumn::eStrings)
             {
-                if (std::isnan(d))
-                    col.append_child("string");
-                else
-                    col.append_child("number").text().set(StreamNumber(d).c_str());
+                for (CStr const& s : pColumn->m_vStrings)
+                    xml.Element("string", s);
+            }
+            else if (pColumn->GetKind() == CDataSetColumn::eNumbers)
+            {
+                for (double const d : pColumn->m_vNumbers)
+                {
+                    if (std::isnan(d))
+                    {
+                        xml.Open("string");
+                        xml.Close();
+                    }
+                    else
+                        xml.Element("number", std::string_view(StreamNumber(d)));
+                }
             }
         }
+        xml.Close();
     }
+    xml.Close();
 }

@@ -135,10 +135,10 @@ public:
     bool ReadBinary(std::istream& is) override;
     void PutIntoSheet(CXlsSheetWriter& sheet, int iRow, int iCol, int& iRows,
                       int& iCols) const override;
-    void WriteXml(pugi::xml_node& parent) const override;
+    void WriteXml(CXmlStream& xml) const override;
     void BindToColumns(CDataSetColumnMap* pColumns) override { RebindColumns(pColumns); }
-    virtual void WriteParameterXml(pugi::xml_node& parent) const;
-    virtual void WriteTableXml(pugi::xml_node& parent) const;
+    virtual void WriteParameterXml(CXmlStream& xml) const;
+    virtual void WriteTableXml(CXmlStream& xml) const;
     virtual void TableHook(int, int) {}
 
     SRptFont m_CellFont;

@@ -2,8 +2,7 @@
 
 #include "reportitem.h"
 #include "reportmodel.h"
-
-#include <pugixml.hpp>
+#include "reportxmlfile.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -40,10 +39,8 @@ bool VtrReportFileTrial(std::uint8_t const* pData, std::size_t uiSize)
         std::istringstream is(second);
         third.ReadReportFile(is);
     }
-    pugi::xml_document doc;
-    model.WriteXml(doc);
     std::ostringstream xml;
-    doc.save(xml, "\t", pugi::format_write_bom);
+    SaveReportXml(model, xml);
     // Whatever a damaged file left in the model is a sound model: once its own file has been
     // read (which rebinds what the damage left unbound, such as a table column naming another
     // column than the one its id binds), that file reads back to the same content.

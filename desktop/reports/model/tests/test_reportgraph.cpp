@@ -2,13 +2,12 @@
 // curves, binding curves to columns by id, axes against the grid interface, the stored
 // body with its titles and legend (and the records it cannot store yet), and its XML.
 #include "itembytes.h"
+#include "itemxml.h"
 #include "reportgraph.h"
 
 #include "numpolynomial.h"
 
 #include <gtest/gtest.h>
-
-#include <pugixml.hpp>
 
 #include <cmath>
 #include <sstream>
@@ -396,14 +395,9 @@ TEST(ReportGraph, XmlHasTheTitlesAndEachCurveAgainstItsAxesTitles)
     pCurve->LinkCurve(std::move(pLinked));
     graph.AddCurve(CStr(L"lost"), columns.FindColumn(0), 7, columns.FindColumn(0), 8, nullptr, 0);
 
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("r");
-    graph.WriteXml(root);
-    std::ostringstream os;
-    doc.save(os, "", pugi::format_raw);
     EXPECT_EQ(
-        os.str(),
-        "<?xml version=\"1.0\"?><r><graph><title>Title</title><subtitle>Sub</subtitle>"
+        ItemXml(graph),
+        "<r><graph><title>Title</title><subtitle>Sub</subtitle>"
         "<curve><title>first</title>"
         "<curvedata axistitle=\"Pressure\"><number>0.1</number><number>1.23457e+06</number>"
         "</curvedata><curvedata axistitle=\"Volume\"><number>2.5</number><number>-1</number>"
@@ -420,8 +414,7 @@ TEST(ReportGraph, XmlHasTheTitlesAndEachCurveAgainstItsAxesTitles)
     // Without a y column a curve writes nothing, nor do the curves linked to it.
     pCurve->SetColumn(1, nullptr, 2);
     pugi::xml_document none;
-    pugi::xml_node r = none.append_child("r");
-    graph.WriteXml(r);
+    pugi::xml_node r = ItemTree(graph, none);
     EXPECT_EQ(r.child("graph").child("curve").child("title").text().as_string(),
               std::string("lost"));
 }

@@ -2,13 +2,12 @@
 // resizing with its children, and its stored body in every version it reads, damaged
 // ones included.
 #include "itembytes.h"
+#include "itemxml.h"
 #include "reportgraph.h"
 #include "reportheader.h"
 #include "reportmodel.h"
 
 #include <gtest/gtest.h>
-
-#include <pugixml.hpp>
 
 #include <cmath>
 #include <sstream>
@@ -390,9 +389,7 @@ TEST(ReportHeader, XmlHoldsTheEightChildrenInListOrder)
     CReportHeaderData header;
     header.AddParameter(CStr(L"a:"), CStr(L"1"));
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("r");
-    header.WriteXml(root);
-    pugi::xml_node node = root.child("header");
+    pugi::xml_node node = ItemTree(header, doc).child("header");
     ASSERT_TRUE(node);
     std::vector<std::string> names;
     for (pugi::xml_node child : node.children())

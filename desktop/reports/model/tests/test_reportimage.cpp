@@ -3,14 +3,13 @@
 // types, its shared bitmaps and its stored body, old and damaged ones included.
 #include "bitmapcache.h"
 #include "itembytes.h"
+#include "itemxml.h"
 #include "reportimage.h"
 #include "utf8.h"
 
 #include "../../../document/tests/tempdir.h"
 
 #include <gtest/gtest.h>
-
-#include <pugixml.hpp>
 
 #include <sys/stat.h>
 
@@ -347,9 +346,7 @@ TEST(ReportImage, XmlNamesTheTypeAndThePath)
         image.m_eImageType = c.m_eType;
         image.m_sPath = c.m_pszPath;
         pugi::xml_document doc;
-        pugi::xml_node root = doc.append_child("r");
-        image.WriteXml(root);
-        pugi::xml_node node = root.child("image");
+        pugi::xml_node node = ItemTree(image, doc).child("image");
         ASSERT_TRUE(node);
         pugi::xml_attribute type = node.attribute("type");
         EXPECT_EQ(bool(type), c.m_pszType != nullptr);

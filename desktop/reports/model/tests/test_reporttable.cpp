@@ -1,10 +1,9 @@
 // Table items: number formats against C printf (reportnumber_ref.py), columns, parameter
 // tables, and the bodies read back, old versions included.
+#include "itemxml.h"
 #include "reportmodel.h"
 #include "reportnumber_ref.inc"
 #include "reporttable.h"
-
-#include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
@@ -156,16 +155,10 @@ TEST(ReportTable, XmlOfTablesAndParameterRows)
     CReportTableData table;
     table.AddColumn(0, L"P\bQ", &numbers);
 
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("r");
-    params.WriteXml(root);
-    table.WriteXml(root);
-    std::ostringstream os;
-    doc.save(os, "", pugi::format_raw);
-    EXPECT_EQ(os.str(),
-              "<?xml version=\"1.0\"?><r><option_table><title>Sample</title>"
+    EXPECT_EQ(ItemXml(params) + ItemXml(table),
+              "<r><option_table><title>Sample</title>"
               "<parameter name=\"Mass\">1.5 g</parameter><parameter name=\"Name\">A B</parameter>"
-              "</option_table><table><title></title>"
+              "</option_table></r><r><table><title></title>"
               "<tablecolumn column=\"0\"><title>P Q</title><number>0.1</number>"
-              "<number>1.23457e+06</number><string/></tablecolumn></table></r>");
+              "<number>1.23457e+06</number><string /></tablecolumn></table></r>");
 }

@@ -7,6 +7,7 @@
 #include "reportxmlfile.h"
 #include "runtofile.h"
 #include "tempdir.h"
+#include "xmlstream.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
+#include <sstream>
 
 namespace
 {
@@ -59,8 +61,11 @@ std::string TreeDifference(pugi::xml_node got, pugi::xml_node want, std::string 
 
 void ExpectTree(CReportModel const& model, char const* pszWant, char const* pszName)
 {
+    std::ostringstream os;
+    ASSERT_TRUE(SaveReportXml(model, os)) << pszName;
+    std::string const s = os.str();
     pugi::xml_document got;
-    model.WriteXml(got);
+    ASSERT_TRUE(got.load_buffer(s.data(), s.size())) << pszName;
     pugi::xml_document want;
     ASSERT_TRUE(want.load_string(pszWant)) << pszName;
     EXPECT_EQ(TreeDifference(got.document_element(), want.document_element(), ""), "") << pszName;
@@ -225,4 +230,54 @@ TEST(ReportXml, ReadCaptionNamesTheReportType)
     EXPECT_EQ(model.GetReportTypes().front().m_pType->m_sCaption, CStr(L"Tab caption"));
     ExpectTree(model, kXmlCaptionModel, "caption");
     EXPECT_EQ(WrittenBytes(model), RefBytes(kRefCaptionedType));
+}
+
+// Files written before keep their bytes: every character of a text and of an attribute,
+// empty and nested elements, as the tree library this form was first written with lays
+// them out, its line feeds made CR LF.
+TEST(ReportXml, TheStreamWritesWhatTheTreeLibraryWrote)
+{
+    std::string sEveryAscii;
+    for (int c = 1; c < 128; ++c)
+        sEveryAscii += static_cast<char>(c);
+    for (std::string const& sText :
+         {std::string(), sEveryAscii, std::string("a\r\nb\n"), std::string("]]> & <b>"),
+          std::string("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), std::string("  x  ")})
+    {
+        pugi::xml_document doc;
+        pugi::xml_node r = doc.append_child("r");
+        r.append_child("t").text().set(sText.c_str());
+        r.append_child("u").append_attribute("v").set_value(sText.c_str());
+        pugi::xml_node w = r.append_child("w");
+        w.append_attribute("n").set_value(-12);
+        w.append_attribute("x").set_value(sText.c_str());
+        w.text().set(sText.c_str());
+        r.append_child("e");
+        r.append_child("d").append_child("e").append_child("f");
+        std::ostringstream tree;
+        doc.save(tree, "\t", pugi::format_write_bom, pugi::encoding_utf8);
+        std::string sWant;
+        for (char const c : tree.str())
+            sWant += c == '\n' ? std::string("\r\n") : std::string(1, c);
+
+        std::ostringstream os;
+        CXmlStream xml(os);
+        xml.Open("r");
+        xml.Element("t", std::string_view(sText));
+        xml.Open("u");
+        xml.Attribute("v", std::string_view(sText));
+        xml.Close();
+        xml.Open("w");
+        xml.Attribute("n", -12);
+        xml.Attribute("x", std::string_view(sText));
+        xml.Text(std::string_view(sText));
+        xml.Close();
+        xml.Open("e");
+        xml.Close();
+        xml.Open("d");
+        xml.Open("e");
+        xml.Open("f");
+        ASSERT_TRUE(xml.Finish());
+        EXPECT_EQ(os.str(), sWant) << sText;
+    }
 }

@@ -1,0 +1,198 @@
+#include "xmlstream.h"
+
+#include "reportitem.h"
+
+#include <charconv>
+#include <ostream>
+
+namespace
+{
+constexpr std::size_t uiFlushAt = 64 * 1024;
+
+// Control characters as numeric references of two digits, as readers of these files got
+// them from the start.
+void AppendControl(std::string& s, unsigned char c)
+{
+    char const ac[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10),
+                       ';'};
+    s.append(ac, sizeof ac);
+}
+
+// A text ends at its first NUL, as a C string would.
+std::string_view UpToNul(std::string_view s)
+{
+    return s.substr(0, s.find('\0'));
+}
+
+void AppendEscapedText(std::string& out, std::string_view s)
+{
+    std::size_t uiRun = 0;
+    for (std::size_t ui = 0; ui < s.size(); ++ui)
+    {
+        auto const c = static_cast<unsigned char>(s[ui]);
+        if (c >= 0x20 && c != '&' && c != '<' && c != '>')
+            continue;
+        if (c == '\t' || c == '\r')
+            continue;
+        out.append(s.data() + uiRun, ui - uiRun);
+        uiRun = ui + 1;
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\n':
+            out += "\r\n";
+            break;
+        default:
+            AppendControl(out, c);
+        }
+    }
+    out.append(s.data() + uiRun, s.size() - uiRun);
+}
+
+// In an attribute every control character is a reference, line ends too, and '>' stays.
+void AppendEscapedAttribute(std::string& out, std::string_view s)
+{
+    std::size_t uiRun = 0;
+    for (std::size_t ui = 0; ui < s.size(); ++ui)
+    {
+        auto const c = static_cast<unsigned char>(s[ui]);
+        if (c >= 0x20 && c != '&' && c != '<' && c != '"')
+            continue;
+        out.append(s.data() + uiRun, ui - uiRun);
+        uiRun = ui + 1;
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            AppendControl(out, c);
+        }
+    }
+    out.append(s.data() + uiRun, s.size() - uiRun);
+}
+} // namespace
+
+CXmlStream::CXmlStream(std::ostream& os) : m_os(os)
+{
+    m_sBuffer.reserve(uiFlushAt + 4096);
+    m_sBuffer = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n";
+}
+
+void CXmlStream::EndStartTag()
+{
+    if (m_fInStartTag)
+    {
+        m_sBuffer += ">\r\n";
+        m_fInStartTag = false;
+    }
+}
+
+void CXmlStream::Open(char const* pszName)
+{
+    EndStartTag();
+    if (m_sBuffer.size() >= uiFlushAt)
+        Flush();
+    m_sBuffer += '<';
+    m_sBuffer += pszName;
+    m_vOpen.push_back(pszName);
+    m_fInStartTag = true;
+}
+
+void CXmlStream::Attribute(char const* pszName, std::string_view sValue)
+{
+    if (!m_fInStartTag)
+        return;
+    m_sBuffer += ' ';
+    m_sBuffer += pszName;
+    m_sBuffer += "=\"";
+    AppendEscapedAttribute(m_sBuffer, UpToNul(sValue));
+    m_sBuffer += '"';
+}
+
+void CXmlStream::Attribute(char const* pszName, CStr const& sValue)
+{
+    Attribute(pszName, std::string_view(ToXmlText(sValue)));
+}
+
+void CXmlStream::Attribute(char const* pszName, int nValue)
+{
+    char ac[16];
+    auto const r = std::to_chars(ac, ac + sizeof ac, nValue);
+    Attribute(pszName, std::string_view(ac, static_cast<std::size_t>(r.ptr - ac)));
+}
+
+void CXmlStream::Text(std::string_view s)
+{
+    if (!m_fInStartTag)
+        return;
+    m_sBuffer += '>';
+    m_fInStartTag = false;
+    AppendEscapedText(m_sBuffer, UpToNul(s));
+}
+
+void CXmlStream::Text(CStr const& s)
+{
+    Text(std::string_view(ToXmlText(s)));
+}
+
+void CXmlStream::Close()
+{
+    if (m_vOpen.empty())
+        return;
+    if (m_fInStartTag)
+    {
+        m_sBuffer += " />\r\n";
+        m_fInStartTag = false;
+    }
+    else
+    {
+        m_sBuffer += "</";
+        m_sBuffer += m_vOpen.back();
+        m_sBuffer += ">\r\n";
+    }
+    m_vOpen.pop_back();
+}
+
+void CXmlStream::Element(char const* pszName, CStr const& sText)
+{
+    Open(pszName);
+    Text(sText);
+    Close();
+}
+
+void CXmlStream::Element(char const* pszName, std::string_view sText)
+{
+    Open(pszName);
+    Text(sText);
+    Close();
+}
+
+void CXmlStream::Flush()
+{
+    m_os.write(m_sBuffer.data(), static_cast<std::streamsize>(m_sBuffer.size()));
+    m_sBuffer.clear();
+}
+
+bool CXmlStream::Finish()
+{
+    while (!m_vOpen.empty())
+        Close();
+    Flush();
+    m_os.flush();
+    return m_os.good();
+}
