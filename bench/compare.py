@@ -24,6 +24,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+# The peers' numpy, scipy and matplotlib are the system's packages (tools/setup), which
+# another python3 first on the PATH may lack.
+PYTHON = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
 
 # (row, program, measured, reference, what the ratio is, goal, "<=" or ">=")
 # "time": measured time / reference time; "speed": reference time / measured time;
@@ -220,9 +223,18 @@ def main():
         else:
             results.append((row, fmt_rate(r), fmt_rate(r_ref), r / r_ref, goal, sense))
 
+    # A goal of its own rather than a reference: the report of 999 cycles in 1.5 ms.
+    if "bench_collecteddata" not in cache:
+        cache["bench_collecteddata"] = benchmark_times(
+            os.path.join(bench, "bench_collecteddata"), args.cpus, args.repetitions)
+    table = cache["bench_collecteddata"].get("BM_CycleTableBuiltAndWritten/999")
+    if table:
+        results.append(("cycle table of 999 rows built and written, ms", fmt_time(table[0]),
+                        "-", table[0] / 1e6, 1.5, "<="))
+
     filelist = [os.path.join(HERE, "filelist_compare.py"), os.path.join(bench, "bench_filelist"),
                 "3", "--json"]
-    listing = run_json([sys.executable] + filelist, args.cpus)
+    listing = run_json([PYTHON] + filelist, args.cpus)
     for case, label, goal in (("cold", "folder of 10,000, cold cache / Python", 1.0),
                               ("warm", "folder of 10,000, warm cache / Python", 0.6)):
         if case in listing:
@@ -246,7 +258,7 @@ def main():
         if not os.access(binary, os.X_OK):
             continue
         ours = benchmark_times(binary, args.cpus, args.repetitions).get(name)
-        peer = run_json([sys.executable, os.path.join(HERE, script), "5"], args.cpus)
+        peer = run_json([PYTHON, os.path.join(HERE, script), "5"], args.cpus)
         if ours:
             ms = ours[0] / 1e6
             results.append((label, fmt_time(ours[0]), fmt_time(peer["ms"] * 1e6),
@@ -257,7 +269,7 @@ def main():
     # the deviations and the extremes, as the first fit gives them.
     results += peer_rows(
         os.path.join(bench, "bench_scrstatistics"),
-        ["/usr/bin/python3", os.path.join(HERE, "scrstatistics_peer.py"), "10"],
+        [PYTHON, os.path.join(HERE, "scrstatistics_peer.py"), "10"],
         (("BM_Scr1DStatistics/iterations:10", "1d_ms",
           "1-D statistics of 1,000,000 points / numpy"),
          ("BM_Scr2DFirstFit/iterations:10", "2d_ms",
@@ -269,7 +281,7 @@ def main():
     # arrays (bench/interactive_peer.py).
     results += peer_rows(
         os.path.join(bench, "bench_interactive"),
-        [sys.executable, os.path.join(HERE, "interactive_peer.py"), "5"],
+        [PYTHON, os.path.join(HERE, "interactive_peer.py"), "5"],
         (("BM_TrendPageRegeneration/iterations:5", "trend_ms",
           "trend page regenerated, 999 cycles, 25 overlays / matplotlib Agg"),
          ("BM_FoamPageRegeneration/iterations:5", "foam_ms",
@@ -279,10 +291,10 @@ def main():
     if args.idle:
         # Pinned as the rest: the system and its floor share the same cores, and the
         # processes it starts inherit them.
-        idle = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
+        idle = run_json([PYTHON, os.path.join(HERE, "idle_cpu.py"), "--build",
                          os.path.abspath(args.build), "--json"], args.cpus)
         # And with the desktop program connected, on 3 modules.
-        connected = run_json([sys.executable, os.path.join(HERE, "idle_cpu.py"), "--build",
+        connected = run_json([PYTHON, os.path.join(HERE, "idle_cpu.py"), "--build",
                               os.path.abspath(args.build), "--modules", "3", "--desktop",
                               "--json"], args.cpus)
         for n, desktop, data in [(n, False, idle[n]) for n in sorted(idle, key=int)] + [
@@ -309,7 +321,7 @@ def main():
             for n in sizes:
                 if program is None:
                     if n not in listings:
-                        listings[n] = run_json([sys.executable] + filelist + ["--files", str(n)],
+                        listings[n] = run_json([PYTHON] + filelist + ["--files", str(n)],
                                                args.cpus)
                     case = listings[n].get(bench_name)
                     times.append(case["cpp_ms"] * 1e6 if case else None)
