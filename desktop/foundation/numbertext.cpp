@@ -28,9 +28,13 @@ SNumberPunct SNumberPunct::Of(std::locale const& locale)
 
 namespace
 {
-// The integer digits [pBegin, pEnd) into s, the thousands separator between groups counted
+// The longest narrow text laid: the digits of the widest fixed or scientific number asked for.
+constexpr std::size_t uiNarrowMax = 128;
+
+// The integer digits [pBegin, pEnd) from q on, the thousands separator between groups counted
 // from the right; the last group size repeats, and one of 0 or CHAR_MAX ends the grouping.
-void AppendGrouped(std::wstring& s, char const* pBegin, char const* pEnd, SNumberPunct const& punct)
+// Returns the end of what it wrote: at most two wide characters a digit.
+wchar_t* PutGrouped(wchar_t* q, char const* pBegin, char const* pEnd, SNumberPunct const& punct)
 {
     std::string const& g = punct.m_sGrouping;
     // Group sizes from the right, and how many digits lead before the first separator.
@@ -50,13 +54,14 @@ void AppendGrouped(std::wstring& s, char const* pBegin, char const* pEnd, SNumbe
     }
     char const* p = pBegin;
     for (; p != pBegin + nLeft; ++p)
-        s.push_back(static_cast<wchar_t>(*p));
+        *q++ = static_cast<wchar_t>(*p);
     while (nGroups > 0)
     {
-        s.push_back(punct.m_cThousands);
+        *q++ = punct.m_cThousands;
         for (int i = aiGroups[--nGroups]; i > 0; --i)
-            s.push_back(static_cast<wchar_t>(*p++));
+            *q++ = static_cast<wchar_t>(*p++);
     }
+    return q;
 }
 
 bool IsAsciiDigit(char c)
@@ -64,30 +69,34 @@ bool IsAsciiDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Narrow text of the number, the decimal point '.', into s as the stream lays it out.
+// Narrow text of the number, the decimal point '.', into s as the stream lays it out. The
+// wide text is made on the stack and goes into s at once: one allocation at most.
 void Lay(char const* pBegin, char const* pEnd, int iWidth, SNumberPunct const& punct,
          std::wstring& s)
 {
-    std::size_t const uiLength = static_cast<std::size_t>(pEnd - pBegin);
-    s.clear();
-    s.reserve(std::max<std::size_t>(uiLength * 2, static_cast<std::size_t>(std::max(iWidth, 0))));
+    wchar_t aText[2 * uiNarrowMax];
+    wchar_t* q = aText;
     char const* p = pBegin;
     if (*p == '-' || *p == '+')
-        s.push_back(static_cast<wchar_t>(*p++));
+        *q++ = static_cast<wchar_t>(*p++);
     // Only a run of digits is grouped: not "inf" nor "nan".
     char const* pDigits = p;
     while (p != pEnd && IsAsciiDigit(*p))
         ++p;
     if (!punct.m_sGrouping.empty() && p != pDigits)
-        AppendGrouped(s, pDigits, p, punct);
+        q = PutGrouped(q, pDigits, p, punct);
     else
-        for (char const* q = pDigits; q != p; ++q)
-            s.push_back(static_cast<wchar_t>(*q));
+        for (char const* r = pDigits; r != p; ++r)
+            *q++ = static_cast<wchar_t>(*r);
     for (; p != pEnd; ++p)
-        s.push_back(*p == '.' ? punct.m_cDecimal : static_cast<wchar_t>(*p));
+        *q++ = *p == '.' ? punct.m_cDecimal : static_cast<wchar_t>(*p);
     // Blanks on the left up to the width, after the grouping has taken its places.
-    if (iWidth > 0 && s.size() < static_cast<std::size_t>(iWidth))
-        s.insert(0, static_cast<std::size_t>(iWidth) - s.size(), L' ');
+    std::size_t const uiLength = static_cast<std::size_t>(q - aText);
+    std::size_t const uiWidth = static_cast<std::size_t>(std::max(iWidth, 0));
+    std::size_t const uiBlanks = uiWidth > uiLength ? uiWidth - uiLength : 0;
+    s.clear();
+    s.reserve(uiBlanks + uiLength);
+    s.append(uiBlanks, L' ').append(aText, uiLength);
 }
 } // namespace
 
@@ -109,7 +118,7 @@ bool WriteDirect(double d, SFormatSpec const& spec, SNumberPunct const& punct, s
         format = std::chars_format::scientific;
     else
         return false;
-    char sz[128];
+    char sz[uiNarrowMax];
     auto const r = std::to_chars(sz, sz + sizeof sz, d, format, spec.m_iPrecision);
     if (r.ec != std::errc())
         return false;
