@@ -199,6 +199,7 @@ CReportDataItemBase* WriteCycleTable(CCalcDensoraCore const& calculator,
     table.SetColumnHeading(4, WithArgument(eTextTemperatureHeading, degrees.GetUnitLabel()));
     for (int i = 0; i < 5; ++i)
         FlagNumberColumn(table.GetColumnInfo(i));
+    table.ReserveRows(ulCount);
     CCellTexts const texts;
     for (std::uint32_t ul = 0; ul < ulCount; ++ul)
     {
