@@ -1,8 +1,10 @@
 #include "numbertext.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <langinfo.h>
 #include <typeinfo>
 
@@ -91,13 +93,86 @@ void Lay(char const* pBegin, char const* pEnd, int iWidth, SNumberPunct const& p
     for (; p != pEnd; ++p)
         *q++ = *p == '.' ? punct.m_cDecimal : static_cast<wchar_t>(*p);
     // Blanks on the left up to the width, after the grouping has taken its places.
-    std::size_t const uiLength = static_cast<std::size_t>(q - aText);
-    std::size_t const uiWidth = static_cast<std::size_t>(std::max(iWidth, 0));
-    std::size_t const uiBlanks = uiWidth > uiLength ? uiWidth - uiLength : 0;
-    s.clear();
-    s.reserve(uiBlanks + uiLength);
-    s.append(uiBlanks, L' ').append(aText, uiLength);
+    s.assign(aText, q);
+    if (iWidth > 0 && s.size() < static_cast<std::size_t>(iWidth))
+        s.insert(0, static_cast<std::size_t>(iWidth) - s.size(), L' ');
 }
+
+// Fixed notation with at most nine decimals straight from the binary value d = m * 2^e: the
+// integer part is m's upper bits, and the decimals are the rest times 10^p, below 2^83,
+// rounded half to even as std::to_chars and printf round. Null where the integer part would
+// not fit 64 bits, and for infinities and NaN: to_chars writes those.
+constexpr int iFewDecimalsMax = 9;
+
+#ifdef __SIZEOF_INT128__
+char* PutFewDecimals(char* p, double d, int iPrecision)
+{
+    auto const uiBits = std::bit_cast<std::uint64_t>(d);
+    int const iBiased = static_cast<int>((uiBits >> 52) & 0x7FF);
+    std::uint64_t uiMantissa = uiBits & ((std::uint64_t(1) << 52) - 1);
+    if (iBiased == 0x7FF)
+        return nullptr;
+    int iExponent = -1074;
+    if (iBiased != 0)
+    {
+        uiMantissa |= std::uint64_t(1) << 52;
+        iExponent = iBiased - 1075;
+    }
+    if (iExponent > 11)
+        return nullptr;
+    std::uint64_t uiScale = 1;
+    for (int i = 0; i < iPrecision; ++i)
+        uiScale *= 10;
+    std::uint64_t uiInteger = 0;
+    std::uint64_t uiDecimals = 0;
+    if (iExponent >= 0)
+        uiInteger = uiMantissa << iExponent;
+    else
+    {
+        int const iShift = -iExponent;
+        std::uint64_t uiRest = uiMantissa;
+        if (iShift < 64)
+        {
+            uiInteger = uiMantissa >> iShift;
+            uiRest = uiMantissa - (uiInteger << iShift);
+        }
+        // With a longer shift the rest is below half of the last decimal's place: zeros.
+        if (iShift <= 84)
+        {
+            using TWide = unsigned __int128;
+            TWide const uiScaled = TWide(uiRest) * uiScale;
+            uiDecimals = static_cast<std::uint64_t>(uiScaled >> iShift);
+            TWide const uiLeft = uiScaled - (TWide(uiDecimals) << iShift);
+            TWide const uiHalf = TWide(1) << (iShift - 1);
+            bool const fOdd = ((iPrecision > 0 ? uiDecimals : uiInteger) & 1) != 0;
+            if (uiLeft > uiHalf || (uiLeft == uiHalf && fOdd))
+                ++uiDecimals;
+            if (uiDecimals == uiScale)
+            {
+                uiDecimals = 0;
+                ++uiInteger;
+            }
+        }
+    }
+    if (std::signbit(d))
+        *p++ = '-';
+    p = std::to_chars(p, p + 24, uiInteger).ptr;
+    if (iPrecision > 0)
+    {
+        *p = '.';
+        for (int i = iPrecision; i > 0; --i, uiDecimals /= 10)
+            p[i] = static_cast<char>('0' + uiDecimals % 10);
+        p += iPrecision + 1;
+    }
+    return p;
+}
+#else
+// Without 128-bit integers every number goes to to_chars.
+char* PutFewDecimals(char*, double, int)
+{
+    return nullptr;
+}
+#endif
 } // namespace
 
 namespace NNumberText
@@ -119,6 +194,12 @@ bool WriteDirect(double d, SFormatSpec const& spec, SNumberPunct const& punct, s
     else
         return false;
     char sz[uiNarrowMax];
+    if (format == std::chars_format::fixed && spec.m_iPrecision <= iFewDecimalsMax)
+        if (char const* pEnd = PutFewDecimals(sz, d, spec.m_iPrecision))
+        {
+            Lay(sz, pEnd, spec.m_iWidth, punct, s);
+            return true;
+        }
     auto const r = std::to_chars(sz, sz + sizeof sz, d, format, spec.m_iPrecision);
     if (r.ec != std::errc())
         return false;
