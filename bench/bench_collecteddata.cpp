@@ -2,7 +2,7 @@
 // inside an update bracket and the part saved in place into its sample file; beside writing
 // and flushing what the save writes and flushes to a plain file. Files go to a temporary
 // folder of the run. And a report's cycle table of 100, 999 and 10,000 rows built and
-// written as the report's XML text.
+// written as the report's XML text, and built alone.
 #include "calcdensora.h"
 #include "collecteddata4170.h"
 #include "cycletables.h"
@@ -118,31 +118,47 @@ void BM_WriteAndFlushAsTheSave(benchmark::State& state)
 }
 BENCHMARK(BM_WriteAndFlushAsTheSave)->Unit(benchmark::kMicrosecond);
 
+// A table's rows as a run of ulRows cycles leaves them.
+struct SCycleRows
+{
+    explicit SCycleRows(std::uint32_t ulRows)
+        : m_Elapsed(ulRows), m_P1(ulRows), m_P2(ulRows), m_Temperature(ulRows)
+    {
+        for (std::uint32_t ul = 0; ul < ulRows; ++ul)
+        {
+            m_Elapsed[ul] = ul * 60u + 7u;
+            m_P1[ul] = 19.5f + static_cast<float>(ul) * 1e-4f;
+            m_P2[ul] = 8.25f + static_cast<float>(ul) * 1e-5f;
+            m_Temperature[ul] = 22.5f;
+        }
+        StoreReply(m_Data, 1);
+        m_Data.EndUpdate();
+        m_Calculator = m_Data.MakeVolumeCalculator();
+    }
+
+    CReportDataItemBase* Write(CReportModel& model) const
+    {
+        CReportTypeData* pType = model.AddReportType(CStr(L"bench"));
+        return NKyn::WriteCycleTable(m_Calculator, pType, model, true, nullptr, 23228, m_Elapsed,
+                                     m_P1, m_P2, m_Temperature);
+    }
+
+    NKyn::CCollectedData4170 m_Data{nullptr};
+    CCalcDensoraCore m_Calculator;
+    CNumVector<std::uint32_t> m_Elapsed;
+    CNumVector<float> m_P1;
+    CNumVector<float> m_P2;
+    CNumVector<float> m_Temperature;
+};
+
 void BM_CycleTableBuiltAndWritten(benchmark::State& state)
 {
-    std::uint32_t const ulRows = static_cast<std::uint32_t>(state.range(0));
-    NKyn::CCollectedData4170 data(nullptr);
-    StoreReply(data, 1);
-    data.EndUpdate();
-    CCalcDensoraCore const calculator = data.MakeVolumeCalculator();
-    CNumVector<std::uint32_t> elapsed(ulRows);
-    CNumVector<float> p1(ulRows);
-    CNumVector<float> p2(ulRows);
-    CNumVector<float> temperature(ulRows);
-    for (std::uint32_t ul = 0; ul < ulRows; ++ul)
-    {
-        elapsed[ul] = ul * 60u + 7u;
-        p1[ul] = 19.5f + static_cast<float>(ul) * 1e-4f;
-        p2[ul] = 8.25f + static_cast<float>(ul) * 1e-5f;
-        temperature[ul] = 22.5f;
-    }
+    SCycleRows const rows(static_cast<std::uint32_t>(state.range(0)));
     std::size_t uiBytes = 0;
     for (auto _ : state)
     {
         CReportModel model;
-        CReportTypeData* pType = model.AddReportType(CStr(L"bench"));
-        NKyn::WriteCycleTable(calculator, pType, model, true, nullptr, 23228, elapsed, p1, p2,
-                              temperature);
+        rows.Write(model);
         std::ostringstream os;
         benchmark::DoNotOptimize(SaveReportXml(model, os));
         uiBytes = os.str().size();
@@ -154,4 +170,16 @@ BENCHMARK(BM_CycleTableBuiltAndWritten)
     ->Arg(999)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
+
+// The same table built into its report and the report let go, without writing it.
+void BM_CycleTableBuilt(benchmark::State& state)
+{
+    SCycleRows const rows(static_cast<std::uint32_t>(state.range(0)));
+    for (auto _ : state)
+    {
+        CReportModel model;
+        benchmark::DoNotOptimize(rows.Write(model));
+    }
+}
+BENCHMARK(BM_CycleTableBuilt)->Arg(100)->Arg(999)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace

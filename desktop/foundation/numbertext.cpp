@@ -1,8 +1,10 @@
 #include "numbertext.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <langinfo.h>
 #include <typeinfo>
 
@@ -28,9 +30,13 @@ SNumberPunct SNumberPunct::Of(std::locale const& locale)
 
 namespace
 {
-// The integer digits [pBegin, pEnd) into s, the thousands separator between groups counted
+// The longest narrow text laid: the digits of the widest fixed or scientific number asked for.
+constexpr std::size_t uiNarrowMax = 128;
+
+// The integer digits [pBegin, pEnd) from q on, the thousands separator between groups counted
 // from the right; the last group size repeats, and one of 0 or CHAR_MAX ends the grouping.
-void AppendGrouped(std::wstring& s, char const* pBegin, char const* pEnd, SNumberPunct const& punct)
+// Returns the end of what it wrote: at most two wide characters a digit.
+wchar_t* PutGrouped(wchar_t* q, char const* pBegin, char const* pEnd, SNumberPunct const& punct)
 {
     std::string const& g = punct.m_sGrouping;
     // Group sizes from the right, and how many digits lead before the first separator.
@@ -50,13 +56,14 @@ void AppendGrouped(std::wstring& s, char const* pBegin, char const* pEnd, SNumbe
     }
     char const* p = pBegin;
     for (; p != pBegin + nLeft; ++p)
-        s.push_back(static_cast<wchar_t>(*p));
+        *q++ = static_cast<wchar_t>(*p);
     while (nGroups > 0)
     {
-        s.push_back(punct.m_cThousands);
+        *q++ = punct.m_cThousands;
         for (int i = aiGroups[--nGroups]; i > 0; --i)
-            s.push_back(static_cast<wchar_t>(*p++));
+            *q++ = static_cast<wchar_t>(*p++);
     }
+    return q;
 }
 
 bool IsAsciiDigit(char c)
@@ -64,31 +71,108 @@ bool IsAsciiDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Narrow text of the number, the decimal point '.', into s as the stream lays it out.
+// Narrow text of the number, the decimal point '.', into s as the stream lays it out. The
+// wide text is made on the stack and goes into s at once: one allocation at most.
 void Lay(char const* pBegin, char const* pEnd, int iWidth, SNumberPunct const& punct,
          std::wstring& s)
 {
-    std::size_t const uiLength = static_cast<std::size_t>(pEnd - pBegin);
-    s.clear();
-    s.reserve(std::max<std::size_t>(uiLength * 2, static_cast<std::size_t>(std::max(iWidth, 0))));
+    wchar_t aText[2 * uiNarrowMax];
+    wchar_t* q = aText;
     char const* p = pBegin;
     if (*p == '-' || *p == '+')
-        s.push_back(static_cast<wchar_t>(*p++));
+        *q++ = static_cast<wchar_t>(*p++);
     // Only a run of digits is grouped: not "inf" nor "nan".
     char const* pDigits = p;
     while (p != pEnd && IsAsciiDigit(*p))
         ++p;
     if (!punct.m_sGrouping.empty() && p != pDigits)
-        AppendGrouped(s, pDigits, p, punct);
+        q = PutGrouped(q, pDigits, p, punct);
     else
-        for (char const* q = pDigits; q != p; ++q)
-            s.push_back(static_cast<wchar_t>(*q));
+        for (char const* r = pDigits; r != p; ++r)
+            *q++ = static_cast<wchar_t>(*r);
     for (; p != pEnd; ++p)
-        s.push_back(*p == '.' ? punct.m_cDecimal : static_cast<wchar_t>(*p));
+        *q++ = *p == '.' ? punct.m_cDecimal : static_cast<wchar_t>(*p);
     // Blanks on the left up to the width, after the grouping has taken its places.
+    s.assign(aText, q);
     if (iWidth > 0 && s.size() < static_cast<std::size_t>(iWidth))
         s.insert(0, static_cast<std::size_t>(iWidth) - s.size(), L' ');
 }
+
+// Fixed notation with at most nine decimals straight from the binary value d = m * 2^e: the
+// integer part is m's upper bits, and the decimals are the rest times 10^p, below 2^83,
+// rounded half to even as std::to_chars and printf round. Null where the integer part would
+// not fit 64 bits, and for infinities and NaN: to_chars writes those.
+constexpr int iFewDecimalsMax = 9;
+
+#ifdef __SIZEOF_INT128__
+char* PutFewDecimals(char* p, double d, int iPrecision)
+{
+    auto const uiBits = std::bit_cast<std::uint64_t>(d);
+    int const iBiased = static_cast<int>((uiBits >> 52) & 0x7FF);
+    std::uint64_t uiMantissa = uiBits & ((std::uint64_t(1) << 52) - 1);
+    if (iBiased == 0x7FF)
+        return nullptr;
+    int iExponent = -1074;
+    if (iBiased != 0)
+    {
+        uiMantissa |= std::uint64_t(1) << 52;
+        iExponent = iBiased - 1075;
+    }
+    if (iExponent > 11)
+        return nullptr;
+    std::uint64_t uiScale = 1;
+    for (int i = 0; i < iPrecision; ++i)
+        uiScale *= 10;
+    std::uint64_t uiInteger = 0;
+    std::uint64_t uiDecimals = 0;
+    if (iExponent >= 0)
+        uiInteger = uiMantissa << iExponent;
+    else
+    {
+        int const iShift = -iExponent;
+        std::uint64_t uiRest = uiMantissa;
+        if (iShift < 64)
+        {
+            uiInteger = uiMantissa >> iShift;
+            uiRest = uiMantissa - (uiInteger << iShift);
+        }
+        // With a longer shift the rest is below half of the last decimal's place: zeros.
+        if (iShift <= 84)
+        {
+            using TWide = unsigned __int128;
+            TWide const uiScaled = TWide(uiRest) * uiScale;
+            uiDecimals = static_cast<std::uint64_t>(uiScaled >> iShift);
+            TWide const uiLeft = uiScaled - (TWide(uiDecimals) << iShift);
+            TWide const uiHalf = TWide(1) << (iShift - 1);
+            bool const fOdd = ((iPrecision > 0 ? uiDecimals : uiInteger) & 1) != 0;
+            if (uiLeft > uiHalf || (uiLeft == uiHalf && fOdd))
+                ++uiDecimals;
+            if (uiDecimals == uiScale)
+            {
+                uiDecimals = 0;
+                ++uiInteger;
+            }
+        }
+    }
+    if (std::signbit(d))
+        *p++ = '-';
+    p = std::to_chars(p, p + 24, uiInteger).ptr;
+    if (iPrecision > 0)
+    {
+        *p = '.';
+        for (int i = iPrecision; i > 0; --i, uiDecimals /= 10)
+            p[i] = static_cast<char>('0' + uiDecimals % 10);
+        p += iPrecision + 1;
+    }
+    return p;
+}
+#else
+// Without 128-bit integers every number goes to to_chars.
+char* PutFewDecimals(char*, double, int)
+{
+    return nullptr;
+}
+#endif
 } // namespace
 
 namespace NNumberText
@@ -109,7 +193,13 @@ bool WriteDirect(double d, SFormatSpec const& spec, SNumberPunct const& punct, s
         format = std::chars_format::scientific;
     else
         return false;
-    char sz[128];
+    char sz[uiNarrowMax];
+    if (format == std::chars_format::fixed && spec.m_iPrecision <= iFewDecimalsMax)
+        if (char const* pEnd = PutFewDecimals(sz, d, spec.m_iPrecision))
+        {
+            Lay(sz, pEnd, spec.m_iWidth, punct, s);
+            return true;
+        }
     auto const r = std::to_chars(sz, sz + sizeof sz, d, format, spec.m_iPrecision);
     if (r.ec != std::errc())
         return false;

@@ -9,6 +9,10 @@
 #include "samplebase.h"
 #include "seqsegment.h"
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 namespace NKyn
 {
 namespace
@@ -79,14 +83,39 @@ public:
             !NNumberText::WriteDirect(static_cast<long long>(ulSeconds / 60), SFormatSpec{},
                                       m_Punct, s))
             return CStr(MakeFormat(L"%u:%02u") % (ulSeconds / 60) % ulRest);
-        s.push_back(L':');
-        s.push_back(static_cast<wchar_t>(L'0' + ulRest / 10));
-        s.push_back(static_cast<wchar_t>(L'0' + ulRest % 10));
+        wchar_t const aSeconds[] = {L':', static_cast<wchar_t>(L'0' + ulRest / 10),
+                                    static_cast<wchar_t>(L'0' + ulRest % 10)};
+        // Room for the whole text at once, not a regrowth for the seconds.
+        s.reserve(s.size() + std::size(aSeconds));
+        s.append(aSeconds, std::size(aSeconds));
         return CStr(std::move(s));
     }
 
 private:
     SNumberPunct m_Punct;
+};
+
+// A formatter's conversion to its display unit, as TFormatter::ToDisplayUnit converts,
+// with the units chosen looked up once per table instead of once per cell.
+class CDisplayUnit
+{
+public:
+    explicit CDisplayUnit(TFormatter<double> const& formatter)
+    {
+        for (CQuantityKind const* pKind : formatter.GetQuantity().GetKinds())
+            m_aUnits.emplace_back(pKind, pKind->GetUnit());
+    }
+
+    double operator()(double dBase) const
+    {
+        double d = dBase;
+        for (auto const& [pKind, nUnit] : m_aUnits)
+            d = pKind->ToUnit(d, nUnit);
+        return d;
+    }
+
+private:
+    std::vector<std::pair<CQuantityKind const*, std::int16_t>> m_aUnits;
 };
 
 CStr WithArgument(unsigned int uiTextId, CStr const& sArgument)
@@ -179,9 +208,10 @@ CReportDataItemBase* ExportCycleTables(CCollectedData4170 const& data, CReportTy
 CReportDataItemBase* WriteCycleTable(CCalcDensoraCore const& calculator,
                                      CReportTypeData* pReportType, CReportModel& model,
                                      bool fLabels, CReportDataItemBase* pPrevious,
-                                     unsigned int uiTitleId, CNumVector<std::uint32_t> elapsed,
-                                     CNumVector<float> p1, CNumVector<float> p2,
-                                     CNumVector<float> temperature)
+                                     unsigned int uiTitleId,
+                                     CNumVector<std::uint32_t> const& elapsed,
+                                     CNumVector<float> const& p1, CNumVector<float> const& p2,
+                                     CNumVector<float> const& temperature)
 {
     std::uint32_t const ulCount = elapsed.Size();
     if (!pReportType || p1.Size() != ulCount || p2.Size() != ulCount ||
@@ -199,14 +229,18 @@ CReportDataItemBase* WriteCycleTable(CCalcDensoraCore const& calculator,
     table.SetColumnHeading(4, WithArgument(eTextTemperatureHeading, degrees.GetUnitLabel()));
     for (int i = 0; i < 5; ++i)
         FlagNumberColumn(table.GetColumnInfo(i));
+    table.ReserveRows(ulCount);
     CCellTexts const texts;
+    CDisplayUnit const toPressure(pressure);
+    CDisplayUnit const toVolume(volume);
+    CDisplayUnit const toDegrees(degrees);
     for (std::uint32_t ul = 0; ul < ulCount; ++ul)
     {
         table.AddCellText(0, texts.MinutesSeconds(elapsed[ul]));
-        table.AddCellText(1, texts.Fixed(pressure.ToDisplayUnit(p1[ul])));
-        table.AddCellText(2, texts.Fixed(pressure.ToDisplayUnit(p2[ul])));
-        table.AddCellText(3, texts.Fixed(volume.ToDisplayUnit(calculator.Volume(p1[ul], p2[ul]))));
-        table.AddCellText(4, texts.Fixed(degrees.ToDisplayUnit(temperature[ul])));
+        table.AddCellText(1, texts.Fixed(toPressure(p1[ul])));
+        table.AddCellText(2, texts.Fixed(toPressure(p2[ul])));
+        table.AddCellText(3, texts.Fixed(toVolume(calculator.Volume(p1[ul], p2[ul]))));
+        table.AddCellText(4, texts.Fixed(toDegrees(temperature[ul])));
     }
     return table.GetTable();
 }
@@ -233,6 +267,7 @@ CReportDataItemBase* ExportEquilibrationTraces(CCollectedData4170& data, std::ui
                      pressure.GetUnitLabel());
     CReportDataItemBase* pLast = pPrevious;
     CCellTexts const texts;
+    CDisplayUnit const toPressure(pressure);
     for (;;)
     {
         SEquilibrationTrace const trace = data.ReadTraceRecord(*pReader, uwWanted);
@@ -263,7 +298,7 @@ CReportDataItemBase* ExportEquilibrationTraces(CCollectedData4170& data, std::ui
         readings.SetColumnHeading(1, CStr());
         readings.SetColumnHeading(2, CStr());
         for (std::uint32_t ul = 0; ul < trace.m_Readings.Size(); ++ul)
-            readings.AddCellText(0, texts.Fixed(pressure.ToDisplayUnit(trace.m_Readings[ul])));
+            readings.AddCellText(0, texts.Fixed(toPressure(trace.m_Readings[ul])));
         pLast = readings.GetTable();
     }
     return pLast;

@@ -44,9 +44,10 @@ CReportDataItemBase* ExportCycleTables(CCollectedData4170 const& data, CReportTy
 CReportDataItemBase* WriteCycleTable(CCalcDensoraCore const& calculator,
                                      CReportTypeData* pReportType, CReportModel& model,
                                      bool fLabels, CReportDataItemBase* pPrevious,
-                                     unsigned int uiTitleId, CNumVector<std::uint32_t> elapsed,
-                                     CNumVector<float> p1, CNumVector<float> p2,
-                                     CNumVector<float> temperature);
+                                     unsigned int uiTitleId,
+                                     CNumVector<std::uint32_t> const& elapsed,
+                                     CNumVector<float> const& p1, CNumVector<float> const& p2,
+                                     CNumVector<float> const& temperature);
 // Kind 1 (P1) or 2 (P2).
 CReportDataItemBase* ExportEquilibrationTraces(CCollectedData4170& data, std::uint16_t uwKind,
                                                CReportTypeData* pReportType, CReportModel& model,

@@ -74,6 +74,29 @@ TEST_P(NumberText, DirectDoublesAreTheStreamsTexts)
                 }
 }
 
+// Few decimals are worked out from the value's bits: mantissas at the ends of their range
+// over every exponent where the integer part, the decimals or the rounding change hands,
+// and ties of the last decimal.
+TEST_P(NumberText, FewDecimalsAreTheStreamsAcrossTheBits)
+{
+    std::vector<double> ad = {
+        4503599627370495.5,    0.5, 0.25, 0.0625, 0.000000125, 0.0000005, 18446744073709549568.0,
+        18446744073709551616.0};
+    for (int iExponent = -90; iExponent <= 66; ++iExponent)
+        for (double dMantissa : {1.0, 1.9999999999999998, 1.1})
+            ad.push_back(std::ldexp(dMantissa, iExponent));
+    for (int iPrecision : {0, 1, 6, 9, 10})
+        for (double d : ad)
+            for (double dSigned : {d, -d})
+            {
+                SFormatSpec const spec{0, iPrecision, SFormatSpec::eFixed, 0.0, 0.0, 0};
+                SCOPED_TRACE(testing::Message() << dSigned << " precision " << iPrecision);
+                std::wstring s;
+                ASSERT_TRUE(WriteDirect(dSigned, spec, m_punct, s));
+                EXPECT_EQ(s, WriteByStream(dSigned, spec, m_locale));
+            }
+}
+
 TEST_P(NumberText, OtherNotationsAndPrecisionsAreLeftToTheStream)
 {
     std::wstring s;

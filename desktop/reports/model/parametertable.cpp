@@ -258,6 +258,12 @@ void CColumnTable::AddCellText(int i, CStr sText)
         pColumn->AddString(std::move(sText));
 }
 
+void CColumnTable::ReserveRows(std::size_t uiRows)
+{
+    for (CDataSetColumn* const pColumn : m_apColumns)
+        pColumn->GetStrings().reserve(uiRows);
+}
+
 void CColumnTable::AddCellNumber(int i, double dValue)
 {
     if (CDataSetColumn* const pColumn = Column(i))

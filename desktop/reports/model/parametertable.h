@@ -101,6 +101,8 @@ public:
     // Column indexes outside 0 to n - 1 are ignored.
     void SetColumnHeading(int i, CStr const& sHeading);
     void AddCellText(int i, CStr sText);
+    // Room for this many texts in every column, when the count is known beforehand.
+    void ReserveRows(std::size_t uiRows);
     void AddCellNumber(int i, double dValue);
     void ClearColumn(int i);
     void ClearAll();

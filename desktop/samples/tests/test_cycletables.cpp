@@ -12,6 +12,7 @@
 #include "tempdir.h"
 #include "textdocument.h"
 #include "tracesegment.h"
+#include "units.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 #include "collecteddata4170_ref.inc"
 
@@ -183,10 +185,17 @@ TEST_F(CycleTables, CellsReadAsTheirFormatsWriteThemUnderEitherLocale)
     data.PutAnalysisCycle(19.5f, 8.25f, 22.0f, 59, 0, 0);
     CCalcDensoraCore const calculator = data.MakeVolumeCalculator();
     std::locale const old = std::locale::global(std::locale::classic());
-    for (std::locale const& locale :
-         {std::locale::classic(), std::locale(std::locale::classic(), new CGroupingPunct)})
+    // A pressure unit other than the stored one: the table converts as the formatter does.
+    std::int16_t const nStoredUnit = GaugePressure.GetUnit();
+    std::int16_t const nKilopascals = 21;
+    std::pair<std::locale, std::int16_t> const aPasses[] = {
+        {std::locale::classic(), nStoredUnit},
+        {std::locale(std::locale::classic(), new CGroupingPunct), nStoredUnit},
+        {std::locale::classic(), nKilopascals}};
+    for (auto const& [locale, nPressureUnit] : aPasses)
     {
         std::locale::global(locale);
+        GaugePressure.SelectUnit(nPressureUnit);
         m_pType->GetItems().clear();
         NKyn::WriteCycleTable(calculator, m_pType, m_Model, true, nullptr, 23228, elapsed, p1, p2,
                               temperature);
@@ -208,6 +217,7 @@ TEST_F(CycleTables, CellsReadAsTheirFormatsWriteThemUnderEitherLocale)
             EXPECT_EQ(row[4], fixed(g_fmtKynTemperature.ToDisplayUnit(temperature[ul])));
         }
     }
+    GaugePressure.SelectUnit(nStoredUnit);
     std::locale::global(old);
 }
 
