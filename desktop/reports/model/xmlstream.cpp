@@ -102,38 +102,38 @@ void CXmlStream::EndStartTag()
     }
 }
 
-void CXmlStream::Open(char const* pszName)
+void CXmlStream::Open(std::string_view sName)
 {
     EndStartTag();
     if (m_sBuffer.size() >= uiFlushAt)
         Flush();
     m_sBuffer += '<';
-    m_sBuffer += pszName;
-    m_vOpen.push_back(pszName);
+    m_sBuffer += sName;
+    m_vOpen.push_back(sName);
     m_fInStartTag = true;
 }
 
-void CXmlStream::Attribute(char const* pszName, std::string_view sValue)
+void CXmlStream::Attribute(std::string_view sName, std::string_view sValue)
 {
     if (!m_fInStartTag)
         return;
     m_sBuffer += ' ';
-    m_sBuffer += pszName;
+    m_sBuffer += sName;
     m_sBuffer += "=\"";
     AppendEscapedAttribute(m_sBuffer, UpToNul(sValue));
     m_sBuffer += '"';
 }
 
-void CXmlStream::Attribute(char const* pszName, CStr const& sValue)
+void CXmlStream::Attribute(std::string_view sName, CStr const& sValue)
 {
-    Attribute(pszName, std::string_view(ToXmlText(sValue)));
+    Attribute(sName, std::string_view(ToXmlText(sValue)));
 }
 
-void CXmlStream::Attribute(char const* pszName, int nValue)
+void CXmlStream::Attribute(std::string_view sName, int nValue)
 {
     char ac[16];
     auto const r = std::to_chars(ac, ac + sizeof ac, nValue);
-    Attribute(pszName, std::string_view(ac, static_cast<std::size_t>(r.ptr - ac)));
+    Attribute(sName, std::string_view(ac, static_cast<std::size_t>(r.ptr - ac)));
 }
 
 void CXmlStream::Text(std::string_view s)
@@ -168,16 +168,16 @@ void CXmlStream::Close()
     m_vOpen.pop_back();
 }
 
-void CXmlStream::Element(char const* pszName, CStr const& sText)
+void CXmlStream::Element(std::string_view sName, CStr const& sText)
 {
-    Open(pszName);
+    Open(sName);
     Text(sText);
     Close();
 }
 
-void CXmlStream::Element(char const* pszName, std::string_view sText)
+void CXmlStream::Element(std::string_view sName, std::string_view sText)
 {
-    Open(pszName);
+    Open(sName);
     Text(sText);
     Close();
 }

@@ -20,17 +20,18 @@ public:
     CXmlStream(CXmlStream const&) = delete;
     CXmlStream& operator=(CXmlStream const&) = delete;
 
-    void Open(char const* pszName);
-    void Attribute(char const* pszName, std::string_view sValue);
-    void Attribute(char const* pszName, CStr const& sValue);
-    void Attribute(char const* pszName, int nValue);
+    // Names are the caller's literals: they must outlive the element.
+    void Open(std::string_view sName);
+    void Attribute(std::string_view sName, std::string_view sValue);
+    void Attribute(std::string_view sName, CStr const& sValue);
+    void Attribute(std::string_view sName, int nValue);
     // The element's only content; an empty text still gives an opening and a closing tag.
     void Text(std::string_view s);
     void Text(CStr const& s);
     void Close();
     // Open, Text and Close of an element that holds one text.
-    void Element(char const* pszName, CStr const& sText);
-    void Element(char const* pszName, std::string_view sText);
+    void Element(std::string_view sName, CStr const& sText);
+    void Element(std::string_view sName, std::string_view sText);
 
     // Closes what is still open and hands everything to the stream; false when it failed.
     bool Finish();
@@ -41,6 +42,6 @@ private:
 
     std::ostream& m_os;
     std::string m_sBuffer;
-    std::vector<char const*> m_vOpen;
+    std::vector<std::string_view> m_vOpen;
     bool m_fInStartTag = false;
 };
