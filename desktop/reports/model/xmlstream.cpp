@@ -24,64 +24,38 @@ std::string_view UpToNul(std::string_view s)
     return s.substr(0, s.find('\0'));
 }
 
-void AppendEscapedText(std::string& out, std::string_view s)
+// A text keeps tabs, carriage returns and '>', and its line feeds become CR LF; in an
+// attribute every control character is a reference, line ends too, '"' is escaped and '>'
+// stays.
+bool Keeps(unsigned char c, bool fAttribute)
 {
-    std::size_t uiRun = 0;
-    for (std::size_t ui = 0; ui < s.size(); ++ui)
-    {
-        auto const c = static_cast<unsigned char>(s[ui]);
-        if (c >= 0x20 && c != '&' && c != '<' && c != '>')
-            continue;
-        if (c == '\t' || c == '\r')
-            continue;
-        out.append(s.data() + uiRun, ui - uiRun);
-        uiRun = ui + 1;
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\n':
-            out += "\r\n";
-            break;
-        default:
-            AppendControl(out, c);
-        }
-    }
-    out.append(s.data() + uiRun, s.size() - uiRun);
+    if (c >= 0x20)
+        return c != '&' && c != '<' && (fAttribute ? c != '"' : c != '>');
+    return !fAttribute && (c == '\t' || c == '\r');
 }
 
-// In an attribute every control character is a reference, line ends too, and '>' stays.
-void AppendEscapedAttribute(std::string& out, std::string_view s)
+void AppendEscaped(std::string& out, std::string_view s, bool fAttribute)
 {
     std::size_t uiRun = 0;
     for (std::size_t ui = 0; ui < s.size(); ++ui)
     {
         auto const c = static_cast<unsigned char>(s[ui]);
-        if (c >= 0x20 && c != '&' && c != '<' && c != '"')
+        if (Keeps(c, fAttribute))
             continue;
         out.append(s.data() + uiRun, ui - uiRun);
         uiRun = ui + 1;
-        switch (c)
-        {
-        case '&':
+        if (c == '&')
             out += "&amp;";
-            break;
-        case '<':
+        else if (c == '<')
             out += "&lt;";
-            break;
-        case '"':
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
             out += "&quot;";
-            break;
-        default:
+        else if (c == '\n' && !fAttribute)
+            out += "\r\n";
+        else
             AppendControl(out, c);
-        }
     }
     out.append(s.data() + uiRun, s.size() - uiRun);
 }
@@ -120,7 +94,7 @@ void CXmlStream::Attribute(std::string_view sName, std::string_view sValue)
     m_sBuffer += ' ';
     m_sBuffer += sName;
     m_sBuffer += "=\"";
-    AppendEscapedAttribute(m_sBuffer, UpToNul(sValue));
+    AppendEscaped(m_sBuffer, UpToNul(sValue), true);
     m_sBuffer += '"';
 }
 
@@ -142,7 +116,7 @@ void CXmlStream::Text(std::string_view s)
         return;
     m_sBuffer += '>';
     m_fInStartTag = false;
-    AppendEscapedText(m_sBuffer, UpToNul(s));
+    AppendEscaped(m_sBuffer, UpToNul(s), false);
 }
 
 void CXmlStream::Text(CStr const& s)
