@@ -93,9 +93,17 @@ void Lay(char const* pBegin, char const* pEnd, int iWidth, SNumberPunct const& p
     for (; p != pEnd; ++p)
         *q++ = *p == '.' ? punct.m_cDecimal : static_cast<wchar_t>(*p);
     // Blanks on the left up to the width, after the grouping has taken its places.
-    s.assign(aText, q);
-    if (iWidth > 0 && s.size() < static_cast<std::size_t>(iWidth))
-        s.insert(0, static_cast<std::size_t>(iWidth) - s.size(), L' ');
+    std::size_t const uiLength = static_cast<std::size_t>(q - aText);
+    std::size_t const uiWidth = static_cast<std::size_t>(std::max(iWidth, 0));
+    std::size_t const uiBlanks = uiWidth > uiLength ? uiWidth - uiLength : 0;
+    if (uiBlanks == 0)
+    {
+        s.assign(aText, uiLength);
+        return;
+    }
+    s.clear();
+    s.reserve(uiBlanks + uiLength);
+    s.append(uiBlanks, L' ').append(aText, uiLength);
 }
 
 // Fixed notation with at most nine decimals straight from the binary value d = m * 2^e: the
