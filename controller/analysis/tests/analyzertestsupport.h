@@ -361,6 +361,8 @@ public:
 
     // Called at every key read; returns the key to give (eKeyNone for none).
     std::function<EKeyCode()> m_fnKey;
+    // Called at every screen shown.
+    std::function<void()> m_fnShown;
     // Answers of the editors in turn: the key; a toggle flips the flag before it is given.
     struct SEditAnswer
     {
@@ -451,6 +453,8 @@ public:
 private:
     void Show(std::string const& s1, std::string const& s2)
     {
+        if (m_fnShown)
+            m_fnShown();
         if (m_vScreens.empty() || !(m_vScreens.back() == SScreen{s1, s2}))
             m_vScreens.push_back({s1, s2});
     }

@@ -210,13 +210,20 @@ TEST(AnalyzerOnTheSimulator, FiveCubicCentimetresInTheTenCubicCentimetreCell)
     ASSERT_EQ(slot.Send("set 0 sample 5"), "ok");
     slot.Analyzer().GetParameters().m_tSampleMass.SetValue(10.0);
     std::vector<std::int32_t> vPhases;
-    slot.m_Console.m_fnKey = [&]
+    // A loaded machine can pass a whole phase without a key read (each wait already over when
+    // it is first looked at), never without showing its readings.
+    auto const note = [&]
     {
         std::int32_t const i = slot.Analyzer().GetPhase();
         if (vPhases.empty() || vPhases.back() != i)
             vPhases.push_back(i);
+    };
+    slot.m_Console.m_fnKey = [&]
+    {
+        note();
         return eKeyNone;
     };
+    slot.m_Console.m_fnShown = note;
     CRecordReader reader(slot);
     slot.Analyzer().Analyze(slot.m_Console);
     std::vector<std::pair<int, int>> const vSeen = reader.Stop();
@@ -245,8 +252,9 @@ TEST(AnalyzerOnTheSimulator, FiveCubicCentimetresInTheTenCubicCentimetreCell)
     EXPECT_NEAR(std::stod(pSummary->GetFirstLine().substr(8)), dMean, 1e-4);
     EXPECT_EQ(pSummary->GetSecondLine().rfind("Std Dev=", 0), 0u) << pSummary->GetSecondLine();
 
-    // Purge, then a zeroing before each cycle (the first is the dummy cycle), then the end.
-    std::vector<std::int32_t> const vExpected = {1301, 1304, 1302, 1304, 1302,
+    // The start's screens, the purge, then a zeroing before each cycle (the first is the dummy
+    // cycle), then the end.
+    std::vector<std::int32_t> const vExpected = {1300, 1301, 1304, 1302, 1304, 1302,
                                                  1304, 1302, 1304, 1302, 1303};
     EXPECT_EQ(vPhases, vExpected);
     std::vector<std::pair<int, int>> const vPairs = {{1, 0}, {1, 3}, {0, 4}, {2, 0},
