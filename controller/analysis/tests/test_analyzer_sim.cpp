@@ -20,14 +20,15 @@ namespace
 constexpr double cdTimeScale = 100;
 
 // The proxy with a wider silence limit: at this time scale the default of 10 s of the
-// controller's time is a tenth of a second of a busy machine's.
+// controller's time is a tenth of a second of a busy machine's. Six seconds of the machine's
+// leave a simulator stopped for one (and woken late on a loaded machine) answering.
 class CPatientControl : public CAMControl
 {
 public:
     CPatientControl(int iPipe, SAMStatus& status, CSysRoot const& root)
         : CAMControl(0, iPipe, status, root)
     {
-        SetStaleWaits(20000);
+        SetStaleWaits(60000);
     }
     using CAMControl::SetStaleWaits;
 };
