@@ -96,11 +96,6 @@ void Lay(char const* pBegin, char const* pEnd, int iWidth, SNumberPunct const& p
     std::size_t const uiLength = static_cast<std::size_t>(q - aText);
     std::size_t const uiWidth = static_cast<std::size_t>(std::max(iWidth, 0));
     std::size_t const uiBlanks = uiWidth > uiLength ? uiWidth - uiLength : 0;
-    if (uiBlanks == 0)
-    {
-        s.assign(aText, uiLength);
-        return;
-    }
     s.clear();
     s.reserve(uiBlanks + uiLength);
     s.append(uiBlanks, L' ').append(aText, uiLength);

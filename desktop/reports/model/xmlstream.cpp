@@ -18,12 +18,6 @@ void AppendControl(std::string& s, unsigned char c)
     s.append(ac, sizeof ac);
 }
 
-// A text ends at its first NUL, as a C string would.
-std::string_view UpToNul(std::string_view s)
-{
-    return s.substr(0, s.find('\0'));
-}
-
 // A text keeps tabs, carriage returns and '>', and its line feeds become CR LF; in an
 // attribute every control character is a reference, line ends too, '"' is escaped and '>'
 // stays.
@@ -94,7 +88,7 @@ void CXmlStream::Attribute(std::string_view sName, std::string_view sValue)
     m_sBuffer += ' ';
     m_sBuffer += sName;
     m_sBuffer += "=\"";
-    AppendEscaped(m_sBuffer, UpToNul(sValue), true);
+    AppendEscaped(m_sBuffer, sValue, true);
     m_sBuffer += '"';
 }
 
@@ -116,7 +110,7 @@ void CXmlStream::Text(std::string_view s)
         return;
     m_sBuffer += '>';
     m_fInStartTag = false;
-    AppendEscaped(m_sBuffer, UpToNul(s), false);
+    AppendEscaped(m_sBuffer, s, false);
 }
 
 void CXmlStream::Text(CStr const& s)
