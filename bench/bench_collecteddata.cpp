@@ -19,7 +19,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace
@@ -151,6 +152,27 @@ struct SCycleRows
     CNumVector<float> m_Temperature;
 };
 
+// The bytes handed to the stream, counted and let go: what the writer does, without the
+// cost of a sink (a string stream would add regrowing its string, which no save does; a
+// file, the file system's work, which is the same for any writer).
+class CCountingBuf : public std::streambuf
+{
+public:
+    std::size_t m_uiBytes = 0;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        m_uiBytes += traits_type::eq_int_type(c, traits_type::eof()) ? 0 : 1;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const*, std::streamsize n) override
+    {
+        m_uiBytes += static_cast<std::size_t>(n);
+        return n;
+    }
+};
+
 void BM_CycleTableBuiltAndWritten(benchmark::State& state)
 {
     SCycleRows const rows(static_cast<std::uint32_t>(state.range(0)));
@@ -159,9 +181,10 @@ void BM_CycleTableBuiltAndWritten(benchmark::State& state)
     {
         CReportModel model;
         rows.Write(model);
-        std::ostringstream os;
+        CCountingBuf sink;
+        std::ostream os(&sink);
         benchmark::DoNotOptimize(SaveReportXml(model, os));
-        uiBytes = os.str().size();
+        uiBytes = sink.m_uiBytes;
     }
     state.counters["bytes"] = static_cast<double>(uiBytes);
 }

@@ -905,8 +905,10 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
         CExactIndex const byText(m_Entries);
         std::wstring sText; // the entry's name, its room kept from entry to entry
         auto see = [&seen](SEntry const& entry) { seen.push_back(&entry); };
-        // One transaction per file would cost a journal's round of writes each.
-        BeginBatch();
+        // The folder's names, in order: files read and stored in the folder's order (a
+        // hash's on most file systems) would insert all over the database's indexes, and
+        // every batch would write back pages of all of them.
+        std::vector<std::string> names;
         while (pDir)
         {
             errno = 0;
@@ -920,14 +922,19 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
             // a pipe or a device of the folder is never opened, as reading it could block
             // the listing.
             unsigned char const ubType = pEntry->d_type;
-            if (ubType != DT_REG && ubType != DT_LNK && ubType != DT_UNKNOWN)
-                continue;
+            if (ubType == DT_REG || ubType == DT_LNK || ubType == DT_UNKNOWN)
+                names.emplace_back(pEntry->d_name);
+        }
+        std::sort(names.begin(), names.end());
+        // One transaction per file would cost a journal's round of writes each.
+        BeginBatch();
+        for (std::string const& sNative : names)
+        {
             // One look at each entry, relative to the folder already open.
             struct stat st = {};
-            if (::fstatat(::dirfd(pDir), pEntry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            if (::fstatat(::dirfd(pDir), sNative.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
             TTime64 const tNow = static_cast<TTime64>(st.st_mtim.tv_sec);
-            std::string_view const sNative(pEntry->d_name);
             TextOfUtf8(sNative.data(), sNative.size(), sText);
             SEntry const* pFound = byText.Find(sText);
             // Most entries need no name of their own: only a file to read or one not found
@@ -953,8 +960,7 @@ int CDirAttrCache::Refresh(std::vector<SFileListRow>& list,
                 entry.m_sFileName = sName;
                 entry.m_tWriteTime = tNow;
                 entry.m_lExists = 1;
-                std::ifstream is(std::filesystem::path(sFolder) / std::string(sNative),
-                                 std::ios::binary);
+                std::ifstream is(std::filesystem::path(sFolder) / sNative, std::ios::binary);
                 SContainerStreamInfo const info = ReadContainerStream(is);
                 if (info.m_fValid)
                     entry.m_Attributes = info.m_Attributes;

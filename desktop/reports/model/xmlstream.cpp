@@ -3,7 +3,10 @@
 #include "reportitem.h"
 
 #include <charconv>
+#include <cstdint>
 #include <ostream>
+
+using namespace std::string_view_literals;
 
 namespace
 {
@@ -39,19 +42,43 @@ void AppendEscaped(std::string& out, std::string_view s, bool fAttribute)
         out.append(s.data() + uiRun, ui - uiRun);
         uiRun = ui + 1;
         if (c == '&')
-            out += "&amp;";
+            out += "&amp;"sv;
         else if (c == '<')
-            out += "&lt;";
+            out += "&lt;"sv;
         else if (c == '>')
-            out += "&gt;";
+            out += "&gt;"sv;
         else if (c == '"')
-            out += "&quot;";
+            out += "&quot;"sv;
         else if (c == '\n' && !fAttribute)
-            out += "\r\n";
+            out += "\r\n"sv;
         else
             AppendControl(out, c);
     }
     out.append(s.data() + uiRun, s.size() - uiRun);
+}
+
+// A wide text escaped straight into the buffer while it is ASCII, the usual case, which
+// needs no UTF-8 copy of its own; false, with nothing appended, for any other text.
+bool AppendEscapedAscii(std::string& out, std::wstring const& s, bool fAttribute)
+{
+    std::size_t const uiStart = out.size();
+    for (wchar_t const wc : s)
+    {
+        auto const u = static_cast<std::uint32_t>(wc);
+        if (u >= 0x80)
+        {
+            out.resize(uiStart);
+            return false;
+        }
+        // What the text's conversion makes a blank, a disallowed control character.
+        auto const c =
+            u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD ? static_cast<unsigned char>(u) : ' ';
+        if (Keeps(c, fAttribute))
+            out += static_cast<char>(c);
+        else
+            AppendEscaped(out, std::string_view(reinterpret_cast<char const*>(&c), 1), fAttribute);
+    }
+    return true;
 }
 } // namespace
 
@@ -65,7 +92,7 @@ void CXmlStream::EndStartTag()
 {
     if (m_fInStartTag)
     {
-        m_sBuffer += ">\r\n";
+        m_sBuffer += ">\r\n"sv;
         m_fInStartTag = false;
     }
 }
@@ -87,14 +114,26 @@ void CXmlStream::Attribute(std::string_view sName, std::string_view sValue)
         return;
     m_sBuffer += ' ';
     m_sBuffer += sName;
-    m_sBuffer += "=\"";
+    m_sBuffer += "=\""sv;
     AppendEscaped(m_sBuffer, sValue, true);
     m_sBuffer += '"';
 }
 
 void CXmlStream::Attribute(std::string_view sName, CStr const& sValue)
 {
-    Attribute(sName, std::string_view(ToXmlText(sValue)));
+    if (!m_fInStartTag)
+        return;
+    std::size_t const uiStart = m_sBuffer.size();
+    m_sBuffer += ' ';
+    m_sBuffer += sName;
+    m_sBuffer += "=\""sv;
+    if (AppendEscapedAscii(m_sBuffer, sValue.Text(), true))
+        m_sBuffer += '"';
+    else
+    {
+        m_sBuffer.resize(uiStart);
+        Attribute(sName, std::string_view(ToXmlText(sValue)));
+    }
 }
 
 void CXmlStream::Attribute(std::string_view sName, int nValue)
@@ -115,7 +154,16 @@ void CXmlStream::Text(std::string_view s)
 
 void CXmlStream::Text(CStr const& s)
 {
-    Text(std::string_view(ToXmlText(s)));
+    if (!m_fInStartTag)
+        return;
+    m_sBuffer += '>';
+    if (AppendEscapedAscii(m_sBuffer, s.Text(), false))
+        m_fInStartTag = false;
+    else
+    {
+        m_sBuffer.pop_back();
+        Text(std::string_view(ToXmlText(s)));
+    }
 }
 
 void CXmlStream::Close()
@@ -124,14 +172,14 @@ void CXmlStream::Close()
         return;
     if (m_fInStartTag)
     {
-        m_sBuffer += " />\r\n";
+        m_sBuffer += " />\r\n"sv;
         m_fInStartTag = false;
     }
     else
     {
-        m_sBuffer += "</";
+        m_sBuffer += "</"sv;
         m_sBuffer += m_vOpen.back();
-        m_sBuffer += ">\r\n";
+        m_sBuffer += ">\r\n"sv;
     }
     m_vOpen.pop_back();
 }

@@ -281,3 +281,32 @@ TEST(ReportXml, TheStreamWritesWhatTheTreeLibraryWrote)
         EXPECT_EQ(os.str(), sWant) << sText;
     }
 }
+
+// A wide text is written as its UTF-8 conversion is, whether it is ASCII throughout, turns
+// out not to be after some characters, or is empty.
+TEST(ReportXml, AWideTextIsWrittenAsItsConversion)
+{
+    std::wstring sEveryAscii;
+    for (wchar_t c = 1; c < 128; ++c)
+        sEveryAscii += c;
+    for (std::wstring const& s :
+         {std::wstring(), sEveryAscii, sEveryAscii + L"\u00e9",
+          std::wstring(L"caf\u00e9 <\u20ac>\n"), std::wstring(L"a\x01\x1f\u00e9\x02")})
+    {
+        CStr const sText(s);
+        std::string const sUtf8 = ToXmlText(sText);
+        auto write = [&](bool fWide)
+        {
+            std::ostringstream os;
+            CXmlStream xml(os);
+            xml.Open("w");
+            fWide ? xml.Attribute("x", sText) : xml.Attribute("x", std::string_view(sUtf8));
+            fWide ? xml.Text(sText) : xml.Text(std::string_view(sUtf8));
+            xml.Close();
+            fWide ? xml.Element("e", sText) : xml.Element("e", std::string_view(sUtf8));
+            EXPECT_TRUE(xml.Finish());
+            return os.str();
+        };
+        EXPECT_EQ(write(true), write(false));
+    }
+}
