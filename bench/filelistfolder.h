@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace bench_filelist
@@ -67,13 +68,36 @@ inline CStr Wide(std::string const& s)
     return CStr(fs::path(s).wstring());
 }
 
+// Every document read once: a "cold" listing is one without the folder's attribute cache,
+// not one of files that the system has let go of from memory meanwhile (a folder of
+// 100,000 is 4.4 GB, and memory pressure elsewhere drops it), which would measure the disk.
+inline void ReadFolder(fs::path const& folder)
+{
+    std::string buf(1 << 16, '\0');
+    for (int i = 0; i < Files(); ++i)
+    {
+        char szName[32];
+        std::snprintf(szName, sizeof szName, "S%05d.SMP", i);
+        int const fd = ::open((folder / szName).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        while (::read(fd, buf.data(), buf.size()) > 0)
+        {
+        }
+        ::close(fd);
+    }
+}
+
 inline void FillFolder(fs::path const& folder)
 {
     fs::create_directories(folder);
     char szLast[32];
     std::snprintf(szLast, sizeof szLast, "S%05d.SMP", Files() - 1);
     if (fs::exists(folder / szLast))
+    {
+        ReadFolder(folder);
         return;
+    }
     std::string aTemplates[kTemplates];
     for (int i = 0; i < kTemplates; ++i)
     {
