@@ -4,6 +4,7 @@
 #include "pipeio.h"
 #include "timer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -630,7 +631,12 @@ bool CAMControl::IsAnswering() const
         m_ulLastRefreshMs = ulNow;
         return true;
     }
-    return TimeDiff(ulNow, m_ulLastRefreshMs) <= 10 * m_iStaleWaits;
+    // A chain simulated faster than the line still gets a second of the machine's clock: a
+    // simulator held back that long by a busy machine has not stopped answering.
+    std::int32_t lLimitMs = 10 * m_iStaleWaits;
+    if (TimeScale() > 1.0)
+        lLimitMs = std::max(lLimitMs, static_cast<std::int32_t>(1000.0 * TimeScale()));
+    return TimeDiff(ulNow, m_ulLastRefreshMs) <= lLimitMs;
 }
 
 bool CAMControl::WaitForNewReading()

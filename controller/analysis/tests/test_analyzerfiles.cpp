@@ -94,6 +94,17 @@ TEST(AnalyzerFiles, ProxyTellsAModuleThatStoppedAnswering)
     EXPECT_FALSE(control.IsAnswering()) << "over 10 s since the last refresh";
     ++status.m_ubRefreshCount;
     EXPECT_TRUE(control.IsAnswering());
+
+    // Simulated 50 times faster, 10 s of the chain's are a fifth of a second of the
+    // machine's: the limit is a second of the machine's then.
+    SetTimeScale(50);
+    ++status.m_ubRefreshCount;
+    EXPECT_TRUE(control.IsAnswering());
+    SleepMicroseconds(49000000);
+    EXPECT_TRUE(control.IsAnswering()) << "0.98 s of the machine's";
+    SleepMicroseconds(2000000);
+    EXPECT_FALSE(control.IsAnswering()) << "over a second of the machine's";
+    SetTimeScale(1.0);
 }
 
 // The plumbing the set-up computes with after the start is the module's: what it had, or,
