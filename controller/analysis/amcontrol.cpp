@@ -635,7 +635,8 @@ bool CAMControl::IsAnswering() const
     // simulator held back that long by a busy machine has not stopped answering.
     std::int32_t lLimitMs = 10 * m_iStaleWaits;
     if (TimeScale() > 1.0)
-        lLimitMs = std::max(lLimitMs, static_cast<std::int32_t>(1000.0 * TimeScale()));
+        lLimitMs =
+            std::max(lLimitMs, static_cast<std::int32_t>(std::min(1000.0 * TimeScale(), 1e9)));
     return TimeDiff(ulNow, m_ulLastRefreshMs) <= lLimitMs;
 }
 
