@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -40,8 +41,10 @@ struct SSegmentInfo
     std::size_t m_nSize;
 };
 
-// The segments that a process created, from the system's listing.
-inline std::vector<SSegmentInfo> SegmentsOf(pid_t pid)
+// The segments that a process created from tSince on, from the system's listing. A process
+// killed leaves its segments behind, and process numbers come round again (often, where
+// they end at 32768): the segments of an earlier process with the same number are not its.
+inline std::vector<SSegmentInfo> SegmentsOf(pid_t pid, std::time_t tSince = 0)
 {
     std::vector<SSegmentInfo> v;
     std::ifstream in("/proc/sysvipc/shm");
@@ -50,10 +53,13 @@ inline std::vector<SSegmentInfo> SegmentsOf(pid_t pid)
     while (std::getline(in, sLine))
     {
         std::istringstream is(sLine);
-        long lKey, lPerms, lCpid;
+        long lKey, lPerms, lCpid, lLpid, lAttached, lUid, lGid, lCuid, lCgid;
+        long long llAttachTime, llDetachTime, llChangeTime;
         int iId;
         std::size_t nSize;
-        if (is >> lKey >> iId >> lPerms >> nSize >> lCpid && lCpid == pid)
+        if (is >> lKey >> iId >> lPerms >> nSize >> lCpid >> lLpid >> lAttached >> lUid >> lGid >>
+                lCuid >> lCgid >> llAttachTime >> llDetachTime >> llChangeTime &&
+            lCpid == pid && llChangeTime >= static_cast<long long>(tSince))
             v.push_back({iId, nSize});
     }
     return v;
@@ -168,7 +174,7 @@ public:
         // gone and their numbers may already belong to another test's.
         if (!m_fEnded)
         {
-            for (SSegmentInfo const& s : SegmentsOf(m_pid))
+            for (SSegmentInfo const& s : Segments())
                 ::shmctl(s.m_iId, IPC_RMID, nullptr);
             for (int iId : m_siSemaphores)
                 semctl(iId, 0, IPC_RMID);
@@ -183,6 +189,8 @@ public:
     CControllerInstance& operator=(CControllerInstance const&) = delete;
 
     pid_t Pid() const { return m_pid; }
+    // The segments this instance's controller made.
+    std::vector<SSegmentInfo> Segments() const { return SegmentsOf(m_pid, m_tLaunched); }
 
     // Ends the controller as the board's shut-down does (SIGTERM) and starts it again in the
     // same folder on the same chain; Attach again before using the blocks.
@@ -201,10 +209,10 @@ public:
     {
         if (m_pid <= 0)
             return false;
-        bool const fSegments = WaitFor([&] { return SegmentsOf(m_pid).size() == 13; });
+        bool const fSegments = WaitFor([&] { return Segments().size() == 13; });
         if (!fSegments)
             return false;
-        for (SSegmentInfo const& s : SegmentsOf(m_pid))
+        for (SSegmentInfo const& s : Segments())
         {
             void* const p = ::shmat(s.m_iId, nullptr, 0);
             if (p == reinterpret_cast<void*>(-1))
@@ -277,7 +285,7 @@ public:
     // Nothing that start-up made is left: no segment, no semaphore, no child.
     void ExpectNothingLeft(std::map<std::string, pid_t> const& children) const
     {
-        EXPECT_TRUE(SegmentsOf(m_pid).empty());
+        EXPECT_TRUE(Segments().empty());
         EXPECT_EQ(m_siSemaphores.size(), 18u);
         for (int iId : m_siSemaphores)
             EXPECT_FALSE(SemaphoreExists(iId)) << "semaphore " << iId;
@@ -326,6 +334,7 @@ private:
     void Launch()
     {
         std::string const sSettings = m_folder / "pc.settings";
+        m_tLaunched = std::time(nullptr);
         m_pid = ::fork();
         if (m_pid == 0)
         {
@@ -350,6 +359,7 @@ private:
     CFakeChain m_chain;
     pid_t m_simulator = -1;
     pid_t m_pid = -1;
+    std::time_t m_tLaunched = 0;
     bool m_fEnded = false;
     std::vector<void*> m_vpAttached;
 };

@@ -116,7 +116,7 @@ TEST(ControllerMain, BuildsTheBlocksAndStartsEveryProcess)
     ::kill(instance.Pid(), SIGUSR1);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(ChildrenOf(instance.Pid()), children);
-    EXPECT_EQ(SegmentsOf(instance.Pid()).size(), 13u);
+    EXPECT_EQ(instance.Segments().size(), 13u);
 }
 
 // However a child ends, main stops the others and removes everything.
@@ -250,6 +250,6 @@ TEST(ControllerMain, LinkPortInUseEndsThePcStartUp)
                   std::string::npos)
             << sText;
         EXPECT_NE(sText.find("start-up failed"), std::string::npos) << sText;
-        EXPECT_TRUE(SegmentsOf(instance->Pid()).empty());
+        EXPECT_TRUE(instance->Segments().empty());
     }
 }

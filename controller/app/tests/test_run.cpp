@@ -127,7 +127,7 @@ protected:
         pid_t const pid = m_controller.Pid();
         if (pid > 0 && !m_controller.Stop())
         {
-            for (SSegmentInfo const& s : SegmentsOf(pid))
+            for (SSegmentInfo const& s : SegmentsOf(pid, m_tController))
                 ::shmctl(s.m_iId, IPC_RMID, nullptr);
             for (int iId : m_siSemaphores)
                 semctl(iId, 0, IPC_RMID);
@@ -179,6 +179,7 @@ protected:
             << ReadText(Run("view.out"));
 
         vsEnvironment.push_back("VTR_RECORDING_LOG=" + Run("commands.log"));
+        m_tController = std::time(nullptr);
         ASSERT_TRUE(m_controller.Start({VTR_APP, "--settings", Run("pc.settings")}, -1,
                                        Run("controller.log"), vsEnvironment));
         ASSERT_TRUE(RecordSemaphores());
@@ -188,13 +189,13 @@ protected:
     bool RecordSemaphores()
     {
         pid_t const pid = m_controller.Pid();
-        if (!WaitFor([&] { return SegmentsOf(pid).size() == 13; }))
+        if (!WaitFor([&] { return SegmentsOf(pid, m_tController).size() == 13; }))
             return false;
         return WaitFor(
             [&]
             {
                 m_siSemaphores.clear();
-                for (SSegmentInfo const& s : SegmentsOf(pid))
+                for (SSegmentInfo const& s : SegmentsOf(pid, m_tController))
                 {
                     void* const p = ::shmat(s.m_iId, nullptr, SHM_RDONLY);
                     if (p == reinterpret_cast<void*>(-1))
@@ -305,6 +306,7 @@ protected:
     int m_iKeys = -1;
     int m_iTerminal = -1;
     std::set<int> m_siSemaphores;
+    std::time_t m_tController = 0; // when the controller was started
 };
 } // namespace
 
@@ -338,7 +340,7 @@ TEST_F(SystemRun, EveryModuleReachesItsIdleScreen)
     std::optional<int> const iStatus = m_controller.Stop();
     ASSERT_TRUE(iStatus) << "the controller did not end on SIGTERM";
     EXPECT_TRUE(WIFEXITED(*iStatus) && WEXITSTATUS(*iStatus) == 0) << *iStatus;
-    EXPECT_TRUE(SegmentsOf(pid).empty());
+    EXPECT_TRUE(SegmentsOf(pid, m_tController).empty());
     for (int iId : m_siSemaphores)
         EXPECT_FALSE(SemaphoreExists(iId)) << "semaphore " << iId;
     std::string const sLog = ReadText(Run("controller.log"));
