@@ -68,6 +68,13 @@ inline CStr Wide(std::string const& s)
     return CStr(fs::path(s).wstring());
 }
 
+inline std::string FileName(int i)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "S%05d.SMP", i);
+    return sz;
+}
+
 // Every document read once: a "cold" listing is one without the folder's attribute cache,
 // not one of files that the system has let go of from memory meanwhile (a folder of
 // 100,000 is 4.4 GB, and memory pressure elsewhere drops it), which would measure the disk.
@@ -76,9 +83,7 @@ inline void ReadFolder(fs::path const& folder)
     std::string buf(1 << 16, '\0');
     for (int i = 0; i < Files(); ++i)
     {
-        char szName[32];
-        std::snprintf(szName, sizeof szName, "S%05d.SMP", i);
-        int const fd = ::open((folder / szName).c_str(), O_RDONLY | O_CLOEXEC);
+        int const fd = ::open((folder / FileName(i)).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
         while (::read(fd, buf.data(), buf.size()) > 0)
@@ -91,9 +96,7 @@ inline void ReadFolder(fs::path const& folder)
 inline void FillFolder(fs::path const& folder)
 {
     fs::create_directories(folder);
-    char szLast[32];
-    std::snprintf(szLast, sizeof szLast, "S%05d.SMP", Files() - 1);
-    if (fs::exists(folder / szLast))
+    if (fs::exists(folder / FileName(Files() - 1)))
     {
         ReadFolder(folder);
         return;
@@ -118,9 +121,7 @@ inline void FillFolder(fs::path const& folder)
     }
     for (int i = 0; i < Files(); ++i)
     {
-        char szName[32];
-        std::snprintf(szName, sizeof szName, "S%05d.SMP", i);
-        fs::path const p = folder / szName;
+        fs::path const p = folder / FileName(i);
         std::ofstream(p, std::ios::binary) << aTemplates[i % kTemplates];
         fs::last_write_time(p, std::chrono::file_clock::from_sys(
                                    std::chrono::sys_seconds(std::chrono::seconds(1700000000 + i))));

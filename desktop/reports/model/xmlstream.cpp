@@ -2,6 +2,7 @@
 
 #include "reportitem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <ostream>
@@ -57,28 +58,26 @@ void AppendEscaped(std::string& out, std::string_view s, bool fAttribute)
     out.append(s.data() + uiRun, s.size() - uiRun);
 }
 
-// A wide text escaped straight into the buffer while it is ASCII, the usual case, which
-// needs no UTF-8 copy of its own; false, with nothing appended, for any other text.
-bool AppendEscapedAscii(std::string& out, std::wstring const& s, bool fAttribute)
+// Most texts of a report are ASCII, whose UTF-8 is their own bytes: those are escaped from
+// the wide text straight into the buffer, without a UTF-8 copy of their own.
+bool IsAscii(std::wstring const& s)
 {
-    std::size_t const uiStart = out.size();
+    return std::all_of(s.begin(), s.end(),
+                       [](wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; });
+}
+
+void AppendEscapedAscii(std::string& out, std::wstring const& s, bool fAttribute)
+{
     for (wchar_t const wc : s)
     {
-        auto const u = static_cast<std::uint32_t>(wc);
-        if (u >= 0x80)
-        {
-            out.resize(uiStart);
-            return false;
-        }
         // What the text's conversion makes a blank, a disallowed control character.
-        auto const c =
-            u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD ? static_cast<unsigned char>(u) : ' ';
+        auto const u = static_cast<unsigned char>(wc);
+        unsigned char const c = u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD ? u : ' ';
         if (Keeps(c, fAttribute))
             out += static_cast<char>(c);
         else
             AppendEscaped(out, std::string_view(reinterpret_cast<char const*>(&c), 1), fAttribute);
     }
-    return true;
 }
 } // namespace
 
@@ -121,18 +120,16 @@ void CXmlStream::Attribute(std::string_view sName, std::string_view sValue)
 
 void CXmlStream::Attribute(std::string_view sName, CStr const& sValue)
 {
-    if (!m_fInStartTag)
-        return;
-    std::size_t const uiStart = m_sBuffer.size();
-    m_sBuffer += ' ';
-    m_sBuffer += sName;
-    m_sBuffer += "=\""sv;
-    if (AppendEscapedAscii(m_sBuffer, sValue.Text(), true))
-        m_sBuffer += '"';
-    else
-    {
-        m_sBuffer.resize(uiStart);
+    std::wstring const& s = sValue.Text();
+    if (!IsAscii(s))
         Attribute(sName, std::string_view(ToXmlText(sValue)));
+    else if (m_fInStartTag)
+    {
+        m_sBuffer += ' ';
+        m_sBuffer += sName;
+        m_sBuffer += "=\""sv;
+        AppendEscapedAscii(m_sBuffer, s, true);
+        m_sBuffer += '"';
     }
 }
 
@@ -154,15 +151,13 @@ void CXmlStream::Text(std::string_view s)
 
 void CXmlStream::Text(CStr const& s)
 {
-    if (!m_fInStartTag)
-        return;
-    m_sBuffer += '>';
-    if (AppendEscapedAscii(m_sBuffer, s.Text(), false))
-        m_fInStartTag = false;
-    else
-    {
-        m_sBuffer.pop_back();
+    if (!IsAscii(s.Text()))
         Text(std::string_view(ToXmlText(s)));
+    else if (m_fInStartTag)
+    {
+        m_sBuffer += '>';
+        m_fInStartTag = false;
+        AppendEscapedAscii(m_sBuffer, s.Text(), false);
     }
 }
 
